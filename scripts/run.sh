@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Zarvela and runs it.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+bash "$here/scripts/setup.sh"
+build="$here/build"
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVELA_TESTS=OFF >/dev/null
+cmake --build "$build"
+exec "$build/zarvela" "$@"

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Zarvela with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and runs every test.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+bash "$here/scripts/setup.sh"
+build="$here/build-test"
+jobs=$(nproc)
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZARVELA_TESTS=ON -DZARVELA_SANITIZE=ON >/dev/null
+cmake --build "$build" -j "$jobs"
+export TZ=Africa/Cairo QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+cd "$build"
+ctest --output-on-failure -j "$jobs" --timeout 600

@@ -1,0 +1,13 @@
+#include "platform/clock.h"
+
+#include <chrono>
+
+namespace zv {
+
+DateTime SystemClock::now() const {
+    using namespace std::chrono;
+    const qint64 us = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+    return DateTime::fromEpochMicros(us);
+}
+
+}  // namespace zv

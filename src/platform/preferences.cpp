@@ -1,0 +1,201 @@
+#include "platform/preferences.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPromise>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <vector>
+
+namespace zv {
+
+namespace {
+QFuture<bool> ready(bool ok) {
+    QPromise<bool> p;
+    p.start();
+    p.addResult(ok);
+    p.finish();
+    return p.future();
+}
+}  // namespace
+
+// ---- MemoryPreferences
+
+std::optional<QString> MemoryPreferences::getString(const QString& key) {
+    auto it = values_.find(key);
+    if (it == values_.end()) return std::nullopt;
+    return it->second;
+}
+
+QFuture<bool> MemoryPreferences::setString(const QString& key, const QString& value) {
+    ++writes_;
+    if (failWrites_) return ready(false);
+    values_[key] = value;
+    return ready(true);
+}
+
+QFuture<bool> MemoryPreferences::remove(const QString& key) {
+    if (failWrites_) return ready(false);
+    values_.erase(key);
+    return ready(true);
+}
+
+QStringList MemoryPreferences::keys() {
+    QStringList out;
+    for (const auto& [k, v] : values_) out << k;
+    return out;
+}
+
+// ---- FilePreferences
+
+struct FilePreferences::Pending {
+    std::optional<QString> value;  // none: remove the key
+    std::vector<std::shared_ptr<QPromise<bool>>> promises;
+};
+
+FilePreferences::FilePreferences(QString folder) : folder_(std::move(folder)) {
+    QDir().mkpath(folder_);
+    QFile::setPermissions(folder_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    worker_ = std::thread([this] { run(); });
+}
+
+FilePreferences::~FilePreferences() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_all();
+    worker_.join();
+}
+
+QString FilePreferences::defaultFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+// Keys become file names; anything but letters, digits, "_", "-" and "." is escaped so that
+// a key can never name a path outside the folder.
+QString FilePreferences::fileFor(const QString& key) const {
+    QString name;
+    for (QChar c : key) {
+        const ushort u = c.unicode();
+        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '-')
+            name += c;
+        else
+            name += u'%' + QStringLiteral("%1").arg(u, 4, 16, QChar(u'0'));
+    }
+    return folder_ + QStringLiteral("/") + name + QStringLiteral(".pref");
+}
+
+QString FilePreferences::keyFromFile(const QString& fileName) {
+    QString base = fileName;
+    if (!base.endsWith(QStringLiteral(".pref"))) return {};
+    base.chop(5);
+    QString key;
+    for (int i = 0; i < base.size(); ++i) {
+        if (base[i] == u'%' && i + 4 < base.size()) {
+            bool ok = false;
+            const ushort u = base.mid(i + 1, 4).toUShort(&ok, 16);
+            if (!ok) return {};
+            key += QChar(u);
+            i += 4;
+        } else {
+            key += base[i];
+        }
+    }
+    return key;
+}
+
+std::optional<QString> FilePreferences::getString(const QString& key) {
+    {
+        std::lock_guard lock(mutex_);
+        if (auto it = pending_.find(key); it != pending_.end()) return it->second->value;
+    }
+    QFile f(fileFor(key));
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    return QString::fromUtf8(f.readAll());
+}
+
+QFuture<bool> FilePreferences::setString(const QString& key, const QString& value) {
+    return enqueue(key, value);
+}
+
+QFuture<bool> FilePreferences::remove(const QString& key) { return enqueue(key, std::nullopt); }
+
+QFuture<bool> FilePreferences::enqueue(const QString& key, std::optional<QString> value) {
+    auto promise = std::make_shared<QPromise<bool>>();
+    promise->start();
+    QFuture<bool> future = promise->future();
+    {
+        std::lock_guard lock(mutex_);
+        auto& slot = pending_[key];
+        if (!slot) {
+            slot = std::make_shared<Pending>();
+            order_.push_back(key);
+        }
+        slot->value = std::move(value);
+        slot->promises.push_back(std::move(promise));
+    }
+    wake_.notify_one();
+    return future;
+}
+
+QStringList FilePreferences::keys() {
+    flush();
+    QStringList out;
+    for (const QString& f : QDir(folder_).entryList({QStringLiteral("*.pref")}, QDir::Files, QDir::Name)) {
+        const QString k = keyFromFile(f);
+        if (!k.isEmpty()) out << k;
+    }
+    return out;
+}
+
+bool FilePreferences::flush() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return order_.empty() && inFlight_ == 0; });
+    const bool ok = allOk_;
+    allOk_ = true;
+    return ok;
+}
+
+void FilePreferences::run() {
+    for (;;) {
+        QString key;
+        std::shared_ptr<Pending> job;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return stop_ || !order_.empty(); });
+            if (order_.empty()) return;  // stopping, nothing left
+            key = order_.front();
+            order_.pop_front();
+            job = pending_[key];
+            pending_.erase(key);
+            ++inFlight_;
+        }
+        bool ok;
+        const QString path = fileFor(key);
+        if (!job->value) {
+            ok = !QFile::exists(path) || QFile::remove(path);
+        } else {
+            QSaveFile f(path);
+            ok = f.open(QIODevice::WriteOnly);
+            if (ok) {
+                f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+                const QByteArray bytes = job->value->toUtf8();
+                ok = f.write(bytes) == bytes.size();
+                ok = f.commit() && ok;
+            }
+        }
+        for (auto& p : job->promises) {
+            p->addResult(ok);
+            p->finish();
+        }
+        {
+            std::lock_guard lock(mutex_);
+            --inFlight_;
+            if (!ok) allOk_ = false;
+        }
+        idle_.notify_all();
+    }
+}
+
+}  // namespace zv

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QFuture>
+#include <QString>
+#include <QStringList>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace zv {
+
+// The key-value store of text values that holds the shop's document, the printer
+// settings and the online link's state.
+class Preferences {
+public:
+    virtual ~Preferences() = default;
+    // The value under the key, including a write that is still on its way to disk.
+    virtual std::optional<QString> getString(const QString& key) = 0;
+    // Queues the write and returns at once. The future gives true once the value (or a later
+    // value of the same key) is safely stored, false when writing failed.
+    virtual QFuture<bool> setString(const QString& key, const QString& value) = 0;
+    virtual QFuture<bool> remove(const QString& key) = 0;
+    virtual QStringList keys() = 0;
+    // Waits until every queued write has been tried; true when all of them succeeded.
+    virtual bool flush() = 0;
+};
+
+// For tests: everything stays in memory; writes succeed at once unless told to fail.
+class MemoryPreferences final : public Preferences {
+public:
+    std::optional<QString> getString(const QString& key) override;
+    QFuture<bool> setString(const QString& key, const QString& value) override;
+    QFuture<bool> remove(const QString& key) override;
+    QStringList keys() override;
+    bool flush() override { return true; }
+
+    void setFailWrites(bool fail) { failWrites_ = fail; }
+    int writeCount() const { return writes_; }
+
+private:
+    std::map<QString, QString> values_;
+    bool failWrites_ = false;
+    int writes_ = 0;
+};
+
+// The desktop store: one file per key in a folder only the user can read. Each write
+// replaces its file atomically on a writer thread, in the order of the writes; when a key
+// is written again before its turn came, only the latest value is written.
+class FilePreferences final : public Preferences {
+public:
+    explicit FilePreferences(QString folder);  // created with user-only permissions
+    ~FilePreferences() override;               // finishes the queued writes
+
+    static QString defaultFolder();  // the user's application-data folder
+
+    std::optional<QString> getString(const QString& key) override;
+    QFuture<bool> setString(const QString& key, const QString& value) override;
+    QFuture<bool> remove(const QString& key) override;
+    QStringList keys() override;
+    bool flush() override;
+
+    QString folder() const { return folder_; }
+    QString fileFor(const QString& key) const;
+    static QString keyFromFile(const QString& fileName);
+
+private:
+    struct Pending;
+    QFuture<bool> enqueue(const QString& key, std::optional<QString> value);
+    void run();
+
+    QString folder_;
+    std::mutex mutex_;
+    std::condition_variable wake_, idle_;
+    std::deque<QString> order_;                       // keys in the order of their first pending write
+    std::map<QString, std::shared_ptr<Pending>> pending_;
+    int inFlight_ = 0;
+    bool allOk_ = true;
+    bool stop_ = false;
+    std::thread worker_;
+};
+
+}  // namespace zv

@@ -1,0 +1,1 @@
+// Printing: printer settings, the print service, ESC/POS and PDF documents.

@@ -1,0 +1,1 @@
+// The user-interface kit: theme, formatting, dialogs and small widgets.

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <atomic>
+#include <thread>
+
+#include "platform/preferences.h"
+
+using namespace zv;
+
+TEST(FilePreferences, WritesReadBackAndLatestValueWins) {
+    QTemporaryDir dir;
+    {
+        FilePreferences prefs(dir.filePath("p"));
+        for (int i = 0; i < 50; ++i) prefs.setString("zarvela_db_v1", QString::number(i));
+        EXPECT_EQ(prefs.getString("zarvela_db_v1"), QString("49"));  // pending value is visible
+        EXPECT_TRUE(prefs.flush());
+    }
+    FilePreferences again(dir.filePath("p"));
+    EXPECT_EQ(again.getString("zarvela_db_v1"), QString("49"));
+    EXPECT_EQ(again.getString("missing"), std::nullopt);
+    EXPECT_EQ(again.keys(), QStringList{"zarvela_db_v1"});
+}
+
+TEST(FilePreferences, FolderAndFilesAreForTheUserOnly) {
+    QTemporaryDir dir;
+    FilePreferences prefs(dir.filePath("p"));
+    prefs.setString("k", "v");
+    ASSERT_TRUE(prefs.flush());
+    const auto others = QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther |
+                        QFile::ExeGroup | QFile::ExeOther;
+    EXPECT_FALSE(QFile::permissions(dir.filePath("p")) & others);
+    const auto perms = QFile::permissions(prefs.fileFor("k"));
+    EXPECT_FALSE(perms & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther));
+}
+
+TEST(FilePreferences, KeysCannotEscapeTheFolder) {
+    QTemporaryDir dir;
+    FilePreferences prefs(dir.filePath("p"));
+    prefs.setString("../../evil", "x");
+    ASSERT_TRUE(prefs.flush());
+    EXPECT_FALSE(QFile::exists(dir.filePath("evil.pref")));
+    EXPECT_EQ(prefs.getString("../../evil"), QString("x"));
+    EXPECT_EQ(prefs.keys(), QStringList{"../../evil"});
+}
+
+TEST(FilePreferences, FailedWriteIsReportedNotSuccess) {
+    QTemporaryDir dir;
+    FilePreferences prefs(dir.filePath("p"));
+    // A folder standing where the file must go makes the replacement fail, even for root.
+    ASSERT_TRUE(QDir().mkpath(prefs.fileFor("k") + "/blocker"));
+    auto future = prefs.setString("k", "v");
+    EXPECT_FALSE(prefs.flush());
+    future.waitForFinished();
+    EXPECT_FALSE(future.result());
+    ASSERT_TRUE(QDir(prefs.fileFor("k")).removeRecursively());
+    auto retry = prefs.setString("k", "v2");
+    EXPECT_TRUE(prefs.flush());
+    EXPECT_TRUE(retry.result());
+    EXPECT_EQ(prefs.getString("k"), QString("v2"));
+}
+
+// A reader polling the file while large documents are replaced never sees a torn one.
+TEST(FilePreferences, ReaderNeverSeesATornDocument) {
+    QTemporaryDir dir;
+    FilePreferences prefs(dir.filePath("p"));
+    const QString a(200000, u'a'), b(300000, u'b');
+    prefs.setString("doc", a);
+    ASSERT_TRUE(prefs.flush());
+    std::atomic<bool> done{false};
+    std::atomic<int> torn{0}, reads{0};
+    const QString path = prefs.fileFor("doc");
+    std::thread reader([&] {
+        while (!done) {
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly)) continue;
+            const QByteArray got = f.readAll();
+            ++reads;
+            if (got != a.toUtf8() && got != b.toUtf8()) ++torn;
+        }
+    });
+    for (int i = 0; i < 40; ++i) {
+        prefs.setString("doc", i % 2 ? a : b);
+        prefs.flush();
+    }
+    done = true;
+    reader.join();
+    EXPECT_GT(reads.load(), 0);
+    EXPECT_EQ(torn.load(), 0);
+}
