@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "data/json_read.h"
+
+namespace zv::test {
+
+// The keys of a JSON object in their written order.
+inline std::vector<std::string> keysOf(const Json& o) {
+    std::vector<std::string> keys;
+    for (auto it = o.begin(); it != o.end(); ++it) keys.push_back(it.key());
+    return keys;
+}
+
+// A copy of `base` with `key` set to `value` (a null Json removes nothing: it sets null).
+inline Json with(Json base, const std::string& key, Json value) {
+    base[key] = std::move(value);
+    return base;
+}
+
+inline Json without(Json base, const std::string& key) {
+    base.erase(key);
+    return base;
+}
+
+}  // namespace zv::test
