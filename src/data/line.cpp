@@ -1,0 +1,43 @@
+#include "data/line.h"
+
+namespace zv {
+
+Line Line::fromJson(const Json& j) {
+    Line l;
+    l.productId = textReq(j, "productId");
+    l.name = textReq(j, "name");
+    l.qty = numD(j, "qty");
+    l.price = numD(j, "price");
+    l.cost = numD(j, "cost");
+    if (!absent(j, "serials")) {
+        const Json& s = j["serials"];
+        if (!s.is_array()) throw ReadError("\"serials\": a list was expected");
+        for (const Json& e : s) {
+            // Older documents hold some serials as numbers; they are kept as their decimal text.
+            if (e.is_string())
+                l.serials << qs(e.get_ref<const std::string&>());
+            else if (e.is_number())
+                l.serials << qs(e.dump());
+            else
+                throw ReadError("\"serials\": text was expected");
+        }
+    }
+    return l;
+}
+
+Json Line::toJson() const {
+    Json j = Json::object();
+    j["productId"] = jtext(productId);
+    j["name"] = jtext(name);
+    j["qty"] = qty;
+    j["price"] = price;
+    j["cost"] = cost;
+    if (!serials.isEmpty()) {
+        Json s = Json::array();
+        for (const QString& x : serials) s.push_back(jtext(x));
+        j["serials"] = std::move(s);
+    }
+    return j;
+}
+
+}  // namespace zv

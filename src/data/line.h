@@ -1,0 +1,37 @@
+#pragma once
+
+// One row of goods of an invoice or an order.
+
+#include <QString>
+#include <QStringList>
+
+#include "data/json_read.h"
+
+namespace zv {
+
+class Line {
+  public:
+    QString productId;  // also the special ids that name no product (markup, shipping, unlinked online goods)
+    QString name;
+    double qty = 0;  // below zero in a return
+    double price = 0;
+    double cost = 0;
+    QStringList serials;
+
+    Line() = default;
+    Line(QString productId, QString name, double qty, double price, double cost = 0, QStringList serials = {})
+        : productId(std::move(productId)),
+          name(std::move(name)),
+          qty(qty),
+          price(price),
+          cost(cost),
+          serials(std::move(serials)) {}
+
+    // A line of its own: changing either line's serials leaves the other's alone.
+    Line copy() const { return *this; }
+
+    static Line fromJson(const Json& j);
+    Json toJson() const;  // "serials" only when there are some
+};
+
+}  // namespace zv
