@@ -1,0 +1,586 @@
+#include "ui/controls.h"
+
+#include <QApplication>
+#include <QCoroSignal>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QStyleOption>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "ui/theme.h"
+
+namespace zv {
+
+// ---- TextField ----
+
+TextField::TextField(QString label, QWidget* parent) : QLineEdit(parent), label_(std::move(label)) {
+    setProperty("floating", true);
+    setMinimumHeight(56);
+    updateMargins();
+}
+
+void TextField::setLabel(const QString& label) {
+    label_ = label;
+    update();
+}
+
+void TextField::setLeadingIcon(Icon icon) {
+    icon_ = icon;
+    updateMargins();
+    update();
+}
+
+void TextField::setSecret(bool secret) {
+    setEchoMode(secret ? QLineEdit::Password : QLineEdit::Normal);
+    // The bullet, whatever the platform style would choose.
+    setStyleSheet(secret ? QStringLiteral("lineedit-password-character: 8226;") : QString());
+}
+
+void TextField::updateMargins() {
+    const int iconRoom = icon_ ? 30 : 0;
+    if (layoutDirection() == Qt::RightToLeft)
+        setTextMargins(0, 0, iconRoom, 0);
+    else
+        setTextMargins(iconRoom, 0, 0, 0);
+}
+
+void TextField::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::LayoutDirectionChange) updateMargins();
+    QLineEdit::changeEvent(e);
+}
+
+void TextField::paintEvent(QPaintEvent* e) {
+    QLineEdit::paintEvent(e);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const int pad = 14;
+    int start = pad;
+    if (icon_) {
+        const QColor c = hasFocus() ? BrandContext::primary() : colors::grey;
+        const QPixmap pm = iconPixmap(*icon_, c, 20, false, devicePixelRatioF());
+        const int x = rtl ? width() - pad - 20 : pad;
+        p.drawPixmap(x, (height() - 20) / 2, pm);
+        start += 30;
+    }
+    if (label_.isEmpty()) return;
+    const bool floated = hasFocus() || !text().isEmpty();
+    QFont f = appFont(floated ? 11 : 14, floated ? QFont::DemiBold : QFont::Normal);
+    p.setFont(f);
+    p.setPen(floated && hasFocus() ? BrandContext::primary() : colors::grey);
+    const int w = width() - start - pad;
+    QRect r = floated ? QRect(0, 4, w, 16) : QRect(0, 0, w, height());
+    r.moveLeft(rtl ? pad : start);
+    const Qt::Alignment align = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+    p.drawText(r, int(align), QFontMetrics(f).elidedText(label_, Qt::ElideRight, w));
+}
+
+// ---- FlowLayout ----
+
+FlowLayout::FlowLayout(QWidget* parent, int spacing) : QLayout(parent) {
+    setSpacing(spacing);
+    setContentsMargins(0, 0, 0, 0);
+}
+
+FlowLayout::~FlowLayout() {
+    while (QLayoutItem* item = takeAt(0)) delete item;
+}
+
+void FlowLayout::addItem(QLayoutItem* item) {
+    items_.append(item);
+}
+
+QLayoutItem* FlowLayout::takeAt(int i) {
+    return i >= 0 && i < items_.size() ? items_.takeAt(i) : nullptr;
+}
+
+QSize FlowLayout::minimumSize() const {
+    QSize s;
+    for (auto* item : items_) s = s.expandedTo(item->minimumSize());
+    return s;
+}
+
+void FlowLayout::setGeometry(const QRect& r) {
+    QLayout::setGeometry(r);
+    arrange(r, true);
+}
+
+int FlowLayout::arrange(const QRect& r, bool apply) const {
+    const bool rtl = parentWidget() && parentWidget()->layoutDirection() == Qt::RightToLeft;
+    int x = 0, y = 0, lineHeight = 0;
+    for (auto* item : items_) {
+        const QSize hint = item->sizeHint();
+        if (x > 0 && x + hint.width() > r.width()) {
+            x = 0;
+            y += lineHeight + spacing();
+            lineHeight = 0;
+        }
+        if (apply) {
+            const int left = rtl ? r.right() + 1 - x - hint.width() : r.left() + x;
+            item->setGeometry(QRect(QPoint(left, r.top() + y), hint));
+        }
+        x += hint.width() + spacing();
+        lineHeight = std::max(lineHeight, hint.height());
+    }
+    return y + lineHeight;
+}
+
+// ---- ToggleSwitch ----
+
+ToggleSwitch::ToggleSwitch(QWidget* parent) : QAbstractButton(parent) {
+    setCheckable(true);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void ToggleSwitch::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF track = QRectF(1, 1, width() - 2, height() - 2);
+    const QColor primary = BrandContext::primary();
+    const bool on = isChecked();
+    p.setPen(on ? Qt::NoPen : QPen(colors::grey, 2));
+    p.setBrush(on ? primary : QColor(0xE2, 0xE8, 0xF0));
+    p.drawRoundedRect(track.adjusted(1, 1, -1, -1), track.height() / 2 - 1, track.height() / 2 - 1);
+    const qreal d = on ? track.height() - 8 : track.height() - 14;
+    // "On" sits at the end edge: the left in a right-to-left layout.
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const bool atRight = on != rtl;
+    const qreal cx = atRight ? track.right() - track.height() / 2 : track.left() + track.height() / 2;
+    p.setPen(Qt::NoPen);
+    p.setBrush(on ? QColor(Qt::white) : colors::grey);
+    p.drawEllipse(QPointF(cx, track.center().y()), d / 2, d / 2);
+    if (!isEnabled()) p.fillRect(rect(), QColor(255, 255, 255, 120));
+}
+
+// ---- ChoiceChips ----
+
+namespace {
+QString chipStyle() {
+    return QStringLiteral(
+               "QPushButton { min-height: 34px; border-radius: 10px; padding: 0 14px; font-size: 14px;"
+               " font-weight: 600; background: white; color: %1; border: 1px solid %2; }"
+               "QPushButton:checked { background: %3; color: %4; border: 1px solid %3; }")
+        .arg(colors::text.name(), colors::border.name(), BrandContext::theme().scheme.primaryContainer.name(),
+             BrandContext::theme().scheme.onPrimaryContainer.name());
+}
+}  // namespace
+
+ChoiceChips::ChoiceChips(QWidget* parent) : QWidget(parent) {
+    new FlowLayout(this, 8);
+}
+
+void ChoiceChips::addChoice(const QString& value, const QString& label) {
+    auto* chip = new QPushButton(label, this);
+    chip->setObjectName(QStringLiteral("chip_") + value);
+    chip->setCheckable(true);
+    chip->setAutoDefault(false);
+    chip->setProperty("value", value);
+    chip->setStyleSheet(chipStyle());
+    connect(chip, &QPushButton::clicked, this, [this, value] {
+        const bool changed = value_ != value;
+        setValue(value);
+        if (changed) emit chosen(value);
+    });
+    layout()->addWidget(chip);
+    chips_.append(chip);
+    if (value_.isEmpty()) value_ = value;
+    sync();
+}
+
+void ChoiceChips::setValue(const QString& value) {
+    value_ = value;
+    sync();
+}
+
+void ChoiceChips::sync() {
+    for (auto* chip : chips_) chip->setChecked(chip->property("value").toString() == value_);
+}
+
+// ---- SegmentedButtons ----
+
+namespace {
+class Segment final : public QAbstractButton {
+  public:
+    Segment(QString label, std::optional<Icon> icon, QWidget* parent) : QAbstractButton(parent), icon_(icon) {
+        setText(label);
+        setCheckable(true);
+        setCursor(Qt::PointingHandCursor);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setMinimumWidth(60);
+    }
+    bool first = false, last = false;
+    QSize sizeHint() const override {
+        const QFontMetrics fm(appFont(14, QFont::DemiBold));
+        return {std::min(200, fm.horizontalAdvance(text()) + (icon_ ? 28 : 0) + 28), 44};
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor primary = BrandContext::primary();
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        // Round only the outer ends of the row; which side is "first" follows the direction.
+        const bool roundLeft = rtl ? last : first, roundRight = rtl ? first : last;
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        const qreal rad = r.height() / 2;
+        QPainterPath path;
+        path.moveTo(r.left() + (roundLeft ? rad : 0), r.top());
+        path.lineTo(r.right() - (roundRight ? rad : 0), r.top());
+        if (roundRight)
+            path.arcTo(QRectF(r.right() - 2 * rad, r.top(), 2 * rad, 2 * rad), 90, -180);
+        else
+            path.lineTo(r.right(), r.bottom());
+        path.lineTo(r.left() + (roundLeft ? rad : 0), r.bottom());
+        if (roundLeft)
+            path.arcTo(QRectF(r.left(), r.top(), 2 * rad, 2 * rad), 270, -180);
+        else
+            path.lineTo(r.left(), r.top());
+        path.closeSubpath();
+        p.setPen(QPen(BrandContext::theme().scheme.outlineVariant, 1));
+        p.setBrush(isChecked() ? BrandContext::theme().scheme.primaryContainer : QColor(Qt::white));
+        p.drawPath(path);
+        const QColor fg = isChecked() ? BrandContext::theme().scheme.onPrimaryContainer : colors::text;
+        QFont f = appFont(14, QFont::DemiBold);
+        p.setFont(f);
+        const int iconRoom = icon_ ? 24 : 0;
+        const QFontMetrics fm(f);
+        const QString shown = fm.elidedText(text(), Qt::ElideRight, width() - 20 - iconRoom);
+        const int tw = fm.horizontalAdvance(shown) + iconRoom;
+        int x = (width() - tw) / 2;
+        if (icon_) {
+            const QColor ic = isChecked() ? primary : colors::grey;
+            const int ix = rtl ? x + tw - 18 : x;
+            p.drawPixmap(ix, (height() - 18) / 2,
+                         iconPixmap(*icon_, ic, 18, isChecked(), devicePixelRatioF()));
+            if (!rtl) x += iconRoom;
+        }
+        p.setPen(fg);
+        p.drawText(QRect(x, 0, tw - iconRoom, height()), Qt::AlignCenter, shown);
+    }
+
+  private:
+    std::optional<Icon> icon_;
+};
+}  // namespace
+
+SegmentedButtons::SegmentedButtons(QWidget* parent) : QWidget(parent) {
+    row_ = new QHBoxLayout(this);
+    row_->setContentsMargins(0, 0, 0, 0);
+    row_->setSpacing(0);
+}
+
+void SegmentedButtons::clear() {
+    for (auto* b : buttons_) delete b;
+    buttons_.clear();
+    selected_ = -1;
+}
+
+void SegmentedButtons::addSegment(const QString& label, std::optional<Icon> icon) {
+    auto* seg = new Segment(label, icon, this);
+    const int index = int(buttons_.size());
+    seg->setObjectName(QStringLiteral("segment_%1").arg(index));
+    seg->setToolTip(label);
+    connect(seg, &QAbstractButton::clicked, this, [this, index] {
+        const bool changed = selected_ != index;
+        setSelected(index);
+        if (changed) emit selectedChanged(index);
+    });
+    row_->addWidget(seg);
+    buttons_.append(seg);
+    sync();
+}
+
+void SegmentedButtons::setSegments(const QList<std::pair<QString, std::optional<Icon>>>& segments) {
+    clear();
+    for (const auto& [label, icon] : segments) addSegment(label, icon);
+}
+
+void SegmentedButtons::setSelected(int index) {
+    selected_ = index;
+    sync();
+}
+
+void SegmentedButtons::sync() {
+    for (int i = 0; i < buttons_.size(); ++i) {
+        auto* seg = static_cast<Segment*>(buttons_[i]);
+        seg->first = i == 0;
+        seg->last = i == buttons_.size() - 1;
+        seg->setChecked(i == selected_);
+        seg->update();
+    }
+}
+
+// ---- CountBadge ----
+
+CountBadge::CountBadge(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("badge"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    hide();
+}
+
+void CountBadge::setCount(int count) {
+    count_ = count;
+    setVisible(count > 0);
+    resize(sizeHint());
+    update();
+}
+
+QSize CountBadge::sizeHint() const {
+    const QFontMetrics fm(appFont(11, QFont::Bold));
+    return {std::max(18, fm.horizontalAdvance(text()) + 10), 18};
+}
+
+void CountBadge::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colors::error);
+    p.drawRoundedRect(rect(), height() / 2.0, height() / 2.0);
+    p.setPen(Qt::white);
+    p.setFont(appFont(11, QFont::Bold));
+    p.drawText(rect(), Qt::AlignCenter, text());
+}
+
+// ---- TopBar ----
+
+TopBar::TopBar(const QString& title, bool back, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("topBar"));
+    setFixedHeight(56);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 0, 8, 0);
+    auto* backButton = new QToolButton(this);
+    backButton->setObjectName(QStringLiteral("back"));
+    backButton->setIcon(makeIcon(Icon::Back, Qt::white, 22));
+    backButton->setIconSize(QSize(22, 22));
+    backButton->setFixedSize(40, 40);
+    backButton->setVisible(back);
+    connect(backButton, &QToolButton::clicked, this, &TopBar::backClicked);
+    row->addWidget(backButton);
+    title_ = new QLabel(title, this);
+    title_->setObjectName(QStringLiteral("title"));
+    title_->setAlignment(Qt::AlignCenter);
+    title_->setFont(appFont(18, QFont::Bold));
+    title_->setStyleSheet(QStringLiteral("color: white;"));
+    row->addWidget(title_, 1);
+    auto* actions = new QWidget(this);
+    actions_ = new QHBoxLayout(actions);
+    actions_->setContentsMargins(0, 0, 0, 0);
+    actions->setMinimumWidth(40);
+    row->addWidget(actions);
+}
+
+void TopBar::setTitle(const QString& title) {
+    title_->setText(title);
+}
+
+QToolButton* TopBar::addAction(Icon icon, const QString& tooltip) {
+    auto* b = new QToolButton(this);
+    b->setIcon(makeIcon(icon, Qt::white, 22));
+    b->setIconSize(QSize(22, 22));
+    b->setFixedSize(40, 40);
+    b->setToolTip(tooltip);
+    actions_->addWidget(b);
+    return b;
+}
+
+void TopBar::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), BrandContext::primary());
+}
+
+// ---- BottomSheet ----
+
+BottomSheet::BottomSheet(QWidget* context, const QString& title)
+    : QWidget(context ? context->window() : nullptr) {
+    setObjectName(QStringLiteral("bottomSheet"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFocusPolicy(Qt::StrongFocus);
+    panel_ = new QWidget(this);
+    panel_->setObjectName(QStringLiteral("sheetPanel"));
+    panel_->setAttribute(Qt::WA_StyledBackground);
+    panel_->setStyleSheet(
+        QStringLiteral("QWidget#sheetPanel { background: white; border-top-left-radius: 24px;"
+                       " border-top-right-radius: 24px; }"));
+    content_ = new QVBoxLayout(panel_);
+    content_->setContentsMargins(20, 12, 20, 20);
+    content_->setSpacing(10);
+    auto* handle = new QWidget(panel_);
+    handle->setFixedSize(36, 4);
+    handle->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 2px;").arg(colors::lightGrey.name()));
+    content_->addWidget(handle, 0, Qt::AlignHCenter);
+    if (!title.isEmpty()) {
+        auto* t = new QLabel(title, panel_);
+        t->setObjectName(QStringLiteral("sheetTitle"));
+        t->setFont(appFont(17, QFont::Bold));
+        content_->addWidget(t);
+    }
+    if (parentWidget()) parentWidget()->installEventFilter(this);
+    hide();
+}
+
+void BottomSheet::place() {
+    if (!parentWidget()) return;
+    setGeometry(parentWidget()->rect());
+    const int w = std::min(width(), 640);
+    const int h = std::min(panel_->sizeHint().height(), int(height() * 0.9));
+    panel_->setGeometry((width() - w) / 2, height() - h, w, h);
+}
+
+void BottomSheet::open() {
+    place();
+    show();
+    raise();
+    setFocus();
+}
+
+void BottomSheet::finish(int result) {
+    if (done_) return;
+    done_ = true;
+    emit finished(result);
+    close();
+}
+
+QCoro::Task<int> BottomSheet::run() {
+    QPointer<BottomSheet> self(this);
+    open();
+    const int r = co_await qCoro(this, &BottomSheet::finished);
+    co_return r;
+}
+
+bool BottomSheet::eventFilter(QObject* o, QEvent* e) {
+    if (o == parentWidget() && e->type() == QEvent::Resize) place();
+    return QWidget::eventFilter(o, e);
+}
+
+void BottomSheet::mousePressEvent(QMouseEvent* e) {
+    if (!panel_->geometry().contains(e->position().toPoint())) dismiss();
+}
+
+void BottomSheet::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape) {
+        dismiss();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void BottomSheet::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0, 0, 0, 82));
+}
+
+// ---- NavigationBar ----
+
+namespace {
+class NavItem final : public QAbstractButton {
+  public:
+    NavItem(const NavDestination& d, Qt::Orientation o, QWidget* parent)
+        : QAbstractButton(parent), dest_(d), orientation_(o), badge_(new CountBadge(this)) {
+        setText(d.label);
+        setCheckable(true);
+        setCursor(Qt::PointingHandCursor);
+        setSizePolicy(o == Qt::Horizontal ? QSizePolicy::Expanding : QSizePolicy::Preferred,
+                      QSizePolicy::Fixed);
+    }
+    CountBadge* badge() const { return badge_; }
+    QSize sizeHint() const override {
+        return {orientation_ == Qt::Vertical ? 88 : 72, orientation_ == Qt::Vertical ? 72 : 64};
+    }
+
+  protected:
+    void resizeEvent(QResizeEvent*) override { placeBadge(); }
+    void paintEvent(QPaintEvent*) override {
+        placeBadge();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor primary = BrandContext::primary();
+        const QRectF pill(width() / 2.0 - 28, 8, 56, 30);
+        if (isChecked()) {
+            QColor tint = primary;
+            tint.setAlphaF(0.14f);
+            p.setPen(Qt::NoPen);
+            p.setBrush(tint);
+            p.drawRoundedRect(pill, 15, 15);
+        }
+        const QColor fg = isChecked() ? primary : colors::grey;
+        p.drawPixmap(QPointF(pill.center().x() - 12, pill.center().y() - 12),
+                     iconPixmap(dest_.icon, fg, 24, isChecked(), devicePixelRatioF()));
+        p.setPen(isChecked() ? colors::text : colors::grey);
+        p.setFont(appFont(12, QFont::DemiBold));
+        p.drawText(
+            QRect(2, int(pill.bottom()) + 4, width() - 4, 18), Qt::AlignCenter,
+            QFontMetrics(appFont(12, QFont::DemiBold)).elidedText(text(), Qt::ElideRight, width() - 4));
+    }
+
+  private:
+    void placeBadge() {
+        // Over the icon's top end corner.
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const int cx = width() / 2 + (rtl ? -10 : 10);
+        badge_->move(rtl ? cx - badge_->width() : cx, 6);
+    }
+    NavDestination dest_;
+    Qt::Orientation orientation_;
+    CountBadge* badge_;
+};
+}  // namespace
+
+NavigationBar::NavigationBar(Qt::Orientation orientation, const QList<NavDestination>& destinations,
+                             QWidget* parent)
+    : QWidget(parent), orientation_(orientation) {
+    setObjectName(orientation == Qt::Vertical ? QStringLiteral("rail") : QStringLiteral("bottomBar"));
+    QBoxLayout* box = orientation == Qt::Vertical ? static_cast<QBoxLayout*>(new QVBoxLayout(this))
+                                                  : static_cast<QBoxLayout*>(new QHBoxLayout(this));
+    box->setContentsMargins(orientation == Qt::Vertical ? QMargins(4, 12, 4, 12) : QMargins(4, 4, 4, 4));
+    box->setSpacing(orientation == Qt::Vertical ? 6 : 0);
+    for (int i = 0; i < destinations.size(); ++i) {
+        auto* item = new NavItem(destinations[i], orientation, this);
+        item->setObjectName(QStringLiteral("nav_%1").arg(i));
+        connect(item, &QAbstractButton::clicked, this, [this, i] {
+            setSelected(i);
+            emit selectedChanged(i);
+        });
+        box->addWidget(item);
+        items_.append(item);
+    }
+    if (orientation == Qt::Vertical) {
+        box->addStretch(1);
+        setFixedWidth(96);
+    } else {
+        setFixedHeight(72);
+    }
+    setSelected(0);
+}
+
+void NavigationBar::setSelected(int index) {
+    selected_ = index;
+    for (int i = 0; i < items_.size(); ++i) items_[i]->setChecked(i == index);
+}
+
+void NavigationBar::setBadge(int index, int count) {
+    if (auto* item = static_cast<NavItem*>(items_.value(index))) item->badge()->setCount(count);
+}
+
+int NavigationBar::badge(int index) const {
+    auto* item = static_cast<NavItem*>(items_.value(index));
+    return item && item->badge()->isVisibleTo(item) ? item->badge()->count() : 0;
+}
+
+void NavigationBar::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), Qt::white);
+    if (orientation_ == Qt::Horizontal) {
+        p.setPen(colors::border);
+        p.drawLine(0, 0, width(), 0);
+    }
+}
+
+}  // namespace zv

@@ -1,0 +1,229 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QCoroTask>
+#include <QLayout>
+#include <QLineEdit>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+#include "ui/icons.h"
+
+class QBoxLayout;
+class QLabel;
+class QToolButton;
+class QVBoxLayout;
+
+namespace zv {
+
+// A text field with a label inside that floats to the top once the field has focus or text,
+// and an optional icon at the start edge.
+class TextField : public QLineEdit {
+    Q_OBJECT
+  public:
+    explicit TextField(QString label, QWidget* parent = nullptr);
+    void setLabel(const QString& label);
+    QString label() const { return label_; }
+    void setLeadingIcon(Icon icon);
+    // Hides the typed characters behind "•".
+    void setSecret(bool secret);
+
+  protected:
+    void paintEvent(QPaintEvent* e) override;
+    void changeEvent(QEvent* e) override;
+
+  private:
+    void updateMargins();
+    QString label_;
+    std::optional<Icon> icon_;
+};
+
+// A wrapping row that keeps to the layout direction (used by choice chips).
+class FlowLayout final : public QLayout {
+  public:
+    explicit FlowLayout(QWidget* parent = nullptr, int spacing = 8);
+    ~FlowLayout() override;
+    void addItem(QLayoutItem* item) override;
+    int count() const override { return int(items_.size()); }
+    QLayoutItem* itemAt(int i) const override { return items_.value(i); }
+    QLayoutItem* takeAt(int i) override;
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override { return arrange(QRect(0, 0, w, 0), false); }
+    QSize sizeHint() const override { return minimumSize(); }
+    QSize minimumSize() const override;
+    void setGeometry(const QRect& r) override;
+
+  private:
+    int arrange(const QRect& r, bool apply) const;
+    QList<QLayoutItem*> items_;
+};
+
+// An on/off switch in the material shape; checked is on.
+class ToggleSwitch final : public QAbstractButton {
+    Q_OBJECT
+  public:
+    explicit ToggleSwitch(QWidget* parent = nullptr);
+    QSize sizeHint() const override { return {52, 32}; }
+
+  protected:
+    void paintEvent(QPaintEvent*) override;
+};
+
+// A wrapping row of chips of which exactly one is chosen; tapping the chosen one keeps it.
+class ChoiceChips final : public QWidget {
+    Q_OBJECT
+  public:
+    explicit ChoiceChips(QWidget* parent = nullptr);
+    // The chip's objectName is "chip_" + value.
+    void addChoice(const QString& value, const QString& label);
+    void setValue(const QString& value);
+    QString value() const { return value_; }
+
+  signals:
+    void chosen(const QString& value);
+
+  private:
+    void sync();
+    QString value_;
+    QList<QAbstractButton*> chips_;
+};
+
+// Joined buttons of which one is selected (single choice), each with a label and an icon.
+class SegmentedButtons final : public QWidget {
+    Q_OBJECT
+  public:
+    explicit SegmentedButtons(QWidget* parent = nullptr);
+    void clear();
+    // The segment's objectName is "segment_" + its index.
+    void addSegment(const QString& label, std::optional<Icon> icon = std::nullopt);
+    void setSegments(const QList<std::pair<QString, std::optional<Icon>>>& segments);
+    int count() const { return int(buttons_.size()); }
+    void setSelected(int index);
+    int selected() const { return selected_; }
+    QAbstractButton* segment(int index) const { return buttons_.value(index); }
+
+  signals:
+    void selectedChanged(int index);
+
+  private:
+    void sync();
+    QBoxLayout* row_;
+    QList<QAbstractButton*> buttons_;
+    int selected_ = -1;
+};
+
+// A small red count; hidden while the count is 0 or less.
+class CountBadge final : public QWidget {
+    Q_OBJECT
+  public:
+    explicit CountBadge(QWidget* parent = nullptr);
+    void setCount(int count);
+    int count() const { return count_; }
+    QString text() const { return QString::number(count_); }
+    QSize sizeHint() const override;
+
+  protected:
+    void paintEvent(QPaintEvent*) override;
+
+  private:
+    int count_ = 0;
+};
+
+// The coloured band at the top of a pushed screen: the title in the middle, a back button at
+// the start edge when the screen can go back, and room for actions at the end.
+class TopBar final : public QWidget {
+    Q_OBJECT
+  public:
+    explicit TopBar(const QString& title, bool back = true, QWidget* parent = nullptr);
+    void setTitle(const QString& title);
+    QToolButton* addAction(Icon icon, const QString& tooltip);
+    QSize sizeHint() const override { return {320, 56}; }
+
+  signals:
+    void backClicked();
+
+  protected:
+    void paintEvent(QPaintEvent*) override;
+
+  private:
+    QLabel* title_;
+    QBoxLayout* actions_;
+};
+
+// A panel that rises from the bottom of the window over a dim backdrop. Tapping the backdrop
+// or Escape dismisses it with no result.
+class BottomSheet : public QWidget {
+    Q_OBJECT
+  public:
+    explicit BottomSheet(QWidget* context, const QString& title = {});
+    QVBoxLayout* content() const { return content_; }
+    void open();
+    void finish(int result);  // closes with the result; the sheet deletes itself
+    void dismiss() { finish(0); }
+    // Opens the sheet and gives its result (0 when dismissed).
+    QCoro::Task<int> run();
+
+  signals:
+    void finished(int result);
+
+  protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void paintEvent(QPaintEvent*) override;
+
+  private:
+    void place();
+    QWidget* panel_;
+    QVBoxLayout* content_;
+    bool done_ = false;
+};
+
+struct NavDestination {
+    QString label;
+    Icon icon;
+};
+
+// The five destinations of the home shell, as a side rail (vertical) or a bottom bar.
+class NavigationBar : public QWidget {
+    Q_OBJECT
+  public:
+    NavigationBar(Qt::Orientation orientation, const QList<NavDestination>& destinations,
+                  QWidget* parent = nullptr);
+    void setSelected(int index);
+    int selected() const { return selected_; }
+    void setBadge(int index, int count);
+    int badge(int index) const;
+    QAbstractButton* item(int index) const { return items_.value(index); }
+
+  signals:
+    void selectedChanged(int index);
+
+  protected:
+    void paintEvent(QPaintEvent*) override;
+
+  private:
+    Qt::Orientation orientation_;
+    QList<QAbstractButton*> items_;
+    int selected_ = 0;
+};
+
+class NavigationRail final : public NavigationBar {
+    Q_OBJECT
+  public:
+    explicit NavigationRail(const QList<NavDestination>& d, QWidget* parent = nullptr)
+        : NavigationBar(Qt::Vertical, d, parent) {}
+};
+
+class BottomBar final : public NavigationBar {
+    Q_OBJECT
+  public:
+    explicit BottomBar(const QList<NavDestination>& d, QWidget* parent = nullptr)
+        : NavigationBar(Qt::Horizontal, d, parent) {}
+};
+
+}  // namespace zv

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QPixmap>
+
+namespace zv {
+
+// The small line icons of the view, drawn on a 24-unit grid so they stay sharp at any size.
+enum class Icon {
+    Home,
+    Cart,
+    Box,
+    People,
+    Grid,
+    Lock,
+    Person,
+    Shop,
+    Phone,
+    Palette,
+    Check,
+    Login,
+    Logout,
+    Search,
+    Add,
+    Close,
+    Back,
+    Money,
+    Receipt,
+    Chart,
+    Settings,
+    Star,
+    Info,
+    Warning,
+    Empty,
+    Print,
+    Share,
+    Edit,
+    Delete,
+    Calendar,
+    Wallet,
+    Tools,
+    Truck,
+    Bell
+};
+
+// `filled` draws the solid form where the icon has one (the selected tab's icons).
+QPixmap iconPixmap(Icon icon, const QColor& color, int size, bool filled = false, qreal dpr = 2.0);
+QIcon makeIcon(Icon icon, const QColor& color, int size = 24, bool filled = false);
+
+}  // namespace zv

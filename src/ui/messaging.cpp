@@ -1,0 +1,17 @@
+#include "ui/messaging.h"
+
+#include <QPointer>
+
+#include "platform/url_launcher.h"
+#include "ui/dialogs.h"
+#include "ui/format.h"
+
+namespace zv {
+
+QCoro::Task<> openWhatsApp(QWidget* context, UrlLauncher& launcher, QString phone, QString text) {
+    QPointer<QWidget> screen(context);
+    const bool opened = co_await launcher.openExternal(chatUrl(phone, text));
+    if (!opened && screen && screen->isVisible()) toast(screen, QStringLiteral("تعذر فتح واتساب"), true);
+}
+
+}  // namespace zv

@@ -1,0 +1,67 @@
+#include "ui/navigator.h"
+
+#include <QVBoxLayout>
+
+namespace zv {
+
+Navigator::Navigator(QWidget* parent) : QWidget(parent), stack_(new QStackedWidget(this)) {
+    setObjectName(QStringLiteral("navigator"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(stack_);
+}
+
+Navigator* Navigator::of(const QWidget* w) {
+    for (const QWidget* p = w; p; p = p->parentWidget())
+        if (auto* nav = qobject_cast<Navigator*>(const_cast<QWidget*>(p))) return nav;
+    return nullptr;
+}
+
+void Navigator::setHome(QWidget* screen) {
+    if (screen == home_) return;
+    QWidget* old = home_;
+    stack_->insertWidget(0, screen);
+    home_ = screen;
+    if (stack_->count() == 1 || stack_->currentWidget() == old) stack_->setCurrentWidget(screen);
+    if (old) {
+        stack_->removeWidget(old);
+        old->deleteLater();
+    }
+    if (stack_->currentWidget() == screen) screen->setFocus();
+}
+
+void Navigator::push(QWidget* screen) {
+    stack_->addWidget(screen);
+    stack_->setCurrentWidget(screen);
+    screen->setFocus();
+    emit pushed(screen);
+}
+
+void Navigator::pop() {
+    if (depth() == 0) return;
+    QWidget* top = stack_->widget(stack_->count() - 1);
+    stack_->removeWidget(top);
+    top->deleteLater();
+    stack_->setCurrentIndex(stack_->count() - 1);
+    emit popped();
+}
+
+void Navigator::popTo(QWidget* screen) {
+    const int at = stack_->indexOf(screen);
+    if (at <= 0) return;
+    while (stack_->count() > at) pop();
+}
+
+void Navigator::popAll() {
+    while (depth() > 0) pop();
+}
+
+QWidget* Navigator::top() const {
+    return stack_->currentWidget();
+}
+
+int Navigator::depth() const {
+    return home_ ? stack_->count() - 1 : stack_->count();
+}
+
+}  // namespace zv

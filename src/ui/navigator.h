@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QPointer>
+#include <QStackedWidget>
+#include <QWidget>
+
+namespace zv {
+
+// The application's page stack: a home screen at the bottom that the root's gate replaces
+// in place, and screens pushed on top of it. Every screen reaches it through `of`.
+class Navigator final : public QWidget {
+    Q_OBJECT
+  public:
+    explicit Navigator(QWidget* parent = nullptr);
+
+    // The navigator that shows this widget, or null.
+    static Navigator* of(const QWidget* w);
+
+    // Replaces the home screen; the old one is deleted, pushed screens stay where they are.
+    void setHome(QWidget* screen);
+    QWidget* home() const { return home_; }
+
+    // Shows the screen over everything; the navigator owns it from now on.
+    void push(QWidget* screen);
+    // Closes the topmost pushed screen (never the home screen).
+    void pop();
+    // Closes the given pushed screen and everything above it.
+    void popTo(QWidget* screen);
+    void popAll();
+
+    QWidget* top() const;
+    int depth() const;  // pushed screens, not counting the home screen
+
+  signals:
+    void pushed(QWidget* screen);
+    void popped();
+
+  private:
+    QStackedWidget* stack_;
+    QPointer<QWidget> home_;
+};
+
+}  // namespace zv

@@ -1,0 +1,231 @@
+#include "ui/theme.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QStringList>
+#include <memory>
+
+namespace zv {
+
+const std::array<AppPalette, 4>& appPalettes() {
+    static const std::array<AppPalette, 4> palettes{{
+        {QStringLiteral("أزرق"), QColor(0xFF2F6BFFu), QColor(0xFF6A5CFFu)},
+        {QStringLiteral("بنفسجي"), QColor(0xFF7C4DFFu), QColor(0xFFC04DFFu)},
+        {QStringLiteral("أخضر"), QColor(0xFF0E9F6Eu), QColor(0xFF14B8A6u)},
+        {QStringLiteral("برتقالي"), QColor(0xFFFF7A00u), QColor(0xFFFF4D6Du)},
+    }};
+    return palettes;
+}
+
+int clampThemeIndex(int index) {
+    return index < 0 ? 0 : index > 3 ? 3 : index;
+}
+
+bool registerFonts() {
+    static const bool ok = [] {
+        QString family;
+        for (const char* file :
+             {":/fonts/IBMPlexSansArabic-Regular.ttf", ":/fonts/IBMPlexSansArabic-Bold.ttf"}) {
+            const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+            if (id < 0) return false;
+            const QStringList families = QFontDatabase::applicationFontFamilies(id);
+            if (!families.isEmpty()) family = families.first();
+        }
+        // The view names the family by a short name of its own.
+        if (family.isEmpty()) return false;
+        QFont::insertSubstitution(kFontFamily, family);
+        return true;
+    }();
+    return ok;
+}
+
+QFont appFont(int pixelSize, int weight) {
+    QFont f(kFontFamily);
+    f.setPixelSize(pixelSize);
+    f.setWeight(QFont::Weight(weight));
+    return f;
+}
+
+namespace {
+
+// A tone of the seed's hue: lightness 0 (black) .. 100 (white), the seed's saturation
+// eased towards grey for the neutral roles. Close enough to tonal palettes for a desktop look.
+QColor tone(const QColor& seed, int lightness, double chroma = 1.0) {
+    float h, s, l, a;
+    seed.toHsl().getHslF(&h, &s, &l, &a);
+    return QColor::fromHslF(h < 0 ? 0 : h, float(s * chroma), float(lightness / 100.0));
+}
+
+QString hex(const QColor& c) {
+    return c.name(QColor::HexRgb);
+}
+QString rgba(const QColor& c, double alpha) {
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(c.red())
+        .arg(c.green())
+        .arg(c.blue())
+        .arg(int(alpha * 255));
+}
+
+QString styleSheetFor(const ColorScheme& s) {
+    QString qss = QStringLiteral(R"(
+* { font-family: "%FONT%"; }
+QWidget { color: %TEXT%; }
+QMainWindow, QDialog, QWidget[page="true"] { background: %BG%; }
+QLabel { background: transparent; }
+QToolTip { background: %TEXT%; color: white; border: none; padding: 4px 8px; border-radius: 6px; }
+
+QFrame[card="true"] { background: white; border: 1px solid %BORDER%; border-radius: 18px; }
+QFrame[card="true"] QLabel { border: none; }
+
+QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QComboBox, QDateEdit {
+  background: white; border: 1px solid %BORDER%; border-radius: 14px; padding: 14px;
+  font-size: 14px; selection-background-color: %PRIMARY%; selection-color: white;
+}
+QLineEdit[floating="true"] { padding-top: 20px; padding-bottom: 8px; }
+QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus,
+QComboBox:focus, QDateEdit:focus { border: 2px solid %PRIMARY%; }
+QLineEdit:disabled { color: %GREY%; background: %BG%; }
+QComboBox::drop-down { border: none; width: 28px; }
+
+QPushButton {
+  min-height: 48px; border-radius: 14px; padding: 0 20px; border: none;
+  background: %PRIMARY%; color: %ONPRIMARY%; font-size: 15px; font-weight: 700;
+}
+QPushButton:hover { background: %PRIMARYHOVER%; }
+QPushButton:pressed { background: %PRIMARYPRESSED%; }
+QPushButton:disabled { background: %DISABLEDBG%; color: %GREY%; }
+QPushButton[variant="outlined"] {
+  background: transparent; color: %PRIMARY%; border: 1px solid %OUTLINE%; font-weight: 700;
+}
+QPushButton[variant="outlined"]:hover { background: %PRIMARYTINT%; }
+QPushButton[variant="outlined"]:disabled { color: %GREY%; border-color: %BORDER%; }
+QPushButton[variant="text"] {
+  background: transparent; color: %PRIMARY%; min-height: 40px; padding: 0 12px; font-weight: 700;
+}
+QPushButton[variant="text"]:hover { background: %PRIMARYTINT%; }
+QPushButton[variant="tonal"] { background: %CONTAINER%; color: %ONCONTAINER%; }
+
+QToolButton { background: transparent; border: none; border-radius: 10px; padding: 6px; }
+QToolButton:hover { background: %PRIMARYTINT%; }
+
+QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; border: none; }
+QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }
+QScrollBar::handle:vertical { background: %SCROLL%; border-radius: 4px; min-height: 32px; }
+QScrollBar::add-line, QScrollBar::sub-line { height: 0; width: 0; }
+QScrollBar:horizontal { background: transparent; height: 8px; margin: 2px; }
+QScrollBar::handle:horizontal { background: %SCROLL%; border-radius: 4px; min-width: 32px; }
+
+QListView, QTreeView, QTableView {
+  background: white; border: 1px solid %BORDER%; border-radius: 18px; padding: 4px;
+  selection-background-color: %PRIMARYTINT%; selection-color: %TEXT%;
+}
+QHeaderView::section { background: %BG%; border: none; padding: 6px; font-weight: 700; }
+
+QCheckBox, QRadioButton { spacing: 8px; background: transparent; }
+QTabBar::tab { padding: 10px 16px; background: transparent; border: none; font-weight: 600; }
+QTabBar::tab:selected { color: %PRIMARY%; border-bottom: 2px solid %PRIMARY%; }
+QMenu { background: white; border: 1px solid %BORDER%; border-radius: 10px; padding: 4px; }
+QMenu::item { padding: 8px 20px; border-radius: 6px; }
+QMenu::item:selected { background: %PRIMARYTINT%; }
+)");
+    qss.replace(QLatin1String("%FONT%"), kFontFamily);
+    qss.replace(QLatin1String("%TEXT%"), hex(s.onSurface));
+    qss.replace(QLatin1String("%BG%"), hex(colors::background));
+    qss.replace(QLatin1String("%BORDER%"), hex(colors::border));
+    qss.replace(QLatin1String("%GREY%"), hex(colors::grey));
+    qss.replace(QLatin1String("%PRIMARYHOVER%"), hex(s.primary.darker(108)));
+    qss.replace(QLatin1String("%PRIMARYPRESSED%"), hex(s.primary.darker(120)));
+    qss.replace(QLatin1String("%PRIMARYTINT%"), rgba(s.primary, 0.08));
+    qss.replace(QLatin1String("%PRIMARY%"), hex(s.primary));
+    qss.replace(QLatin1String("%ONPRIMARY%"), hex(s.onPrimary));
+    qss.replace(QLatin1String("%ONCONTAINER%"), hex(s.onPrimaryContainer));
+    qss.replace(QLatin1String("%CONTAINER%"), hex(s.primaryContainer));
+    qss.replace(QLatin1String("%OUTLINE%"), hex(s.outlineVariant));
+    qss.replace(QLatin1String("%DISABLEDBG%"), hex(colors::border));
+    qss.replace(QLatin1String("%SCROLL%"), hex(colors::lightGrey));
+    return qss;
+}
+
+std::unique_ptr<Theme>& current() {
+    static std::unique_ptr<Theme> theme;
+    return theme;
+}
+
+}  // namespace
+
+Theme buildTheme(const AppPalette& palette) {
+    Theme t;
+    t.palette = palette;
+    ColorScheme& s = t.scheme;
+    const QColor& seed = palette.primary;
+    s.primary = palette.primary;
+    s.onPrimary = Qt::white;
+    s.primaryContainer = tone(seed, 92);
+    s.onPrimaryContainer = tone(seed, 15);
+    s.secondary = colors::secondary;
+    s.onSecondary = Qt::white;
+    s.tertiary = palette.tertiary;
+    s.onTertiary = Qt::white;
+    s.surface = colors::surface;
+    s.onSurface = colors::text;
+    s.onSurfaceVariant = tone(seed, 30, 0.15);
+    s.surfaceContainer = tone(seed, 96, 0.3);
+    s.outline = tone(seed, 50, 0.12);
+    s.outlineVariant = tone(seed, 82, 0.25);
+    s.error = colors::error;
+    s.onError = Qt::white;
+
+    QPalette& p = t.qpalette;
+    p.setColor(QPalette::Window, colors::background);
+    p.setColor(QPalette::WindowText, colors::text);
+    p.setColor(QPalette::Base, Qt::white);
+    p.setColor(QPalette::AlternateBase, colors::background);
+    p.setColor(QPalette::Text, colors::text);
+    p.setColor(QPalette::PlaceholderText, colors::grey);
+    p.setColor(QPalette::Button, Qt::white);
+    p.setColor(QPalette::ButtonText, colors::text);
+    p.setColor(QPalette::Highlight, s.primary);
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::Link, s.primary);
+    p.setColor(QPalette::ToolTipBase, colors::text);
+    p.setColor(QPalette::ToolTipText, Qt::white);
+    p.setColor(QPalette::Disabled, QPalette::Text, colors::grey);
+    p.setColor(QPalette::Disabled, QPalette::WindowText, colors::grey);
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, colors::grey);
+
+    t.styleSheet = styleSheetFor(s);
+    return t;
+}
+
+void applyTheme(const Theme& theme) {
+    current() = std::make_unique<Theme>(theme);
+    registerFonts();
+    QApplication::setFont(appFont(14));
+    QApplication::setPalette(theme.qpalette);
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        app->setStyleSheet(theme.styleSheet);
+}
+
+const Theme& BrandContext::theme() {
+    auto& t = current();
+    if (!t) t = std::make_unique<Theme>(buildTheme(appPalettes()[0]));
+    return *t;
+}
+
+QColor BrandContext::primary() {
+    return theme().scheme.primary;
+}
+
+QLinearGradient BrandContext::gradientOf(const AppPalette& palette, const QRectF& rect) {
+    QLinearGradient g(rect.topRight(), rect.bottomLeft());
+    g.setColorAt(0, palette.primary);
+    g.setColorAt(1, palette.tertiary.isValid() ? palette.tertiary : colors::secondary);
+    return g;
+}
+
+QLinearGradient BrandContext::brandGradient(const QRectF& rect) {
+    return gradientOf(theme().palette, rect);
+}
+
+}  // namespace zv

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QLinearGradient>
+#include <QPalette>
+#include <QString>
+#include <array>
+
+namespace zv {
+
+// One of the four colour choices of the shop.
+struct AppPalette {
+    QString name;  // shown as the picker's tooltip
+    QColor primary;
+    QColor tertiary;
+};
+
+// In index order; the index is what the shop's settings store.
+const std::array<AppPalette, 4>& appPalettes();
+int clampThemeIndex(int index);  // below 0 gives 0, above 3 gives 3
+
+// The same for every palette.
+namespace colors {
+inline const QColor secondary{0xF7, 0x93, 0x1E};   // orange accent
+inline const QColor background{0xF5, 0xF7, 0xFB};  // page
+inline const QColor text{0x0F, 0x17, 0x2A};
+inline const QColor border{0xE6, 0xEA, 0xF2};  // hairlines
+inline const QColor surface{Qt::white};        // cards, fields, bottom bar
+inline const QColor grey{0x64, 0x74, 0x8B};    // secondary text
+inline const QColor lightGrey{0xB8, 0xC1, 0xCF};
+inline const QColor error{0xE5, 0x48, 0x4D};   // error toast, badges
+inline const QColor notice{0x14, 0x21, 0x3D};  // other toasts
+inline const QColor navy{0x0B, 0x1D, 0x4A};    // sign-in background
+}  // namespace colors
+
+// The font family every text of the view uses (the two bundled files).
+inline const QString kFontFamily = QStringLiteral("IBMPlexArabic");
+// Registers the bundled fonts under kFontFamily; safe to call more than once.
+bool registerFonts();
+QFont appFont(int pixelSize = 14, int weight = QFont::Normal);
+
+// The roles the widgets draw with, derived from the palette's primary colour as the seed.
+struct ColorScheme {
+    QColor primary, onPrimary, primaryContainer, onPrimaryContainer;
+    QColor secondary, onSecondary, tertiary, onTertiary;
+    QColor surface, onSurface, onSurfaceVariant, surfaceContainer;
+    QColor outline, outlineVariant, error, onError;
+};
+
+struct Theme {
+    AppPalette palette;
+    ColorScheme scheme;
+    QPalette qpalette;
+    QString styleSheet;
+};
+
+Theme buildTheme(const AppPalette& palette);
+// Puts the theme in force for the whole application (palette, font, style sheet).
+void applyTheme(const Theme& theme);
+
+// What screens read of the theme in force.
+struct BrandContext {
+    static const Theme& theme();
+    static QColor primary();
+    // From the top right corner to the bottom left corner of the rectangle, primary to tertiary.
+    static QLinearGradient brandGradient(const QRectF& rect);
+    static QLinearGradient gradientOf(const AppPalette& palette, const QRectF& rect);
+};
+
+}  // namespace zv

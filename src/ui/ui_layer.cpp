@@ -1,1 +1,0 @@
-// The user-interface kit: theme, formatting, dialogs and small widgets.

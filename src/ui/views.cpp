@@ -1,0 +1,199 @@
+#include "ui/views.h"
+
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTextBoundaryFinder>
+#include <QVBoxLayout>
+
+#include "ui/theme.h"
+
+namespace zv {
+
+namespace {
+QColor withAlpha(QColor c, double a) {
+    c.setAlphaF(float(a));
+    return c;
+}
+QString rgba(const QColor& c) {
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+}  // namespace
+
+StatCard::StatCard(const QString& title, const QString& value, Icon icon, const QColor& color,
+                   std::function<void()> onTap, QWidget* parent)
+    : QFrame(parent), titleText_(title), value_(value), onTap_(std::move(onTap)) {
+    setProperty("card", true);
+    if (onTap_) setCursor(Qt::PointingHandCursor);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 12, 12, 12);
+    row->setSpacing(10);
+    auto* box = new QLabel(this);
+    box->setFixedSize(40, 40);
+    box->setAlignment(Qt::AlignCenter);
+    box->setPixmap(iconPixmap(icon, color, 22));
+    box->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 10px;").arg(rgba(withAlpha(color, 0.12))));
+    row->addWidget(box);
+    auto* col = new QVBoxLayout();
+    col->setSpacing(2);
+    title_ = new QLabel(title, this);
+    title_->setObjectName(QStringLiteral("title"));
+    title_->setFont(appFont(12));
+    title_->setStyleSheet(QStringLiteral("color: %1;").arg(colors::grey.name()));
+    title_->setMinimumWidth(10);
+    valueLabel_ = new QLabel(value, this);
+    valueLabel_->setObjectName(QStringLiteral("value"));
+    valueLabel_->setFont(appFont(15, QFont::ExtraBold));
+    valueLabel_->setMinimumWidth(10);
+    col->addWidget(title_);
+    col->addWidget(valueLabel_);
+    row->addLayout(col, 1);
+}
+
+QString StatCard::title() const {
+    return titleText_;
+}
+
+void StatCard::setValue(const QString& value) {
+    value_ = value;
+    valueLabel_->setText(value);
+    fitValue();
+}
+
+void StatCard::fitValue() {
+    // The title is cut with an ellipsis; the value shrinks until it fits.
+    title_->setText(
+        QFontMetrics(title_->font()).elidedText(titleText_, Qt::ElideRight, std::max(10, title_->width())));
+    int px = 15;
+    QFont f = appFont(px, QFont::ExtraBold);
+    while (px > 8 && QFontMetrics(f).horizontalAdvance(value_) > valueLabel_->width()) f.setPixelSize(--px);
+    valueLabel_->setFont(f);
+}
+
+void StatCard::resizeEvent(QResizeEvent* e) {
+    QFrame::resizeEvent(e);
+    fitValue();
+}
+
+void StatCard::mouseReleaseEvent(QMouseEvent* e) {
+    if (onTap_ && rect().contains(e->position().toPoint())) onTap_();
+    QFrame::mouseReleaseEvent(e);
+}
+
+Pill::Pill(const QString& text, const QColor& color, QWidget* parent) : QLabel(text, parent) {
+    setFont(appFont(12, QFont::Bold));
+    setAlignment(Qt::AlignCenter);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    setColor(color);
+}
+
+void Pill::setColor(const QColor& color) {
+    setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 10px; padding: 3px 10px;")
+                      .arg(color.name(), rgba(withAlpha(color, 0.12))));
+}
+
+RowKV::RowKV(const QString& key, const QString& value, bool bold, const QColor& color, QWidget* parent)
+    : QWidget(parent) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 4, 0, 4);
+    key_ = new QLabel(key, this);
+    value_ = new QLabel(value, this);
+    value_->setObjectName(QStringLiteral("value"));
+    const QFont f = bold ? appFont(16, QFont::ExtraBold) : appFont(14, QFont::Medium);
+    for (QLabel* l : {key_, value_}) {
+        l->setFont(f);
+        if (color.isValid()) l->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    }
+    row->addWidget(key_, 1);
+    row->addWidget(value_);
+}
+
+void RowKV::setValue(const QString& value) {
+    value_->setText(value);
+}
+
+SectionTitle::SectionTitle(const QString& title, QWidget* trailing, QWidget* parent) : QWidget(parent) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 16, 0, 6);
+    row->setSpacing(8);
+    auto* bar = new QWidget(this);
+    bar->setFixedSize(4, 18);
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(colors::secondary.name()));
+    row->addWidget(bar);
+    title_ = new QLabel(title, this);
+    title_->setFont(appFont(16, QFont::ExtraBold));
+    row->addWidget(title_, 1);
+    if (trailing) {
+        trailing->setParent(this);
+        row->addWidget(trailing);
+    }
+}
+
+EmptyState::EmptyState(Icon icon, const QString& message, QWidget* parent) : QWidget(parent) {
+    auto* col = new QVBoxLayout(this);
+    col->setAlignment(Qt::AlignCenter);
+    auto* pic = new QLabel(this);
+    pic->setPixmap(iconPixmap(icon, colors::lightGrey, 64));
+    pic->setAlignment(Qt::AlignCenter);
+    message_ = new QLabel(message, this);
+    message_->setObjectName(QStringLiteral("message"));
+    message_->setAlignment(Qt::AlignCenter);
+    message_->setWordWrap(true);
+    message_->setFont(appFont(15));
+    message_->setStyleSheet(QStringLiteral("color: %1;").arg(colors::grey.name()));
+    col->addWidget(pic);
+    col->addWidget(message_);
+}
+
+void EmptyState::setMessage(const QString& message) {
+    message_->setText(message);
+}
+
+ProductBadge::ProductBadge(const QString& name, const QColor& color, int size, QWidget* parent)
+    : QWidget(parent), size_(size) {
+    setFixedSize(size, size);
+    set(name, color);
+}
+
+void ProductBadge::set(const QString& name, const QColor& color) {
+    name_ = name;
+    letter_ = firstGrapheme(name);
+    color_ = color;
+    update();
+}
+
+QString ProductBadge::firstGrapheme(const QString& text) {
+    if (text.isEmpty()) return {};
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    const qsizetype end = finder.toNextBoundary();
+    return text.left(end > 0 ? end : text.size());
+}
+
+void ProductBadge::paint(QPainter& p, const QRectF& r, const QString& name, const QColor& color) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient g(r.topLeft(), r.topRight());
+    g.setColorAt(0, color);
+    g.setColorAt(1, withAlpha(color, 0.7));
+    p.setPen(Qt::NoPen);
+    p.setBrush(g);
+    const qreal radius = r.width() / 3.5;
+    p.drawRoundedRect(r, radius, radius);
+    const QString letter = firstGrapheme(name);
+    if (!letter.isEmpty()) {
+        QFont f = appFont(std::max(1, int(r.width() * 0.42)), QFont::ExtraBold);
+        p.setFont(f);
+        p.setPen(Qt::white);
+        p.drawText(r, Qt::AlignCenter, letter);
+    }
+    p.restore();
+}
+
+void ProductBadge::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    paint(p, QRectF(rect()), name_, color_);
+}
+
+}  // namespace zv

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QColor>
+#include <QFrame>
+#include <QLabel>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+#include "ui/icons.h"
+
+namespace zv {
+
+// Small views that many screens share. Each takes what it shows when made; the setters exist
+// so that a screen can refresh them in place on a store notification.
+
+// A card: tinted icon box, then the title (small, grey) over the value (bold, shrunk to fit).
+class StatCard final : public QFrame {
+    Q_OBJECT
+  public:
+    StatCard(const QString& title, const QString& value, Icon icon, const QColor& color,
+             std::function<void()> onTap = {}, QWidget* parent = nullptr);
+    void setValue(const QString& value);
+    QString title() const;
+    QString value() const { return value_; }
+
+  protected:
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+  private:
+    void fitValue();
+    QLabel* title_;
+    QLabel* valueLabel_;
+    QString titleText_;
+    QString value_;
+    std::function<void()> onTap_;
+};
+
+// A small rounded label: the text in the colour on the colour at 12 %.
+class Pill final : public QLabel {
+    Q_OBJECT
+  public:
+    Pill(const QString& text, const QColor& color, QWidget* parent = nullptr);
+    void setColor(const QColor& color);
+};
+
+// Key at the start taking the room, value at the end.
+class RowKV final : public QWidget {
+    Q_OBJECT
+  public:
+    RowKV(const QString& key, const QString& value, bool bold = false, const QColor& color = {},
+          QWidget* parent = nullptr);
+    void setValue(const QString& value);
+    QString key() const { return key_->text(); }
+    QString value() const { return value_->text(); }
+
+  private:
+    QLabel* key_;
+    QLabel* value_;
+};
+
+// A heading: a short orange bar, the title, and an optional trailing view.
+class SectionTitle final : public QWidget {
+    Q_OBJECT
+  public:
+    explicit SectionTitle(const QString& title, QWidget* trailing = nullptr, QWidget* parent = nullptr);
+    QString title() const { return title_->text(); }
+
+  private:
+    QLabel* title_;
+};
+
+// Centred icon and message for empty lists and screens the user may not see.
+class EmptyState final : public QWidget {
+    Q_OBJECT
+  public:
+    EmptyState(Icon icon, const QString& message, QWidget* parent = nullptr);
+    void setMessage(const QString& message);
+    QString message() const { return message_->text(); }
+
+  private:
+    QLabel* message_;
+};
+
+// A rounded square with a gradient of the colour and the name's first character in white.
+class ProductBadge final : public QWidget {
+    Q_OBJECT
+  public:
+    ProductBadge(const QString& name, const QColor& color, int size, QWidget* parent = nullptr);
+    void set(const QString& name, const QColor& color);
+    QString letter() const { return letter_; }
+    QSize sizeHint() const override { return {size_, size_}; }
+    // Paints the badge; list delegates use it without making a widget per row.
+    static void paint(QPainter& p, const QRectF& rect, const QString& name, const QColor& color);
+    // The first user-perceived character (a whole grapheme cluster).
+    static QString firstGrapheme(const QString& text);
+
+  protected:
+    void paintEvent(QPaintEvent*) override;
+
+  private:
+    QString name_;
+    QString letter_;
+    QColor color_;
+    int size_;
+};
+
+}  // namespace zv
