@@ -15,9 +15,9 @@ Line Line::fromJson(const Json& j) {
         for (const Json& e : s) {
             // Older documents hold some serials as numbers; they are kept as their decimal text.
             if (e.is_string())
-                l.serials << qs(e.get_ref<const std::string&>());
+                l.serials.push_back(qs(e.get_ref<const std::string&>()));
             else if (e.is_number())
-                l.serials << qs(e.dump());
+                l.serials.push_back(qs(e.dump()));
             else
                 throw ReadError("\"serials\": text was expected");
         }
@@ -32,7 +32,7 @@ Json Line::toJson() const {
     j["qty"] = qty;
     j["price"] = price;
     j["cost"] = cost;
-    if (!serials.isEmpty()) {
+    if (!serials.empty()) {
         Json s = Json::array();
         for (const QString& x : serials) s.push_back(jtext(x));
         j["serials"] = std::move(s);

@@ -3,7 +3,7 @@
 // One row of goods of an invoice or an order.
 
 #include <QString>
-#include <QStringList>
+#include <vector>
 
 #include "data/json_read.h"
 
@@ -16,10 +16,11 @@ class Line {
     double qty = 0;  // below zero in a return
     double price = 0;
     double cost = 0;
-    QStringList serials;
+    std::vector<QString> serials;  // written only when not empty
 
     Line() = default;
-    Line(QString productId, QString name, double qty, double price, double cost = 0, QStringList serials = {})
+    Line(QString productId, QString name, double qty, double price, double cost,
+         std::vector<QString> serials = {})
         : productId(std::move(productId)),
           name(std::move(name)),
           qty(qty),

@@ -31,7 +31,7 @@ TEST(OnlineOrder, RoundTripsEveryKeyInOrder) {
     const Json in = platformOrderJson();
     const auto o = OnlineOrder::fromJson(in);
     EXPECT_EQ(o->invoiceNumber, 15);
-    EXPECT_EQ(o->lines[1].serials, (QStringList{"A1", "B2"}));
+    EXPECT_EQ(o->lines[1].serials, (std::vector<QString>{"A1", "B2"}));
     EXPECT_EQ(o->toJson().dump(), in.dump());
     EXPECT_EQ(keysOf(o->toJson()), (std::vector<std::string>{"id",
                                                              "number",
@@ -147,11 +147,11 @@ TEST(Line, SerialsWrittenOnlyWhenPresentAndNumbersReadAsText) {
     const Line read = Line::fromJson(
         Json::parse(R"({"productId": "p1", "name": "هاتف", "qty": 2, "serials": ["B", 356938035643809]})"));
     EXPECT_EQ(read.qty, 2.0);
-    EXPECT_EQ(read.serials, (QStringList{"B", "356938035643809"}));
+    EXPECT_EQ(read.serials, (std::vector<QString>{"B", "356938035643809"}));
     EXPECT_EQ(read.toJson()["serials"], Json::parse(R"(["B", "356938035643809"])"));
 
     Line copy = read.copy();
     copy.serials[0] = "Z";
-    copy.serials << "Y";
-    EXPECT_EQ(read.serials, (QStringList{"B", "356938035643809"}));
+    copy.serials.push_back("Y");
+    EXPECT_EQ(read.serials, (std::vector<QString>{"B", "356938035643809"}));
 }
