@@ -1,0 +1,132 @@
+#include "platform/bluetooth_link.h"
+
+#include <QBluetoothAddress>
+#include <QBluetoothDeviceDiscoveryAgent>
+#include <QBluetoothDeviceInfo>
+#include <QBluetoothLocalDevice>
+#include <QBluetoothSocket>
+#include <QBluetoothUuid>
+#include <stdexcept>
+
+#include "platform/await_signal.h"
+
+namespace zv {
+
+// ---- QtBluetoothLink
+
+struct QtBluetoothLink::Impl {
+    std::unique_ptr<QBluetoothSocket> socket;
+};
+
+QtBluetoothLink::QtBluetoothLink() : d_(std::make_unique<Impl>()) {}
+QtBluetoothLink::~QtBluetoothLink() = default;
+
+QCoro::Task<bool> QtBluetoothLink::isOn() {
+    QBluetoothLocalDevice local;
+    if (!local.isValid()) throw std::runtime_error("no Bluetooth adapter");
+    co_return local.hostMode() != QBluetoothLocalDevice::HostPoweredOff;
+}
+
+QCoro::Task<bool> QtBluetoothLink::isConnected() {
+    co_return d_->socket && d_->socket->state() == QBluetoothSocket::SocketState::ConnectedState;
+}
+
+QCoro::Task<bool> QtBluetoothLink::connectTo(QString address) {
+    d_->socket = std::make_unique<QBluetoothSocket>(QBluetoothServiceInfo::RfcommProtocol);
+    QBluetoothSocket* s = d_->socket.get();
+    s->connectToService(QBluetoothAddress(address),
+                        QBluetoothUuid(QBluetoothUuid::ServiceClassUuid::SerialPort));
+    while (s->state() != QBluetoothSocket::SocketState::ConnectedState &&
+           s->state() != QBluetoothSocket::SocketState::UnconnectedState &&
+           s->error() == QBluetoothSocket::SocketError::NoSocketError) {
+        co_await AnySignal().on(s, &QBluetoothSocket::stateChanged).on(s, &QBluetoothSocket::errorOccurred);
+    }
+    co_return s->state() == QBluetoothSocket::SocketState::ConnectedState;
+}
+
+QCoro::Task<void> QtBluetoothLink::disconnect() {
+    if (!d_->socket) co_return;
+    QBluetoothSocket* s = d_->socket.get();
+    if (s->state() != QBluetoothSocket::SocketState::UnconnectedState) {
+        s->disconnectFromService();
+        while (s->state() != QBluetoothSocket::SocketState::UnconnectedState)
+            co_await AnySignal()
+                .on(s, &QBluetoothSocket::stateChanged)
+                .on(s, &QBluetoothSocket::errorOccurred);
+    }
+    d_->socket.reset();
+}
+
+QCoro::Task<bool> QtBluetoothLink::write(QByteArray bytes) {
+    QBluetoothSocket* s = d_->socket.get();
+    if (!s || s->state() != QBluetoothSocket::SocketState::ConnectedState) co_return false;
+    if (s->write(bytes) != bytes.size()) co_return false;
+    while (s->bytesToWrite() > 0 && s->state() == QBluetoothSocket::SocketState::ConnectedState)
+        co_await AnySignal()
+            .on(s, &QBluetoothSocket::bytesWritten)
+            .on(s, &QBluetoothSocket::stateChanged)
+            .on(s, &QBluetoothSocket::errorOccurred);
+    co_return s->bytesToWrite() == 0 && s->state() == QBluetoothSocket::SocketState::ConnectedState;
+}
+
+QCoro::Task<QList<BluetoothDevice>> QtBluetoothLink::pairedDevices() {
+    QBluetoothLocalDevice local;
+    if (!local.isValid()) throw std::runtime_error("no Bluetooth adapter");
+    QBluetoothDeviceDiscoveryAgent agent;
+    agent.start(QBluetoothDeviceDiscoveryAgent::ClassicMethod);
+    while (agent.isActive() && agent.error() == QBluetoothDeviceDiscoveryAgent::NoError)
+        co_await AnySignal()
+            .on(&agent, &QBluetoothDeviceDiscoveryAgent::finished)
+            .on(&agent, &QBluetoothDeviceDiscoveryAgent::canceled)
+            .on(&agent, &QBluetoothDeviceDiscoveryAgent::errorOccurred);
+    QList<BluetoothDevice> out;
+    for (const auto& info : agent.discoveredDevices())
+        if (local.pairingStatus(info.address()) != QBluetoothLocalDevice::Unpaired)
+            out.push_back({info.name(), info.address().toString()});
+    co_return out;
+}
+
+// ---- FakeBluetoothLink
+
+void FakeBluetoothLink::record(const QString& call) {
+    calls << call;
+    if (!throwOn.isEmpty() && call.startsWith(throwOn)) throw std::runtime_error("Bluetooth platform error");
+}
+
+QCoro::Task<bool> FakeBluetoothLink::isOn() {
+    record("isOn");
+    co_return on;
+}
+
+QCoro::Task<bool> FakeBluetoothLink::isConnected() {
+    record("isConnected");
+    co_return connected;
+}
+
+QCoro::Task<bool> FakeBluetoothLink::connectTo(QString address) {
+    record("connect " + address);
+    connected = connectSucceeds;
+    connectedTo = connectSucceeds ? address : QString();
+    co_return connected;
+}
+
+QCoro::Task<void> FakeBluetoothLink::disconnect() {
+    record("disconnect");
+    connected = false;
+    connectedTo.clear();
+    co_return;
+}
+
+QCoro::Task<bool> FakeBluetoothLink::write(QByteArray bytes) {
+    record("write " + QString::number(bytes.size()));
+    if (writes_++ == failWriteAt || !connected) co_return false;
+    received += bytes;
+    co_return true;
+}
+
+QCoro::Task<QList<BluetoothDevice>> FakeBluetoothLink::pairedDevices() {
+    record("paired");
+    co_return QList<BluetoothDevice>(paired);  // QCoro moves from a returned lvalue
+}
+
+}  // namespace zv

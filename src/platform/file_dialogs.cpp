@@ -1,0 +1,41 @@
+#include "platform/file_dialogs.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <stdexcept>
+
+#include "platform/await_signal.h"
+
+namespace zv {
+
+QCoro::Task<std::optional<QString>> QtFileDialogs::saveFile(QString title, QString suggestedName,
+                                                            QByteArray bytes) {
+    QFileDialog* dialog = new QFileDialog(parent_, title);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    dialog->selectFile(suggestedName);
+    QPointer<QFileDialog> guard(dialog);
+    std::optional<QString> chosen;
+    QObject::connect(dialog, &QFileDialog::fileSelected, [&chosen](const QString& f) { chosen = f; });
+    dialog->open();
+    while (guard && guard->isVisible()) co_await AnySignal().on(dialog, &QDialog::finished);
+    if (!chosen || chosen->isEmpty()) co_return std::nullopt;
+
+    QSaveFile file(*chosen);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw std::runtime_error("file could not be written");
+    co_return chosen;
+}
+
+QCoro::Task<std::optional<QString>> FakeFileDialogs::saveFile(QString title, QString suggestedName,
+                                                              QByteArray bytes) {
+    if (cancel) co_return std::nullopt;
+    saved.push_back({title, suggestedName, bytes});
+    co_return "/fake/" + suggestedName;
+}
+
+}  // namespace zv
