@@ -1,0 +1,186 @@
+#include "data/app_store.h"
+
+#include <QCoroFuture>
+
+#include "data/store_document.h"
+
+namespace zv {
+
+AppStore::AppStore(Preferences& prefs, const Clock& clock, StoreOptions options, QObject* parent)
+    : QObject(parent),
+      prefs_(prefs),
+      clock_(clock),
+      defaultAdminPin_(std::move(options.defaultAdminPin)),
+      pins_(options.pinIterations),
+      saver_(std::make_unique<DocumentSaver>(prefs, QString::fromLatin1(kDocumentKey), options.verifySaves)) {
+}
+
+AppStore::~AppStore() = default;
+
+// ---- Derived values
+
+QString AppStore::currentStore() const {
+    if (!currentCashier || currentCashier->admin) return QString::fromLatin1(kMainStore);
+    return currentCashier->id;
+}
+
+QStringList AppStore::storeIds() const {
+    QStringList ids{QString::fromLatin1(kMainStore)};
+    for (const auto& c : cashiers)
+        if (!c->admin) ids << c->id;
+    return ids;
+}
+
+// ---- Ids and numbers
+
+QString AppStore::newId() {
+    return QString::number(clock_.now().toEpochMicros()) + u'-' + QString::number(idCounter++);
+}
+
+qint64 AppStore::_nextNumber(const QString& type) const {
+    qint64 top = 0;
+    for (const auto& inv : invoices)
+        if (inv->type == type) top = std::max(top, inv->number);
+    return top + 1;
+}
+
+// ---- Stores, cashiers and sign-in
+
+QString AppStore::storeName(const QString& storeId) const {
+    if (storeId == QLatin1String(kMainStore)) return QStringLiteral("المخزن الرئيسي");
+    const auto c = cashierById(storeId);
+    return QStringLiteral("مخزن كاشير ") + (c ? c->name : QString());
+}
+
+std::shared_ptr<Cashier> AppStore::cashierById(const QString& id) const {
+    for (const auto& c : cashiers)
+        if (c->id == id) return c;
+    return nullptr;
+}
+
+bool AppStore::login(const std::shared_ptr<Cashier>& cashier, const QString& pin) {
+    if (!cashier || !cashier->pinMatches(pin.trimmed(), pins_)) return false;
+    _signIn(cashier);
+    return true;
+}
+
+void AppStore::logout() {
+    currentCashier.reset();
+    emit changed();
+}
+
+void AppStore::_signIn(const std::shared_ptr<Cashier>& cashier) {
+    currentCashier = cashier;
+    emit changed();
+}
+
+void AppStore::addCashier(const QString& name, const QString& pin, bool admin) {
+    cashiers.push_back(Cashier::make(newId(), name, pin, admin, pins_));
+    _commit();
+}
+
+void AppStore::removeCashier(const std::shared_ptr<Cashier>& cashier) {
+    std::erase(cashiers, cashier);
+    _commit();
+}
+
+void AppStore::finishSetup(const QString& managerName, const QString& phone, const QString& pin,
+                           const QString& shopName, const QString& shopType) {
+    settings.storeName = shopName;
+    settings.phone = phone;
+    settings.shopType = shopType;
+    const bool phones = shopType == u"phones";
+    settings.modDevices = settings.modRepairs = settings.modInstallments = settings.modWallets = phones;
+    settings.setupDone = true;
+    cashiers = {Cashier::make(QStringLiteral("c-admin"), managerName, pin, true, pins_)};
+    currentCashier = cashiers.front();
+    _commit();
+}
+
+void AppStore::setTheme(qint64 index) {
+    settings.themeIndex = index;
+    _commit();
+}
+
+void AppStore::_fresh() {
+    AppSettings s;
+    s.setupDone = false;
+    s.shopType = QStringLiteral("general");
+    s.themeIndex = settings.themeIndex;
+    settings = std::move(s);
+
+    cashiers = {
+        Cashier::make(QStringLiteral("c-admin"), QStringLiteral("المدير"), defaultAdminPin_, true, pins_)};
+
+    auto company = std::make_shared<Company>();
+    company->id = QStringLiteral("co-general");
+    company->name = QStringLiteral("عام");
+    company->color = 0xFF2F6BFF;
+    companies = {company};
+
+    auto section = std::make_shared<Section>();
+    section->id = QStringLiteral("sec-general");
+    section->companyId = QStringLiteral("co-general");
+    section->name = QStringLiteral("عام");
+    sections = {section};
+
+    auto category = std::make_shared<ProductCategory>();
+    category->id = QStringLiteral("cat-general");
+    category->sectionId = QStringLiteral("sec-general");
+    category->name = QStringLiteral("عام");
+    category->color = 0xFF2F6BFF;
+    categories = {category};
+}
+
+// ---- Document, commit and save
+
+QCoro::Task<void> AppStore::load(bool demo) {
+    const std::optional<QString> text = prefs_.getString(QString::fromLatin1(kDocumentKey));
+    const qint64 theme = settings.themeIndex;
+    if (text) {
+        bool ok = false;
+        try {
+            static_cast<StoreData&>(*this) = readDocumentText(text->toUtf8(), pins_);
+            _allocateAll();
+            ok = true;
+        } catch (const std::exception&) {
+        }
+        if (ok) {
+            saver_->prime(*this);
+            co_return;
+        }
+        const QString bad =
+            QString::fromLatin1(kBadDocumentPrefix) + QString::number(clock_.now().toEpochMillis());
+        const bool kept = co_await prefs_.setString(bad, *text);
+        // Never a mixture: whatever the reading had taken in is dropped.
+        static_cast<StoreData&>(*this) = StoreData{};
+        settings.themeIndex = theme;
+        if (demo)
+            _seed();
+        else
+            _fresh();
+        // Writing over the only copy of data that could not be kept aside would lose it for good.
+        if (!kept) co_return;
+    } else if (demo) {
+        _seed();
+    } else {
+        _fresh();
+    }
+    co_await _save();
+}
+
+void AppStore::_commit() {
+    if (seeding) return;
+    emit changed();
+    saver_->save(*this);
+}
+
+QCoro::Task<bool> AppStore::_save() {
+    co_return co_await saver_->save(*this);
+}
+
+void AppStore::_fromJson(const Json& doc) {
+    static_cast<StoreData&>(*this) = readDocument(doc, pins_);
+}
+
+}  // namespace zv

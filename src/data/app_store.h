@@ -1,0 +1,176 @@
+#pragma once
+
+// AppStore: the one store of all the shop's data and the only place where it changes. Screens read
+// its lists and settings directly, change records in place through its operations (or change a
+// record and call `commit`), and watch `changed()`.
+//
+// Every operation that changes data ends with the commit: listeners are told, then the whole
+// document is written under "zarvela_db_v1" without waiting for the write.
+//
+// The operation families live in files of their own (store_<family>.cpp); each declares its
+// members in its section below.
+
+#include <QCoroTask>
+#include <QFuture>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <algorithm>
+#include <memory>
+
+#include "data/document_saver.h"
+#include "data/pin_hash.h"
+#include "data/store_data.h"
+#include "platform/clock.h"
+#include "platform/preferences.h"
+
+namespace zv {
+
+// Settings of the system (not of the shop), handed to the store when it is built.
+struct StoreOptions {
+    // The PIN that a fresh shop's first manager gets until first-run setup replaces that manager.
+    QString defaultAdminPin = QStringLiteral("7391");
+    // Cost of the PIN hash. Tests pass a small count; the default is the one to ship.
+    int pinIterations = PinHasher::kDefaultIterations;
+    // Tests: every save also checks that no changed record was taken for unchanged.
+    bool verifySaves = false;
+};
+
+class AppStore : public QObject, public StoreData {
+    Q_OBJECT
+  public:
+    static constexpr char kDocumentKey[] = "zarvela_db_v1";
+    static constexpr char kBadDocumentPrefix[] = "zarvela_db_bad_";  // + epoch milliseconds
+    static constexpr char kMainStore[] = "main";
+
+    // Empty lists, the settings of a new AppSettings, nobody signed in. `load` runs right after.
+    AppStore(Preferences& prefs, const Clock& clock, StoreOptions options = {}, QObject* parent = nullptr);
+    ~AppStore() override;  // hands the last commit's document to the preferences
+
+    // The lists (companies ... walletTxs) and `settings` are the public members of StoreData.
+
+    // ---- Runtime state (never stored)
+    std::shared_ptr<Cashier> currentCashier;  // the signed-in cashier
+    qint64 idCounter = 0;                     // sequence part of newId, 0 at every start
+    bool seeding = false;                     // set only while the demo data is built: commits do nothing
+
+    // ---- Derived values
+    bool isAdmin() const { return currentCashier && currentCashier->admin; }
+    // "main" for a manager or nobody, else the signed-in cashier's id.
+    QString currentStore() const;
+    // "main", then the ids of the cashiers who are not managers, in list order.
+    QStringList storeIds() const;
+
+    // ---- Ids and numbers
+    // Epoch microseconds of the clock, "-", and idCounter (then counted up).
+    QString newId();
+    // The next invoice number of a type ("sale", returns included, or "purchase"), from 1.
+    qint64 _nextNumber(const QString& type) const;
+    // Every other series: the highest number of the list, at least `start`, plus 1.
+    // Orders (local and online together) and repair tickets start at 1000 (first 1001);
+    // installment plans and used-phone buys at 0 (first 1).
+    template <class List>
+    static qint64 _nextInSeries(const List& list, qint64 start);
+    qint64 _nextOrderNumber() const { return _nextInSeries(orders, 1000); }
+    qint64 _nextRepairNumber() const { return _nextInSeries(repairs, 1000); }
+    qint64 _nextPlanNumber() const { return _nextInSeries(plans, 0); }
+    qint64 _nextUsedBuyNumber() const { return _nextInSeries(usedBuys, 0); }
+
+    // ---- Stores, cashiers and sign-in
+    // "المخزن الرئيسي" for "main", else "مخزن كاشير " and that cashier's name (nothing when unknown).
+    QString storeName(const QString& storeId) const;
+    std::shared_ptr<Cashier> cashierById(const QString& id) const;
+    // Trims the typed PIN only; on a match signs the cashier in and tells listeners. Saves nothing.
+    bool login(const std::shared_ptr<Cashier>& cashier, const QString& pin);
+    void logout();  // tells listeners; saves nothing
+    // Signs in without a PIN, exactly as a successful login does (the demo start option).
+    void _signIn(const std::shared_ptr<Cashier>& cashier);
+    void addCashier(const QString& name, const QString& pin, bool admin);
+    void removeCashier(const std::shared_ptr<Cashier>& cashier);
+    // The setup screen passes trimmed inputs. "phones" turns the four modules on, any other type off;
+    // the cashier list becomes the one new manager "c-admin", who is signed in.
+    void finishSetup(const QString& managerName, const QString& phone, const QString& pin,
+                     const QString& shopName, const QString& shopType);
+    void setTheme(qint64 index);  // stored as given; the theme clamps it
+    // A fresh shop that is not set up: new settings (keeping the theme), the first manager with the
+    // default PIN, the general company, section and category. The other lists stay as they are.
+    void _fresh();
+    const PinHasher& pins() const { return pins_; }
+
+    // ---- Document, commit and save
+    // Reads the stored document. Any failure keeps the text under "zarvela_db_bad_<ms>" and starts
+    // from a completely fresh store (or, with `demo`, the demo data); that store is saved at once.
+    QCoro::Task<void> load(bool demo = false);
+    void commit() { _commit(); }
+    void _commit();  // unless seeding: tell listeners, then start a save without waiting for it
+    // Writes the whole document as it stands now; true once stored.
+    QCoro::Task<bool> _save();
+    QFuture<bool> lastSave() const { return saver_->lastSave(); }
+    bool lastSaveOk() const { return saver_->lastSaveOk(); }
+    const DocumentSaver& saver() const { return *saver_; }
+    Json _toJson() const { return writeDocument(*this); }
+    // Replaces the whole content by the document's, or throws ReadError and changes nothing.
+    void _fromJson(const Json& doc);
+
+    Preferences& preferences() const { return prefs_; }
+    const Clock& clock() const { return clock_; }
+
+    // ---- Party accounts (store_parties.cpp)
+    // Spreads every party's settlements over its open invoices. Called by `load` after reading;
+    // throws when it cannot, which makes the load start fresh.
+    void _allocateAll();
+
+    // ---- Demo data (store_seed.cpp)
+    // Builds the demonstration shop; until it exists, the fresh store.
+    void _seed();
+
+    // ---- Orders
+
+    // ---- Serial numbers and devices
+
+    // ---- Sales and purchases
+
+    // ---- Catalog and stock
+
+    // ---- Cash box and sales figures
+
+    // ---- Installment plans
+
+    // ---- Used-phone buys
+
+    // ---- Repair tickets
+
+    // ---- Wallets
+
+    // ---- Backup and restore
+
+  signals:
+    void changed();
+
+  private:
+    Preferences& prefs_;
+    const Clock& clock_;
+    QString defaultAdminPin_;
+    PinHasher pins_;
+    std::unique_ptr<DocumentSaver> saver_;
+};
+
+namespace detail {
+inline qint64 seriesNumber(const Json& raw) {
+    auto it = raw.find("number");
+    return it != raw.end() && it->is_number_integer() ? it->get<qint64>() : 0;
+}
+template <class T>
+inline qint64 seriesNumber(const std::shared_ptr<T>& r) {
+    return r->number;
+}
+}  // namespace detail
+
+template <class List>
+qint64 AppStore::_nextInSeries(const List& list, qint64 start) {
+    qint64 top = start;
+    for (const auto& r : list) top = std::max(top, detail::seriesNumber(r));
+    return top + 1;
+}
+
+}  // namespace zv

@@ -1,0 +1,46 @@
+#include "data/cash_move.h"
+
+#include "data/untouched.h"
+
+namespace zv {
+
+QString CashMove::kindLabel() const {
+    static const std::pair<const char16_t*, const char16_t*> labels[] = {
+        {u"sale", u"مبيعات"},       {u"purchase", u"مشتريات"},     {u"receipt", u"سند قبض"},
+        {u"payment", u"سداد مورد"}, {u"expense", u"مصروف"},        {u"used_buy", u"شراء مستعمل"},
+        {u"repair", u"صيانة"},      {u"late_fee", u"غرامة تأخير"}, {u"wallet", u"محافظ"},
+        {u"deposit", u"إيداع"},
+    };
+    for (const auto& [k, label] : labels)
+        if (kind == QStringView(k)) return QString::fromUtf16(label);
+    return kind;
+}
+
+std::shared_ptr<CashMove> CashMove::fromJson(const Json& o) {
+    auto m = std::make_shared<CashMove>();
+    m->id = textReq(o, "id");
+    m->date = dateReq(o, "date");
+    m->amount = numD(o, "amount");
+    m->kind = textReq(o, "kind");
+    m->note = textOr(o, "note");
+    m->partyId = textOpt(o, "partyId");
+    return m;
+}
+
+Json CashMove::toJson() const {
+    Json o = Json::object();
+    o["id"] = jtext(id);
+    o["date"] = jdate(date);
+    o["amount"] = amount;
+    o["kind"] = jtext(kind);
+    o["note"] = jtext(note);
+    o["partyId"] = jtextOrNull(partyId);
+    return o;
+}
+
+bool CashMove::unchangedSince(const CashMove& c) const {
+    return untouched(id, c.id) && untouched(date, c.date) && untouched(amount, c.amount) &&
+           untouched(kind, c.kind) && untouched(note, c.note) && untouched(partyId, c.partyId);
+}
+
+}  // namespace zv

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QFuture>
+#include <QObject>
+#include <QPromise>
+#include <QString>
+#include <QThreadPool>
+#include <memory>
+#include <vector>
+
+#include "data/store_document.h"
+#include "platform/preferences.h"
+
+namespace zv {
+
+// Writes the shop's document under one preferences key without holding up the UI thread: the UI
+// thread only takes copies of what changed (see save_cache.h); the text is put together on a writer
+// thread and handed to the preferences, which store it off the UI thread too. Documents are handed
+// over in the order of the saves; a save asked for while another is being formatted is merged into
+// the next one, which holds the latest state.
+class DocumentSaver : public QObject {
+    Q_OBJECT
+  public:
+    DocumentSaver(Preferences& prefs, QString key, bool verify, QObject* parent = nullptr);
+    // Hands every save still on its way to the preferences first, so nothing committed is lost.
+    ~DocumentSaver() override;
+
+    // Freshly read data: take the copies now, so that the first save after loading does its
+    // formatting on the writer thread.
+    void prime(const StoreData& d);
+
+    // The document as `d` stands now. The future gives true once it (or a later document) is
+    // stored, false when the write failed; a failed write is never reported as success, and the
+    // next save writes the whole document again.
+    QFuture<bool> save(const StoreData& d);
+    QFuture<bool> lastSave() const { return last_; }
+    bool lastSaveOk() const { return lastOk_; }
+
+    // Waits until every save asked for so far has been handed to the preferences.
+    void drain();
+
+    // For the benchmark: UI-thread time of the last save's two steps, and the document's size.
+    struct Stats {
+        qint64 snapshotMicros = 0;
+        qint64 handOffMicros = 0;
+        qsizetype bytes = 0;
+    };
+    Stats stats() const { return stats_; }
+
+  private:
+    struct Run;
+    std::vector<PartWriter> snapshot(const StoreData& d);
+    void startNext();
+    static void format(Run& run);
+    void handOff(std::shared_ptr<Run> run);  // by value: it may drop running_
+    void resolve(const std::vector<std::shared_ptr<QPromise<bool>>>& waiters, bool ok);
+
+    Preferences& prefs_;
+    QString key_;
+    bool verify_;
+    std::vector<std::unique_ptr<DocumentList>> lists_;
+    QThreadPool pool_;
+    std::shared_ptr<Run> running_, queued_;
+    std::vector<std::shared_ptr<QPromise<bool>>> open_;
+    QFuture<bool> last_;
+    bool lastOk_ = true;
+    qsizetype sizeHint_ = 0;
+    Stats stats_;
+};
+
+}  // namespace zv

@@ -1,0 +1,126 @@
+#include "data/invoice.h"
+
+#include "data/untouched.h"
+
+namespace zv {
+
+Line::Line(QString productId_, QString name_, double qty_, double price_, double cost_,
+           std::vector<QString> serials_)
+    : productId(std::move(productId_)),
+      name(std::move(name_)),
+      qty(qty_),
+      price(price_),
+      cost(cost_),
+      serials(std::move(serials_)) {}
+
+Line Line::fromJson(const Json& o) {
+    Line l;
+    l.productId = textReq(o, "productId");
+    l.name = textReq(o, "name");
+    l.qty = numD(o, "qty");
+    l.price = numD(o, "price");
+    l.cost = numD(o, "cost");
+    if (!absent(o, "serials")) {
+        const Json& list = o.at("serials");
+        if (!list.is_array()) throw ReadError("\"serials\": a list was expected");
+        l.serials.reserve(list.size());
+        // Anything that is not text is taken as its JSON text: an IMEI stored as a number reads as its
+        // digits.
+        for (const Json& s : list)
+            l.serials.push_back(s.is_string() ? qs(s.get_ref<const std::string&>()) : qs(s.dump()));
+    }
+    return l;
+}
+
+Json Line::toJson() const {
+    Json o = Json::object();
+    o["productId"] = jtext(productId);
+    o["name"] = jtext(name);
+    o["qty"] = qty;
+    o["price"] = price;
+    o["cost"] = cost;
+    if (!serials.empty()) {
+        Json list = Json::array();
+        for (const QString& s : serials) list.push_back(jtext(s));
+        o["serials"] = std::move(list);
+    }
+    return o;
+}
+
+bool Line::unchangedSince(const Line& l) const {
+    return untouched(productId, l.productId) && untouched(name, l.name) && untouched(qty, l.qty) &&
+           untouched(price, l.price) && untouched(cost, l.cost) && untouched(serials, l.serials);
+}
+
+double Invoice::subtotal() const {
+    double sum = 0;
+    for (const Line& l : lines) sum += l.qty * l.price;
+    return sum;
+}
+
+double Invoice::cogs() const {
+    double sum = 0;
+    for (const Line& l : lines) sum += l.cost * l.qty;
+    return sum;
+}
+
+QString Invoice::typeLabel() const {
+    if (returnOf) return QStringLiteral("مرتجع مبيعات");
+    return isSale() ? QStringLiteral("فاتورة بيع") : QStringLiteral("فاتورة شراء");
+}
+
+QString Invoice::sourceLabel() const {
+    if (source == u"online") return QStringLiteral("طلب أونلاين");
+    if (source == u"tovrix") return QStringLiteral("متجر Tovrix");
+    return QStringLiteral("الكاشير");
+}
+
+std::shared_ptr<Invoice> Invoice::fromJson(const Json& o) {
+    auto inv = std::make_shared<Invoice>();
+    inv->id = textReq(o, "id");
+    inv->number = intReq(o, "number");
+    inv->type = textReq(o, "type");
+    inv->partyId = textOpt(o, "partyId");
+    inv->partyName = textOr(o, "partyName");
+    const auto lines = maps(o, "lines");
+    inv->lines.reserve(lines.size());
+    for (const Json* l : lines) inv->lines.push_back(Line::fromJson(*l));
+    inv->discount = numD(o, "discount");
+    inv->paid = numD(o, "paid");
+    inv->date = dateReq(o, "date");
+    inv->cashier = textOr(o, "cashier");
+    inv->source = textOr(o, "source", QStringLiteral("pos"));
+    inv->storeId = textOr(o, "storeId", QStringLiteral("main"));
+    inv->returnOf = textOpt(o, "returnOf");
+    return inv;
+}
+
+Json Invoice::toJson() const {
+    Json o = Json::object();
+    o["id"] = jtext(id);
+    o["number"] = number;
+    o["type"] = jtext(type);
+    o["partyId"] = jtextOrNull(partyId);
+    o["partyName"] = jtext(partyName);
+    Json list = Json::array();
+    for (const Line& l : lines) list.push_back(l.toJson());
+    o["lines"] = std::move(list);
+    o["discount"] = discount;
+    o["paid"] = paid;
+    o["date"] = jdate(date);
+    o["cashier"] = jtext(cashier);
+    o["source"] = jtext(source);
+    o["storeId"] = jtext(storeId);
+    if (returnOf) o["returnOf"] = jtext(*returnOf);
+    return o;
+}
+
+bool Invoice::unchangedSince(const Invoice& c) const {
+    return untouched(id, c.id) && untouched(number, c.number) && untouched(type, c.type) &&
+           untouched(partyId, c.partyId) && untouched(partyName, c.partyName) &&
+           untouched(discount, c.discount) && untouched(paid, c.paid) && untouched(date, c.date) &&
+           untouched(cashier, c.cashier) && untouched(source, c.source) && untouched(storeId, c.storeId) &&
+           untouched(returnOf, c.returnOf) && untouched(lines, c.lines);
+}
+
+}  // namespace zv

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "data/json_read.h"
+
+namespace zv {
+
+// One row of goods of an invoice or an order. Besides product ids, `productId` may hold the special
+// ids "__installment_markup__", "<source>:shipping" and "tovrix:<platform id>", which match no product.
+class Line {
+  public:
+    QString productId;
+    QString name;    // the product's name at the time
+    double qty = 0;  // below zero in a return
+    double price = 0;
+    double cost = 0;               // unit cost at the time
+    std::vector<QString> serials;  // written only when not empty
+
+    Line() = default;
+    Line(QString productId, QString name, double qty, double price, double cost,
+         std::vector<QString> serials = {});
+
+    // A line of its own: changing either line's serials leaves the other's alone.
+    Line copy() const { return *this; }
+
+    // Lines live inside their invoice, so reading gives the line itself.
+    static Line fromJson(const Json& o);
+    Json toJson() const;
+    bool unchangedSince(const Line& copy) const;
+};
+
+// A sale, a purchase, or a return of a sale (type "sale" naming the sale in `returnOf`).
+class Invoice {
+  public:
+    QString id;
+    qint64 number = 0;               // in the series of its type; returns share the sale series
+    QString type;                    // "sale" or "purchase"
+    std::optional<QString> partyId;  // none for a walk-in cash customer and for online orders
+    QString partyName;
+    std::vector<Line> lines;
+    double discount = 0;
+    double paid = 0;  // paid at the time of the invoice
+    DateTime date;
+    QString cashier;  // the signed-in cashier's name, "النظام", or the online order's text
+    QString source = QStringLiteral("pos");  // "pos", "online" or "tovrix"
+    QString storeId = QStringLiteral("main");
+    std::optional<QString> returnOf;  // written only when set
+
+    // Never written: the part of the remainder covered by later settlements of the party,
+    // filled by the allocation over open invoices.
+    double settled = 0;
+
+    double subtotal() const;  // qty times price over the lines, in order
+    double total() const { return subtotal() - discount; }
+    double cogs() const;  // cost times qty over the lines
+    double profit() const { return total() - cogs(); }
+    bool isSale() const { return type == u"sale"; }
+    QString typeLabel() const;
+    bool isOnline() const { return source == u"online" || source == u"tovrix"; }
+    QString sourceLabel() const;
+
+    static std::shared_ptr<Invoice> fromJson(const Json& o);
+    Json toJson() const;
+    bool unchangedSince(const Invoice& copy) const;
+};
+
+}  // namespace zv

@@ -1,0 +1,80 @@
+#include "data/product.h"
+
+#include "data/untouched.h"
+
+namespace zv {
+
+void Product::addQty(const QString& storeId, double qty) {
+    if (storeId == u"main")
+        stock += qty;
+    else
+        cashierStock[storeId] += qty;  // a new entry starts at 0
+}
+
+double Product::qtyIn(const QString& storeId) const {
+    if (storeId == u"main") return stock;
+    auto it = cashierStock.find(storeId);
+    return it == cashierStock.end() ? 0.0 : it->second;
+}
+
+double Product::totalStock() const {
+    double total = stock;
+    for (const auto& [store, qty] : cashierStock) total += qty;
+    return total;
+}
+
+std::shared_ptr<Product> Product::fromJson(const Json& o) {
+    auto p = std::make_shared<Product>();
+    p->id = textReq(o, "id");
+    p->name = textReq(o, "name");
+    p->description = textOr(o, "description");
+    p->barcode = textOr(o, "barcode");
+    p->categoryId = textOr(o, "categoryId");
+    p->unit = textOr(o, "unit", QStringLiteral("كرتونة"));
+    p->cost = numD(o, "cost");
+    p->price = numD(o, "price");
+    p->wholesalePrice = numD(o, "wholesalePrice");
+    p->price3 = numD(o, "price3");
+    p->stock = numD(o, "stock");
+    if (const Json* m = objectOpt(o, "cashierStock")) {
+        for (const auto& [store, qty] : m->items()) p->cashierStock[qs(store)] = numD(qty);
+    }
+    p->minStock = numD(o, "minStock");
+    p->online = flagOr(o, "online", true);
+    p->serialized = flagOr(o, "serialized", false);
+    return p;
+}
+
+Json Product::toJson() const {
+    Json o = Json::object();
+    o["id"] = jtext(id);
+    o["name"] = jtext(name);
+    o["description"] = jtext(description);
+    o["barcode"] = jtext(barcode);
+    o["categoryId"] = jtext(categoryId);
+    o["unit"] = jtext(unit);
+    o["cost"] = cost;
+    o["price"] = price;
+    o["wholesalePrice"] = wholesalePrice;
+    o["price3"] = price3;
+    o["stock"] = stock;
+    Json m = Json::object();
+    for (const auto& [store, qty] : cashierStock) m[ss(store)] = qty;
+    o["cashierStock"] = std::move(m);
+    o["minStock"] = minStock;
+    o["online"] = online;
+    o["serialized"] = serialized;
+    return o;
+}
+
+bool Product::unchangedSince(const Product& p) const {
+    return untouched(id, p.id) && untouched(name, p.name) && untouched(description, p.description) &&
+           untouched(barcode, p.barcode) && untouched(categoryId, p.categoryId) && untouched(unit, p.unit) &&
+           untouched(cost, p.cost) && untouched(price, p.price) &&
+           untouched(wholesalePrice, p.wholesalePrice) && untouched(price3, p.price3) &&
+           untouched(stock, p.stock) && untouched(cashierStock, p.cashierStock) &&
+           untouched(minStock, p.minStock) && untouched(online, p.online) &&
+           untouched(serialized, p.serialized);
+}
+
+}  // namespace zv

@@ -1,0 +1,345 @@
+#include "data/store_document.h"
+
+#include <string_view>
+
+#include "data/save_cache.h"
+
+namespace zv {
+
+namespace {
+
+template <class T, RecordList<T> StoreData::*M>
+class TypedList final : public DocumentList {
+  public:
+    explicit TypedList(const char* key) : key_(key) {}
+    const char* key() const override { return key_; }
+    void clear(StoreData& d) const override { (d.*M).clear(); }
+    void read(StoreData& d, const Json& e, const PinHasher& pins) const override {
+        if constexpr (requires { T::fromJson(e, pins); })
+            (d.*M).push_back(T::fromJson(e, pins));
+        else
+            (d.*M).push_back(T::fromJson(e));
+    }
+    Json write(const StoreData& d) const override {
+        Json a = Json::array();
+        for (const auto& r : d.*M) a.push_back(r->toJson());
+        return a;
+    }
+    PartWriter snapshot(const StoreData& d, bool verify) override {
+        return [key = key_, blocks = cache_.refresh(d.*M, verify, key_)](std::string& out) {
+            out += '"';
+            out += key;
+            out += "\":[";
+            bool first = true;
+            for (const auto& b : blocks) {
+                b->format();
+                if (!first) out += ',';
+                out += b->text;
+                first = false;
+            }
+            out += ']';
+        };
+    }
+
+  private:
+    const char* key_;
+    ListSaveCache<T> cache_;
+};
+
+template <RawRecords StoreData::*M>
+class RawList final : public DocumentList {
+  public:
+    explicit RawList(const char* key) : key_(key) {}
+    const char* key() const override { return key_; }
+    void clear(StoreData& d) const override { (d.*M).clear(); }
+    void read(StoreData& d, const Json& e, const PinHasher&) const override { (d.*M).push_back(e); }
+    Json write(const StoreData& d) const override {
+        Json a = Json::array();
+        for (const Json& r : d.*M) a.push_back(r);
+        return a;
+    }
+    PartWriter snapshot(const StoreData& d, bool) override {
+        std::string text = std::string("\"") + key_ + "\":" + write(d).dump();
+        return [text = std::move(text)](std::string& out) { out += text; };
+    }
+
+  private:
+    const char* key_;
+};
+
+// Builds the tree of one record from the reader's events, as nlohmann's own tree builder does
+// (a repeated key keeps its last value).
+class TreeBuilder {
+  public:
+    Json root;
+
+    void start(Json v) {
+        Json* at = place(std::move(v));
+        open_.push_back(at);
+    }
+    bool end() {  // true when the root is complete
+        open_.pop_back();
+        return open_.empty();
+    }
+    void key(std::string& k) { slot_ = &(*open_.back())[std::move(k)]; }
+    void value(Json v) { place(std::move(v)); }
+
+  private:
+    Json* place(Json v) {
+        if (open_.empty()) {
+            root = std::move(v);
+            return &root;
+        }
+        Json& parent = *open_.back();
+        if (parent.is_array()) {
+            parent.push_back(std::move(v));
+            return &parent.back();
+        }
+        *slot_ = std::move(v);
+        return slot_;
+    }
+
+    std::vector<Json*> open_;
+    Json* slot_ = nullptr;
+};
+
+class DocumentReader {
+  public:
+    explicit DocumentReader(const PinHasher& pins) : lists_(makeDocumentLists()), pins_(pins) {}
+
+    const std::vector<std::unique_ptr<DocumentList>>& lists() const { return lists_; }
+    const DocumentList* find(std::string_view key) const {
+        for (const auto& l : lists_)
+            if (key == l->key()) return l.get();
+        return nullptr;
+    }
+    void clear(const DocumentList* l) { l->clear(data_); }
+    void record(const DocumentList* l, const Json& e) { l->read(data_, e, pins_); }
+    void settings(const Json& o) {
+        data_.settings = AppSettings::fromJson(o);
+        settingsRead_ = true;
+    }
+    StoreData finish() {
+        if (!settingsRead_) data_.settings = AppSettings::fromJson(Json::object());
+        if (data_.cashiers.empty()) throw ReadError(kOldOrEmptyData);
+        return std::move(data_);
+    }
+
+  private:
+    std::vector<std::unique_ptr<DocumentList>> lists_;
+    const PinHasher& pins_;
+    StoreData data_;
+    bool settingsRead_ = false;
+};
+
+// Reads the document from nlohmann's event stream: only one record's tree exists at a time.
+class StreamReader {
+  public:
+    using number_integer_t = Json::number_integer_t;
+    using number_unsigned_t = Json::number_unsigned_t;
+    using number_float_t = Json::number_float_t;
+    using string_t = Json::string_t;
+    using binary_t = Json::binary_t;
+
+    explicit StreamReader(DocumentReader& doc) : doc_(doc) {}
+
+    bool null() { return scalar(nullptr, true); }
+    bool boolean(bool v) { return scalar(v); }
+    bool number_integer(number_integer_t v) { return scalar(v); }
+    bool number_unsigned(number_unsigned_t v) { return scalar(v); }
+    bool number_float(number_float_t v, const string_t&) { return scalar(v); }
+    bool string(string_t& v) { return scalar(std::move(v)); }
+    bool binary(binary_t& v) { return scalar(Json::binary(std::move(v))); }
+
+    bool start_object(std::size_t) {
+        if (building_) return tree_.start(Json::object()), true;
+        if (skip_) return ++skip_, true;
+        switch (at_) {
+            case At::Start:
+                at_ = At::Top;
+                return true;
+            case At::Value:
+                if (pending_ == Pending::None) {
+                    skip_ = 1;  // a key the document does not know
+                    return true;
+                }
+                if (pending_ == Pending::List) fail("a list was expected");
+                building_ = true;  // the settings
+                tree_.start(Json::object());
+                return true;
+            case At::List:
+                building_ = true;
+                tree_.start(Json::object());
+                return true;
+            default:
+                fail("unexpected object");
+        }
+    }
+
+    bool end_object() {
+        if (building_) {
+            if (tree_.end()) {
+                building_ = false;
+                if (at_ == At::List) {
+                    doc_.record(list_, tree_.root);
+                } else {
+                    doc_.settings(tree_.root);
+                    at_ = At::Top;
+                }
+            }
+            return true;
+        }
+        if (skip_) {
+            if (--skip_ == 0) at_ = At::Top;
+            return true;
+        }
+        at_ = At::Done;  // the document itself
+        return true;
+    }
+
+    bool start_array(std::size_t) {
+        if (building_) return tree_.start(Json::array()), true;
+        if (skip_) return ++skip_, true;
+        switch (at_) {
+            case At::Start:
+                fail("the document is not an object");
+            case At::Value:
+                if (pending_ == Pending::List) {
+                    doc_.clear(list_);  // a repeated key: the last one wins, as in a tree
+                    at_ = At::List;
+                    return true;
+                }
+                if (pending_ == Pending::None) {
+                    skip_ = 1;
+                    return true;
+                }
+                fail("an object was expected");
+            case At::List:
+                fail("a list of objects was expected");
+            default:
+                fail("unexpected list");
+        }
+    }
+
+    bool end_array() {
+        if (building_) {
+            tree_.end();
+            return true;
+        }
+        if (skip_) {
+            if (--skip_ == 0) at_ = At::Top;
+            return true;
+        }
+        at_ = At::Top;  // the end of a list of records
+        return true;
+    }
+
+    bool key(string_t& k) {
+        if (building_) return tree_.key(k), true;
+        if (skip_) return true;
+        key_ = k;
+        if (k == "settings") {
+            pending_ = Pending::Settings;
+        } else if ((list_ = doc_.find(k))) {
+            pending_ = Pending::List;
+        } else {
+            pending_ = Pending::None;
+        }
+        at_ = At::Value;
+        return true;
+    }
+
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+        throw ReadError(e.what());
+    }
+
+  private:
+    enum class At { Start, Top, Value, List, Done };
+    enum class Pending { None, List, Settings };
+
+    [[noreturn]] void fail(const char* what) {
+        if (at_ == At::Start) throw ReadError(what);
+        throw ReadError("\"" + key_ + "\": " + what);
+    }
+
+    bool scalar(Json v, bool isNull = false) {
+        if (building_) return tree_.value(std::move(v)), true;
+        if (skip_) return true;
+        switch (at_) {
+            case At::Start:
+                fail("the document is not an object");
+            case At::Value:
+                if (pending_ == Pending::List) {
+                    if (!isNull) fail("a list was expected");
+                    doc_.clear(list_);
+                } else if (pending_ == Pending::Settings) {
+                    if (!isNull) fail("an object was expected");
+                    doc_.settings(Json::object());
+                }
+                at_ = At::Top;
+                return true;
+            case At::List:
+                fail("a list of objects was expected");
+            default:
+                fail("unexpected value");
+        }
+    }
+
+    DocumentReader& doc_;
+    At at_ = At::Start;
+    Pending pending_ = Pending::None;
+    const DocumentList* list_ = nullptr;
+    std::string key_;
+    int skip_ = 0;
+    bool building_ = false;
+    TreeBuilder tree_;
+};
+
+}  // namespace
+
+std::vector<std::unique_ptr<DocumentList>> makeDocumentLists() {
+    std::vector<std::unique_ptr<DocumentList>> l;
+    l.push_back(std::make_unique<TypedList<Company, &StoreData::companies>>("companies"));
+    l.push_back(std::make_unique<TypedList<Section, &StoreData::sections>>("sections"));
+    l.push_back(std::make_unique<TypedList<ProductCategory, &StoreData::categories>>("categories"));
+    l.push_back(std::make_unique<TypedList<Product, &StoreData::products>>("products"));
+    l.push_back(std::make_unique<TypedList<Party, &StoreData::customers>>("customers"));
+    l.push_back(std::make_unique<TypedList<Party, &StoreData::suppliers>>("suppliers"));
+    l.push_back(std::make_unique<TypedList<Invoice, &StoreData::invoices>>("invoices"));
+    l.push_back(std::make_unique<TypedList<CashMove, &StoreData::cash>>("cash"));
+    l.push_back(std::make_unique<RawList<&StoreData::orders>>("orders"));
+    l.push_back(std::make_unique<TypedList<Cashier, &StoreData::cashiers>>("cashiers"));
+    l.push_back(std::make_unique<RawList<&StoreData::devices>>("devices"));
+    l.push_back(std::make_unique<TypedList<UsedBuy, &StoreData::usedBuys>>("usedBuys"));
+    l.push_back(std::make_unique<RawList<&StoreData::repairs>>("repairs"));
+    l.push_back(std::make_unique<RawList<&StoreData::plans>>("plans"));
+    l.push_back(std::make_unique<RawList<&StoreData::wallets>>("wallets"));
+    l.push_back(std::make_unique<RawList<&StoreData::walletTxs>>("walletTxs"));
+    return l;
+}
+
+StoreData readDocument(const Json& doc, const PinHasher& pins) {
+    if (!doc.is_object()) throw ReadError("the document is not an object");
+    DocumentReader reader(pins);
+    for (const auto& l : reader.lists())
+        for (const Json* e : maps(doc, l->key())) reader.record(l.get(), *e);
+    const Json* s = objectOpt(doc, "settings");
+    reader.settings(s ? *s : Json::object());
+    return reader.finish();
+}
+
+StoreData readDocumentText(const QByteArray& utf8, const PinHasher& pins) {
+    DocumentReader reader(pins);
+    StreamReader events(reader);
+    Json::sax_parse(utf8.cbegin(), utf8.cend(), &events);
+    return reader.finish();
+}
+
+Json writeDocument(const StoreData& d) {
+    Json doc = Json::object();
+    for (const auto& l : makeDocumentLists()) doc[l->key()] = l->write(d);
+    doc["settings"] = d.settings.toJson();
+    return doc;
+}
+
+}  // namespace zv

@@ -1,0 +1,50 @@
+#pragma once
+
+// The shop's document: one JSON object with the sixteen lists and "settings", in this order:
+// companies, sections, categories, products, customers, suppliers, invoices, cash, orders, cashiers,
+// devices, usedBuys, repairs, plans, wallets, walletTxs, settings.
+//
+// Reading is strict: a list that is not a list of objects, or a record of the wrong form, fails the
+// whole document with ReadError; missing or null lists are empty; keys it does not know are ignored.
+// A document without cashiers fails with "old or empty data".
+
+#include <QByteArray>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/json_read.h"
+#include "data/pin_hash.h"
+#include "data/store_data.h"
+
+namespace zv {
+
+inline constexpr char kOldOrEmptyData[] = "old or empty data";
+
+// Appends `"key":[...]` of one list to the document being written (on the writer thread).
+using PartWriter = std::function<void(std::string&)>;
+
+// One list of the document: how it is read, written, and cached between saves.
+class DocumentList {
+  public:
+    virtual ~DocumentList() = default;
+    virtual const char* key() const = 0;
+    virtual void clear(StoreData& d) const = 0;
+    virtual void read(StoreData& d, const Json& element, const PinHasher& pins) const = 0;
+    virtual Json write(const StoreData& d) const = 0;
+    // UI thread: brings this list's save cache in line with the data and returns the writer of its
+    // part, which works only on copies.
+    virtual PartWriter snapshot(const StoreData& d, bool verify) = 0;
+};
+
+// The sixteen lists in document order, each with an empty save cache.
+std::vector<std::unique_ptr<DocumentList>> makeDocumentLists();
+
+StoreData readDocument(const Json& doc, const PinHasher& pins);
+// The same from the document's text, without building the whole tree first: a large shop loads
+// several times faster this way.
+StoreData readDocumentText(const QByteArray& utf8, const PinHasher& pins);
+Json writeDocument(const StoreData& d);
+
+}  // namespace zv

@@ -1,0 +1,67 @@
+#include "data/used_buy.h"
+
+#include "data/untouched.h"
+
+namespace zv {
+
+QStringList UsedBuy::failed() const {
+    QStringList out;
+    for (const auto& [item, passed] : checks)
+        if (!passed) out << item;
+    return out;
+}
+
+std::shared_ptr<UsedBuy> UsedBuy::fromJson(const Json& o) {
+    auto b = std::make_shared<UsedBuy>();
+    b->id = textReq(o, "id");
+    b->number = intOr(o, "number", 0);
+    b->date = dateReq(o, "date");
+    b->imei = textReq(o, "imei");
+    b->productId = textReq(o, "productId");
+    b->sellerName = textOr(o, "sellerName");
+    b->sellerPhone = textOr(o, "sellerPhone");
+    b->sellerIdNo = textOr(o, "sellerIdNo");
+    if (const Json* checks = objectOpt(o, "checks")) {
+        // Only the JSON value true counts as passed.
+        for (const auto& [item, value] : checks->items())
+            b->checks.emplace_back(qs(item), value.is_boolean() && value.get<bool>());
+    }
+    b->battery = intOpt(o, "battery");
+    b->notes = textOr(o, "notes");
+    b->price = numD(o, "price");
+    b->cashier = textOr(o, "cashier");
+    b->tradeInInvoiceId = textOpt(o, "tradeInInvoiceId");
+    return b;
+}
+
+Json UsedBuy::toJson() const {
+    Json o = Json::object();
+    o["id"] = jtext(id);
+    o["number"] = number;
+    o["date"] = jdate(date);
+    o["imei"] = jtext(imei);
+    o["productId"] = jtext(productId);
+    o["sellerName"] = jtext(sellerName);
+    o["sellerPhone"] = jtext(sellerPhone);
+    o["sellerIdNo"] = jtext(sellerIdNo);
+    Json c = Json::object();
+    for (const auto& [item, passed] : checks) c[ss(item)] = passed;
+    o["checks"] = std::move(c);
+    o["battery"] = battery ? Json(*battery) : Json(nullptr);
+    o["notes"] = jtext(notes);
+    o["price"] = price;
+    o["cashier"] = jtext(cashier);
+    o["tradeInInvoiceId"] = jtextOrNull(tradeInInvoiceId);
+    return o;
+}
+
+bool UsedBuy::unchangedSince(const UsedBuy& c) const {
+    return untouched(id, c.id) && untouched(number, c.number) && untouched(date, c.date) &&
+           untouched(imei, c.imei) && untouched(productId, c.productId) &&
+           untouched(sellerName, c.sellerName) && untouched(sellerPhone, c.sellerPhone) &&
+           untouched(sellerIdNo, c.sellerIdNo) && untouched(checks, c.checks) &&
+           untouched(battery, c.battery) && untouched(notes, c.notes) && untouched(price, c.price) &&
+           untouched(cashier, c.cashier) && untouched(tradeInInvoiceId, c.tradeInInvoiceId);
+}
+
+}  // namespace zv

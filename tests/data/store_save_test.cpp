@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <functional>
+
+#include "data/store_document.h"
+#include "support/store_fixture.h"
+
+using namespace zv;
+
+namespace {
+
+class StoreSave : public StoreFixture {
+  protected:
+    // A shop with one record of every core kind, saved once so that the save cache holds them all.
+    void setUpRecords() {
+        setUpShop();
+        auto p = std::make_shared<Product>();
+        p->id = "p1";
+        p->name = "جالاكسي";
+        p->cashierStock["c-2"] = 1;
+        store->products.insert(store->products.begin(), p);
+        auto cu = std::make_shared<Party>();
+        cu->id = "cu1";
+        cu->name = "محمد";
+        store->customers.insert(store->customers.begin(), cu);
+        auto inv = std::make_shared<Invoice>();
+        inv->id = "i1";
+        inv->number = 1;
+        inv->type = "sale";
+        inv->date = clock.now();
+        inv->lines = {Line("p1", "جالاكسي", 1, 100, 80, {"111"}), Line("p2", "غطاء", 2, 10, 5)};
+        store->invoices.insert(store->invoices.begin(), inv);
+        auto m = std::make_shared<CashMove>();
+        m->id = "m1";
+        m->date = clock.now();
+        m->kind = "sale";
+        m->note = "فاتورة";
+        store->cash.insert(store->cash.begin(), m);
+        auto b = std::make_shared<UsedBuy>();
+        b->id = "u1";
+        b->date = clock.now();
+        b->imei = "356938035643809";
+        b->checks = {{"الشاشة", true}, {"البطارية", true}};
+        store->usedBuys.insert(store->usedBuys.begin(), b);
+        store->commit();
+        ASSERT_TRUE(settle());
+    }
+};
+
+}  // namespace
+
+// Screens change records in place and commit; whatever they touch must reach the document, also
+// through a reference taken before an earlier commit.
+TEST_F(StoreSave, ChangesMadeInPlaceAreWritten) {
+    using Change = std::function<void(AppStore&)>;
+    const std::pair<const char*, Change> cases[] = {
+        {"line quantity", [](AppStore& s) { s.invoices[0]->lines[0].qty = 3; }},
+        {"serial added", [](AppStore& s) { s.invoices[0]->lines[1].serials.push_back("222"); }},
+        {"serial edited in place", [](AppStore& s) { s.invoices[0]->lines[0].serials[0][0] = u'9'; }},
+        {"line removed", [](AppStore& s) { s.invoices[0]->lines.pop_back(); }},
+        {"invoice turned into a return", [](AppStore& s) { s.invoices[0]->returnOf = "i0"; }},
+        {"name character",
+         [](AppStore& s) {
+             s.products[0]->name[0] = u'ج';
+             s.products[0]->name[1] = u'x';
+         }},
+        {"text appended", [](AppStore& s) { s.cash[0]->note += " 1"; }},
+        {"cashier store quantity", [](AppStore& s) { s.products[0]->cashierStock["c-2"] += 1; }},
+        {"zero turned negative", [](AppStore& s) { s.customers[0]->balance = -0.0; }},
+        {"checklist item", [](AppStore& s) { s.usedBuys[0]->checks[1].second = false; }},
+        {"battery", [](AppStore& s) { s.usedBuys[0]->battery = 90; }},
+        {"date", [](AppStore& s) { s.cash[0]->date = s.cash[0]->date.addDays(1); }},
+        {"settings switch", [](AppStore& s) { s.settings.modWallets = false; }},
+        {"cashier name", [](AppStore& s) { s.cashiers[0]->name = "مدير"; }},
+        {"catalog colour", [](AppStore& s) { s.companies[0]->color = 1; }},
+    };
+    for (const auto& [what, change] : cases) {
+        SCOPED_TRACE(what);
+        for (const QString& k : prefs.keys()) prefs.remove(k);
+        store = makeStore();
+        setUpRecords();
+        change(*store);
+        store->commit();
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(saved(), store->_toJson());
+        EXPECT_EQ(reopen()->_toJson(), store->_toJson());
+    }
+}
+
+TEST_F(StoreSave, ReferenceHeldAcrossACommitStillCounts) {
+    setUpRecords();
+    Line& line = store->invoices[0]->lines[0];
+    double& qty = store->products[0]->cashierStock["c-2"];
+    store->commit();
+    ASSERT_TRUE(settle());
+    line.name = "اسم جديد";
+    qty = 9;
+    store->commit();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(saved()["invoices"][0]["lines"][0]["name"], "اسم جديد");
+    EXPECT_EQ(saved()["products"][0]["cashierStock"]["c-2"], 9.0);
+}
+
+TEST_F(StoreSave, ManyRecordsAddedRemovedAndReordered) {
+    setUpShop();
+    for (int i = 0; i < 600; ++i) {
+        auto m = std::make_shared<CashMove>();
+        m->id = QString::number(i);
+        m->date = clock.now();
+        m->kind = "sale";
+        m->amount = i;
+        store->cash.insert(store->cash.begin(), m);
+    }
+    store->commit();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(saved(), store->_toJson());
+
+    const std::pair<const char*, std::function<void(RecordList<CashMove>&)>> steps[] = {
+        {"new first",
+         [](auto& l) {
+             l.insert(l.begin(), l.back());
+             l.pop_back();
+         }},
+        {"middle removed", [](auto& l) { l.erase(l.begin() + 300); }},
+        {"oldest removed", [](auto& l) { l.pop_back(); }},
+        {"newest removed", [](auto& l) { l.erase(l.begin()); }},
+        {"reversed", [](auto& l) { std::reverse(l.begin(), l.end()); }},
+        {"one changed", [](auto& l) { l[477]->amount = -1; }},
+        {"emptied", [](auto& l) { l.clear(); }},
+    };
+    for (const auto& [what, step] : steps) {
+        SCOPED_TRACE(what);
+        step(store->cash);
+        store->commit();
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(saved(), store->_toJson());
+    }
+}
+
+TEST_F(StoreSave, ListenersHearFirstThenTheDocumentIsWritten) {
+    load();
+    const int before = prefs.writeCount();
+    int writesSeen = -1;
+    QObject::connect(store.get(), &AppStore::changed, [&] { writesSeen = prefs.writeCount(); });
+    store->commit();
+    EXPECT_EQ(writesSeen, before);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(prefs.writeCount(), before + 1);
+}
+
+TEST_F(StoreSave, AFailedWriteIsNotSuccessAndTheNextCommitWritesAgain) {
+    load();
+    prefs.setFailWrites(true);
+    store->setTheme(2);
+    EXPECT_FALSE(settle());
+    EXPECT_FALSE(store->lastSaveOk());
+    EXPECT_FALSE(QCoro::waitFor(store->_save()));
+    prefs.setFailWrites(false);
+    store->settings.storeName = "محل";
+    store->commit();
+    EXPECT_TRUE(settle());
+    EXPECT_TRUE(store->lastSaveOk());
+    EXPECT_EQ(saved()["settings"]["themeIndex"], 2);
+    EXPECT_EQ(saved()["settings"]["storeName"], "محل");
+}
+
+TEST_F(StoreSave, QuickCommitsEndWithTheLatestState) {
+    load();
+    for (int i = 0; i < 20; ++i) {
+        store->settings.storeName = QString::number(i);
+        store->commit();
+    }
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(saved()["settings"]["storeName"], "19");
+}
+
+TEST_F(StoreSave, TheLastCommitIsKeptWhenTheStoreGoes) {
+    load();
+    store->settings.storeName = "آخر";
+    store->commit();
+    store.reset();
+    EXPECT_EQ(saved()["settings"]["storeName"], "آخر");
+}
+
+// The fast reader of stored text must agree with the reader of a parsed document.
+TEST(StoreDocument, TextAndTreeReadersAgree) {
+    const PinHasher pins(2);
+    const std::string c = R"({"id":"c","name":"n","pinSalt":"00","pinHash":"11"})";
+    const std::string docs[] = {
+        R"({"cashiers":[)" + c + R"(]})",
+        R"({"cashiers":[)" + c + R"(],"settings":null,"products":null,"x":{"cashiers":[]},"y":[[{}],1]})",
+        R"({"cashiers":[)" + c + R"(],"cashiers":[)" + c + "," + c + R"(]})",  // the last key wins
+        R"({"cash":[{"id":"m","date":"2026-03-01T10:00:00.5","kind":"sale","kind":"expense","amount":1}],)"
+        R"("cashiers":[)" +
+            c + R"(],"settings":{"storeName":"أ","extra":{"a":[1,{"b":null}]}}})",
+        R"({"invoices":[{"id":"i","number":18446744073709551615,"type":"sale","date":"2026-03-01T10:00:00"}],)"
+        R"("cashiers":[)" +
+            c + R"(]})",
+        R"({"cashiers":[)" + c + R"(],"products":[{"id":"p","name":"n","cashierStock":{"a":1,"b":2.5}}]})",
+        R"({"cashiers":[)" + c + R"(],"devices":[{"id":"d","nested":{"deep":[1,2,{"x":"y"}]}}]})",
+        R"({"cashiers":[)" + c + R"(],"settings":{"themeIndex":1.0}})",
+        R"({"cashiers":[)" + c + R"(],"products":[[]]})",
+        R"({"cashiers":{}})",
+        R"({"settings":[],"cashiers":[)" + c + R"(]})",
+        R"({"cashiers":[)" + c + R"(],"invoices":"none"})",
+        R"([])",
+        R"("text")",
+        R"({"cashiers":[)" + c + R"(]}{})",
+        R"({"cashiers":[]})",
+        R"({})",
+    };
+    for (const std::string& text : docs) {
+        SCOPED_TRACE(text);
+        std::string fromTree, fromText;
+        try {
+            fromTree = writeDocument(readDocument(Json::parse(text), pins)).dump();
+        } catch (const std::exception& e) {
+            fromTree = std::string("fails: ") + (dynamic_cast<const ReadError*>(&e) ? "read" : "parse");
+        }
+        try {
+            fromText = writeDocument(readDocumentText(QByteArray::fromStdString(text), pins)).dump();
+        } catch (const ReadError&) {
+            fromText = "fails";
+        }
+        if (fromTree.rfind("fails", 0) == 0) {
+            EXPECT_EQ(fromText, "fails");
+        } else {
+            EXPECT_EQ(fromText, fromTree);
+        }
+    }
+}
