@@ -155,21 +155,10 @@ class AppStore : public QObject, public StoreData {
     std::unique_ptr<DocumentSaver> saver_;
 };
 
-namespace detail {
-inline qint64 seriesNumber(const Json& raw) {
-    auto it = raw.find("number");
-    return it != raw.end() && it->is_number_integer() ? it->get<qint64>() : 0;
-}
-template <class T>
-inline qint64 seriesNumber(const std::shared_ptr<T>& r) {
-    return r->number;
-}
-}  // namespace detail
-
 template <class List>
 qint64 AppStore::_nextInSeries(const List& list, qint64 start) {
     qint64 top = start;
-    for (const auto& r : list) top = std::max(top, detail::seriesNumber(r));
+    for (const auto& r : list) top = std::max(top, qint64(r->number));
     return top + 1;
 }
 

@@ -4,53 +4,19 @@
 
 namespace zv {
 
-Line::Line(QString productId_, QString name_, double qty_, double price_, double cost_,
-           std::vector<QString> serials_)
-    : productId(std::move(productId_)),
-      name(std::move(name_)),
-      qty(qty_),
-      price(price_),
-      cost(cost_),
-      serials(std::move(serials_)) {}
-
-Line Line::fromJson(const Json& o) {
-    Line l;
-    l.productId = textReq(o, "productId");
-    l.name = textReq(o, "name");
-    l.qty = numD(o, "qty");
-    l.price = numD(o, "price");
-    l.cost = numD(o, "cost");
-    if (!absent(o, "serials")) {
-        const Json& list = o.at("serials");
-        if (!list.is_array()) throw ReadError("\"serials\": a list was expected");
-        l.serials.reserve(list.size());
-        // Anything that is not text is taken as its JSON text: an IMEI stored as a number reads as its
-        // digits.
-        for (const Json& s : list)
-            l.serials.push_back(s.is_string() ? qs(s.get_ref<const std::string&>()) : qs(s.dump()));
-    }
-    return l;
+namespace {
+// Lines have no change tracking of their own; they are compared here, field by field.
+bool untouchedLine(const Line& a, const Line& b) {
+    return untouched(a.productId, b.productId) && untouched(a.name, b.name) && untouched(a.qty, b.qty) &&
+           untouched(a.price, b.price) && untouched(a.cost, b.cost) && untouched(a.serials, b.serials);
 }
-
-Json Line::toJson() const {
-    Json o = Json::object();
-    o["productId"] = jtext(productId);
-    o["name"] = jtext(name);
-    o["qty"] = qty;
-    o["price"] = price;
-    o["cost"] = cost;
-    if (!serials.empty()) {
-        Json list = Json::array();
-        for (const QString& s : serials) list.push_back(jtext(s));
-        o["serials"] = std::move(list);
-    }
-    return o;
+bool untouchedLines(const std::vector<Line>& a, const std::vector<Line>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (!untouchedLine(a[i], b[i])) return false;
+    return true;
 }
-
-bool Line::unchangedSince(const Line& l) const {
-    return untouched(productId, l.productId) && untouched(name, l.name) && untouched(qty, l.qty) &&
-           untouched(price, l.price) && untouched(cost, l.cost) && untouched(serials, l.serials);
-}
+}  // namespace
 
 double Invoice::subtotal() const {
     double sum = 0;
@@ -120,7 +86,7 @@ bool Invoice::unchangedSince(const Invoice& c) const {
            untouched(partyId, c.partyId) && untouched(partyName, c.partyName) &&
            untouched(discount, c.discount) && untouched(paid, c.paid) && untouched(date, c.date) &&
            untouched(cashier, c.cashier) && untouched(source, c.source) && untouched(storeId, c.storeId) &&
-           untouched(returnOf, c.returnOf) && untouched(lines, c.lines);
+           untouched(returnOf, c.returnOf) && untouchedLines(lines, c.lines);
 }
 
 }  // namespace zv

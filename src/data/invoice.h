@@ -6,32 +6,9 @@
 #include <vector>
 
 #include "data/json_read.h"
+#include "data/line.h"
 
 namespace zv {
-
-// One row of goods of an invoice or an order. Besides product ids, `productId` may hold the special
-// ids "__installment_markup__", "<source>:shipping" and "tovrix:<platform id>", which match no product.
-class Line {
-  public:
-    QString productId;
-    QString name;    // the product's name at the time
-    double qty = 0;  // below zero in a return
-    double price = 0;
-    double cost = 0;               // unit cost at the time
-    std::vector<QString> serials;  // written only when not empty
-
-    Line() = default;
-    Line(QString productId, QString name, double qty, double price, double cost,
-         std::vector<QString> serials = {});
-
-    // A line of its own: changing either line's serials leaves the other's alone.
-    Line copy() const { return *this; }
-
-    // Lines live inside their invoice, so reading gives the line itself.
-    static Line fromJson(const Json& o);
-    Json toJson() const;
-    bool unchangedSince(const Line& copy) const;
-};
 
 // A sale, a purchase, or a return of a sale (type "sale" naming the sale in `returnOf`).
 class Invoice {

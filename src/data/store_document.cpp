@@ -46,27 +46,6 @@ class TypedList final : public DocumentList {
     ListSaveCache<T> cache_;
 };
 
-template <RawRecords StoreData::*M>
-class RawList final : public DocumentList {
-  public:
-    explicit RawList(const char* key) : key_(key) {}
-    const char* key() const override { return key_; }
-    void clear(StoreData& d) const override { (d.*M).clear(); }
-    void read(StoreData& d, const Json& e, const PinHasher&) const override { (d.*M).push_back(e); }
-    Json write(const StoreData& d) const override {
-        Json a = Json::array();
-        for (const Json& r : d.*M) a.push_back(r);
-        return a;
-    }
-    PartWriter snapshot(const StoreData& d, bool) override {
-        std::string text = std::string("\"") + key_ + "\":" + write(d).dump();
-        return [text = std::move(text)](std::string& out) { out += text; };
-    }
-
-  private:
-    const char* key_;
-};
-
 // Builds the tree of one record from the reader's events, as nlohmann's own tree builder does
 // (a repeated key keeps its last value).
 class TreeBuilder {
@@ -307,14 +286,14 @@ std::vector<std::unique_ptr<DocumentList>> makeDocumentLists() {
     l.push_back(std::make_unique<TypedList<Party, &StoreData::suppliers>>("suppliers"));
     l.push_back(std::make_unique<TypedList<Invoice, &StoreData::invoices>>("invoices"));
     l.push_back(std::make_unique<TypedList<CashMove, &StoreData::cash>>("cash"));
-    l.push_back(std::make_unique<RawList<&StoreData::orders>>("orders"));
+    l.push_back(std::make_unique<TypedList<OnlineOrder, &StoreData::orders>>("orders"));
     l.push_back(std::make_unique<TypedList<Cashier, &StoreData::cashiers>>("cashiers"));
-    l.push_back(std::make_unique<RawList<&StoreData::devices>>("devices"));
+    l.push_back(std::make_unique<TypedList<Device, &StoreData::devices>>("devices"));
     l.push_back(std::make_unique<TypedList<UsedBuy, &StoreData::usedBuys>>("usedBuys"));
-    l.push_back(std::make_unique<RawList<&StoreData::repairs>>("repairs"));
-    l.push_back(std::make_unique<RawList<&StoreData::plans>>("plans"));
-    l.push_back(std::make_unique<RawList<&StoreData::wallets>>("wallets"));
-    l.push_back(std::make_unique<RawList<&StoreData::walletTxs>>("walletTxs"));
+    l.push_back(std::make_unique<TypedList<RepairTicket, &StoreData::repairs>>("repairs"));
+    l.push_back(std::make_unique<TypedList<InstallmentPlan, &StoreData::plans>>("plans"));
+    l.push_back(std::make_unique<TypedList<Wallet, &StoreData::wallets>>("wallets"));
+    l.push_back(std::make_unique<TypedList<WalletTx, &StoreData::walletTxs>>("walletTxs"));
     return l;
 }
 

@@ -46,9 +46,14 @@ TEST_F(StoreCore, EachSeriesCountsFromItsOwnHighestNumber) {
     store->invoices = {invoice("purchase", 4)};
     EXPECT_EQ(store->_nextNumber("sale"), 1);  // purchases do not count for sales
 
-    store->orders = {Json::parse(R"({"number":1004})"), Json::parse(R"({"number":1002})")};
-    store->repairs = {Json::parse(R"({"number":999})")};
-    store->plans = {Json::parse(R"({"number":2})")};
+    auto numbered = [](auto record, int number) {
+        record->number = number;
+        return record;
+    };
+    store->orders = {numbered(std::make_shared<OnlineOrder>(), 1004),
+                     numbered(std::make_shared<OnlineOrder>(), 1002)};
+    store->repairs = {numbered(std::make_shared<RepairTicket>(), 999)};
+    store->plans = {numbered(std::make_shared<InstallmentPlan>(), 2)};
     auto buy = std::make_shared<UsedBuy>();
     buy->number = 7;
     store->usedBuys = {buy};
@@ -94,7 +99,7 @@ TEST_F(StoreCore, DefaultManagerPinIsASetting) {
     StoreOptions options = testOptions();
     options.defaultAdminPin = "2580";
     AppStore other(prefs, clock, options);
-    QCoro::waitFor(other.load());
+    test::wait(other.load());
     EXPECT_FALSE(other.login(other.cashiers[0], "7391"));
     EXPECT_TRUE(other.login(other.cashiers[0], "2580"));
 }
@@ -313,14 +318,28 @@ TEST_F(StoreCore, DatesKeepMicrosecondsThroughTheStore) {
     EXPECT_EQ(saved()["cash"][1]["date"], "2026-03-01T10:15:30.120");
 }
 
-TEST_F(StoreCore, RecordsOfOtherKindsAreKeptAsTheyWere) {
+TEST_F(StoreCore, RecordsOfEveryKindGoThroughTheDocument) {
     Json doc = minimalDocument();
-    const char* raw = R"([{"id":"d1","imei":"356938035643809","history":[{"at":"x","n":1.5}],"z":null}])";
-    for (const char* key : {"orders", "devices", "repairs", "plans", "wallets", "walletTxs"})
-        doc[key] = Json::parse(raw);
+    doc["orders"] = Json::parse(R"([{"id":"o1","number":1001,"date":"2026-03-01T10:00:00.000"}])");
+    doc["devices"] = Json::parse(R"([{"id":"d1","imei":"356938035643809","productId":"p1"}])");
+    doc["repairs"] = Json::parse(R"([{"id":"r1","number":1001,"createdAt":"2026-03-01T10:00:00.000"}])");
+    doc["plans"] = Json::parse(
+        R"([{"id":"t1","number":1,"createdAt":"2026-03-01T10:00:00.000","customerId":"cu1","invoiceId":"i1"}])");
+    doc["wallets"] = Json::parse(R"([{"id":"w1","name":"فودافون"}])");
+    doc["walletTxs"] =
+        Json::parse(R"([{"id":"x1","walletId":"w1","date":"2026-03-01T10:00:00.000","kind":"send"}])");
     loadDocument(doc);
+    ASSERT_EQ(store->orders.size(), 1u);
+    ASSERT_EQ(store->walletTxs.size(), 1u);
+    store->devices[0]->status = "sold";
     store->commit();
     ASSERT_TRUE(settle());
-    for (const char* key : {"orders", "devices", "repairs", "plans", "wallets", "walletTxs"})
-        EXPECT_EQ(saved()[key].dump(), raw) << key;
+    const Json out = saved();
+    EXPECT_EQ(out["orders"][0], store->orders[0]->toJson());
+    EXPECT_EQ(out["devices"][0]["status"], "sold");
+    EXPECT_EQ(out["repairs"][0], store->repairs[0]->toJson());
+    EXPECT_EQ(out["plans"][0], store->plans[0]->toJson());
+    EXPECT_EQ(out["wallets"][0], store->wallets[0]->toJson());
+    EXPECT_EQ(out["walletTxs"][0], store->walletTxs[0]->toJson());
+    EXPECT_EQ(reopen()->_toJson(), store->_toJson());
 }

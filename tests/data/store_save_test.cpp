@@ -155,7 +155,7 @@ TEST_F(StoreSave, AFailedWriteIsNotSuccessAndTheNextCommitWritesAgain) {
     store->setTheme(2);
     EXPECT_FALSE(settle());
     EXPECT_FALSE(store->lastSaveOk());
-    EXPECT_FALSE(QCoro::waitFor(store->_save()));
+    EXPECT_FALSE(test::wait(store->_save()));
     prefs.setFailWrites(false);
     store->settings.storeName = "محل";
     store->commit();

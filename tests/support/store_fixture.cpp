@@ -3,6 +3,8 @@
 #include <QCoroFuture>
 #include <QCoroTask>
 
+#include "support/wait.h"
+
 namespace zv {
 
 namespace {
@@ -25,7 +27,7 @@ std::unique_ptr<AppStore> StoreFixture::makeStore() {
 }
 
 void StoreFixture::load(bool demo) {
-    QCoro::waitFor(store->load(demo));
+    test::wait(store->load(demo));
 }
 
 void StoreFixture::loadText(const QString& text) {
@@ -46,7 +48,7 @@ void StoreFixture::setUpShop() {
 }
 
 bool StoreFixture::settle() {
-    return QCoro::waitFor(awaited(store->lastSave()));
+    return test::wait(awaited(store->lastSave()));
 }
 
 QString StoreFixture::savedText() {
@@ -59,7 +61,7 @@ Json StoreFixture::saved() {
 
 std::unique_ptr<AppStore> StoreFixture::reopen() {
     auto again = makeStore();
-    QCoro::waitFor(again->load());
+    test::wait(again->load());
     return again;
 }
 
