@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "data/document_saver.h"
+#include "data/ledger_entry.h"
 #include "data/pin_hash.h"
 #include "data/store_data.h"
 #include "platform/clock.h"
@@ -116,9 +117,34 @@ class AppStore : public QObject, public StoreData {
     const Clock& clock() const { return clock_; }
 
     // ---- Party accounts (store_parties.cpp)
-    // Spreads every party's settlements over its open invoices. Called by `load` after reading;
-    // throws when it cannot, which makes the load start fresh.
+    // A customer's account is its "sale" invoices and "receipt" moves; a supplier's its "purchase"
+    // invoices and "payment" moves.
+    static QString _invoiceType(const Party& party);  // "purchase" for a supplier, else "sale"
+    static QString _settleKind(const Party& party);   // "payment" for a supplier, else "receipt"
+    // None for none; else the first customer with the id, else the first supplier.
+    std::shared_ptr<Party> partyById(const std::optional<QString>& id) const;
+    // A party not yet in its list (by identity) goes to the front; then allocation and commit.
+    void upsertParty(const std::shared_ptr<Party>& party);
+    // The balance moves by the change of the opening; allocation; commit.
+    void setOpening(Party& party, double opening);
+    // A receipt from a customer (+amount) or a payment to a supplier (-amount); lowers the balance,
+    // allocates and commits. The note defaults to "سند قبض من " / "سداد للمورد " and the name.
+    std::shared_ptr<CashMove> settle(Party& party, double amount, std::optional<DateTime> date = std::nullopt,
+                                     std::optional<QString> note = std::nullopt);
+    // Refills the party's Invoice.settled and CashMove.allocations, first in first out. No commit.
+    void _allocate(const Party& party);
+    // `_allocate` of every customer, then every supplier, in one pass over invoices and cash.
     void _allocateAll();
+    // The statement, newest first, the opening line (when there is one) last.
+    std::vector<LedgerEntry> ledger(const Party& party) const;
+    // Opening + (total - paid) of its invoices - the sizes of its settlements.
+    double computedBalance(const Party& party) const;
+    bool isBalanceMatched(const Party& party) const;  // differs from the computed by less than 0.01
+    void fixBalance(Party& party);                    // balance := computed; allocation; commit
+    double customersDebt() const;                     // sum of the customers' balances above 0
+    double suppliersDebt() const;                     // sum of the suppliers' balances above 0
+    double customersCredit() const;                   // minus the sum of the customers' balances below 0
+    double suppliersAdvance() const;                  // minus the sum of the suppliers' balances below 0
 
     // ---- Demo data (store_seed.cpp)
     // Builds the demonstration shop; until it exists, the fresh store.
@@ -126,7 +152,16 @@ class AppStore : public QObject, public StoreData {
 
     // ---- Orders
 
-    // ---- Serial numbers and devices
+    // ---- Serial numbers and devices (store_devices.cpp)
+    // The first device whose imei is the typed serial in canonical form, or none.
+    std::shared_ptr<Device> deviceBySerial(const QString& serial) const;
+    // The available devices of a product in a store, newest first.
+    RecordList<Device> devicesOf(const QString& productId, const QString& storeId) const;
+    // The first broken serial rule of the lines of a sale (`forSale`) or a purchase, or none. The
+    // serials of every checked line up to the failing one are rewritten in canonical form. A sale
+    // passes only for devices in `storeId`.
+    std::optional<QString> checkSerials(std::vector<Line>& lines, bool forSale,
+                                        const std::optional<QString>& storeId = std::nullopt) const;
 
     // ---- Sales and purchases
 

@@ -1,8 +1,262 @@
+#include <QHash>
+#include <algorithm>
+#include <cmath>
+
 #include "data/app_store.h"
+#include "data/money.h"
 
 namespace zv {
 
-// Settlements are not spread over open invoices yet.
-void AppStore::_allocateAll() {}
+namespace {
+
+QString two(double v) {
+    return QString::number(v, 'f', 2);
+}
+
+// Amounts are compared with the cent after rounding away the binary noise, so that 100.01 - 100
+// (0.01000000000000512) counts as one cent, as it does for the person reading the statement.
+double cents(double v) {
+    return round4(v);
+}
+
+// A party's own invoices and settlements, oldest first (ties keep the order they were made in).
+struct Account {
+    std::vector<Invoice*> invoices;
+    std::vector<CashMove*> settlements;
+};
+
+void sortOldestFirst(Account& a) {
+    std::stable_sort(a.invoices.begin(), a.invoices.end(),
+                     [](const Invoice* x, const Invoice* y) { return x->date < y->date; });
+    std::stable_sort(a.settlements.begin(), a.settlements.end(),
+                     [](const CashMove* x, const CashMove* y) { return x->date < y->date; });
+}
+
+// First in, first out: the opening debt and the open invoices, oldest first, are paid by an
+// opening advance and the settlements, oldest first.
+void allocate(const Party& party, Account& a) {
+    sortOldestFirst(a);
+    struct Debt {
+        Invoice* invoice;  // none for the opening balance
+        double size;
+    };
+    std::vector<Debt> debts;
+    debts.reserve(a.invoices.size() + 1);
+    if (party.opening > kAllocEps) debts.push_back({nullptr, party.opening});
+    for (Invoice* inv : a.invoices) {
+        inv->settled = 0;
+        const double open = inv->total() - inv->paid;
+        if (open > kAllocEps) debts.push_back({inv, open});
+    }
+
+    struct Credit {
+        CashMove* move;  // none for an opening advance
+        double size;
+    };
+    std::vector<Credit> credits;
+    credits.reserve(a.settlements.size() + 1);
+    if (party.opening < -kAllocEps) credits.push_back({nullptr, -party.opening});
+    for (CashMove* m : a.settlements) credits.push_back({m, std::fabs(m->amount)});
+
+    std::size_t d = 0;
+    double open = debts.empty() ? 0 : debts[0].size;
+    for (const Credit& c : credits) {
+        if (c.move) c.move->allocations.clear();
+        double rest = c.size;
+        while (rest > kAllocEps && d < debts.size()) {
+            const double take = std::min(rest, open);
+            Invoice* inv = debts[d].invoice;
+            if (inv) inv->settled += take;
+            if (c.move)
+                c.move->allocations.emplace_back(inv ? inv->typeLabel() + u' ' + QString::number(inv->number)
+                                                     : QStringLiteral("الرصيد الافتتاحي"),
+                                                 take);
+            rest -= take;
+            open -= take;
+            if (open <= kAllocEps) {
+                ++d;
+                open = d < debts.size() ? debts[d].size : 0;
+            }
+        }
+        if (rest > kAllocEps && c.move)
+            c.move->allocations.emplace_back(QStringLiteral("رصيد مقدم (سلفة)"), rest);
+    }
+}
+
+}  // namespace
+
+QString AppStore::_invoiceType(const Party& p) {
+    return p.supplier ? QStringLiteral("purchase") : QStringLiteral("sale");
+}
+QString AppStore::_settleKind(const Party& p) {
+    return p.supplier ? QStringLiteral("payment") : QStringLiteral("receipt");
+}
+
+namespace {
+Account accountOf(const AppStore& s, const Party& p) {
+    Account a;
+    const QString type = AppStore::_invoiceType(p), kind = AppStore::_settleKind(p);
+    // From the back of the newest-first lists, so equal dates keep the order they were made in.
+    for (auto it = s.invoices.rbegin(); it != s.invoices.rend(); ++it)
+        if ((*it)->partyId == p.id && (*it)->type == type) a.invoices.push_back(it->get());
+    for (auto it = s.cash.rbegin(); it != s.cash.rend(); ++it)
+        if ((*it)->partyId == p.id && (*it)->kind == kind) a.settlements.push_back(it->get());
+    return a;
+}
+}  // namespace
+
+void AppStore::_allocate(const Party& party) {
+    Account a = accountOf(*this, party);
+    allocate(party, a);
+}
+
+void AppStore::_allocateAll() {
+    // One pass over the invoices and the cash box, grouped by party, so the whole allocation is
+    // linear in their number however many parties there are.
+    QHash<QString, Account> byCustomer, bySupplier;
+    for (auto it = invoices.rbegin(); it != invoices.rend(); ++it) {
+        Invoice* inv = it->get();
+        if (!inv->partyId) continue;
+        if (inv->type == u"sale")
+            byCustomer[*inv->partyId].invoices.push_back(inv);
+        else if (inv->type == u"purchase")
+            bySupplier[*inv->partyId].invoices.push_back(inv);
+    }
+    for (auto it = cash.rbegin(); it != cash.rend(); ++it) {
+        CashMove* m = it->get();
+        if (!m->partyId) continue;
+        if (m->kind == u"receipt")
+            byCustomer[*m->partyId].settlements.push_back(m);
+        else if (m->kind == u"payment")
+            bySupplier[*m->partyId].settlements.push_back(m);
+    }
+    for (const auto& c : customers) allocate(*c, byCustomer[c->id]);
+    for (const auto& s : suppliers) allocate(*s, bySupplier[s->id]);
+}
+
+std::shared_ptr<Party> AppStore::partyById(const std::optional<QString>& id) const {
+    if (!id) return nullptr;
+    for (const auto& c : customers)
+        if (c->id == *id) return c;
+    for (const auto& s : suppliers)
+        if (s->id == *id) return s;
+    return nullptr;
+}
+
+void AppStore::upsertParty(const std::shared_ptr<Party>& party) {
+    auto& list = party->supplier ? suppliers : customers;
+    if (std::find(list.begin(), list.end(), party) == list.end()) list.insert(list.begin(), party);
+    _allocate(*party);
+    _commit();
+}
+
+void AppStore::setOpening(Party& party, double opening) {
+    party.balance += opening - party.opening;
+    party.opening = opening;
+    _allocate(party);
+    _commit();
+}
+
+std::shared_ptr<CashMove> AppStore::settle(Party& party, double amount, std::optional<DateTime> date,
+                                           std::optional<QString> note) {
+    party.balance -= amount;
+    auto m = std::make_shared<CashMove>();
+    m->id = newId();
+    m->date = date ? *date : clock().now();
+    if (party.supplier) {
+        m->kind = QStringLiteral("payment");
+        m->amount = -amount;
+        m->note = note ? *note : QStringLiteral("سداد للمورد ") + party.name;
+    } else {
+        m->kind = QStringLiteral("receipt");
+        m->amount = amount;
+        m->note = note ? *note : QStringLiteral("سند قبض من ") + party.name;
+    }
+    m->partyId = party.id;
+    cash.insert(cash.begin(), m);
+    _allocate(party);
+    _commit();
+    return m;
+}
+
+std::vector<LedgerEntry> AppStore::ledger(const Party& party) const {
+    const QString type = _invoiceType(party), kind = _settleKind(party);
+    std::vector<LedgerEntry> out;
+    for (const auto& inv : invoices) {
+        if (inv->partyId != party.id || inv->type != type) continue;
+        const double total = inv->total();
+        QStringList parts{QStringLiteral("الإجمالي ") + two(total),
+                          QStringLiteral("المدفوع ") + two(inv->paid)};
+        if (cents(inv->settled) > kMoneyEps) parts << QStringLiteral("سُدد لاحقاً ") + two(inv->settled);
+        const double left = total - inv->paid - inv->settled;
+        parts << (cents(left) > kMoneyEps ? QStringLiteral("المتبقي ") + two(left)
+                                          : QStringLiteral("مسددة بالكامل"));
+        out.push_back({inv->date, inv->typeLabel() + QStringLiteral(" رقم ") + QString::number(inv->number),
+                       parts.join(QStringLiteral(" — ")), total - inv->paid});
+    }
+    for (const auto& m : cash) {
+        if (m->partyId != party.id || m->kind != kind) continue;
+        QString detail = m->note;
+        if (!m->allocations.empty()) {
+            QStringList where;
+            for (const auto& [label, amount] : m->allocations)
+                where << label + QStringLiteral(" (") + two(amount) + u')';
+            detail = QStringLiteral("اتوزّع على: ") + where.join(QStringLiteral("، "));
+        }
+        out.push_back({m->date, m->kindLabel(), detail, -std::fabs(m->amount)});
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const LedgerEntry& a, const LedgerEntry& b) { return a.date > b.date; });
+    if (cents(std::fabs(party.opening)) > kMoneyEps) {
+        const DateTime at = out.empty() ? clock().now() : out.back().date.addSecs(-60);
+        out.push_back({at, QStringLiteral("الرصيد الافتتاحي"),
+                       party.opening > 0 ? QStringLiteral("مستحق من قبل بداية التعامل")
+                                         : QStringLiteral("رصيد مقدم من قبل بداية التعامل"),
+                       party.opening});
+    }
+    return out;
+}
+
+double AppStore::computedBalance(const Party& party) const {
+    const QString type = _invoiceType(party), kind = _settleKind(party);
+    double b = party.opening;
+    for (const auto& inv : invoices)
+        if (inv->partyId == party.id && inv->type == type) b += inv->total() - inv->paid;
+    for (const auto& m : cash)
+        if (m->partyId == party.id && m->kind == kind) b -= std::fabs(m->amount);
+    return b;
+}
+
+bool AppStore::isBalanceMatched(const Party& party) const {
+    return cents(std::fabs(party.balance - computedBalance(party))) < kMoneyEps;
+}
+
+void AppStore::fixBalance(Party& party) {
+    party.balance = computedBalance(party);
+    _allocate(party);
+    _commit();
+}
+
+namespace {
+double sumWhere(const RecordList<Party>& list, bool positive) {
+    double s = 0;
+    for (const auto& p : list)
+        if (positive ? p->balance > 0 : p->balance < 0) s += p->balance;
+    return s;
+}
+}  // namespace
+
+double AppStore::customersDebt() const {
+    return sumWhere(customers, true);
+}
+double AppStore::suppliersDebt() const {
+    return sumWhere(suppliers, true);
+}
+double AppStore::customersCredit() const {
+    return -sumWhere(customers, false);
+}
+double AppStore::suppliersAdvance() const {
+    return -sumWhere(suppliers, false);
+}
 
 }  // namespace zv

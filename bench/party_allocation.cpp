@@ -1,0 +1,72 @@
+// Spreading every party's settlements over its open invoices at load: 2,000 customers with 50
+// invoices and 10 receipts each, then the statement and the balance audit of one customer.
+
+#include <QCoreApplication>
+#include <chrono>
+#include <cstdio>
+
+#include "data/app_store.h"
+#include "platform/clock.h"
+#include "platform/preferences.h"
+
+using namespace zv;
+
+namespace {
+double msSince(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    MemoryPreferences prefs;
+    FakeClock clock;
+    AppStore store(prefs, clock);
+
+    const int customers = 2000, perCustomer = 50, receipts = 10;
+    qint64 number = 0;
+    for (int c = 0; c < customers; ++c) {
+        auto p = std::make_shared<Party>();
+        p->id = QStringLiteral("cu-%1").arg(c);
+        p->name = QStringLiteral("عميل %1").arg(c);
+        p->opening = c % 3 == 0 ? 100 : 0;
+        store.customers.push_back(p);
+        for (int i = 0; i < perCustomer; ++i) {
+            auto inv = std::make_shared<Invoice>();
+            inv->id = QStringLiteral("inv-%1").arg(++number);
+            inv->number = number;
+            inv->type = QStringLiteral("sale");
+            inv->partyId = p->id;
+            inv->lines.push_back(Line(QStringLiteral("p1"), QStringLiteral("صنف"), 1, 100 + i, 50));
+            inv->paid = 20;
+            inv->date = DateTime(2025, 1 + i % 12, 1 + (c + i) % 28, 10);
+            store.invoices.push_back(inv);
+        }
+        for (int r = 0; r < receipts; ++r) {
+            auto m = std::make_shared<CashMove>();
+            m->id = QStringLiteral("m-%1-%2").arg(c).arg(r);
+            m->kind = QStringLiteral("receipt");
+            m->amount = 300;
+            m->partyId = p->id;
+            m->date = DateTime(2025, 1 + r, 15, 12);
+            store.cash.push_back(m);
+        }
+    }
+
+    auto t0 = std::chrono::steady_clock::now();
+    store._allocateAll();
+    std::printf("_allocateAll, %d customers x %d invoices (%zu invoices, %zu receipts): %.1f ms\n", customers,
+                perCustomer, store.invoices.size(), store.cash.size(), msSince(t0));
+
+    const Party& one = *store.customers[customers / 2];
+    t0 = std::chrono::steady_clock::now();
+    store._allocate(one);
+    std::printf("_allocate of one customer: %.2f ms\n", msSince(t0));
+    t0 = std::chrono::steady_clock::now();
+    const auto lines = store.ledger(one);
+    std::printf("ledger of one customer (%zu lines): %.2f ms\n", lines.size(), msSince(t0));
+    t0 = std::chrono::steady_clock::now();
+    const double b = store.computedBalance(one);
+    std::printf("computedBalance of one customer (%.2f): %.2f ms\n", b, msSince(t0));
+    return 0;
+}
