@@ -1,0 +1,103 @@
+#include "support/pdf_probe.h"
+
+#include <QPainter>
+#include <QPdfDocument>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryFile>
+#include <stdexcept>
+#include <zbar.h>
+
+#include "platform/pdf_load.h"
+
+namespace zv::test {
+
+namespace {
+QString run(const QString& program, QStringList args, const QByteArray& pdf) {
+    QTemporaryFile file;
+    if (!file.open()) throw std::runtime_error("no temporary file");
+    file.write(pdf);
+    file.flush();
+    args << file.fileName();
+    if (program == "pdftotext") args << "-";
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        throw std::runtime_error((program + " failed: " + p.readAllStandardError()).toStdString());
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+}  // namespace
+
+QList<PdfFont> pdfFonts(const QByteArray& pdf) {
+    QList<PdfFont> out;
+    const QStringList lines = run("pdffonts", {}, pdf).split('\n', Qt::SkipEmptyParts);
+    for (int i = 2; i < lines.size(); ++i) {  // two heading lines
+        const QStringList cols = lines[i].split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
+        if (cols.size() < 5) continue;
+        PdfFont f;
+        f.name = cols[0].section('+', -1);
+        f.type = cols[1];
+        // name, type (one or two words), encoding, emb, sub, uni, object, id
+        f.embedded = cols[cols.size() - 5] == "yes";
+        out << f;
+    }
+    return out;
+}
+
+QList<QSizeF> pdfPageSizes(const QByteArray& pdf) {
+    LoadedPdf loaded(pdf);
+    QList<QSizeF> out;
+    for (int i = 0; i < loaded.doc().pageCount(); ++i) out << loaded.doc().pagePointSize(i);
+    return out;
+}
+
+QString pdfText(const QByteArray& pdf, int page) {
+    QStringList args{"-enc", "UTF-8"};
+    if (page >= 0) args << "-f" << QString::number(page + 1) << "-l" << QString::number(page + 1);
+    // Readers give Arabic in its presentation forms and wrap runs in direction marks; compare
+    // the plain letters instead.
+    QString t = run("pdftotext", args, pdf).normalized(QString::NormalizationForm_KC);
+    static const QRegularExpression marks(QStringLiteral("[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]"));
+    return t.remove(marks);
+}
+
+QString pdfTitle(const QByteArray& pdf) {
+    const QString info = run("pdfinfo", {}, pdf);
+    for (const QString& line : info.split('\n'))
+        if (line.startsWith("Title:")) return line.mid(6).trimmed();
+    return {};
+}
+
+QImage renderPage(const QByteArray& pdf, int page, double dpi) {
+    LoadedPdf loaded(pdf);
+    const QSizeF pt = loaded.doc().pagePointSize(page);
+    const QImage img = loaded.doc().render(page, (pt * dpi / 72.0).toSize());
+    QImage paper(img.size(), QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    QPainter p(&paper);
+    p.drawImage(0, 0, img);
+    return paper;
+}
+
+QStringList decodeQr(const QImage& image) {
+    const int pad = 40;
+    QImage grey(image.width() + 2 * pad, image.height() + 2 * pad, QImage::Format_Grayscale8);
+    grey.fill(255);
+    {
+        QPainter p(&grey);
+        p.drawImage(pad, pad, image);
+    }
+    std::vector<uint8_t> px(size_t(grey.width()) * grey.height());
+    for (int y = 0; y < grey.height(); ++y)
+        memcpy(px.data() + size_t(y) * grey.width(), grey.constScanLine(y), size_t(grey.width()));
+    zbar::ImageScanner scanner;
+    scanner.set_config(zbar::ZBAR_NONE, zbar::ZBAR_CFG_ENABLE, 0);
+    scanner.set_config(zbar::ZBAR_QRCODE, zbar::ZBAR_CFG_ENABLE, 1);
+    zbar::Image z(unsigned(grey.width()), unsigned(grey.height()), "Y800", px.data(), px.size());
+    scanner.scan(z);
+    QStringList out;
+    for (auto s = z.symbol_begin(); s != z.symbol_end(); ++s) out << QString::fromStdString(s->get_data());
+    return out;
+}
+
+}  // namespace zv::test
