@@ -1,5 +1,6 @@
 #include "print/doc_kit.h"
 
+#include <qrencode.h>
 #include <QBuffer>
 #include <QFontDatabase>
 #include <QPainter>
@@ -8,7 +9,6 @@
 #include <QTextCharFormat>
 #include <QTextLayout>
 #include <algorithm>
-#include <qrencode.h>
 #include <stdexcept>
 
 #include "ui/theme.h"
@@ -38,9 +38,12 @@ namespace {
 
 Qt::Alignment qtAlign(Align a) {
     switch (a) {
-        case Align::center: return Qt::AlignHCenter;
-        case Align::end: return Qt::AlignLeft | Qt::AlignAbsolute;
-        case Align::start: break;
+        case Align::center:
+            return Qt::AlignHCenter;
+        case Align::end:
+            return Qt::AlignLeft | Qt::AlignAbsolute;
+        case Align::start:
+            break;
     }
     return Qt::AlignRight | Qt::AlignAbsolute;
 }
@@ -51,7 +54,7 @@ Qt::Alignment qtAlign(Align a) {
 // reader of the PDF (search, copy, text extraction) would lose every number. Digit runs are
 // laid out unshaped: they need no shaping, and keep the glyphs the character map names.
 QList<QTextLayout::FormatRange> plainDigits(const QString& s, const QFont& base) {
-    static const QRegularExpression digits(QStringLiteral("[0-9]+(?:[.,:/][0-9]+)*"));
+    static const QRegularExpression digits(QStringLiteral("-?[0-9]+(?:[.,:/][0-9]+)*"));
     QList<QTextLayout::FormatRange> out;
     QTextCharFormat f;
     f.setFontStyleStrategy(QFont::StyleStrategy(base.styleStrategy() | QFont::PreferNoShaping));
@@ -63,7 +66,7 @@ QList<QTextLayout::FormatRange> plainDigits(const QString& s, const QFont& base)
 }
 
 class TextBlock final : public Block {
-public:
+  public:
     TextBlock(QString s, TextStyle st) : s_(std::move(s)), st_(st) { s_.replace('\n', QChar::LineSeparator); }
 
     struct Laid {
@@ -112,23 +115,23 @@ public:
         for (int i = 0; i < l.lines; ++i) l.layout->lineAt(i).draw(&p, QPointF(x * c.unit, y * c.unit));
     }
 
-private:
+  private:
     QString s_;
     TextStyle st_;
 };
 
 class SpaceBlock final : public Block {
-public:
+  public:
     explicit SpaceBlock(double h) : h_(h) {}
     double height(const DocContext&, double) const override { return h_; }
     void paint(const DocContext&, QPainter&, double, double, double) const override {}
 
-private:
+  private:
     double h_;
 };
 
 class DividerBlock final : public Block {
-public:
+  public:
     double height(const DocContext&, double) const override { return 3 + 1 + 3; }
     void paint(const DocContext& c, QPainter& p, double x, double y, double width) const override {
         QPen pen(Qt::black, 0.8 * c.unit);
@@ -141,7 +144,7 @@ public:
 };
 
 class QrBlock final : public Block {
-public:
+  public:
     QrBlock(QString data, double size) : size_(size) {
         const QByteArray utf8 = data.toUtf8();
         QRcode* code = QRcode_encodeString8bit(utf8.constData(), 0, QR_ECLEVEL_L);
@@ -172,14 +175,14 @@ public:
         }
     }
 
-private:
+  private:
     double size_;
     int modules_ = 0;
     std::vector<uint8_t> bits_;
 };
 
 class ColumnBlock final : public Block {
-public:
+  public:
     explicit ColumnBlock(Blocks children) : children_(std::move(children)) {}
     double height(const DocContext& c, double width) const override {
         double h = 0;
@@ -199,12 +202,12 @@ public:
     }
     Blocks pieces() const override { return children_; }
 
-private:
+  private:
     Blocks children_;
 };
 
 class RowBlock final : public Block {
-public:
+  public:
     RowBlock(std::vector<RowChild> children, bool centre) : children_(std::move(children)), centre_(centre) {}
 
     std::vector<double> widths(const DocContext& c, double width) const {
@@ -213,9 +216,12 @@ public:
         int fills = 0;
         for (size_t i = 0; i < children_.size(); ++i) {
             const double want = children_[i].width;
-            if (want > 0) w[i] = want;
-            else if (want < 0) w[i] = children_[i].block->naturalWidth(c);
-            else ++fills;
+            if (want > 0)
+                w[i] = want;
+            else if (want < 0)
+                w[i] = children_[i].block->naturalWidth(c);
+            else
+                ++fills;
             used += w[i];
         }
         // Natural widths give way first, so a long value cannot push its label off the row.
@@ -256,21 +262,23 @@ public:
         }
     }
 
-private:
+  private:
     std::vector<RowChild> children_;
     bool centre_;
 };
 
 class PaddedBlock final : public Block {
-public:
+  public:
     PaddedBlock(BlockPtr inner, double v) : inner_(std::move(inner)), v_(v) {}
-    double height(const DocContext& c, double width) const override { return inner_->height(c, width) + 2 * v_; }
+    double height(const DocContext& c, double width) const override {
+        return inner_->height(c, width) + 2 * v_;
+    }
     double naturalWidth(const DocContext& c) const override { return inner_->naturalWidth(c); }
     void paint(const DocContext& c, QPainter& p, double x, double y, double width) const override {
         inner_->paint(c, p, x, y + v_, width);
     }
 
-private:
+  private:
     BlockPtr inner_;
     double v_;
 };
@@ -285,7 +293,7 @@ struct TableShape {
 };
 
 class TableRowBlock final : public Block {
-public:
+  public:
     TableRowBlock(std::shared_ptr<const TableShape> shape, std::vector<TableCell> cells, bool header)
         : shape_(std::move(shape)) {
         for (auto& cell : cells)
@@ -324,13 +332,13 @@ public:
         }
     }
 
-private:
+  private:
     std::shared_ptr<const TableShape> shape_;
     std::vector<std::shared_ptr<TextBlock>> cells_;
 };
 
 class TableBlock final : public Block {
-public:
+  public:
     explicit TableBlock(Blocks rows) : rows_(std::move(rows)) {}
     double height(const DocContext& c, double width) const override {
         double h = 0;
@@ -345,7 +353,7 @@ public:
     }
     Blocks pieces() const override { return rows_; }
 
-private:
+  private:
     Blocks rows_;
 };
 
@@ -363,27 +371,36 @@ struct Writer {
     QBuffer buffer{&bytes};
     std::unique_ptr<QPdfWriter> pdf;
     DocContext ctx;
-    Writer(const PdfMeta& meta, double baseSize) {
+    Writer(const PrintFonts& fonts, const PdfMeta& meta) {
         buffer.open(QIODevice::WriteOnly);
         pdf = std::make_unique<QPdfWriter>(&buffer);
         pdf->setResolution(1200);
         pdf->setTitle(meta.title);
         pdf->setCreator(QStringLiteral("Zarvela"));
         pdf->setPageMargins(QMarginsF(0, 0, 0, 0));
-        ctx.fonts = PrintFonts::load();
+        ctx.fonts = fonts;
         ctx.device = pdf.get();
         ctx.unit = pdf->resolution() / 72.0;
-        (void)baseSize;
     }
 };
 
 }  // namespace
 
-BlockPtr text(QString s, TextStyle style) { return std::make_shared<TextBlock>(std::move(s), style); }
-BlockPtr space(double points) { return std::make_shared<SpaceBlock>(points); }
-BlockPtr divider() { return std::make_shared<DividerBlock>(); }
-BlockPtr qr(QString data, double size) { return std::make_shared<QrBlock>(std::move(data), size); }
-BlockPtr column(Blocks children) { return std::make_shared<ColumnBlock>(std::move(children)); }
+BlockPtr text(QString s, TextStyle style) {
+    return std::make_shared<TextBlock>(std::move(s), style);
+}
+BlockPtr space(double points) {
+    return std::make_shared<SpaceBlock>(points);
+}
+BlockPtr divider() {
+    return std::make_shared<DividerBlock>();
+}
+BlockPtr qr(QString data, double size) {
+    return std::make_shared<QrBlock>(std::move(data), size);
+}
+BlockPtr column(Blocks children) {
+    return std::make_shared<ColumnBlock>(std::move(children));
+}
 
 BlockPtr kv(QString label, QString value, double size, bool bold) {
     auto r = row({{text(std::move(label), {.size = size, .bold = bold}), 0},
@@ -396,8 +413,8 @@ BlockPtr row(std::vector<RowChild> children, bool centreVertically) {
     return std::make_shared<RowBlock>(std::move(children), centreVertically);
 }
 
-BlockPtr table(std::vector<double> widths, std::vector<QString> header, std::vector<std::vector<TableCell>> rows,
-               double size, double minRowHeight) {
+BlockPtr table(std::vector<double> widths, std::vector<QString> header,
+               std::vector<std::vector<TableCell>> rows, double size, double minRowHeight) {
     auto shape = std::make_shared<const TableShape>(TableShape{std::move(widths), size, minRowHeight});
     Blocks out;
     std::vector<TableCell> head;
@@ -407,8 +424,9 @@ BlockPtr table(std::vector<double> widths, std::vector<QString> header, std::vec
     return std::make_shared<TableBlock>(std::move(out));
 }
 
-QByteArray rollPdf(const PdfMeta& meta, double widthPt, double marginPt, const Blocks& body, double baseSize) {
-    Writer w(meta, baseSize);
+QByteArray rollPdf(const PrintFonts& fonts, const PdfMeta& meta, double widthPt, double marginPt,
+                   const Blocks& body) {
+    Writer w(fonts, meta);
     const auto content = column(body);
     const double inner = widthPt - 2 * marginPt;
     const double h = content->height(w.ctx, inner) + 2 * marginPt;
@@ -421,9 +439,9 @@ QByteArray rollPdf(const PdfMeta& meta, double widthPt, double marginPt, const B
     return w.bytes;
 }
 
-QByteArray a4Pdf(const PdfMeta& meta, double marginX, double marginY, const Blocks& body, double baseSize,
-                 const PageFooter* footer) {
-    Writer w(meta, baseSize);
+QByteArray a4Pdf(const PrintFonts& fonts, const PdfMeta& meta, double marginX, double marginY,
+                 const Blocks& body, const PageFooter* footer) {
+    Writer w(fonts, meta);
     w.pdf->setPageSize(QPageSize(QPageSize::A4));
     const double inner = kA4Width - 2 * marginX;
     const double band = footer ? text("0", {.size = footer->size})->height(w.ctx, inner) + 4 : 0;

@@ -22,12 +22,12 @@ inline constexpr double kA4Width = 595.28, kA4Height = 841.89;
 
 // The two bundled fonts; documents use nothing else (no fallback fonts).
 class PrintFonts {
-public:
+  public:
     // Registers the bundled fonts once per run; throws std::runtime_error when they cannot be.
     static PrintFonts load();
     QFont font(double sizePt, bool bold) const;
 
-private:
+  private:
     QString family_;
 };
 
@@ -37,8 +37,8 @@ struct TextStyle {
     double size = 9;
     bool bold = false;
     Align align = Align::start;
-    bool ltr = false;   // laid out left to right (phone numbers)
-    int maxLines = 0;   // 0: as many as needed; otherwise the rest is cut
+    bool ltr = false;  // laid out left to right (phone numbers)
+    int maxLines = 0;  // 0: as many as needed; otherwise the rest is cut
     QColor color = Qt::black;
 };
 
@@ -51,7 +51,7 @@ struct DocContext {
 };
 
 class Block {
-public:
+  public:
     virtual ~Block() = default;
     // Heights and widths in points.
     virtual double height(const DocContext& c, double width) const = 0;
@@ -66,8 +66,8 @@ using Blocks = std::vector<BlockPtr>;
 
 BlockPtr text(QString s, TextStyle style);
 BlockPtr space(double points);
-BlockPtr divider();                              // dashed rule with 3 points around it
-BlockPtr qr(QString data, double size);          // centred QR code, error correction L
+BlockPtr divider();                      // dashed rule with 3 points around it
+BlockPtr qr(QString data, double size);  // centred QR code, error correction L
 BlockPtr column(Blocks children);
 // A key/value row: label at the start taking the free room, value at the end.
 BlockPtr kv(QString label, QString value, double size, bool bold = false);
@@ -87,8 +87,8 @@ struct TableCell {
 };
 // A table with a bold header, relative column widths in reading order and thin grid lines;
 // rows are separate pieces so that a long table continues on the next page.
-BlockPtr table(std::vector<double> widths, std::vector<QString> header, std::vector<std::vector<TableCell>> rows,
-               double size, double minRowHeight = 0);
+BlockPtr table(std::vector<double> widths, std::vector<QString> header,
+               std::vector<std::vector<TableCell>> rows, double size, double minRowHeight = 0);
 
 struct PageFooter {
     double size = 8;
@@ -101,10 +101,11 @@ struct PdfMeta {
 };
 
 // A one-page document of the given width whose height follows its content.
-QByteArray rollPdf(const PdfMeta& meta, double widthPt, double marginPt, const Blocks& body, double baseSize);
+QByteArray rollPdf(const PrintFonts& fonts, const PdfMeta& meta, double widthPt, double marginPt,
+                   const Blocks& body);
 
 // A4 pages with the given margins (left/right, top/bottom); blocks flow onto further pages.
-QByteArray a4Pdf(const PdfMeta& meta, double marginX, double marginY, const Blocks& body, double baseSize,
-                 const PageFooter* footer = nullptr);
+QByteArray a4Pdf(const PrintFonts& fonts, const PdfMeta& meta, double marginX, double marginY,
+                 const Blocks& body, const PageFooter* footer = nullptr);
 
 }  // namespace zv

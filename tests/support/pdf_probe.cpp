@@ -1,12 +1,12 @@
 #include "support/pdf_probe.h"
 
+#include <zbar.h>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryFile>
 #include <stdexcept>
-#include <zbar.h>
 
 #include "platform/pdf_load.h"
 
@@ -57,7 +57,8 @@ QString pdfText(const QByteArray& pdf, int page) {
     // Readers give Arabic in its presentation forms and wrap runs in direction marks; compare
     // the plain letters instead.
     QString t = run("pdftotext", args, pdf).normalized(QString::NormalizationForm_KC);
-    static const QRegularExpression marks(QStringLiteral("[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]"));
+    static const QRegularExpression marks(
+        QStringLiteral("[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]"));
     return t.remove(marks);
 }
 

@@ -15,11 +15,11 @@ struct PdfFont {
     QString type;
     bool embedded = false;
 };
-QList<PdfFont> pdfFonts(const QByteArray& pdf);        // pdffonts
-QList<QSizeF> pdfPageSizes(const QByteArray& pdf);     // points, through QtPdf
+QList<PdfFont> pdfFonts(const QByteArray& pdf);     // pdffonts
+QList<QSizeF> pdfPageSizes(const QByteArray& pdf);  // points, through QtPdf
 // pdftotext in letters (presentation forms folded, direction marks dropped); -1: every page.
 QString pdfText(const QByteArray& pdf, int page = -1);
-QString pdfTitle(const QByteArray& pdf);               // the document title of the metadata
+QString pdfTitle(const QByteArray& pdf);                         // the document title of the metadata
 QImage renderPage(const QByteArray& pdf, int page, double dpi);  // on white paper
 // Every QR code libzbar finds on the picture (padded with white first).
 QStringList decodeQr(const QImage& image);
