@@ -1,5 +1,7 @@
 #include "data/device.h"
 
+#include "data/untouched.h"
+
 namespace zv {
 
 QString DeviceStatus::label(const QString& status) {
@@ -72,6 +74,19 @@ Json Device::toJson() const {
     for (const DeviceEvent& e : history) h.push_back(e.toJson());
     j["history"] = std::move(h);
     return j;
+}
+
+bool DeviceEvent::unchangedSince(const DeviceEvent& c) const {
+    return untouched(date, c.date) && untouched(kind, c.kind) && untouched(note, c.note) &&
+           untouched(ref, c.ref);
+}
+
+bool Device::unchangedSince(const Device& c) const {
+    return untouched(id, c.id) && untouched(imei, c.imei) && untouched(productId, c.productId) &&
+           untouched(status, c.status) && untouched(storeId, c.storeId) && untouched(cost, c.cost) &&
+           untouched(buyInvoiceId, c.buyInvoiceId) && untouched(saleInvoiceId, c.saleInvoiceId) &&
+           untouched(customerId, c.customerId) && untouched(used, c.used) &&
+           untouched(usedBuyId, c.usedBuyId) && untouched(history, c.history);
 }
 
 }  // namespace zv

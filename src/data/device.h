@@ -35,6 +35,7 @@ class DeviceEvent {
 
     static DeviceEvent fromJson(const Json& j);
     Json toJson() const;
+    bool unchangedSince(const DeviceEvent& copy) const;
 };
 
 class Device {
@@ -56,6 +57,7 @@ class Device {
 
     static std::shared_ptr<Device> fromJson(const Json& j);
     Json toJson() const;
+    bool unchangedSince(const Device& copy) const;
 };
 
 }  // namespace zv

@@ -1,5 +1,7 @@
 #include "data/installment_plan.h"
 
+#include "data/untouched.h"
+
 #include <cmath>
 
 #include "data/money.h"
@@ -190,6 +192,25 @@ std::vector<Installment> buildSchedule(const DateTime& firstDue, int count, doub
         out.push_back(i);
     }
     return out;
+}
+
+bool Guarantor::unchangedSince(const Guarantor& c) const {
+    return untouched(name, c.name) && untouched(phone, c.phone) && untouched(idNo, c.idNo) &&
+           untouched(address, c.address);
+}
+
+bool Installment::unchangedSince(const Installment& c) const {
+    return untouched(index, c.index) && untouched(due, c.due) && untouched(amount, c.amount) &&
+           untouched(paid, c.paid) && untouched(paidAt, c.paidAt);
+}
+
+bool InstallmentPlan::unchangedSince(const InstallmentPlan& c) const {
+    return untouched(id, c.id) && untouched(number, c.number) && untouched(createdAt, c.createdAt) &&
+           untouched(customerId, c.customerId) && untouched(invoiceId, c.invoiceId) &&
+           untouched(customerIdNo, c.customerIdNo) && untouched(goodsTotal, c.goodsTotal) &&
+           untouched(downPayment, c.downPayment) && untouched(markupPercent, c.markupPercent) &&
+           untouched(lateFee, c.lateFee) && untouched(guarantor, c.guarantor) &&
+           untouched(schedule, c.schedule) && untouched(lateFeesCollected, c.lateFeesCollected);
 }
 
 }  // namespace zv

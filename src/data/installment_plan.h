@@ -23,6 +23,7 @@ class Guarantor {
 
     static Guarantor fromJson(const Json& j);
     Json toJson() const;
+    bool unchangedSince(const Guarantor& copy) const;
 };
 
 class Installment {
@@ -42,6 +43,7 @@ class Installment {
 
     static Installment fromJson(const Json& j);
     Json toJson() const;
+    bool unchangedSince(const Installment& copy) const;
 };
 
 class InstallmentPlan {
@@ -76,6 +78,7 @@ class InstallmentPlan {
 
     static std::shared_ptr<InstallmentPlan> fromJson(const Json& j);
     Json toJson() const;
+    bool unchangedSince(const InstallmentPlan& copy) const;
 };
 
 // `count` monthly installments for `total`: every one but the last is the same multiple of

@@ -4,20 +4,6 @@
 
 namespace zv {
 
-namespace {
-// Lines have no change tracking of their own; they are compared here, field by field.
-bool untouchedLine(const Line& a, const Line& b) {
-    return untouched(a.productId, b.productId) && untouched(a.name, b.name) && untouched(a.qty, b.qty) &&
-           untouched(a.price, b.price) && untouched(a.cost, b.cost) && untouched(a.serials, b.serials);
-}
-bool untouchedLines(const std::vector<Line>& a, const std::vector<Line>& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (!untouchedLine(a[i], b[i])) return false;
-    return true;
-}
-}  // namespace
-
 double Invoice::subtotal() const {
     double sum = 0;
     for (const Line& l : lines) sum += l.qty * l.price;
@@ -86,7 +72,7 @@ bool Invoice::unchangedSince(const Invoice& c) const {
            untouched(partyId, c.partyId) && untouched(partyName, c.partyName) &&
            untouched(discount, c.discount) && untouched(paid, c.paid) && untouched(date, c.date) &&
            untouched(cashier, c.cashier) && untouched(source, c.source) && untouched(storeId, c.storeId) &&
-           untouched(returnOf, c.returnOf) && untouchedLines(lines, c.lines);
+           untouched(returnOf, c.returnOf) && untouched(lines, c.lines);
 }
 
 }  // namespace zv

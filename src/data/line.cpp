@@ -1,5 +1,7 @@
 #include "data/line.h"
 
+#include "data/untouched.h"
+
 namespace zv {
 
 Line Line::fromJson(const Json& j) {
@@ -38,6 +40,11 @@ Json Line::toJson() const {
         j["serials"] = std::move(s);
     }
     return j;
+}
+
+bool Line::unchangedSince(const Line& c) const {
+    return untouched(productId, c.productId) && untouched(name, c.name) && untouched(qty, c.qty) &&
+           untouched(price, c.price) && untouched(cost, c.cost) && untouched(serials, c.serials);
 }
 
 }  // namespace zv

@@ -33,6 +33,7 @@ class Line {
 
     static Line fromJson(const Json& j);
     Json toJson() const;  // "serials" only when there are some
+    bool unchangedSince(const Line& copy) const;
 };
 
 }  // namespace zv

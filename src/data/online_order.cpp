@@ -1,5 +1,7 @@
 #include "data/online_order.h"
 
+#include "data/untouched.h"
+
 namespace zv {
 
 QString OrderStatus::label(const QString& status) {
@@ -86,6 +88,18 @@ Json OnlineOrder::toJson() const {
     if (stockTracked) j["stockTracked"] = true;
     if (stockApplied) j["stockApplied"] = true;
     return j;
+}
+
+bool OnlineOrder::unchangedSince(const OnlineOrder& c) const {
+    return untouched(id, c.id) && untouched(number, c.number) && untouched(customerName, c.customerName) &&
+           untouched(phone, c.phone) && untouched(address, c.address) && untouched(note, c.note) &&
+           untouched(lines, c.lines) && untouched(date, c.date) && untouched(status, c.status) &&
+           untouched(invoiceNumber, c.invoiceNumber) && untouched(source, c.source) &&
+           untouched(externalId, c.externalId) && untouched(code, c.code) &&
+           untouched(currency, c.currency) && untouched(paymentStatus, c.paymentStatus) &&
+           untouched(gateway, c.gateway) && untouched(shipping, c.shipping) &&
+           untouched(discount, c.discount) && untouched(returnInvoiceNumber, c.returnInvoiceNumber) &&
+           untouched(stockTracked, c.stockTracked) && untouched(stockApplied, c.stockApplied);
 }
 
 }  // namespace zv

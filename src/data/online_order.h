@@ -62,6 +62,7 @@ class OnlineOrder {
 
     static std::shared_ptr<OnlineOrder> fromJson(const Json& j);
     Json toJson() const;
+    bool unchangedSince(const OnlineOrder& copy) const;
 };
 
 }  // namespace zv

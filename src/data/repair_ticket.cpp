@@ -1,5 +1,7 @@
 #include "data/repair_ticket.h"
 
+#include "data/untouched.h"
+
 namespace zv {
 
 const QStringList& RepairStatus::all() {
@@ -147,6 +149,27 @@ Json RepairTicket::toJson() const {
     for (const RepairEvent& e : history) h.push_back(e.toJson());
     j["history"] = std::move(h);
     return j;
+}
+
+bool RepairPart::unchangedSince(const RepairPart& c) const {
+    return untouched(productId, c.productId) && untouched(name, c.name) && untouched(qty, c.qty) &&
+           untouched(price, c.price) && untouched(cost, c.cost) && untouched(storeId, c.storeId);
+}
+
+bool RepairEvent::unchangedSince(const RepairEvent& c) const {
+    return untouched(date, c.date) && untouched(text, c.text) && untouched(by, c.by);
+}
+
+bool RepairTicket::unchangedSince(const RepairTicket& c) const {
+    return untouched(id, c.id) && untouched(number, c.number) && untouched(createdAt, c.createdAt) &&
+           untouched(customerName, c.customerName) && untouched(phone, c.phone) &&
+           untouched(customerId, c.customerId) && untouched(deviceName, c.deviceName) &&
+           untouched(imei, c.imei) && untouched(issue, c.issue) && untouched(accessories, c.accessories) &&
+           untouched(passcode, c.passcode) && untouched(estimate, c.estimate) &&
+           untouched(deposit, c.deposit) && untouched(labor, c.labor) &&
+           untouched(technician, c.technician) && untouched(status, c.status) &&
+           untouched(warrantyDays, c.warrantyDays) && untouched(deliveredAt, c.deliveredAt) &&
+           untouched(parts, c.parts) && untouched(history, c.history);
 }
 
 }  // namespace zv

@@ -42,6 +42,7 @@ class RepairPart {
 
     static RepairPart fromJson(const Json& j);
     Json toJson() const;
+    bool unchangedSince(const RepairPart& copy) const;
 };
 
 class RepairEvent {
@@ -52,6 +53,7 @@ class RepairEvent {
 
     static RepairEvent fromJson(const Json& j);
     Json toJson() const;
+    bool unchangedSince(const RepairEvent& copy) const;
 };
 
 class RepairTicket {
@@ -90,6 +92,7 @@ class RepairTicket {
 
     static std::shared_ptr<RepairTicket> fromJson(const Json& j);
     Json toJson() const;
+    bool unchangedSince(const RepairTicket& copy) const;
 };
 
 }  // namespace zv

@@ -1,5 +1,7 @@
 #include "data/wallet.h"
 
+#include "data/untouched.h"
+
 #include <cmath>
 
 #include "data/money.h"
@@ -198,6 +200,22 @@ Json WalletTx::toJson() const {
     j["partyId"] = jtextOrNull(partyId);
     j["invoiceId"] = jtextOrNull(invoiceId);
     return j;
+}
+
+bool Wallet::unchangedSince(const Wallet& c) const {
+    return untouched(id, c.id) && untouched(name, c.name) && provider == c.provider &&
+           untouched(number, c.number) && untouched(dailyLimit, c.dailyLimit) &&
+           untouched(monthlyLimit, c.monthlyLimit) && untouched(sendFeePct, c.sendFeePct) &&
+           untouched(receiveFeePct, c.receiveFeePct) && untouched(minFee, c.minFee) &&
+           untouched(providerFeePct, c.providerFeePct) && untouched(providerFeeMax, c.providerFeeMax) &&
+           untouched(active, c.active);
+}
+
+bool WalletTx::unchangedSince(const WalletTx& c) const {
+    return untouched(id, c.id) && untouched(walletId, c.walletId) && untouched(date, c.date) &&
+           untouched(kind, c.kind) && untouched(amount, c.amount) && untouched(fee, c.fee) &&
+           untouched(providerFee, c.providerFee) && untouched(phone, c.phone) && untouched(note, c.note) &&
+           untouched(by, c.by) && untouched(partyId, c.partyId) && untouched(invoiceId, c.invoiceId);
 }
 
 }  // namespace zv

@@ -77,6 +77,7 @@ class Wallet {
 
     static std::shared_ptr<Wallet> fromJson(const Json& j);
     Json toJson() const;
+    bool unchangedSince(const Wallet& copy) const;
 };
 
 class WalletTx {
@@ -102,6 +103,7 @@ class WalletTx {
 
     static std::shared_ptr<WalletTx> fromJson(const Json& j);
     Json toJson() const;
+    bool unchangedSince(const WalletTx& copy) const;
 };
 
 }  // namespace zv
