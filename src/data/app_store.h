@@ -17,6 +17,8 @@
 #include <QStringList>
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "data/document_saver.h"
 #include "data/ledger_entry.h"
@@ -35,6 +37,13 @@ struct StoreOptions {
     int pinIterations = PinHasher::kDefaultIterations;
     // Tests: every save also checks that no changed record was taken for unchanged.
     bool verifySaves = false;
+};
+
+// ---- Catalog and stock: one line of one invoice that names a product (store_catalog.cpp).
+// `line` points into the invoice's lines, which never change once the invoice is made.
+struct Movement {
+    std::shared_ptr<Invoice> invoice;
+    const Line* line = nullptr;
 };
 
 class AppStore : public QObject, public StoreData {
@@ -165,7 +174,37 @@ class AppStore : public QObject, public StoreData {
 
     // ---- Sales and purchases
 
-    // ---- Catalog and stock
+    // ---- Catalog and stock (store_catalog.cpp)
+    std::shared_ptr<Company> addCompany(const QString& name);  // colour from the company palette
+    std::shared_ptr<Section> addSection(const QString& companyId, const QString& name);
+    // Colour of the company above the section, else 0xFFF7931E.
+    std::shared_ptr<ProductCategory> addCategory(const QString& sectionId, const QString& name);
+    // A product not yet in the list (by identity) goes first; an edited one stays in place. Commits.
+    void upsertProduct(const std::shared_ptr<Product>& product);
+    void deleteProduct(const std::shared_ptr<Product>& product);
+    // The three sale prices of the company's products (all products without a company) times
+    // 1 + percentage / 100, rounded to a multiple of 0.25. Commits once.
+    void adjustPrices(const std::optional<QString>& companyId, double percentage);
+    std::shared_ptr<Product> productById(const QString& id) const;
+    std::shared_ptr<Company> companyById(const QString& id) const;
+    std::shared_ptr<Section> sectionById(const QString& id) const;
+    std::shared_ptr<ProductCategory> categoryById(const QString& id) const;
+    RecordList<Section> sectionsOf(const QString& companyId) const;
+    RecordList<ProductCategory> categoriesOfSection(const QString& sectionId) const;
+    RecordList<ProductCategory> categoriesOfCompany(const QString& companyId) const;
+    RecordList<Product> productsOfCompany(const QString& companyId) const;
+    std::shared_ptr<Section> sectionOfCategory(const QString& categoryId) const;
+    std::shared_ptr<Company> companyOfCategory(const QString& categoryId) const;
+    std::shared_ptr<Company> companyOf(const Product& product) const;
+    QString categoryName(const QString& categoryId) const;  // "بدون تصنيف" when unknown
+    QString companyName(const Product& product) const;      // "بدون شركة" when unknown
+    // Main-store stock at or below the minimum, lowest stock first.
+    RecordList<Product> lowStock() const;
+    // Quantity in the store (below zero counts as 0) times cost, over all products.
+    double storeValue(const QString& storeId) const;
+    double stockValue() const;  // storeValue over storeIds
+    // Every (invoice, line) naming the product: newest invoice first, lines in order.
+    std::vector<Movement> movementsOf(const QString& productId) const;
 
     // ---- Cash box and sales figures
 

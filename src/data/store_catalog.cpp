@@ -1,0 +1,190 @@
+// Catalog and stock: the three catalog levels, products, bulk price changes, and the read-only
+// queries over the catalog and the stock.
+
+#include <QSet>
+#include <algorithm>
+#include <array>
+
+#include "data/app_store.h"
+#include "data/money.h"
+
+namespace zv {
+
+namespace {
+
+// A new company takes the colour at (companies before it) mod 8.
+constexpr std::array<qint64, 8> kCompanyPalette = {0xFFF7931E, 0xFFE53935, 0xFF2D8CF0, 0xFF16A34A,
+                                                   0xFF8E44AD, 0xFF00897B, 0xFFD35400, 0xFF3949AB};
+constexpr qint64 kFallbackCategoryColor = 0xFFF7931E;
+
+template <class T>
+std::shared_ptr<T> firstWithId(const RecordList<T>& list, const QString& id) {
+    for (const auto& r : list)
+        if (r->id == id) return r;
+    return nullptr;
+}
+
+}  // namespace
+
+// ---- Changes
+
+std::shared_ptr<Company> AppStore::addCompany(const QString& name) {
+    auto c = std::make_shared<Company>();
+    c->id = newId();
+    c->name = name;
+    c->color = kCompanyPalette[companies.size() % kCompanyPalette.size()];
+    companies.push_back(c);
+    _commit();
+    return c;
+}
+
+std::shared_ptr<Section> AppStore::addSection(const QString& companyId, const QString& name) {
+    auto s = std::make_shared<Section>();
+    s->id = newId();
+    s->companyId = companyId;
+    s->name = name;
+    sections.push_back(s);
+    _commit();
+    return s;
+}
+
+std::shared_ptr<ProductCategory> AppStore::addCategory(const QString& sectionId, const QString& name) {
+    auto c = std::make_shared<ProductCategory>();
+    c->id = newId();
+    c->sectionId = sectionId;
+    c->name = name;
+    const auto section = sectionById(sectionId);
+    const auto company = section ? companyById(section->companyId) : nullptr;
+    c->color = company ? company->color : kFallbackCategoryColor;
+    categories.push_back(c);
+    _commit();
+    return c;
+}
+
+void AppStore::upsertProduct(const std::shared_ptr<Product>& product) {
+    if (std::find(products.begin(), products.end(), product) == products.end())
+        products.insert(products.begin(), product);
+    _commit();
+}
+
+void AppStore::deleteProduct(const std::shared_ptr<Product>& product) {
+    // Invoices, devices and orders keep the id and name they recorded.
+    std::erase(products, product);
+    _commit();
+}
+
+void AppStore::adjustPrices(const std::optional<QString>& companyId, double percentage) {
+    const RecordList<Product> chosen = companyId ? productsOfCompany(*companyId) : products;
+    const double factor = percentage / 100 + 1;
+    for (const auto& p : chosen) {
+        p->price = roundQuarter(p->price * factor);
+        p->wholesalePrice = roundQuarter(p->wholesalePrice * factor);
+        p->price3 = roundQuarter(p->price3 * factor);
+    }
+    _commit();
+}
+
+// ---- Lookups
+
+std::shared_ptr<Product> AppStore::productById(const QString& id) const {
+    return firstWithId(products, id);
+}
+std::shared_ptr<Company> AppStore::companyById(const QString& id) const {
+    return firstWithId(companies, id);
+}
+std::shared_ptr<Section> AppStore::sectionById(const QString& id) const {
+    return firstWithId(sections, id);
+}
+std::shared_ptr<ProductCategory> AppStore::categoryById(const QString& id) const {
+    return firstWithId(categories, id);
+}
+
+RecordList<Section> AppStore::sectionsOf(const QString& companyId) const {
+    RecordList<Section> out;
+    for (const auto& s : sections)
+        if (s->companyId == companyId) out.push_back(s);
+    return out;
+}
+
+RecordList<ProductCategory> AppStore::categoriesOfSection(const QString& sectionId) const {
+    RecordList<ProductCategory> out;
+    for (const auto& c : categories)
+        if (c->sectionId == sectionId) out.push_back(c);
+    return out;
+}
+
+RecordList<ProductCategory> AppStore::categoriesOfCompany(const QString& companyId) const {
+    QSet<QString> sectionIds;
+    for (const auto& s : sections)
+        if (s->companyId == companyId) sectionIds.insert(s->id);
+    RecordList<ProductCategory> out;
+    for (const auto& c : categories)
+        if (sectionIds.contains(c->sectionId)) out.push_back(c);
+    return out;
+}
+
+RecordList<Product> AppStore::productsOfCompany(const QString& companyId) const {
+    QSet<QString> categoryIds;
+    for (const auto& c : categoriesOfCompany(companyId)) categoryIds.insert(c->id);
+    RecordList<Product> out;
+    for (const auto& p : products)
+        if (categoryIds.contains(p->categoryId)) out.push_back(p);
+    return out;
+}
+
+std::shared_ptr<Section> AppStore::sectionOfCategory(const QString& categoryId) const {
+    const auto c = categoryById(categoryId);
+    return sectionById(c ? c->sectionId : QString());
+}
+
+std::shared_ptr<Company> AppStore::companyOfCategory(const QString& categoryId) const {
+    const auto s = sectionOfCategory(categoryId);
+    return companyById(s ? s->companyId : QString());
+}
+
+std::shared_ptr<Company> AppStore::companyOf(const Product& product) const {
+    return companyOfCategory(product.categoryId);
+}
+
+QString AppStore::categoryName(const QString& categoryId) const {
+    const auto c = categoryById(categoryId);
+    return c ? c->name : QStringLiteral("بدون تصنيف");
+}
+
+QString AppStore::companyName(const Product& product) const {
+    const auto c = companyOf(product);
+    return c ? c->name : QStringLiteral("بدون شركة");
+}
+
+// ---- Stock figures
+
+RecordList<Product> AppStore::lowStock() const {
+    RecordList<Product> out;
+    for (const auto& p : products)
+        if (p->stock <= p->minStock) out.push_back(p);
+    std::stable_sort(out.begin(), out.end(),
+                     [](const auto& a, const auto& b) { return a->stock < b->stock; });
+    return out;
+}
+
+double AppStore::storeValue(const QString& storeId) const {
+    double sum = 0;
+    for (const auto& p : products) sum += std::max(0.0, p->qtyIn(storeId)) * p->cost;
+    return sum;
+}
+
+double AppStore::stockValue() const {
+    double sum = 0;
+    for (const auto& id : storeIds()) sum += storeValue(id);
+    return sum;
+}
+
+std::vector<Movement> AppStore::movementsOf(const QString& productId) const {
+    std::vector<Movement> out;
+    for (const auto& inv : invoices)
+        for (const auto& line : inv->lines)
+            if (line.productId == productId) out.push_back({inv, &line});
+    return out;
+}
+
+}  // namespace zv
