@@ -97,8 +97,10 @@ QCoro::Task<void> PrintService::load() {
 
 QCoro::Task<bool> PrintService::save(PrinterSettings settings) {
     settings_ = std::move(settings);
-    const bool stored =
-        co_await prefs_.setString(kPrinterPrefsKey, QString::fromStdString(settings_.toJson().dump()));
+    // Values are named rather than made inside the co_await expression: this compiler may destroy
+    // such temporaries twice.
+    const QString text = QString::fromStdString(settings_.toJson().dump());
+    const bool stored = co_await prefs_.setString(kPrinterPrefsKey, text);
     emit changed();
     co_return stored;
 }
@@ -153,7 +155,8 @@ QCoro::Task<void> PrintService::writeBluetooth(QString address, QByteArray bytes
         connectedAddress_ = address;
     }
     for (qsizetype at = 0; at < bytes.size(); at += kBluetoothChunk) {
-        if (!co_await bluetooth_.write(bytes.mid(at, kBluetoothChunk))) throw PrintError(kBluetoothStopped);
+        const QByteArray piece = bytes.mid(at, kBluetoothChunk);
+        if (!co_await bluetooth_.write(piece)) throw PrintError(kBluetoothStopped);
     }
 }
 

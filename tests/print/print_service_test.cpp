@@ -7,6 +7,7 @@
 #include "platform/preferences.h"
 #include "platform/print_dialog.h"
 #include "print/printer.h"
+#include "support/tcp_listener.h"
 #include "support/wait.h"
 
 using namespace zv;
@@ -21,23 +22,7 @@ MonoImage page(int width, int height) {
     return MonoImage(width, height, bits);
 }
 
-// Collects everything sent to it over every connection on 127.0.0.1.
-class Listener : public QObject {
-  public:
-    Listener() {
-        EXPECT_TRUE(server.listen(QHostAddress::LocalHost));
-        connect(&server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = server.nextPendingConnection()) {
-                ++connections;
-                connect(s, &QTcpSocket::readyRead, this, [this, s] { received += s->readAll(); });
-            }
-        });
-    }
-    quint16 port() const { return server.serverPort(); }
-    QTcpServer server;
-    QByteArray received;
-    int connections = 0;
-};
+using Listener = test::TcpListener;
 
 struct Fixture {
     MemoryPreferences prefs;

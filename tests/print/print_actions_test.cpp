@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "platform/bluetooth_link.h"
+#include "platform/file_dialogs.h"
+#include "platform/print_dialog.h"
+#include "print/print_actions.h"
+#include "print/printer.h"
+#include "support/pdf_probe.h"
+#include "support/store_fixture.h"
+#include "support/tcp_listener.h"
+#include "ui/controls.h"
+#include "ui/dialogs.h"
+
+using namespace zv;
+
+namespace {
+
+const QByteArray kPulse = QByteArray::fromHex("1b700019fa");
+const QByteArray kCut = QByteArray::fromHex("1b64041d564200");
+
+struct Message {
+    QString text;
+    bool error = false;
+    bool operator==(const Message&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const std::optional<Message>& m) {
+    return o << (m ? m->text.toStdString() + (m->error ? " (red)" : "") : std::string("none"));
+}
+
+class PrintActionsTest : public StoreFixture {
+  protected:
+    FakeBluetoothLink bt;
+    FakePrintDialog dialog;
+    FakeFileDialogs files;
+    std::unique_ptr<PrintService> print;
+    QWidget screen;
+
+    void SetUp() override {
+        setUpShop();
+        store->settings.storeName = QStringLiteral("زرفيلا موبايل");
+        print = std::make_unique<PrintService>(prefs, bt, dialog);
+        screen.resize(420, 700);
+        screen.show();
+    }
+    PrintEnv env() { return {*store, *print, files}; }
+    void use(std::function<void(PrinterSettings&)> change) {
+        PrinterSettings s;
+        change(s);
+        test::wait(print->save(s));
+    }
+    static std::shared_ptr<Invoice> invoice(QString type = "sale", bool isReturn = false) {
+        auto inv = std::make_shared<Invoice>();
+        inv->id = "i15";
+        inv->number = 15;
+        inv->type = type;
+        inv->partyName = QStringLiteral("محمود حسن");
+        inv->lines = {Line("p1", QStringLiteral("شاحن سريع"), isReturn ? -1 : 1, 350, 200)};
+        if (isReturn) inv->returnOf = "i9";
+        inv->paid = inv->total();
+        inv->date = DateTime(2026, 3, 1, 18, 5);
+        return inv;
+    }
+    // Opens the sheet, picks the entry (or dismisses it) and waits for the job.
+    void choose(std::shared_ptr<Invoice> inv, const char* entry) {
+        auto task = showInvoicePrintSheet(&screen, env(), inv);
+        auto* sheet = screen.findChild<BottomSheet*>("invoicePrintSheet");
+        ASSERT_TRUE(sheet);
+        if (entry)
+            sheet->findChild<QPushButton*>(entry)->click();
+        else
+            sheet->dismiss();
+        test::wait(std::move(task));
+    }
+    std::optional<Message> message() {
+        auto* t = screen.window()->findChild<QLabel*>("toast");
+        if (!t) return std::nullopt;
+        return Message{t->text(), t->property("error").toBool()};
+    }
+};
+
+}  // namespace
+
+TEST_F(PrintActionsTest, RollOfASaleGoesToTheNetworkPrinterWithTheDrawerWhenEnabled) {
+    for (bool drawer : {false, true}) {
+        test::TcpListener printer;
+        use([&](auto& s) {
+            s.kind = PrinterKind::network, s.host = "127.0.0.1", s.port = printer.port(),
+            s.openDrawer = drawer;
+        });
+        choose(invoice(), "printRoll");
+        QCoreApplication::processEvents();
+        ASSERT_EQ(printer.connections, 1);
+        EXPECT_TRUE(printer.received.startsWith(QByteArray::fromHex("1b401b61011d7630004800")));
+        EXPECT_TRUE(printer.received.endsWith(drawer ? kCut + kPulse : kCut)) << drawer;
+        EXPECT_TRUE(dialog.jobs.empty());
+        EXPECT_EQ(message(), (Message{"اتبعت للطابعة", false}));
+    }
+}
+
+TEST_F(PrintActionsTest, ReturnsAndPurchasesNeverOpenTheDrawer) {
+    use([](auto& s) { s.kind = PrinterKind::bluetooth, s.btAddress = "AA:BB", s.openDrawer = true; });
+    for (auto inv : {invoice("sale", true), invoice("purchase")}) {
+        bt.received.clear();
+        choose(inv, "printRoll");
+        EXPECT_TRUE(bt.received.endsWith(kCut));
+    }
+    bt.received.clear();
+    choose(invoice(), "printRoll");
+    EXPECT_TRUE(bt.received.endsWith(kPulse));
+}
+
+TEST_F(PrintActionsTest, A4AndSystemPrinterGoToTheDialogShareToAFile) {
+    struct Case {
+        PrinterKind kind;
+        const char* entry;
+        double pageWidth;  // 0: nothing reaches the dialog
+        bool saved;
+    } cases[] = {
+        {PrinterKind::network, "printA4", 595.28, false},  {PrinterKind::system, "printA4", 595.28, false},
+        {PrinterKind::system, "printRoll", 204.09, false}, {PrinterKind::bluetooth, "printShare", 0, true},
+        {PrinterKind::bluetooth, nullptr, 0, false},  // dismissed
+    };
+    for (const auto& c : cases) {
+        dialog.jobs.clear();
+        files.saved.clear();
+        bt.calls.clear();
+        use([&](auto& s) { s.kind = c.kind, s.host = "127.0.0.1", s.port = 9, s.btAddress = "AA"; });
+        choose(invoice(), c.entry);
+        SCOPED_TRACE(c.entry ? c.entry : "dismissed");
+        ASSERT_EQ(dialog.jobs.size(), c.pageWidth > 0 ? 1u : 0u);
+        if (c.pageWidth > 0) {
+            EXPECT_EQ(dialog.jobs[0].name, "فاتورة بيع-15");
+            EXPECT_NEAR(test::pdfPageSizes(dialog.jobs[0].pdf).value(0).width(), c.pageWidth, 0.5);
+        }
+        ASSERT_EQ(files.saved.size(), c.saved ? 1u : 0u);
+        if (c.saved) {
+            EXPECT_EQ(files.saved[0].name, "فاتورة بيع-15.pdf");
+            EXPECT_NEAR(test::pdfPageSizes(files.saved[0].bytes).value(0).width(), 595.28, 0.5);
+        }
+        EXPECT_TRUE(bt.calls.isEmpty());
+        EXPECT_EQ(message(), std::nullopt);
+    }
+}
+
+TEST_F(PrintActionsTest, SheetShowsThePaperAndThePrinter) {
+    use([](auto& s) { s.kind = PrinterKind::network, s.paperMm = 58, s.host = "192.168.1.100"; });
+    auto task = showInvoicePrintSheet(&screen, env(), invoice());
+    auto* sheet = screen.findChild<BottomSheet*>("invoicePrintSheet");
+    ASSERT_TRUE(sheet);
+    auto* roll = sheet->findChild<QPushButton*>("printRoll");
+    EXPECT_EQ(roll->findChild<QLabel*>("title")->text(), "إيصال 58 مم");
+    EXPECT_EQ(roll->findChild<QLabel*>("subtitle")->text(), "حرارية على الشبكة (192.168.1.100)");
+    EXPECT_EQ(sheet->findChild<QPushButton*>("printA4")->findChild<QLabel*>("title")->text(), "فاتورة A4");
+    EXPECT_EQ(sheet->findChild<QPushButton*>("printShare")->findChild<QLabel*>("title")->text(),
+              "مشاركة PDF");
+    sheet->dismiss();
+    test::wait(std::move(task));
+}
+
+TEST_F(PrintActionsTest, PrinterFailuresShowInRed) {
+    use([](auto& s) { s.kind = PrinterKind::bluetooth, s.btAddress = "AA"; });
+    bt.on = false;
+    choose(invoice(), "printRoll");
+    EXPECT_EQ(message(), (Message{"شغّل البلوتوث الأول", true}));
+
+    test::wait(runPrint(&screen, []() -> QCoro::Task<void> {
+        throw std::length_error("x");
+        co_return;
+    }));
+    EXPECT_EQ(message(), (Message{"الطباعة ماكملتش: std::length_error", true}));
+    EXPECT_EQ(screen.window()->findChildren<QLabel*>("toast").size(), 1);
+
+    test::wait(runPrint(
+        &screen, []() -> QCoro::Task<void> { co_return; }, QStringLiteral("تم")));
+    EXPECT_EQ(message(), (Message{"تم", false}));
+}
+
+TEST_F(PrintActionsTest, RepairDocumentsGoToTheRollWithoutTheDrawer) {
+    auto ticket = std::make_shared<RepairTicket>();
+    ticket->number = 1001;
+    ticket->customerName = QStringLiteral("أحمد علي");
+    ticket->deviceName = QStringLiteral("آيفون 12");
+    ticket->issue = QStringLiteral("الشاشة");
+    use([](auto& s) { s.kind = PrinterKind::bluetooth, s.btAddress = "AA", s.openDrawer = true; });
+    for (bool label : {false, true}) {
+        bt.received.clear();
+        test::wait(printRepair(&screen, env(), ticket, label));
+        EXPECT_TRUE(bt.received.endsWith(kCut));
+        EXPECT_EQ(message(), (Message{"اتبعت للطابعة", false}));
+    }
+    use([](auto& s) { s.kind = PrinterKind::system; });
+    toast(&screen, "old");
+    for (bool label : {false, true}) test::wait(printRepair(&screen, env(), ticket, label));
+    ASSERT_EQ(dialog.jobs.size(), 2u);
+    EXPECT_EQ(dialog.jobs[0].name, "إيصال-R-1001");
+    EXPECT_EQ(dialog.jobs[1].name, "ملصق-R-1001");
+    EXPECT_NEAR(test::pdfPageSizes(dialog.jobs[1].pdf).value(0).width(), 204.09, 0.5);
+    EXPECT_EQ(message(), (Message{"old", false}));  // nothing new said
+}
+
+TEST_F(PrintActionsTest, ContractAlwaysUsesTheDialogOrIsShared) {
+    auto plan = std::make_shared<InstallmentPlan>();
+    plan->number = 7;
+    Installment due;
+    due.due = DateTime(2026, 4, 1);
+    due.amount = 1000;
+    plan->schedule = {due};
+    use([](auto& s) { s.kind = PrinterKind::bluetooth, s.btAddress = "AA"; });
+    test::wait(printContract(&screen, env(), plan, QStringLiteral("عقد بيع بالتقسيط\nتوقيع البائع")));
+    ASSERT_EQ(dialog.jobs.size(), 1u);
+    EXPECT_EQ(dialog.jobs[0].name, "عقد T-7");
+    EXPECT_NEAR(test::pdfPageSizes(dialog.jobs[0].pdf).value(0).width(), 595.28, 0.5);
+    EXPECT_TRUE(bt.calls.isEmpty());
+    test::wait(printContract(&screen, env(), plan, QStringLiteral("عقد"), true));
+    ASSERT_EQ(files.saved.size(), 1u);
+    EXPECT_EQ(files.saved[0].name, "عقد-T-7.pdf");
+    EXPECT_EQ(message(), std::nullopt);
+}
