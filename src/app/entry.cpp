@@ -1,11 +1,41 @@
-#include <QLabel>
-#include <QWidget>
+#include "app/entry.h"
 
-// The entry point the runner calls once the window exists: it builds the application
-// inside the given host widget and returns 0, or another value when it cannot start.
-extern "C" __attribute__((visibility("default"))) int zarvela_main(QWidget* host) {
-    if (!host) return 1;
-    auto* label = new QLabel(QStringLiteral("زرفيلا"), host);
-    label->setAlignment(Qt::AlignCenter);
+#include <QCoroTask>
+#include <QTimer>
+#include <QWidget>
+#include <memory>
+
+#include "app/startup.h"
+
+namespace {
+std::unique_ptr<zv::Application>& application() {
+    static std::unique_ptr<zv::Application> app;
+    return app;
+}
+
+QCoro::Task<> run(ZarvelaStart start) {
+    // Named, not a temporary inside the co_await: GCC 12 destroys such temporaries twice.
+    zv::StartConfig config{start.startAddress ? QString::fromUtf8(start.startAddress) : QString(),
+                           start.profileDir ? QString::fromUtf8(start.profileDir) : QString()};
+    const bool ok = co_await application()->start(start.host, std::move(config));
+    if (!ok) application().reset();
+    if (!start.ready) co_return;
+    if (!ok) {
+        start.ready(start.context, 1);
+        co_return;
+    }
+    // Ready once the first screen has been laid out and drawn.
+    QTimer::singleShot(0, [start] { start.ready(start.context, 0); });
+}
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) int zarvela_main(const ZarvelaStart* start) {
+    if (!start || start->version != kZarvelaStartVersion || !start->host || application()) return 1;
+    application() = std::make_unique<zv::Application>();
+    run(*start);
     return 0;
+}
+
+extern "C" __attribute__((visibility("default"))) void zarvela_stop() {
+    application().reset();
 }

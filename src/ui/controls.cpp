@@ -76,7 +76,8 @@ void TextField::paintEvent(QPaintEvent* e) {
     const int w = width() - start - pad;
     QRect r = floated ? QRect(0, 4, w, 16) : QRect(0, 0, w, height());
     r.moveLeft(rtl ? pad : start);
-    const Qt::Alignment align = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+    // Leading is mirrored by the painter in a right-to-left widget: the start edge either way.
+    const Qt::Alignment align = Qt::AlignLeading | Qt::AlignVCenter;
     p.drawText(r, int(align), QFontMetrics(f).elidedText(label_, Qt::ElideRight, w));
 }
 

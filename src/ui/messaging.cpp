@@ -10,7 +10,9 @@ namespace zv {
 
 QCoro::Task<> openWhatsApp(QWidget* context, UrlLauncher& launcher, QString phone, QString text) {
     QPointer<QWidget> screen(context);
-    const bool opened = co_await launcher.openExternal(chatUrl(phone, text));
+    // A named address: GCC 12 destroys temporaries inside a co_await expression twice.
+    QUrl address = chatUrl(phone, text);
+    const bool opened = co_await launcher.openExternal(std::move(address));
     if (!opened && screen && screen->isVisible()) toast(screen, QStringLiteral("تعذر فتح واتساب"), true);
 }
 

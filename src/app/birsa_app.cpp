@@ -1,0 +1,139 @@
+#include "app/birsa_app.h"
+
+#include <QApplication>
+#include <QGraphicsDropShadowEffect>
+#include <QLibraryInfo>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTranslator>
+
+#include "data/app_store.h"
+#include "screens/home_shell.h"
+#include "screens/login_screen.h"
+#include "screens/setup_screen.h"
+#include "screens/tab_screens.h"
+#include "ui/navigator.h"
+#include "ui/theme.h"
+
+namespace zv {
+
+namespace {
+constexpr int kFrameMinWindowWidth = 600;
+constexpr int kFrameWidth = 420;
+}  // namespace
+
+bool installQtArabic() {
+    static QTranslator* translator = nullptr;
+    if (translator) return true;
+    auto* t = new QTranslator(qApp);
+    if (!t->load(QStringLiteral("qtbase_ar"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete t;
+        return false;
+    }
+    QCoreApplication::installTranslator(t);
+    translator = t;
+    return true;
+}
+
+BirsaApp::BirsaApp(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
+    setObjectName(QStringLiteral("birsaApp"));
+    setWindowTitle(QStringLiteral("زرفيلا"));
+    // Arabic, right to left. Numbers and dates stay Latin: every screen formats them itself.
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    setLayoutDirection(Qt::RightToLeft);
+    installQtArabic();
+    registerFonts();
+    nav_ = new Navigator(this);
+    applyPalette();
+    gate();
+    placeFrame();
+    connect(&ctx_.store, &AppStore::changed, this, &BirsaApp::onStoreChanged);
+}
+
+void BirsaApp::onStoreChanged() {
+    applyPalette();
+    gate();
+}
+
+void BirsaApp::applyPalette() {
+    // Only the palette index of the store matters to the theme.
+    const int index = clampThemeIndex(int(std::clamp<qint64>(ctx_.store.settings.themeIndex, -1, 4)));
+    if (index == palette_) return;
+    palette_ = index;
+    applyTheme(buildTheme(appPalettes()[index]));
+    update();
+}
+
+void BirsaApp::gate() {
+    Home next;
+    if (ctx_.demoShot == QStringLiteral("customer"))
+        next = Home::Customer;
+    else if (!ctx_.store.settings.setupDone)
+        next = Home::Setup;
+    else if (!ctx_.store.currentCashier)
+        next = Home::Login;
+    else
+        next = Home::Shell;
+    // The same home screen refreshes itself on the notification; only a change replaces it.
+    if (next == home_) return;
+    home_ = next;
+    QWidget* screen = nullptr;
+    switch (next) {
+        case Home::Customer:
+            screen = makeCustomerShopScreen(ctx_);
+            if (!screen) screen = makePlaceholderScreen(false);
+            break;
+        case Home::Setup:
+            screen = new SetupScreen(ctx_);
+            break;
+        case Home::Login:
+            screen = new LoginScreen(ctx_);
+            break;
+        case Home::Shell:
+        case Home::None:
+            screen = new HomeShell(ctx_);
+            break;
+    }
+    nav_->setHome(screen);
+}
+
+bool BirsaApp::framed() const {
+    return ctx_.demoShot.has_value() && width() >= kFrameMinWindowWidth;
+}
+
+void BirsaApp::placeFrame() {
+    if (!framed()) {
+        nav_->setGeometry(rect());
+        nav_->clearMask();
+        return;
+    }
+    // Inside the frame every screen sees a phone-sized window.
+    const QRect box((width() - kFrameWidth) / 2, 16, kFrameWidth, std::max(0, height() - 32));
+    nav_->setGeometry(box);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(0, 0, box.width(), box.height()), 28, 28);
+    nav_->setMask(QRegion(path.toFillPolygon().toPolygon()));
+}
+
+void BirsaApp::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    placeFrame();
+}
+
+void BirsaApp::paintEvent(QPaintEvent*) {
+    if (!framed()) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(rect(), QColor(0xDD, 0xE3, 0xEE));
+    // A soft shadow all round the phone.
+    const QRectF box = QRectF(nav_->geometry());
+    for (int i = 15; i >= 1; --i) {
+        QColor c(0, 0, 0);
+        c.setAlphaF(float(0.26 * (1.0 - i / 16.0) / 6));
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        p.drawRoundedRect(box.adjusted(-2 * i, -2 * i, 2 * i, 2 * i), 28 + 2 * i, 28 + 2 * i);
+    }
+}
+
+}  // namespace zv

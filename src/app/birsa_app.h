@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "screens/app_context.h"
+
+namespace zv {
+
+class Navigator;
+
+// The root of the view: theme, right-to-left Arabic, and the gate that picks the home
+// screen again on every notification of the store.
+class BirsaApp final : public QWidget {
+    Q_OBJECT
+  public:
+    enum class Home { None, Customer, Setup, Login, Shell };
+
+    explicit BirsaApp(AppContext& ctx, QWidget* parent = nullptr);
+
+    Home home() const { return home_; }
+    Navigator* navigator() const { return nav_; }
+    int paletteIndex() const { return palette_; }
+
+  protected:
+    void resizeEvent(QResizeEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+
+  private:
+    void onStoreChanged();
+    void applyPalette();
+    void gate();
+    void placeFrame();
+    bool framed() const;
+
+    AppContext& ctx_;
+    Navigator* nav_;
+    Home home_ = Home::None;
+    int palette_ = -1;
+};
+
+// Installs Qt's own Arabic texts for its standard dialogs and buttons; false when the
+// system has none.
+bool installQtArabic();
+
+}  // namespace zv

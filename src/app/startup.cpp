@@ -1,0 +1,90 @@
+#include "app/startup.h"
+
+#include <QDir>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "app/birsa_app.h"
+#include "app/demo_shot.h"
+#include "data/app_store.h"
+#include "platform/bluetooth_link.h"
+#include "platform/clock.h"
+#include "platform/preferences.h"
+#include "platform/print_dialog.h"
+#include "platform/url_launcher.h"
+#include "print/printer.h"
+#include "screens/app_context.h"
+
+namespace zv {
+
+namespace {
+int badDocuments(Preferences& prefs) {
+    int n = 0;
+    for (const QString& key : prefs.keys())
+        if (key.startsWith(QLatin1String(AppStore::kBadDocumentPrefix))) ++n;
+    return n;
+}
+}  // namespace
+
+QCoro::Task<bool> loadStore(AppStore& store, Preferences& prefs, bool demo) {
+    // The load builds the demonstration shop only when no readable document was there: none
+    // at all, or one it had to put aside.
+    const bool hadDocument = prefs.getString(QString::fromLatin1(AppStore::kDocumentKey)).has_value();
+    const int badBefore = badDocuments(prefs);
+    co_await store.load(demo);
+    co_return demo && (!hadDocument || badDocuments(prefs) > badBefore);
+}
+
+Application::Application() = default;
+BirsaApp* Application::root() const {
+    return root_;
+}
+Application::~Application() {
+    // The view goes first: screens hold references to the store and the services.
+    delete root_;
+}
+
+QCoro::Task<bool> Application::start(QWidget* host, StartConfig config) {
+    QPointer<QWidget> hostGuard(host);
+    const DemoStart demo = DemoStart::fromAddress(config.startAddress);
+
+    const QString folder = config.profileDir.isEmpty() ? FilePreferences::defaultFolder() : config.profileDir;
+    if (folder.isEmpty() || !QDir().mkpath(folder)) co_return false;
+    prefs_ = std::make_unique<FilePreferences>(folder);
+    clock_ = std::make_unique<SystemClock>();
+    urls_ = std::make_unique<QtUrlLauncher>();
+
+    // 1. the store, loaded (or fresh, or the demonstration shop) and saved before anything else
+    store_ = std::make_unique<AppStore>(*prefs_, *clock_);
+    const bool seeded = co_await loadStore(*store_, *prefs_, demo.shot.has_value());
+    // 2. printing: unreadable printer settings keep the defaults
+    bluetooth_ = std::make_unique<QtBluetoothLink>();
+    printDialog_ = std::make_unique<QtPrintDialog>(host ? host->window() : nullptr);
+    print_ = std::make_unique<PrintService>(*prefs_, *bluetooth_, *printDialog_);
+    co_await print_->load();
+    // 3. the online link and its first sync: joined here once it exists.
+
+    // 4. the demo palette, in memory only: saved with whatever commits next
+    if (demo.theme) store_->settings.themeIndex = std::clamp<qint64>(*demo.theme, 0, 3);
+    // 5. the demo sign-in: the first manager, without a PIN. A store without a manager signs
+    // nobody in.
+    if (demo.signsInManager()) {
+        for (const auto& c : store_->cashiers)
+            if (c->admin) {
+                store_->_signIn(c);
+                break;
+            }
+    }
+    if (!hostGuard) co_return false;
+
+    ctx_ = std::unique_ptr<AppContext>(new AppContext{*store_, *urls_, print_.get(), demo.shot, seeded});
+    root_ = new BirsaApp(*ctx_, host);
+    if (!host->layout()) {
+        auto* layout = new QVBoxLayout(host);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    host->layout()->addWidget(root_);
+    co_return true;
+}
+
+}  // namespace zv

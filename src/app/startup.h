@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QString>
+#include <memory>
+
+class QWidget;
+
+namespace zv {
+
+class AppStore;
+class BirsaApp;
+class BluetoothLink;
+class PrintDialog;
+class PrintService;
+class Preferences;
+class UrlLauncher;
+class Clock;
+struct AppContext;
+
+struct StartConfig {
+    QString startAddress;  // empty on the desktop: no demo option
+    QString profileDir;    // where the preferences live; empty: the user's application-data folder
+};
+
+// Loads the store; true when this load filled it with the demonstration shop.
+QCoro::Task<bool> loadStore(AppStore& store, Preferences& prefs, bool demo);
+
+// Everything the application makes at start and keeps for the whole run, in the order of
+// the start-up: preferences, store, services, then the view.
+class Application {
+  public:
+    Application();
+    ~Application();
+
+    // Loads the store (and the services that exist), applies the demo option and builds the
+    // root view inside `host`. False when the application cannot start.
+    QCoro::Task<bool> start(QWidget* host, StartConfig config);
+
+    AppStore* store() const { return store_.get(); }
+    PrintService* printService() const { return print_.get(); }
+    BirsaApp* root() const;
+
+  private:
+    std::unique_ptr<Preferences> prefs_;
+    std::unique_ptr<Clock> clock_;
+    std::unique_ptr<UrlLauncher> urls_;
+    std::unique_ptr<AppStore> store_;
+    std::unique_ptr<BluetoothLink> bluetooth_;
+    std::unique_ptr<PrintDialog> printDialog_;
+    std::unique_ptr<PrintService> print_;
+    std::unique_ptr<AppContext> ctx_;
+    QPointer<BirsaApp> root_;
+};
+
+}  // namespace zv

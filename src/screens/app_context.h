@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace zv {
+
+class AppStore;
+class UrlLauncher;
+class PrintService;
+
+// The app-wide objects every screen may use, made once at start and handed to each screen
+// when it is built. Tests build one over a fixture store.
+struct AppContext {
+    AppStore& store;
+    UrlLauncher& urls;
+    PrintService* print = nullptr;  // absent until the printing service exists
+    // The demo start option's "shot" value; never set on the desktop start.
+    std::optional<QString> demoShot;
+    // This run filled an empty store with the demonstration shop (the sign-in hint names its PINs).
+    bool demoSeeded = false;
+};
+
+}  // namespace zv

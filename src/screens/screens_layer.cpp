@@ -1,1 +1,0 @@
-// Every screen of the application, one file per screen family.

@@ -1,0 +1,76 @@
+#include "screens/tab_screens.h"
+
+#include <QVBoxLayout>
+
+#include "data/app_store.h"
+#include "ui/controls.h"
+#include "ui/navigator.h"
+
+namespace zv {
+
+// Each screen joins here once it exists: replace its `nullptr` with the screen.
+QWidget* makeTabScreen(HomeTab tab, AppContext& ctx, std::function<void(int)> selectTab) {
+    (void)ctx;
+    (void)selectTab;
+    switch (tab) {
+        case HomeTab::Dashboard:
+            return nullptr;  // DashboardScreen(ctx, selectTab)
+        case HomeTab::Sales:
+            return nullptr;  // PosScreen
+        case HomeTab::Stock:
+            return nullptr;  // ProductsScreen
+        case HomeTab::Customers:
+            return nullptr;  // PartiesScreen of customers
+        case HomeTab::More:
+            return nullptr;  // MoreScreen
+    }
+    return nullptr;
+}
+
+QWidget* makeDemoPushScreen(const QString& shot, AppContext& ctx) {
+    (void)ctx;
+    if (shot == QLatin1String("map")) return nullptr;       // RepsMapScreen, no rep to focus
+    if (shot == QLatin1String("reps")) return nullptr;      // RepsScreen
+    if (shot == QLatin1String("orders")) return nullptr;    // OnlineOrdersScreen
+    if (shot == QLatin1String("reports")) return nullptr;   // ReportsScreen
+    if (shot == QLatin1String("invoice")) return nullptr;   // InvoiceDetailScreen of the first sale invoice
+    if (shot == QLatin1String("movement")) return nullptr;  // ProductMovementScreen of the first product
+    if (shot == QLatin1String("party")) return nullptr;     // PartyDetailScreen of the first customer
+    return nullptr;
+}
+
+QWidget* makeCustomerShopScreen(AppContext& ctx) {
+    (void)ctx;
+    return nullptr;  // CustomerShopScreen
+}
+
+int newOrdersBadge(const AppStore& store) {
+    // The store keeps its orders as read until their record joins it; their status is all
+    // the shell needs. Replace with the store's own count once it has one.
+    int n = 0;
+    for (const Json& order : store.orders) {
+        auto it = order.find("status");
+        if (it != order.end() && it->is_string() && it->get<std::string>() == "new") ++n;
+    }
+    return n;
+}
+
+QWidget* makePlaceholderScreen(bool pushed) {
+    auto* page = new QWidget();
+    page->setObjectName(QStringLiteral("emptyPage"));
+    page->setProperty("page", true);
+    page->setAttribute(Qt::WA_StyledBackground);
+    auto* col = new QVBoxLayout(page);
+    col->setContentsMargins(0, 0, 0, 0);
+    if (pushed) {
+        auto* bar = new TopBar(QString(), true, page);
+        QObject::connect(bar, &TopBar::backClicked, page, [page] {
+            if (auto* nav = Navigator::of(page)) nav->pop();
+        });
+        col->addWidget(bar);
+    }
+    col->addStretch(1);
+    return page;
+}
+
+}  // namespace zv

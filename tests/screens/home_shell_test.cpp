@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "screens/home_shell.h"
+#include "support/app_fixture.h"
+#include "ui/controls.h"
+
+namespace zv {
+namespace {
+
+class HomeShellTest : public ::testing::Test {
+  protected:
+    HomeShellTest() {
+        fx.setUpShop();
+        fx.store->login(fx.store->cashiers.front(), QStringLiteral("1234"));
+    }
+    NavigationBar* rail(HomeShell& s) { return s.findChild<NavigationBar*>("rail"); }
+    NavigationBar* bar(HomeShell& s) { return s.findChild<NavigationBar*>("bottomBar"); }
+    void addOrder(const char* status) {
+        fx.store->orders.insert(fx.store->orders.begin(), Json{{"id", "o-1"}, {"status", status}});
+        fx.store->commit();
+    }
+
+    test::AppFixture fx;
+};
+
+TEST_F(HomeShellTest, RailFromEightHundredBottomBarBelowAndTheTabStays) {
+    HomeShell shell(*fx.ctx);
+    shell.resize(800, 600);
+    shell.show();
+    test::settle();
+    EXPECT_TRUE(shell.railShown());
+    EXPECT_FALSE(rail(shell)->isHidden());
+    EXPECT_TRUE(bar(shell)->isHidden());
+
+    QTest::mouseClick(rail(shell)->item(2), Qt::LeftButton);
+    QWidget* stock = shell.tabScreen(2);
+    ASSERT_EQ(shell.selectedTab(), 2);
+
+    shell.resize(799, 600);
+    test::settle();
+    EXPECT_FALSE(shell.railShown());
+    EXPECT_FALSE(bar(shell)->isHidden());
+    EXPECT_EQ(shell.selectedTab(), 2);
+    EXPECT_TRUE(bar(shell)->item(2)->isChecked());
+    EXPECT_EQ(shell.tabScreen(2), stock);  // the same screen, with whatever state it holds
+    EXPECT_TRUE(stock->isVisible());
+
+    QTest::mouseClick(bar(shell)->item(1), Qt::LeftButton);
+    shell.resize(1280, 720);
+    test::settle();
+    EXPECT_TRUE(shell.railShown());
+    EXPECT_TRUE(rail(shell)->item(1)->isChecked());
+    EXPECT_TRUE(shell.tabScreen(1)->isVisible());
+    EXPECT_FALSE(stock->isVisible());
+}
+
+TEST_F(HomeShellTest, TheBadgeFollowsNewOrdersInBothLayouts) {
+    HomeShell shell(*fx.ctx);
+    shell.resize(1000, 600);
+    shell.show();
+    EXPECT_EQ(rail(shell)->badge(4), 0);
+    EXPECT_EQ(bar(shell)->badge(4), 0);
+
+    addOrder("new");
+    EXPECT_EQ(rail(shell)->badge(4), 1);
+    EXPECT_EQ(bar(shell)->badge(4), 1);
+
+    fx.store->orders.front()["status"] = "preparing";
+    fx.store->commit();
+    EXPECT_EQ(rail(shell)->badge(4), 0);
+    EXPECT_EQ(bar(shell)->badge(4), 0);
+}
+
+TEST_F(HomeShellTest, TheDemoOptionOpensItsTab) {
+    const std::pair<const char*, int> cases[] = {{"sales", 1}, {"inventory", 2}, {"customers", 3},
+                                                 {"more", 4},  {"reports", 0},   {"", 0}};
+    for (auto [shot, tab] : cases) {
+        fx.ctx->demoShot = QString::fromLatin1(shot);
+        HomeShell shell(*fx.ctx);
+        EXPECT_EQ(shell.selectedTab(), tab) << shot;
+    }
+    fx.ctx->demoShot.reset();
+    EXPECT_EQ(HomeShell(*fx.ctx).selectedTab(), 0);
+}
+
+}  // namespace
+}  // namespace zv
