@@ -1,10 +1,12 @@
 #include "app/birsa_app.h"
 
 #include <QApplication>
-#include <QGraphicsDropShadowEffect>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPropertyAnimation>
 #include <QTranslator>
 
 #include "data/app_store.h"
@@ -59,6 +61,23 @@ void BirsaApp::applyPalette() {
     // Only the palette index of the store matters to the theme.
     const int index = clampThemeIndex(int(std::clamp<qint64>(ctx_.store.settings.themeIndex, -1, 4)));
     if (index == palette_) return;
+    // The new theme fades in over the old one's last picture.
+    if (palette_ >= 0 && isVisible()) {
+        auto* before = new QLabel(this);
+        before->setPixmap(grab());
+        before->setGeometry(rect());
+        before->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* fade = new QGraphicsOpacityEffect(before);
+        before->setGraphicsEffect(fade);
+        before->show();
+        before->raise();
+        auto* anim = new QPropertyAnimation(fade, "opacity", before);
+        anim->setDuration(200);
+        anim->setStartValue(1.0);
+        anim->setEndValue(0.0);
+        connect(anim, &QPropertyAnimation::finished, before, &QObject::deleteLater);
+        anim->start();
+    }
     palette_ = index;
     applyTheme(buildTheme(appPalettes()[index]));
     update();

@@ -29,7 +29,6 @@ void onReady(void* context, int status) {
 int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zarvela"));
-    QApplication::setOrganizationName(QStringLiteral("zarvela"));
     // data/ lives next to the program, wherever it is started from.
     const QString dataDir = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data"));
     QLibrary lib(QDir(dataDir).filePath(QStringLiteral("app.so")));

@@ -1,6 +1,7 @@
 #include "screens/tab_screens.h"
 
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "data/app_store.h"
 #include "ui/controls.h"
@@ -45,14 +46,9 @@ QWidget* makeCustomerShopScreen(AppContext& ctx) {
 }
 
 int newOrdersBadge(const AppStore& store) {
-    // The store keeps its orders as read until their record joins it; their status is all
-    // the shell needs. Replace with the store's own count once it has one.
-    int n = 0;
-    for (const Json& order : store.orders) {
-        auto it = order.find("status");
-        if (it != order.end() && it->is_string() && it->get<std::string>() == "new") ++n;
-    }
-    return n;
+    // Until the store offers its own count of new orders.
+    return int(std::count_if(store.orders.begin(), store.orders.end(),
+                             [](const auto& o) { return o->status == OrderStatus::fresh; }));
 }
 
 QWidget* makePlaceholderScreen(bool pushed) {

@@ -90,7 +90,7 @@ QComboBox::drop-down { border: none; width: 28px; }
 
 QPushButton {
   min-height: 48px; border-radius: 14px; padding: 0 20px; border: none;
-  background: %PRIMARY%; color: %ONPRIMARY%; font-size: 15px; font-weight: 700;
+  background: %PRIMARY%; color: %ONPRIMARY%; font-size: 15px; font-weight: 700; text-align: center;
 }
 QPushButton:hover { background: %PRIMARYHOVER%; }
 QPushButton:pressed { background: %PRIMARYPRESSED%; }

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "app/birsa_app.h"
 #include "app/demo_shot.h"
@@ -40,6 +43,23 @@ TEST(Gate, PicksTheHomeScreenOnEveryNotification) {
 
     fx.store->login(fx.store->cashiers.front(), QStringLiteral("1234"));
     EXPECT_EQ(app.home(), Home::Shell);
+}
+
+TEST(Gate, SigningInOnTheSignInScreenShowsTheShell) {
+    test::AppFixture fx;
+    fx.setUpShop();
+    BirsaApp app(*fx.ctx);
+    app.resize(1000, 700);
+    app.show();
+    test::settle();
+    ASSERT_EQ(app.home(), Home::Login);
+    auto* pin = app.findChild<QLineEdit*>("pin");
+    pin->setText(QStringLiteral("1234"));
+    QTest::mouseClick(app.findChild<QPushButton*>("login"), Qt::LeftButton);
+    EXPECT_EQ(app.home(), Home::Shell);
+    test::settle();
+    EXPECT_EQ(app.findChild<LoginScreen*>(), nullptr);  // gone, not hidden under the shell
+    EXPECT_TRUE(app.findChild<HomeShell*>()->isVisible());
 }
 
 TEST(Gate, TheCustomerOptionWinsOverEverything) {

@@ -17,8 +17,11 @@ class HomeShellTest : public ::testing::Test {
     }
     NavigationBar* rail(HomeShell& s) { return s.findChild<NavigationBar*>("rail"); }
     NavigationBar* bar(HomeShell& s) { return s.findChild<NavigationBar*>("bottomBar"); }
-    void addOrder(const char* status) {
-        fx.store->orders.insert(fx.store->orders.begin(), Json{{"id", "o-1"}, {"status", status}});
+    void addOrder(const QString& status) {
+        auto order = std::make_shared<OnlineOrder>();
+        order->id = QStringLiteral("o-1");
+        order->status = status;
+        fx.store->orders.insert(fx.store->orders.begin(), order);
         fx.store->commit();
     }
 
@@ -63,11 +66,11 @@ TEST_F(HomeShellTest, TheBadgeFollowsNewOrdersInBothLayouts) {
     EXPECT_EQ(rail(shell)->badge(4), 0);
     EXPECT_EQ(bar(shell)->badge(4), 0);
 
-    addOrder("new");
+    addOrder(OrderStatus::fresh);
     EXPECT_EQ(rail(shell)->badge(4), 1);
     EXPECT_EQ(bar(shell)->badge(4), 1);
 
-    fx.store->orders.front()["status"] = "preparing";
+    fx.store->orders.front()->status = OrderStatus::preparing;
     fx.store->commit();
     EXPECT_EQ(rail(shell)->badge(4), 0);
     EXPECT_EQ(bar(shell)->badge(4), 0);
