@@ -140,8 +140,9 @@ QCoro::Task<void> AppStore::load(bool demo) {
     if (text) {
         bool ok = false;
         try {
-            static_cast<StoreData&>(*this) = readDocumentText(text->toUtf8(), pins_);
-            _allocateAll();
+            StoreData next = readDocumentText(text->toUtf8(), pins_);
+            _prepareData(next);
+            _adoptData(std::move(next));
             ok = true;
         } catch (const std::exception&) {
         }
@@ -181,6 +182,20 @@ QCoro::Task<bool> AppStore::_save() {
 
 void AppStore::_fromJson(const Json& doc) {
     static_cast<StoreData&>(*this) = readDocument(doc, pins_);
+}
+
+void AppStore::_prepareData(StoreData& next) {
+    // The allocation works on the store's own lists, so the new data stands in for a moment; no
+    // event is handled in between, so nobody sees it.
+    StoreData& mine = *this;
+    std::swap(mine, next);
+    try {
+        _allocateAll();
+    } catch (...) {
+        std::swap(mine, next);
+        throw;
+    }
+    std::swap(mine, next);
 }
 
 }  // namespace zv

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "data/document_saver.h"
@@ -44,6 +45,12 @@ struct StoreOptions {
 struct Movement {
     std::shared_ptr<Invoice> invoice;
     const Line* line = nullptr;
+};
+
+// ---- Backup and restore: an exported backup, not yet written.
+struct BackupFile {
+    QString text;  // the file's content
+    QString at;    // its stamp; hand it to `backupWritten` once the file is written
 };
 
 class AppStore : public QObject, public StoreData {
@@ -121,6 +128,11 @@ class AppStore : public QObject, public StoreData {
     Json _toJson() const { return writeDocument(*this); }
     // Replaces the whole content by the document's, or throws ReadError and changes nothing.
     void _fromJson(const Json& doc);
+    // Brings freshly read data to the state of a loaded store (every party's settlements allocated)
+    // while the store keeps its own data; throws when that fails, and then neither has changed.
+    void _prepareData(StoreData& next);
+    // Takes over data made ready by `_prepareData`.
+    void _adoptData(StoreData&& next) { static_cast<StoreData&>(*this) = std::move(next); }
 
     Preferences& preferences() const { return prefs_; }
     const Clock& clock() const { return clock_; }
@@ -216,7 +228,15 @@ class AppStore : public QObject, public StoreData {
 
     // ---- Wallets
 
-    // ---- Backup and restore
+    // ---- Backup and restore (store_backup.cpp)
+    static constexpr char kBeforeRestoreKey[] = "zarvela_db_before_restore";
+    // The backup of the store as it stands, stamped now; changes nothing.
+    BackupFile exportBackup() const;
+    // The file of that stamp was written: it becomes the last backup, and the store commits.
+    void backupWritten(const QString& at);
+    // None on success, else the message; a refused restore changes nothing, the signed-in cashier
+    // included. On success nobody is signed in and the restored document is saved.
+    QCoro::Task<std::optional<QString>> importBackup(QString text);
 
   signals:
     void changed();

@@ -1,0 +1,79 @@
+// Backup and restore: the backup file is the store's document inside a small envelope.
+//
+// The "last backup" stamp only ever names a file that was written: exporting builds the envelope
+// with its stamp and changes nothing, and the caller hands the stamp back once the file is on disk.
+// A restore reads the backup into data of its own and takes it over only when all of it could be
+// read and the data it replaces has been kept aside, so a refused restore changes nothing at all.
+
+#include <QCoroFuture>
+
+#include "data/app_store.h"
+#include "data/store_document.h"
+
+namespace zv {
+
+namespace {
+const std::string kBackupApp = "zarvela-backup";
+constexpr int kBackupVersion = 1;
+
+const QString kNotValid = QStringLiteral("الملف غير صحيح");
+const QString kNotOurs = QStringLiteral("هذا الملف ليس نسخة من زرفيلا");
+const QString kTooNew = QStringLiteral("هذه النسخة من إصدار أحدث. حدّث زرفيلا أولًا");
+const QString kNotKeptAside = QStringLiteral("تعذّر حفظ نسخة من بياناتك الحالية، فمحصلش استرجاع");
+}  // namespace
+
+BackupFile AppStore::exportBackup() const {
+    const QString at = clock_.now().toIso();
+    Json data = _toJson();
+    data["settings"]["lastBackup"] = jtext(at);  // the document as it will stand once the file is written
+
+    Json envelope = Json::object();
+    envelope["app"] = kBackupApp;
+    envelope["v"] = kBackupVersion;
+    envelope["at"] = jtext(at);
+    envelope["shop"] = jtext(settings.storeName);
+    envelope["data"] = std::move(data);
+    return BackupFile{qs(envelope.dump()), at};
+}
+
+void AppStore::backupWritten(const QString& at) {
+    settings.lastBackup = at;
+    _commit();
+}
+
+QCoro::Task<std::optional<QString>> AppStore::importBackup(QString text) {
+    const Json envelope = Json::parse(text.toStdString(), nullptr, /*allow_exceptions=*/false);
+    if (envelope.is_discarded() || !envelope.is_object()) co_return kNotValid;
+
+    const auto app = envelope.find("app");
+    const auto data = envelope.find("data");
+    if (app == envelope.end() || *app != kBackupApp || data == envelope.end() || !data->is_object())
+        co_return kNotOurs;
+
+    const auto v = envelope.find("v");
+    if (v != envelope.end() && !v->is_null()) {
+        if (!v->is_number()) co_return kNotValid;
+        if (v->get<double>() > kBackupVersion) co_return kTooNew;
+    }
+
+    StoreData restored;
+    try {
+        restored = readDocument(*data, pins_);
+        _prepareData(restored);
+    } catch (const std::exception&) {
+        co_return kNotValid;
+    }
+
+    // What the restore replaces is kept aside first; without that copy it would be lost for good.
+    const QString previous = qs(_toJson().dump());
+    const bool kept = co_await prefs_.setString(QString::fromLatin1(kBeforeRestoreKey), previous);
+    if (!kept) co_return kNotKeptAside;
+
+    _adoptData(std::move(restored));
+    currentCashier.reset();
+    emit changed();
+    co_await _save();
+    co_return std::nullopt;
+}
+
+}  // namespace zv

@@ -1,0 +1,178 @@
+// Backup files: the envelope, the last-backup stamp that only a written file sets, every refused
+// restore changing nothing, and a successful restore.
+
+#include <gtest/gtest.h>
+
+#include <QCoroTask>
+#include <QSignalSpy>
+
+#include "support/json_keys.h"
+#include "support/store_fixture.h"
+
+namespace zv {
+namespace {
+
+class BackupTest : public StoreFixture {
+  protected:
+    void SetUp() override {
+        setUpShop();
+        auto move = std::make_shared<CashMove>();
+        move->id = store->newId();
+        move->date = clock.now();
+        move->amount = 500;
+        move->kind = "deposit";
+        store->cash.push_back(move);
+        store->commit();
+        ASSERT_TRUE(settle());
+    }
+
+    std::optional<QString> restore(const QString& text) { return QCoro::waitFor(store->importBackup(text)); }
+
+    static QString text(const Json& j) { return QString::fromStdString(j.dump()); }
+
+    // A backup of another shop: one cashier, one product, its own name.
+    static Json otherShop() {
+        Json data = minimalDocument();
+        data["products"] = Json::parse(R"([{"id":"p-9","name":"سماعة","price":250}])");
+        data["settings"] = Json::parse(R"({"storeName":"محل تاني","setupDone":true})");
+        return Json{{"app", "zarvela-backup"},
+                    {"v", 1},
+                    {"at", "2026-01-01T00:00:00.000"},
+                    {"shop", "غير مهم"},
+                    {"data", data}};
+    }
+};
+
+TEST_F(BackupTest, ExportBuildsTheEnvelopeAndChangesNothingUntilTheFileIsWritten) {
+    clock.set(DateTime(2026, 3, 1, 12, 30, 5, 123, 456));
+    QSignalSpy told(store.get(), &AppStore::changed);
+    const QString before = savedText();
+    const BackupFile backup = store->exportBackup();
+
+    EXPECT_EQ(backup.at, "2026-03-01T12:30:05.123456");
+    const Json env = Json::parse(backup.text.toStdString());
+    EXPECT_EQ(test::keysOf(env), (std::vector<std::string>{"app", "v", "at", "shop", "data"}));
+    EXPECT_EQ(env["app"], "zarvela-backup");
+    EXPECT_TRUE(env["v"].is_number_integer());
+    EXPECT_EQ(env["v"], 1);
+    EXPECT_EQ(env["at"], backup.at.toStdString());
+    EXPECT_EQ(env["shop"], "محل الاختبار");
+    EXPECT_FALSE(backup.text.contains(u'\n'));
+
+    // "data" is the store's own document as it will stand once the file is written.
+    Json expected = store->_toJson();
+    expected["settings"]["lastBackup"] = backup.at.toStdString();
+    EXPECT_EQ(env["data"], expected);
+    EXPECT_EQ(test::keysOf(env["data"]), test::keysOf(expected));
+
+    // A cancelled or failed save leaves the stamp as it was.
+    EXPECT_EQ(store->settings.lastBackup, "");
+    EXPECT_EQ(told.count(), 0);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(savedText(), before);
+
+    clock.advanceSecs(2);
+    const BackupFile second = store->exportBackup();
+    EXPECT_NE(second.at, backup.at);
+    EXPECT_EQ(Json::parse(second.text.toStdString())["data"]["settings"]["lastBackup"],
+              second.at.toStdString());
+
+    store->backupWritten(second.at);
+    EXPECT_EQ(store->settings.lastBackup, second.at);
+    EXPECT_EQ(told.count(), 1);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(saved()["settings"]["lastBackup"], second.at.toStdString());
+}
+
+TEST_F(BackupTest, EveryRefusedRestoreChangesNothing) {
+    const QString notValid = "الملف غير صحيح";
+    const QString notOurs = "هذا الملف ليس نسخة من زرفيلا";
+    const QString tooNew = "هذه النسخة من إصدار أحدث. حدّث زرفيلا أولًا";
+    Json good = otherShop();
+    struct Case {
+        const char* what;
+        QString text;
+        QString message;
+    } cases[] = {
+        {"not JSON", "zarvela", notValid},
+        {"cut short", text(good).chopped(5), notValid},
+        {"an array", "[1,2]", notValid},
+        {"another application's object", R"({"app":"other","data":{}})", notOurs},
+        {"app not text", text(test::with(good, "app", 1)), notOurs},
+        {"no data", text(test::without(good, "data")), notOurs},
+        {"data not an object", text(test::with(good, "data", Json::array())), notOurs},
+        {"v as text", text(test::with(good, "v", "1")), notValid},
+        {"v of a newer version", text(test::with(good, "v", 2)), tooNew},
+        {"v a little newer", text(test::with(good, "v", 1.5)), tooNew},
+        {"data without cashiers", text(test::with(good, "data", Json::parse(R"({"products":[]})"))),
+         notValid},
+        {"a record of the wrong form",
+         text(test::with(
+             good, "data",
+             test::with(good["data"], "products", Json::parse(R"([{"id":"p","name":"x","price":"5"}])")))),
+         notValid},
+        {"a list after the cashiers that fails",
+         text(
+             test::with(good, "data", test::with(good["data"], "walletTxs", Json::parse(R"([{"id":"t"}])")))),
+         notValid},
+    };
+    const auto cashier = store->currentCashier;
+    const QString document = QString::fromStdString(store->_toJson().dump());
+    const QString stored = savedText();
+    const auto firstMove = store->cash.front();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QSignalSpy told(store.get(), &AppStore::changed);
+        EXPECT_EQ(restore(c.text), std::optional<QString>(c.message));
+        EXPECT_EQ(store->currentCashier, cashier);
+        EXPECT_EQ(QString::fromStdString(store->_toJson().dump()), document);
+        EXPECT_EQ(store->cash.front(), firstMove);  // the very same records
+        EXPECT_EQ(told.count(), 0);
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(savedText(), stored);
+        EXPECT_FALSE(prefs.getString(AppStore::kBeforeRestoreKey));
+    }
+}
+
+TEST_F(BackupTest, ARestoreThatCannotKeepThePresentDataAsideChangesNothing) {
+    const auto cashier = store->currentCashier;
+    const QString stored = savedText();
+    prefs.setFailWrites(true);
+    EXPECT_EQ(restore(text(otherShop())),
+              std::optional<QString>("تعذّر حفظ نسخة من بياناتك الحالية، فمحصلش استرجاع"));
+    prefs.setFailWrites(false);
+    EXPECT_EQ(store->currentCashier, cashier);
+    EXPECT_EQ(store->settings.storeName, "محل الاختبار");
+    EXPECT_EQ(store->cash.size(), 1u);
+    EXPECT_EQ(savedText(), stored);
+}
+
+TEST_F(BackupTest, ASuccessfulRestore) {
+    const Json previous = store->_toJson();
+    Json backup = test::without(otherShop(), "v");  // no version counts as 0
+    QSignalSpy told(store.get(), &AppStore::changed);
+
+    EXPECT_EQ(restore(text(backup)), std::nullopt);
+    EXPECT_EQ(store->currentCashier, nullptr);
+    EXPECT_GE(told.count(), 1);
+    EXPECT_EQ(store->settings.storeName, "محل تاني");  // the name inside "data", not "shop"
+    ASSERT_EQ(store->products.size(), 1u);
+    EXPECT_EQ(store->products[0]->name, "سماعة");
+    EXPECT_TRUE(store->cash.empty());
+    ASSERT_EQ(store->cashiers.size(), 1u);
+    EXPECT_TRUE(store->login(store->cashiers[0], "1234"));  // the restored shop's own PIN
+
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(saved(), store->_toJson());
+    EXPECT_FALSE(saved()["cashiers"][0].contains("pin"));
+    const auto kept = prefs.getString(AppStore::kBeforeRestoreKey);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(Json::parse(kept->toStdString()), previous);
+
+    // A restart finds the restored shop.
+    const auto again = reopen();
+    EXPECT_EQ(again->settings.storeName, "محل تاني");
+}
+
+}  // namespace
+}  // namespace zv
