@@ -53,6 +53,13 @@ struct BackupFile {
     QString at;    // its stamp; hand it to `backupWritten` once the file is written
 };
 
+// ---- Cash box and sales figures: one entry of the best sellers.
+struct SoldItem {
+    QString name;  // the lines' name, not their product
+    double qty = 0;
+    double value = 0;  // quantity times price; the invoice discount is not spread over the lines
+};
+
 class AppStore : public QObject, public StoreData {
     Q_OBJECT
   public:
@@ -218,7 +225,33 @@ class AppStore : public QObject, public StoreData {
     // Every (invoice, line) naming the product: newest invoice first, lines in order.
     std::vector<Movement> movementsOf(const QString& productId) const;
 
-    // ---- Cash box and sales figures
+    // ---- Cash box and sales figures (store_cash.cpp)
+    // Periods: a record belongs when its date is not before the start and is before the end; an
+    // absent bound does not limit. Sales figures are over the invoices of type "sale", returns included.
+    DateTime todayStart() const;  // the first instant of today's date
+    static DateTime _dayStart(const QDate& day);  // the first instant of a date (local midnight)
+    static bool _between(const DateTime& date, const std::optional<DateTime>& start,
+                         const std::optional<DateTime>& end);
+    RecordList<Invoice> invoicesOf(const QString& type, const std::optional<DateTime>& start = std::nullopt,
+                                   const std::optional<DateTime>& to = std::nullopt) const;  // newest first
+    double cashBalance() const;
+    double cashIn(const std::optional<DateTime>& start, const std::optional<DateTime>& end) const;
+    double cashOut(const std::optional<DateTime>& start, const std::optional<DateTime>& end) const;  // positive
+    // A manual move dated now, with no party: an expense is kind "expense" with minus the amount.
+    void addCash(const QString& kind, const QString& note, double amount);
+    // Puts a cash move at the front of the box; the caller commits.
+    std::shared_ptr<CashMove> _postCash(const DateTime& date, const QString& kind, const QString& note,
+                                        double amount, const std::optional<QString>& partyId);
+    double expensesFrom(const std::optional<DateTime>& start) const;  // positive for expenses paid out
+    double salesTotal(const std::optional<DateTime>& start, const std::optional<DateTime>& end) const;
+    double cogsTotal(const std::optional<DateTime>& start, const std::optional<DateTime>& end) const;
+    // The sales of each of the last `days` calendar days, oldest first, today last.
+    std::vector<double> dailySales(int days) const;
+    // At most five line names by sold value, largest first.
+    std::vector<SoldItem> topProducts(const std::optional<DateTime>& start) const;
+    // Sold value per category name, in the order the names were first met; "بدون تصنيف" for lines
+    // whose product or category is gone.
+    std::vector<std::pair<QString, double>> salesByCategory(const std::optional<DateTime>& start) const;
 
     // ---- Installment plans
 
