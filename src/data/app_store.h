@@ -40,6 +40,21 @@ struct StoreOptions {
     bool verifySaves = false;
 };
 
+// ---- Sales and purchases: the named arguments of the two operations (store_sales.cpp).
+struct SaleOptions {
+    std::optional<QString> cashierName;  // else the signed-in cashier's name, else "النظام"
+    std::shared_ptr<Party> customer;     // none: a walk-in cash customer
+    std::optional<DateTime> date;        // else now
+    double discount = 0;
+    QString source = QStringLiteral("pos");
+    std::optional<QString> storeId;  // else the current store
+    std::shared_ptr<UsedBuy> tradeIn;
+};
+struct PurchaseOptions {
+    std::optional<QString> cashierName;
+    std::optional<DateTime> date;
+};
+
 // ---- Catalog and stock: one line of one invoice that names a product (store_catalog.cpp).
 // `line` points into the invoice's lines, which never change once the invoice is made.
 struct Movement {
@@ -178,7 +193,24 @@ class AppStore : public QObject, public StoreData {
     // Builds the demonstration shop; until it exists, the fresh store.
     void _seed();
 
-    // ---- Orders
+    // ---- Orders (store_orders.cpp)
+    // A local order, status "new", number in the order series from 1001. Moves no stock.
+    std::shared_ptr<OnlineOrder> placeOrder(const QString& customerName, const QString& phone,
+                                            const QString& address, const QString& note,
+                                            std::vector<Line> lines);
+    // Sets the status and commits. "delivered" first records the sale from the main store (source
+    // "online", paid in full) and returns a message instead when a product is missing, short in the
+    // main store, or refused by the serial check; an order already invoiced, delivered or cancelled
+    // is not delivered again (nothing changes).
+    std::optional<QString> setOrderStatus(const std::shared_ptr<OnlineOrder>& order, const QString& status);
+    int newOrdersCount() const;  // status "new", every source
+    std::shared_ptr<OnlineOrder> externalOrder(const QString& source, const QString& externalId) const;
+    // Merges a platform order: stores it (new or found by source and external id), gives back the
+    // main-store stock of its old lines and takes that of its new ones while it is tracked and open,
+    // makes its sale or return invoice and cash move, and commits. Throws std::invalid_argument when
+    // the incoming order has no external id.
+    std::shared_ptr<OnlineOrder> upsertExternalOrder(const OnlineOrder& incoming, bool stockTracked);
+    void _externalInvoices(OnlineOrder& order);  // no commit
 
     // ---- Serial numbers and devices (store_devices.cpp)
     // The first device whose imei is the typed serial in canonical form, or none.
@@ -191,7 +223,25 @@ class AppStore : public QObject, public StoreData {
     std::optional<QString> checkSerials(std::vector<Line>& lines, bool forSale,
                                         const std::optional<QString>& storeId = std::nullopt) const;
 
-    // ---- Sales and purchases
+    // ---- Sales and purchases (store_sales.cpp)
+    // Records a sale. `paid` is the cash handed over plus the trade-in's value. Throws SerialError
+    // and changes nothing when the serials fail their check; the caller's lines then carry their
+    // serials in canonical form, and after a sale the serialised lines carry their devices' cost.
+    std::shared_ptr<Invoice> saveSale(std::vector<Line>& lines, double paid, const SaleOptions& options = {});
+    // Records a purchase into the main store, with weighted average costs. Throws SerialError and
+    // changes nothing when the serials fail their check.
+    std::shared_ptr<Invoice> savePurchase(std::vector<Line>& lines, const std::shared_ptr<Party>& supplier,
+                                          double paid, const PurchaseOptions& options = {});
+    // The price of the product in the customer's latest sale that holds it.
+    std::optional<double> lastPrice(const QString& customerId, const QString& productId) const;
+    // An amount in the store's notes: no decimals when whole, else two (1500, 1499.50).
+    static QString _g(double amount);
+    // saveSale without the commit, for operations that commit once at their end.
+    std::shared_ptr<Invoice> _recordSale(std::vector<Line>& lines, double paid, const SaleOptions& options);
+    QString _whoName(const std::optional<QString>& cashierName) const;
+    // Per line, the devices its serials name (none for a line that is not of a serialised product).
+    using LineDevices = std::vector<std::shared_ptr<Device>>;
+    std::vector<LineDevices> _lineDevices(const std::vector<Line>& lines) const;
 
     // ---- Catalog and stock (store_catalog.cpp)
     std::shared_ptr<Company> addCompany(const QString& name);  // colour from the company palette
