@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "data/app_store.h"
+#include "screens/invoices_screen.h"
+#include "support/counter_fixture.h"
+#include "support/qt_print.h"
+
+namespace zv {
+namespace {
+
+class InvoicesTest : public ::testing::Test {
+  protected:
+    std::shared_ptr<Invoice> invoice(const QString& type, double total, double paid,
+                                     const QString& source = "pos") {
+        auto inv = std::make_shared<Invoice>();
+        inv->id = f.store.newId();
+        inv->number = qint64(f.store.invoices.size()) + 7;
+        inv->type = type;
+        inv->partyName = QStringLiteral("عميل نقدي");
+        inv->lines.push_back(Line(QStringLiteral("p1"), QStringLiteral("شاحن"), 1, total, 10));
+        inv->paid = paid;
+        inv->date = DateTime(2026, 3, 1, 10, 30);
+        inv->source = source;
+        inv->cashier = QStringLiteral("أحمد");
+        f.store.invoices.insert(f.store.invoices.begin(), inv);
+        return inv;
+    }
+    QString value(QWidget& screen, const char* row) {
+        auto* w = screen.findChild<QWidget*>(row);
+        return w->isHidden() ? QStringLiteral("<hidden>") : w->findChild<QLabel*>("value")->text();
+    }
+    test::CounterFixture f;
+};
+
+TEST_F(InvoicesTest, PillRules) {
+    const struct {
+        double total, paid, settled;
+        const char* source;
+        bool isReturn;
+        const char* text;
+    } cases[] = {
+        {100, 99.99, 0, "pos", false, "مدفوعة"},  // exactly 0.01 left counts as paid
+        {100, 99.989, 0, "pos", false, "متبقي 0.01 ج.م"},
+        {100, 0, 100, "pos", false, "مدفوعة"},
+        {100, 0, 0, "tovrix", false, "متبقي 100 ج.م"},
+        {100, 100, 0, "tovrix", false, "Tovrix"},
+        {-100, -20, 0, "pos", true, "مرتجع"},
+    };
+    for (const auto& c : cases) {
+        auto inv = invoice(QStringLiteral("sale"), c.total, c.paid, QString::fromUtf8(c.source));
+        inv->settled = c.settled;
+        if (c.isReturn) inv->returnOf = QStringLiteral("x");
+        EXPECT_EQ(invoicePill(*inv).text, QString::fromUtf8(c.text)) << c.total << " " << c.paid;
+    }
+}
+
+TEST_F(InvoicesTest, TabsSplitBySourceAndType) {
+    invoice(QStringLiteral("sale"), 100, 100);
+    invoice(QStringLiteral("sale"), 200, 200, QStringLiteral("online"));
+    invoice(QStringLiteral("purchase"), 300, 0);
+    auto ret = invoice(QStringLiteral("sale"), -100, -100);
+    ret->returnOf = QStringLiteral("x");
+    InvoicesScreen screen(f.ctx);
+    for (int t = 0; t < 3; ++t) screen.setTab(t);
+    auto names = [&](int tab) {
+        QStringList out;
+        for (int r = 0; r < screen.model(tab)->rowCount(); ++r)
+            out << screen.model(tab)
+                       ->data(screen.model(tab)->index(r), InvoiceListModel::TotalRole)
+                       .toString();
+        return out;
+    };
+    EXPECT_EQ(names(0), (QStringList{QStringLiteral("-100 ج.م"), QStringLiteral("100 ج.م")}));
+    EXPECT_EQ(names(1), QStringList{QStringLiteral("200 ج.م")});
+    EXPECT_EQ(names(2), QStringList{QStringLiteral("300 ج.م")});
+}
+
+TEST_F(InvoicesTest, ShareTextExactly) {
+    f.store.settings.storeName = QStringLiteral("موبايلات النور");
+    f.store.settings.footer = QStringLiteral("شكراً لتعاملكم معنا");
+    auto inv = invoice(QStringLiteral("sale"), 0, 0);
+    inv->partyName = QStringLiteral("منى");
+    inv->lines = {Line(QStringLiteral("p1"), QStringLiteral("جالاكسي A15"), 2, 7500, 6000,
+                       {QStringLiteral("356938035643809"), QStringLiteral("356938035643817")}),
+                  Line(QStringLiteral("p2"), QStringLiteral("جراب"), 1.5, 100, 20)};
+    inv->discount = 150;
+    inv->paid = 10000;
+    inv->settled = 1000;
+    UsedBuy trade;
+    trade.price = 3000;
+    const QString expected = QStringLiteral(
+        "*موبايلات النور*\n"
+        "فاتورة بيع رقم 7\n"
+        "التاريخ: 2026/03/01  10:30 AM\n"
+        "العميل: منى\n"
+        "----------------\n"
+        "• جالاكسي A15 × 2 = 15,000 ج.م\n"
+        "   IMEI 356938035643809\n"
+        "   IMEI 356938035643817\n"
+        "• جراب × 1.5 = 150 ج.م\n"
+        "----------------\n"
+        "الخصم: 150 ج.م\n"
+        "*الإجمالي: 15,000 ج.م*\n"
+        "المدفوع: 10,000 ج.م\n"
+        "منها استبدال جهاز آيفون 11: 3,000 ج.م\n"
+        "والكاش: 7,000 ج.م\n"
+        "المتبقي: 4,000 ج.م\n"
+        "شكراً لتعاملكم معنا\n");
+    EXPECT_EQ(invoiceShareText(f.store.settings, *inv, &trade, QStringLiteral("آيفون 11")), expected);
+
+    // No discount, nothing left, no trade-in: those lines go.
+    inv->discount = 0;
+    inv->paid = 15150;
+    inv->settled = 0;
+    const QString text = invoiceShareText(f.store.settings, *inv, nullptr, {});
+    EXPECT_FALSE(text.contains(QStringLiteral("الخصم")));
+    EXPECT_FALSE(text.contains(QStringLiteral("المتبقي")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("المدفوع: 15,150 ج.م\nشكراً لتعاملكم معنا\n")));
+}
+
+TEST_F(InvoicesTest, DetailOfACreditSaleSettledLater) {
+    auto c = f.customer(QStringLiteral("منى"));
+    auto inv = invoice(QStringLiteral("sale"), 1000, 400);
+    inv->partyId = c->id;
+    inv->partyName = c->name;
+    inv->settled = 600;
+    InvoiceDetailScreen screen(f.ctx, inv);
+    EXPECT_EQ(value(screen, "r_method"), QStringLiteral("آجل"));
+    EXPECT_EQ(value(screen, "r_settled"), QStringLiteral("600 ج.م"));
+    EXPECT_EQ(value(screen, "r_remaining"), QStringLiteral("<hidden>"));
+    EXPECT_EQ(value(screen, "r_discount"), QStringLiteral("<hidden>"));
+    EXPECT_EQ(value(screen, "r_store"), QStringLiteral("المخزن الرئيسي"));
+    EXPECT_EQ(value(screen, "r_source"), QStringLiteral("<hidden>"));
+    EXPECT_TRUE(screen.findChild<QPushButton*>("planButton")->isHidden());
+
+    // The share button opens the chat with the party's phone and the text.
+    QTest::mouseClick(screen.findChild<QPushButton*>("share"), Qt::LeftButton);
+    test::settle();
+    ASSERT_FALSE(f.fx.urls.opened().isEmpty());
+    EXPECT_TRUE(f.fx.urls.opened().back().toString().contains(QStringLiteral("201012345678")));
+}
+
+TEST_F(InvoicesTest, DetailOfAPurchaseAndOfAPlan) {
+    auto inv = invoice(QStringLiteral("purchase"), 500, 500);
+    InvoiceDetailScreen purchase(f.ctx, inv);
+    EXPECT_EQ(purchase.findChild<QWidget*>("r_party")->findChild<QLabel*>("key")->text(),
+              QStringLiteral("المورد"));
+    EXPECT_TRUE(purchase.shareText().contains(QStringLiteral("العميل: ")));
+    EXPECT_EQ(purchase.paymentMethod(), QStringLiteral("نقدي"));
+
+    auto sale = invoice(QStringLiteral("sale"), 1000, 1000);
+    auto plan = std::make_shared<InstallmentPlan>();
+    plan->number = 4;
+    plan->invoiceId = sale->id;
+    plan->schedule = buildSchedule(DateTime(2026, 4, 1), 6, 600);
+    plan->schedule[0].paid = 100;
+    f.store.plans.insert(f.store.plans.begin(), plan);
+    InvoiceDetailScreen detail(f.ctx, sale);
+    EXPECT_EQ(detail.paymentMethod(), QStringLiteral("تقسيط T-4"));
+    EXPECT_EQ(detail.findChild<QPushButton*>("planButton")->text(),
+              QStringLiteral("خطة التقسيط T-4 • 1/6 قسط"));
+    EXPECT_FALSE(detail.findChild<QPushButton*>("planButton")->isHidden());
+}
+
+}  // namespace
+}  // namespace zv

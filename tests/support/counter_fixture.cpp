@@ -1,0 +1,77 @@
+#include "support/counter_fixture.h"
+
+#include <QApplication>
+
+#include "data/app_store.h"
+
+namespace zv::test {
+
+CounterFixture::CounterFixture() : store(*fx.store), ctx(*fx.ctx) {
+    fx.setUpShop();
+    store.login(store.cashiers.front(), QStringLiteral("1234"));
+    auto co = store.addCompany(QStringLiteral("سامسونج"));
+    auto sec = store.addSection(co->id, QStringLiteral("أجهزة"));
+    phones = store.addCategory(sec->id, QStringLiteral("موبايلات"));
+    nav = std::make_unique<Navigator>();
+    nav->resize(900, 700);
+    nav->show();
+}
+
+CounterFixture::~CounterFixture() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != nav.get() && w->inherits("QDialog")) delete w;
+    nav.reset();
+}
+
+std::shared_ptr<Product> CounterFixture::product(const QString& name, double price, double stock,
+                                                 bool serialized, const QString& categoryId) {
+    auto p = std::make_shared<Product>();
+    p->id = store.newId();
+    p->name = name;
+    p->price = price;
+    p->wholesalePrice = price - 10;
+    p->price3 = price - 20;
+    p->cost = price / 2;
+    p->stock = stock;
+    p->serialized = serialized;
+    p->categoryId = categoryId;
+    store.upsertProduct(p);
+    return p;
+}
+
+std::shared_ptr<Device> CounterFixture::device(const QString& imei, const Product& product,
+                                               const QString& storeId) {
+    auto d = std::make_shared<Device>();
+    d->id = store.newId();
+    d->imei = imei;
+    d->productId = product.id;
+    d->storeId = storeId;
+    d->cost = product.cost;
+    d->history.push_back(DeviceEvent{store.clock().now(), QStringLiteral("purchase"), {}, {}});
+    store.devices.insert(store.devices.begin(), d);
+    store.commit();
+    return d;
+}
+
+std::shared_ptr<Party> CounterFixture::customer(const QString& name, double balance, double creditLimit) {
+    auto c = std::make_shared<Party>();
+    c->id = store.newId();
+    c->name = name;
+    c->phone = QStringLiteral("01012345678");
+    c->balance = balance;
+    c->creditLimit = creditLimit;
+    store.upsertParty(c);
+    return c;
+}
+
+void CounterFixture::signInCashier() {
+    for (const auto& c : store.cashiers)
+        if (!c->admin) store.login(c, QStringLiteral("5678"));
+}
+
+QString CounterFixture::toastText() const {
+    auto labels = nav->window()->findChildren<QLabel*>(QStringLiteral("toast"), Qt::FindDirectChildrenOnly);
+    return labels.isEmpty() ? QString() : labels.back()->text();
+}
+
+}  // namespace zv::test
