@@ -75,6 +75,27 @@ struct SoldItem {
     double value = 0;  // quantity times price; the invoice discount is not spread over the lines
 };
 
+// ---- Repair tickets: what an intake may be given besides name, device, issue, phone and estimate.
+struct RepairIntake {
+    QString accessories;
+    std::optional<QString> customerId;
+    std::optional<DateTime> date;  // now
+    double deposit = 0;
+    QString imei;
+    QString passcode;
+    QString technician;
+    int warrantyDays = 30;
+};
+
+// ---- Wallets: what a transaction may be given besides its kind, note, wallet and amount.
+struct WalletTxOptions {
+    std::optional<DateTime> date;        // now
+    std::optional<double> fee;           // the wallet's suggested fee
+    std::optional<double> providerFee;   // the wallet's provider charge
+    QString phone;
+    bool ignoreLimits = false;
+};
+
 class AppStore : public QObject, public StoreData {
     Q_OBJECT
   public:
@@ -307,9 +328,48 @@ class AppStore : public QObject, public StoreData {
 
     // ---- Used-phone buys
 
-    // ---- Repair tickets
+    // ---- Repair tickets (store_repairs.cpp)
+    // Never fails. A deposit is taken into the cash box; a registered available device goes into repair.
+    std::shared_ptr<RepairTicket> openRepair(const QString& customerName, const QString& deviceName,
+                                             const QString& issue, const QString& phone, double estimate,
+                                             const RepairIntake& opt = {});
+    // Between open statuses only; nothing for a closed ticket or the status it already has.
+    void setRepairStatus(RepairTicket& ticket, const QString& status, const QString& note = {});
+    // Also on a closed ticket, without any cash move.
+    void updateRepair(RepairTicket& ticket, std::optional<double> labor, std::optional<QString> technician);
+    // One unit from the current store; the part remembers that store. None, or why nothing was done.
+    std::optional<QString> addRepairPart(RepairTicket& ticket, Product& product,
+                                         std::optional<double> price = std::nullopt);
+    // The part goes back to the store it was taken from.
+    void removeRepairPart(RepairTicket& ticket, const RepairPart& part);
+    void deliverRepair(RepairTicket& ticket, std::optional<DateTime> date = std::nullopt);
+    // Parts back to their stores, the whole deposit paid back.
+    void cancelRepair(RepairTicket& ticket, const QString& reason);
+    // The newest ticket of that device still under warranty, or none.
+    std::shared_ptr<RepairTicket> warrantyFor(const QString& imei) const;
+    void _repairNote(RepairTicket& ticket, const DateTime& date, const QString& text);
+    void _releaseRepairDevice(const RepairTicket& ticket);
 
-    // ---- Wallets
+    // ---- Wallets (store_wallets.cpp)
+    // Records one transaction and its cash side, or throws WalletError and changes nothing.
+    std::shared_ptr<WalletTx> walletTx(const QString& kind, const QString& note, const Wallet& wallet, double amount,
+                                       const WalletTxOptions& opt = {});
+    // An invoice's payment taken into a wallet: no checks; its cash leaves the box.
+    void moveSalePaymentToWallet(const Invoice& invoice, const Wallet& wallet, double amount);
+    // Records the difference as an adjustment when it is at least 0.01; may throw WalletError.
+    void reconcileWallet(const Wallet& wallet, double counted);
+    void saveWallet(const std::shared_ptr<Wallet>& wallet);  // adds a new one; commits in any case
+    double walletBalance(const Wallet& wallet) const;
+    double walletOutgoing(const Wallet& wallet, const std::optional<DateTime>& start,
+                          const std::optional<DateTime>& end) const;
+    // Outgoing amounts on the moment's calendar day, and in its calendar month.
+    double walletUsedToday(const Wallet& wallet, const std::optional<DateTime>& moment = std::nullopt) const;
+    double walletUsedMonth(const Wallet& wallet, const std::optional<DateTime>& moment = std::nullopt) const;
+    RecordList<Wallet> activeWallets() const;
+    double walletsTotal() const;  // every wallet, active or not
+    double walletsProfit(const std::optional<DateTime>& start) const;
+    RecordList<WalletTx> txsOf(const Wallet& wallet) const;  // newest first
+    std::shared_ptr<Wallet> walletById(const QString& id) const;
 
     // ---- Backup and restore (store_backup.cpp)
     static constexpr char kBeforeRestoreKey[] = "zarvela_db_before_restore";
