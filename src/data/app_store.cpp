@@ -135,12 +135,12 @@ void AppStore::_fresh() {
 // ---- Document, commit and save
 
 QCoro::Task<void> AppStore::load(bool demo) {
-    const std::optional<QString> text = prefs_.getString(QString::fromLatin1(kDocumentKey));
+    const std::optional<QByteArray> text = prefs_.getUtf8(QString::fromLatin1(kDocumentKey));
     const qint64 theme = settings.themeIndex;
     if (text) {
         bool ok = false;
         try {
-            StoreData next = readDocumentText(text->toUtf8(), pins_);
+            StoreData next = readDocumentText(*text, pins_);
             _prepareData(next);
             _adoptData(std::move(next));
             ok = true;
@@ -152,7 +152,7 @@ QCoro::Task<void> AppStore::load(bool demo) {
         }
         const QString bad =
             QString::fromLatin1(kBadDocumentPrefix) + QString::number(clock_.now().toEpochMillis());
-        const bool kept = co_await prefs_.setString(bad, *text);
+        const bool kept = co_await prefs_.setUtf8(bad, *text);  // the bytes as they were
         // Never a mixture: whatever the reading had taken in is dropped.
         static_cast<StoreData&>(*this) = StoreData{};
         settings.themeIndex = theme;

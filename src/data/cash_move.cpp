@@ -1,7 +1,5 @@
 #include "data/cash_move.h"
 
-#include "data/untouched.h"
-
 namespace zv {
 
 QString CashMove::kindLabel() const {
@@ -38,9 +36,8 @@ Json CashMove::toJson() const {
     return o;
 }
 
-bool CashMove::unchangedSince(const CashMove& c) const {
-    return untouched(id, c.id) && untouched(date, c.date) && untouched(amount, c.amount) &&
-           untouched(kind, c.kind) && untouched(note, c.note) && untouched(partyId, c.partyId);
+void CashMove::fingerprint(Fingerprint& f) const {
+    f.all(id, date, amount, kind, note, partyId);
 }
 
 }  // namespace zv

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/fingerprint.h"
 #include "data/json_read.h"
 
 namespace zv {
@@ -29,7 +30,7 @@ class CashMove {
 
     static std::shared_ptr<CashMove> fromJson(const Json& o);
     Json toJson() const;
-    bool unchangedSince(const CashMove& copy) const;
+    void fingerprint(Fingerprint& f) const;  // see fingerprint.h
 };
 
 }  // namespace zv

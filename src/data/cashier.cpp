@@ -1,7 +1,5 @@
 #include "data/cashier.h"
 
-#include "data/untouched.h"
-
 namespace zv {
 
 std::shared_ptr<Cashier> Cashier::make(QString id, QString name, const QString& pin, bool admin,
@@ -48,9 +46,8 @@ Json Cashier::toJson() const {
     return o;
 }
 
-bool Cashier::unchangedSince(const Cashier& c) const {
-    return untouched(id, c.id) && untouched(name, c.name) && untouched(pinSalt, c.pinSalt) &&
-           untouched(pinHash, c.pinHash) && untouched(admin, c.admin);
+void Cashier::fingerprint(Fingerprint& f) const {
+    f.all(id, name, pinSalt, pinHash, admin);
 }
 
 }  // namespace zv

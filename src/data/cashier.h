@@ -3,6 +3,7 @@
 #include <QString>
 #include <memory>
 
+#include "data/fingerprint.h"
 #include "data/json_read.h"
 #include "data/pin_hash.h"
 
@@ -28,7 +29,7 @@ class Cashier {
     // An older document's plain "pin" is hashed here with a new salt and then forgotten.
     static std::shared_ptr<Cashier> fromJson(const Json& o, const PinHasher& pins);
     Json toJson() const;
-    bool unchangedSince(const Cashier& copy) const;
+    void fingerprint(Fingerprint& f) const;  // see fingerprint.h
 };
 
 }  // namespace zv

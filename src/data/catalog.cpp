@@ -1,7 +1,5 @@
 #include "data/catalog.h"
 
-#include "data/untouched.h"
-
 namespace zv {
 
 std::shared_ptr<Company> Company::fromJson(const Json& o) {
@@ -20,8 +18,8 @@ Json Company::toJson() const {
     return o;
 }
 
-bool Company::unchangedSince(const Company& c) const {
-    return untouched(id, c.id) && untouched(name, c.name) && untouched(color, c.color);
+void Company::fingerprint(Fingerprint& f) const {
+    f.all(id, name, color);
 }
 
 std::shared_ptr<Section> Section::fromJson(const Json& o) {
@@ -40,8 +38,8 @@ Json Section::toJson() const {
     return o;
 }
 
-bool Section::unchangedSince(const Section& s) const {
-    return untouched(id, s.id) && untouched(companyId, s.companyId) && untouched(name, s.name);
+void Section::fingerprint(Fingerprint& f) const {
+    f.all(id, companyId, name);
 }
 
 std::shared_ptr<ProductCategory> ProductCategory::fromJson(const Json& o) {
@@ -62,9 +60,8 @@ Json ProductCategory::toJson() const {
     return o;
 }
 
-bool ProductCategory::unchangedSince(const ProductCategory& c) const {
-    return untouched(id, c.id) && untouched(sectionId, c.sectionId) && untouched(name, c.name) &&
-           untouched(color, c.color);
+void ProductCategory::fingerprint(Fingerprint& f) const {
+    f.all(id, sectionId, name, color);
 }
 
 }  // namespace zv

@@ -3,6 +3,7 @@
 #include <QString>
 #include <memory>
 
+#include "data/fingerprint.h"
 #include "data/json_read.h"
 
 namespace zv {
@@ -18,7 +19,7 @@ class Company {
 
     static std::shared_ptr<Company> fromJson(const Json& o);
     Json toJson() const;
-    bool unchangedSince(const Company& copy) const;
+    void fingerprint(Fingerprint& f) const;  // see fingerprint.h
 };
 
 class Section {
@@ -29,7 +30,7 @@ class Section {
 
     static std::shared_ptr<Section> fromJson(const Json& o);
     Json toJson() const;
-    bool unchangedSince(const Section& copy) const;
+    void fingerprint(Fingerprint& f) const;  // see fingerprint.h
 };
 
 class ProductCategory {
@@ -41,7 +42,7 @@ class ProductCategory {
 
     static std::shared_ptr<ProductCategory> fromJson(const Json& o);
     Json toJson() const;
-    bool unchangedSince(const ProductCategory& copy) const;
+    void fingerprint(Fingerprint& f) const;  // see fingerprint.h
 };
 
 }  // namespace zv

@@ -20,7 +20,7 @@ struct DocumentSaver::Run {
     std::vector<PartWriter> parts;
     std::vector<std::shared_ptr<QPromise<bool>>> waiters;
     qsizetype sizeHint = 0;
-    QString text;
+    QByteArray text;  // UTF-8
     bool ok = false;
     bool handed = false;
 };
@@ -28,6 +28,7 @@ struct DocumentSaver::Run {
 DocumentSaver::DocumentSaver(Preferences& prefs, QString key, bool verify, QObject* parent)
     : QObject(parent), prefs_(prefs), key_(std::move(key)), verify_(verify), lists_(makeDocumentLists()) {
     pool_.setMaxThreadCount(1);  // one writer keeps the documents in order
+    helpers_.setMaxThreadCount(3);
     last_ = finished(true);
 }
 
@@ -41,9 +42,9 @@ DocumentSaver::~DocumentSaver() {
 std::vector<PartWriter> DocumentSaver::snapshot(const StoreData& d) {
     std::vector<PartWriter> parts;
     parts.reserve(lists_.size() + 1);
-    for (auto& l : lists_) parts.push_back(l->snapshot(d, verify_));
-    std::string settings = "\"settings\":" + d.settings.toJson().dump();
-    parts.push_back([settings = std::move(settings)](std::string& out) { out += settings; });
+    for (auto& l : lists_) parts.push_back(l->snapshot(d, verify_, &helpers_));
+    QByteArray settings = QByteArray("\"settings\":") + QByteArray::fromStdString(d.settings.toJson().dump());
+    parts.push_back([settings = std::move(settings)](QByteArray& out) { out += settings; });
     return parts;
 }
 
@@ -86,8 +87,8 @@ void DocumentSaver::startNext() {
 
 void DocumentSaver::format(Run& run) {
     try {
-        std::string out;
-        out.reserve(std::size_t(run.sizeHint) + 4096);
+        QByteArray& out = run.text;
+        out.reserve(run.sizeHint + 4096);
         out += '{';
         for (std::size_t i = 0; i < run.parts.size(); ++i) {
             if (i) out += ',';
@@ -95,7 +96,6 @@ void DocumentSaver::format(Run& run) {
         }
         out += '}';
         run.parts.clear();  // lets go of the copies as soon as they are written
-        run.text = QString::fromUtf8(out.data(), qsizetype(out.size()));
         run.ok = true;
     } catch (...) {
         run.ok = false;
@@ -113,8 +113,8 @@ void DocumentSaver::handOff(std::shared_ptr<Run> run) {
     } else {
         stats_.bytes = run->text.size();
         sizeHint_ = std::max(sizeHint_, run->text.size());
-        QFuture<bool> written = prefs_.setString(key_, run->text);
-        run->text = QString();
+        QFuture<bool> written = prefs_.setUtf8(key_, run->text);
+        run->text = QByteArray();
         auto waiters = run->waiters;
         if (written.isFinished()) {
             resolve(waiters, written.resultCount() > 0 && written.result());

@@ -59,7 +59,8 @@ class DocumentSaver : public QObject {
     QString key_;
     bool verify_;
     std::vector<std::unique_ptr<DocumentList>> lists_;
-    QThreadPool pool_;
+    QThreadPool pool_;     // the writer
+    QThreadPool helpers_;  // share the comparing of large lists with the UI thread
     std::shared_ptr<Run> running_, queued_;
     std::vector<std::shared_ptr<QPromise<bool>>> open_;
     QFuture<bool> last_;

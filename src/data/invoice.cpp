@@ -1,7 +1,5 @@
 #include "data/invoice.h"
 
-#include "data/untouched.h"
-
 namespace zv {
 
 double Invoice::subtotal() const {
@@ -67,12 +65,10 @@ Json Invoice::toJson() const {
     return o;
 }
 
-bool Invoice::unchangedSince(const Invoice& c) const {
-    return untouched(id, c.id) && untouched(number, c.number) && untouched(type, c.type) &&
-           untouched(partyId, c.partyId) && untouched(partyName, c.partyName) &&
-           untouched(discount, c.discount) && untouched(paid, c.paid) && untouched(date, c.date) &&
-           untouched(cashier, c.cashier) && untouched(source, c.source) && untouched(storeId, c.storeId) &&
-           untouched(returnOf, c.returnOf) && untouched(lines, c.lines);
+void Invoice::fingerprint(Fingerprint& f) const {
+    f.all(id, number, type, partyId, partyName, discount, paid, date, cashier, source, storeId, returnOf);
+    f.add(qint64(lines.size()));
+    for (const Line& l : lines) f.all(l.productId, l.name, l.qty, l.price, l.cost, l.serials);
 }
 
 }  // namespace zv

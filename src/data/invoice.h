@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "data/fingerprint.h"
 #include "data/json_read.h"
 #include "data/line.h"
 
@@ -42,7 +43,7 @@ class Invoice {
 
     static std::shared_ptr<Invoice> fromJson(const Json& o);
     Json toJson() const;
-    bool unchangedSince(const Invoice& copy) const;
+    void fingerprint(Fingerprint& f) const;  // see fingerprint.h
 };
 
 }  // namespace zv

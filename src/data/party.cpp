@@ -1,7 +1,5 @@
 #include "data/party.h"
 
-#include "data/untouched.h"
-
 namespace zv {
 
 std::shared_ptr<Party> Party::fromJson(const Json& o) {
@@ -30,10 +28,8 @@ Json Party::toJson() const {
     return o;
 }
 
-bool Party::unchangedSince(const Party& p) const {
-    return untouched(id, p.id) && untouched(supplier, p.supplier) && untouched(name, p.name) &&
-           untouched(phone, p.phone) && untouched(address, p.address) && untouched(balance, p.balance) &&
-           untouched(opening, p.opening) && untouched(creditLimit, p.creditLimit);
+void Party::fingerprint(Fingerprint& f) const {
+    f.all(id, supplier, name, phone, address, balance, opening, creditLimit);
 }
 
 }  // namespace zv

@@ -3,6 +3,7 @@
 #include <QString>
 #include <memory>
 
+#include "data/fingerprint.h"
 #include "data/json_read.h"
 
 namespace zv {
@@ -22,7 +23,7 @@ class Party {
 
     static std::shared_ptr<Party> fromJson(const Json& o);
     Json toJson() const;
-    bool unchangedSince(const Party& copy) const;
+    void fingerprint(Fingerprint& f) const;  // see fingerprint.h
 };
 
 }  // namespace zv

@@ -1,7 +1,5 @@
 #include "data/product.h"
 
-#include "data/untouched.h"
-
 namespace zv {
 
 void Product::addQty(const QString& storeId, double qty) {
@@ -67,14 +65,9 @@ Json Product::toJson() const {
     return o;
 }
 
-bool Product::unchangedSince(const Product& p) const {
-    return untouched(id, p.id) && untouched(name, p.name) && untouched(description, p.description) &&
-           untouched(barcode, p.barcode) && untouched(categoryId, p.categoryId) && untouched(unit, p.unit) &&
-           untouched(cost, p.cost) && untouched(price, p.price) &&
-           untouched(wholesalePrice, p.wholesalePrice) && untouched(price3, p.price3) &&
-           untouched(stock, p.stock) && untouched(cashierStock, p.cashierStock) &&
-           untouched(minStock, p.minStock) && untouched(online, p.online) &&
-           untouched(serialized, p.serialized);
+void Product::fingerprint(Fingerprint& f) const {
+    f.all(id, name, description, barcode, categoryId, unit, cost, price, wholesalePrice, price3, stock,
+          cashierStock, minStock, online, serialized);
 }
 
 }  // namespace zv

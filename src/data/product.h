@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 
+#include "data/fingerprint.h"
 #include "data/json_read.h"
 
 namespace zv {
@@ -37,7 +38,7 @@ class Product {
 
     static std::shared_ptr<Product> fromJson(const Json& o);
     Json toJson() const;
-    bool unchangedSince(const Product& copy) const;
+    void fingerprint(Fingerprint& f) const;  // see fingerprint.h
 };
 
 }  // namespace zv

@@ -25,8 +25,8 @@ class TypedList final : public DocumentList {
         for (const auto& r : d.*M) a.push_back(r->toJson());
         return a;
     }
-    PartWriter snapshot(const StoreData& d, bool verify) override {
-        return [key = key_, blocks = cache_.refresh(d.*M, verify, key_)](std::string& out) {
+    PartWriter snapshot(const StoreData& d, bool verify, QThreadPool* helpers) override {
+        return [key = key_, blocks = cache_.refresh(d.*M, verify, key_, helpers)](QByteArray& out) {
             out += '"';
             out += key;
             out += "\":[";
@@ -34,7 +34,7 @@ class TypedList final : public DocumentList {
             for (const auto& b : blocks) {
                 b->format();
                 if (!first) out += ',';
-                out += b->text;
+                out.append(b->text.data(), qsizetype(b->text.size()));
                 first = false;
             }
             out += ']';

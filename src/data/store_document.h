@@ -9,6 +9,7 @@
 // A document without cashiers fails with "old or empty data".
 
 #include <QByteArray>
+#include <QThreadPool>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,8 +23,8 @@ namespace zv {
 
 inline constexpr char kOldOrEmptyData[] = "old or empty data";
 
-// Appends `"key":[...]` of one list to the document being written (on the writer thread).
-using PartWriter = std::function<void(std::string&)>;
+// Appends `"key":[...]` of one list to the document being written, as UTF-8 (on the writer thread).
+using PartWriter = std::function<void(QByteArray&)>;
 
 // One list of the document: how it is read, written, and cached between saves.
 class DocumentList {
@@ -34,8 +35,8 @@ class DocumentList {
     virtual void read(StoreData& d, const Json& element, const PinHasher& pins) const = 0;
     virtual Json write(const StoreData& d) const = 0;
     // UI thread: brings this list's save cache in line with the data and returns the writer of its
-    // part, which works only on copies.
-    virtual PartWriter snapshot(const StoreData& d, bool verify) = 0;
+    // part, which works only on copies. `helpers` may share the work while the UI thread waits.
+    virtual PartWriter snapshot(const StoreData& d, bool verify, QThreadPool* helpers) = 0;
 };
 
 // The sixteen lists in document order, each with an empty save cache.

@@ -1,7 +1,5 @@
 #include "data/used_buy.h"
 
-#include "data/untouched.h"
-
 namespace zv {
 
 QStringList UsedBuy::failed() const {
@@ -55,13 +53,9 @@ Json UsedBuy::toJson() const {
     return o;
 }
 
-bool UsedBuy::unchangedSince(const UsedBuy& c) const {
-    return untouched(id, c.id) && untouched(number, c.number) && untouched(date, c.date) &&
-           untouched(imei, c.imei) && untouched(productId, c.productId) &&
-           untouched(sellerName, c.sellerName) && untouched(sellerPhone, c.sellerPhone) &&
-           untouched(sellerIdNo, c.sellerIdNo) && untouched(checks, c.checks) &&
-           untouched(battery, c.battery) && untouched(notes, c.notes) && untouched(price, c.price) &&
-           untouched(cashier, c.cashier) && untouched(tradeInInvoiceId, c.tradeInInvoiceId);
+void UsedBuy::fingerprint(Fingerprint& f) const {
+    f.all(id, number, date, imei, productId, sellerName, sellerPhone, sellerIdNo, checks, battery, notes,
+          price, cashier, tradeInInvoiceId);
 }
 
 }  // namespace zv

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/fingerprint.h"
 #include "data/json_read.h"
 
 namespace zv {
@@ -34,7 +35,7 @@ class UsedBuy {
 
     static std::shared_ptr<UsedBuy> fromJson(const Json& o);
     Json toJson() const;
-    bool unchangedSince(const UsedBuy& copy) const;
+    void fingerprint(Fingerprint& f) const;  // see fingerprint.h
 };
 
 }  // namespace zv

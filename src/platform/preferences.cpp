@@ -19,6 +19,18 @@ QFuture<bool> ready(bool ok) {
 }
 }  // namespace
 
+// ---- Preferences
+
+std::optional<QByteArray> Preferences::getUtf8(const QString& key) {
+    auto s = getString(key);
+    if (!s) return std::nullopt;
+    return s->toUtf8();
+}
+
+QFuture<bool> Preferences::setUtf8(const QString& key, const QByteArray& value) {
+    return setString(key, QString::fromUtf8(value));
+}
+
 // ---- MemoryPreferences
 
 std::optional<QString> MemoryPreferences::getString(const QString& key) {
@@ -48,8 +60,15 @@ QStringList MemoryPreferences::keys() {
 
 // ---- FilePreferences
 
+// A value on its way to the disk, in the form it was given; the writer thread turns text into UTF-8.
+struct FilePreferences::Value {
+    std::optional<QString> text;
+    QByteArray utf8;
+    QByteArray bytes() const { return text ? text->toUtf8() : utf8; }
+};
+
 struct FilePreferences::Pending {
-    std::optional<QString> value;  // none: remove the key
+    std::optional<Value> value;  // none: remove the key
     std::vector<std::shared_ptr<QPromise<bool>>> promises;
 };
 
@@ -106,22 +125,46 @@ QString FilePreferences::keyFromFile(const QString& fileName) {
 }
 
 std::optional<QString> FilePreferences::getString(const QString& key) {
+    auto bytes = getUtf8(key);
+    if (!bytes) return std::nullopt;
+    return QString::fromUtf8(*bytes);
+}
+
+std::optional<QByteArray> FilePreferences::getUtf8(const QString& key) {
     {
         std::lock_guard lock(mutex_);
-        if (auto it = pending_.find(key); it != pending_.end()) return it->second->value;
+        const Pending* p = nullptr;
+        if (auto it = pending_.find(key); it != pending_.end())
+            p = it->second.get();
+        else if (writing_ && writingKey_ == key)
+            p = writing_.get();
+        if (p) {
+            if (!p->value) return std::nullopt;
+            return p->value->bytes();
+        }
     }
     QFile f(fileFor(key));
     if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-    return QString::fromUtf8(f.readAll());
+    // One buffer of the file's size: a large document is not grown piece by piece.
+    QByteArray bytes(f.size(), Qt::Uninitialized);
+    const qint64 got = f.read(bytes.data(), bytes.size());
+    if (got < 0) return std::nullopt;
+    bytes.truncate(got);
+    if (!f.atEnd()) bytes += f.readAll();
+    return bytes;
 }
 
 QFuture<bool> FilePreferences::setString(const QString& key, const QString& value) {
-    return enqueue(key, value);
+    return enqueue(key, Value{value, {}});
+}
+
+QFuture<bool> FilePreferences::setUtf8(const QString& key, const QByteArray& value) {
+    return enqueue(key, Value{std::nullopt, value});
 }
 
 QFuture<bool> FilePreferences::remove(const QString& key) { return enqueue(key, std::nullopt); }
 
-QFuture<bool> FilePreferences::enqueue(const QString& key, std::optional<QString> value) {
+QFuture<bool> FilePreferences::enqueue(const QString& key, std::optional<Value> value) {
     auto promise = std::make_shared<QPromise<bool>>();
     promise->start();
     QFuture<bool> future = promise->future();
@@ -169,6 +212,8 @@ void FilePreferences::run() {
             order_.pop_front();
             job = pending_[key];
             pending_.erase(key);
+            writingKey_ = key;  // still visible to readers until it is on disk
+            writing_ = job;
             ++inFlight_;
         }
         bool ok;
@@ -180,7 +225,7 @@ void FilePreferences::run() {
             ok = f.open(QIODevice::WriteOnly);
             if (ok) {
                 f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-                const QByteArray bytes = job->value->toUtf8();
+                const QByteArray bytes = job->value->bytes();
                 ok = f.write(bytes) == bytes.size();
                 ok = f.commit() && ok;
             }
@@ -192,6 +237,7 @@ void FilePreferences::run() {
         {
             std::lock_guard lock(mutex_);
             --inFlight_;
+            writing_.reset();
             if (!ok) allOk_ = false;
         }
         idle_.notify_all();

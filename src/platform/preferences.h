@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QFuture>
 #include <QString>
 #include <QStringList>
@@ -23,6 +24,10 @@ public:
     // Queues the write and returns at once. The future gives true once the value (or a later
     // value of the same key) is safely stored, false when writing failed.
     virtual QFuture<bool> setString(const QString& key, const QString& value) = 0;
+    // The same value as UTF-8 bytes: a large document then goes to and from the disk without being
+    // turned into UTF-16 and back. Either form of a key can be read in the other.
+    virtual std::optional<QByteArray> getUtf8(const QString& key);
+    virtual QFuture<bool> setUtf8(const QString& key, const QByteArray& value);
     virtual QFuture<bool> remove(const QString& key) = 0;
     virtual QStringList keys() = 0;
     // Waits until every queued write has been tried; true when all of them succeeded.
@@ -59,6 +64,8 @@ public:
 
     std::optional<QString> getString(const QString& key) override;
     QFuture<bool> setString(const QString& key, const QString& value) override;
+    std::optional<QByteArray> getUtf8(const QString& key) override;
+    QFuture<bool> setUtf8(const QString& key, const QByteArray& value) override;
     QFuture<bool> remove(const QString& key) override;
     QStringList keys() override;
     bool flush() override;
@@ -69,7 +76,8 @@ public:
 
 private:
     struct Pending;
-    QFuture<bool> enqueue(const QString& key, std::optional<QString> value);
+    struct Value;
+    QFuture<bool> enqueue(const QString& key, std::optional<Value> value);
     void run();
 
     QString folder_;
@@ -77,6 +85,8 @@ private:
     std::condition_variable wake_, idle_;
     std::deque<QString> order_;                       // keys in the order of their first pending write
     std::map<QString, std::shared_ptr<Pending>> pending_;
+    QString writingKey_;  // the write the writer thread is doing
+    std::shared_ptr<Pending> writing_;
     int inFlight_ = 0;
     bool allOk_ = true;
     bool stop_ = false;

@@ -90,3 +90,30 @@ TEST(FilePreferences, ReaderNeverSeesATornDocument) {
     EXPECT_GT(reads.load(), 0);
     EXPECT_EQ(torn.load(), 0);
 }
+
+TEST(FilePreferences, TextAndUtf8AreOneValue) {
+    QTemporaryDir dir;
+    const QByteArray utf8 = QString("محل النور").toUtf8();
+    {
+        FilePreferences prefs(dir.filePath("p"));
+        prefs.setUtf8("a", utf8);
+        prefs.setString("b", "زرفيلا");
+        EXPECT_EQ(prefs.getString("a"), QString("محل النور"));  // still pending
+        EXPECT_EQ(prefs.getUtf8("b"), QString("زرفيلا").toUtf8());
+        ASSERT_TRUE(prefs.flush());
+    }
+    FilePreferences again(dir.filePath("p"));
+    EXPECT_EQ(again.getUtf8("a"), utf8);
+    EXPECT_EQ(again.getString("b"), QString("زرفيلا"));
+    EXPECT_EQ(again.getUtf8("missing"), std::nullopt);
+}
+
+TEST(FilePreferences, AValueOnItsWayToDiskIsAlwaysReadBack) {
+    QTemporaryDir dir;
+    FilePreferences prefs(dir.filePath("p"));
+    // Each read races the writer thread taking the value out of its queue.
+    for (int i = 0; i < 300; ++i) {
+        prefs.setString("k", QString::number(i));
+        ASSERT_EQ(prefs.getString("k"), QString::number(i)) << i;
+    }
+}
