@@ -31,6 +31,11 @@ template <class T>
 concept Fingerprinted = requires(const T& t, Fingerprint& f) {
     t.fingerprint(f);
 };
+// The slower way, for records that compare themselves with their copy (untouched.h).
+template <class T>
+concept ChangeTracked = requires(const T& t) {
+    t.unchangedSince(t);
+};
 
 template <class T>
 struct SaveBlock {
@@ -118,7 +123,7 @@ class ListSaveCache {
 
   private:
     static constexpr std::size_t kMaxBlock = 256;
-    static constexpr std::size_t kParallelFrom = 20000;
+    static constexpr std::size_t kParallelFrom = 5000;
 
     // Runs work(from, to) over [0, n) in small batches taken by whoever is free: the helpers and the
     // calling thread, which therefore never waits for a helper that has not started; it waits only

@@ -68,6 +68,14 @@ TEST_F(StoreSave, ChangesMadeInPlaceAreWritten) {
         {"text appended", [](AppStore& s) { s.cash[0]->note += " 1"; }},
         {"cashier store quantity", [](AppStore& s) { s.products[0]->cashierStock["c-2"] += 1; }},
         {"zero turned negative", [](AppStore& s) { s.customers[0]->balance = -0.0; }},
+        {"two signs flipped together",
+         [](AppStore& s) {
+             auto& l = s.invoices[0]->lines[0];
+             l.qty = -l.qty;
+             l.price = -l.price;
+         }},
+        {"text swapped between two fields",
+         [](AppStore& s) { std::swap(s.customers[0]->phone, s.customers[0]->address); }},
         {"checklist item", [](AppStore& s) { s.usedBuys[0]->checks[1].second = false; }},
         {"battery", [](AppStore& s) { s.usedBuys[0]->battery = 90; }},
         {"date", [](AppStore& s) { s.cash[0]->date = s.cash[0]->date.addDays(1); }},
@@ -136,6 +144,30 @@ TEST_F(StoreSave, ManyRecordsAddedRemovedAndReordered) {
         ASSERT_TRUE(settle());
         EXPECT_EQ(saved(), store->_toJson());
     }
+}
+
+// Large lists are compared by several threads at once; the result must be the same.
+TEST_F(StoreSave, LargeListsAreComparedInParts) {
+    StoreOptions options = testOptions();
+    options.verifySaves = false;  // checking would compare on the UI thread alone
+    store = std::make_unique<AppStore>(prefs, clock, options);
+    load();
+    for (int i = 0; i < 6000; ++i) {
+        auto m = std::make_shared<CashMove>();
+        m->id = QString::number(i);
+        m->date = clock.now();
+        m->kind = "sale";
+        store->cash.push_back(m);
+    }
+    store->commit();
+    ASSERT_TRUE(settle());
+    store->cash[3000]->note = "تغير";
+    store->cash[5999]->amount = 5;
+    store->cash.insert(store->cash.begin(), store->cash[3]);
+    store->cash.erase(store->cash.begin() + 4);
+    store->commit();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(saved(), store->_toJson());
 }
 
 TEST_F(StoreSave, ListenersHearFirstThenTheDocumentIsWritten) {
