@@ -96,6 +96,32 @@ struct WalletTxOptions {
     bool ignoreLimits = false;
 };
 
+// ---- Arguments of the used-phone buy and the installment sale
+
+// One used phone bought from a walk-in seller or taken in trade against a sale.
+struct UsedPurchase {
+    std::optional<qint64> battery;                 // battery health in percent
+    std::vector<std::pair<QString, bool>> checks;  // the inspection checklist, item to passed
+    QString imei;                                  // as typed; kept in canonical form
+    QString notes;
+    bool payFromCash = true;  // false for a trade-in: the sale that takes the phone deducts its price
+    double price = 0;
+    std::shared_ptr<Product> product;  // required
+    QString sellerIdNo;
+    QString sellerName;  // "عميل" when blank
+    QString sellerPhone;
+};
+
+struct InstallmentSaleOptions {
+    QString customerIdNo;
+    std::optional<DateTime> date;  // default now
+    double discount = 0;
+    std::shared_ptr<UsedBuy> tradeIn;
+};
+
+// An installment due and the plan it belongs to.
+using DueInstallment = std::pair<std::shared_ptr<InstallmentPlan>, const Installment*>;
+
 class AppStore : public QObject, public StoreData {
     Q_OBJECT
   public:
@@ -210,9 +236,20 @@ class AppStore : public QObject, public StoreData {
     double customersCredit() const;                   // minus the sum of the customers' balances below 0
     double suppliersAdvance() const;                  // minus the sum of the suppliers' balances below 0
 
-    // ---- Demo data (store_seed.cpp)
-    // Builds the demonstration shop; until it exists, the fresh store.
+    // ---- Demo data (demo_data.cpp)
+    // Replaces the whole content by the demonstration phone shop, built through the store's own
+    // operations with a generator seeded with 7 and dates laid out from today. Only `load` calls it,
+    // when the demo start option asks for it; nothing is committed (`load` saves next).
     void _seed();
+    // The nearest quarter pound, halves away from zero.
+    static double _round(double v);
+    // Moves stock of a product from the main store to the counter cashier's store "c-1": for a
+    // serialised product that many of its available main-store devices (rounded), else the quantity.
+    // An unknown product or a quantity not above 0 changes nothing.
+    void transfer(const QString& productId, double qty);
+    // Moves each available device that is not yet there to "c-1", with its stock and a "transfer"
+    // event; commits once.
+    void transferDevices(const RecordList<Device>& list);
 
     // ---- Orders (store_orders.cpp)
     // A local order, status "new", number in the order series from 1001. Moves no stock.
@@ -324,9 +361,34 @@ class AppStore : public QObject, public StoreData {
     // whose product or category is gone.
     std::vector<std::pair<QString, double>> salesByCategory(const std::optional<DateTime>& start) const;
 
-    // ---- Installment plans
+    // ---- Installment plans (store_installments.cpp)
+    // The product id of the markup line that an installment sale adds to its invoice.
+    static const QString kMarkupProductId;
+    // An ordinary sale of the lines to the customer, with the down payment as the amount paid (cash
+    // plus any trade-in) and a markup line, plus the contract spreading net − down payment + markup
+    // over `months` installments from `firstDue`. Throws SerialError and changes nothing when months
+    // are below 1, the down payment is below 0 or not below the net goods total, or the sale's serial
+    // rules fail. A markup percent below 0 is taken as 0. The caller's lines are not changed.
+    std::pair<std::shared_ptr<Invoice>, std::shared_ptr<InstallmentPlan>> saveInstallmentSale(
+        const std::shared_ptr<Party>& customer, const DateTime& firstDue, const Guarantor& guarantor,
+        const std::vector<Line>& lines, int months, double downPayment, double lateFee, double markupPercent,
+        const InstallmentSaleOptions& opt = {});
+    // Fills the open installments in order (at most the plan's remaining) and settles what was
+    // applied as one receipt of the customer. Nothing for an amount not above 0, a closed plan or a
+    // customer who no longer exists.
+    void payInstallments(InstallmentPlan& plan, double amount, std::optional<DateTime> date = std::nullopt);
+    // A late fee received: cash in, the customer's balance untouched. Nothing for an amount not above 0.
+    void collectLateFee(InstallmentPlan& plan, double amount);
+    // Unpaid installments of every plan due before the fourth calendar day from today (overdue ones of
+    // any age included), earliest first.
+    std::vector<DueInstallment> dueInstallments() const;
 
-    // ---- Used-phone buys
+    // ---- Used-phone buys (store_used.cpp)
+    // Records the buy, puts the phone in the main store as an available used device (a sold unit is
+    // taken back with its history), averages the product's cost and, for a plain buy, pays the price
+    // out of the cash box. Throws SerialError, changing nothing, for an empty IMEI, a product that is
+    // not serialised, an IMEI registered and not sold, or a price not above 0 (in that order).
+    std::shared_ptr<UsedBuy> saveUsedPurchase(const UsedPurchase& in);
 
     // ---- Repair tickets (store_repairs.cpp)
     // Never fails. A deposit is taken into the cash box; a registered available device goes into repair.
