@@ -80,6 +80,10 @@ const Person kCustomers[] = {
     {u"محل الصفا للموبايلات", u"01275556789", u"سوق الموسكي، القاهرة"},
 };
 
+const char16_t* const kWalletPhones[] = {u"01001112233", u"01112223344", u"01223334455",
+                                         u"01004445566", u"01155556677", u"01206667788"};
+const char16_t* const kBillNotes[] = {u"شحن كارت 100", u"فاتورة كهربا", u"فاتورة نت WE"};
+
 QString q(const char16_t* s) {
     return QString::fromUtf16(s);
 }
@@ -357,6 +361,53 @@ void AppStore::_seed() {
     }
     purchase(partLines, su[2], 1.0, at(d20.addDays(1), 11));
 
+    // ---- Repair desk: one delivered, one ready, one waiting for a part, one just received.
+    const QString tech = QStringLiteral("حسام");
+    {
+        RepairIntake o;
+        o.accessories = QStringLiteral("جراب");
+        o.customerId = cu[3]->id;
+        o.date = at(today.addDays(-6), 12);
+        o.deposit = 500;
+        o.imei = withImeiCheckDigit(QStringLiteral("35290011223344"));
+        o.technician = tech;
+        const auto a = openRepair(cu[3]->name, QStringLiteral("Nova A25 128GB"),
+                                  QStringLiteral("الشاشة مكسورة"), cu[3]->phone, 1700, o);
+        addRepairPart(*a, *productById(QStringLiteral("p20")));
+        updateRepair(*a, 300.0, std::nullopt);
+        deliverRepair(*a, at(today.addDays(-5), 15));
+    }
+    {
+        RepairIntake o;
+        o.customerId = cu[1]->id;
+        o.date = at(today.addDays(-1), 11);
+        o.imei = withImeiCheckDigit(QStringLiteral("35391122334455"));
+        o.technician = tech;
+        const auto b = openRepair(cu[1]->name, QStringLiteral("Lumen 15 128GB"),
+                                  QStringLiteral("البطارية بتفصل بسرعة"), cu[1]->phone, 1900, o);
+        setRepairStatus(*b, RepairStatus::diagnosing);
+        addRepairPart(*b, *productById(QStringLiteral("p21")));
+        updateRepair(*b, 300.0, std::nullopt);
+        setRepairStatus(*b, RepairStatus::ready);
+    }
+    {
+        RepairIntake o;
+        o.accessories = QStringLiteral("شاحن + كابل");
+        o.date = clock().now().addSecs(-2 * 3600);
+        o.deposit = 100;
+        o.technician = kCounterName;
+        const auto c = openRepair(cu[2]->name, QStringLiteral("Zefir Note 13 128GB"),
+                                  QStringLiteral("مش بيشحن"), cu[2]->phone, 400, o);
+        setRepairStatus(*c, RepairStatus::waitingPart, QStringLiteral("سوكت الشحن مختلف، اتطلب من المورد"));
+    }
+    {
+        RepairIntake o;
+        o.customerId = cu[4]->id;
+        o.date = clock().now().addSecs(-40 * 60);
+        openRepair(cu[4]->name, QStringLiteral("Orka A38 128GB"), QStringLiteral("صوت المكالمات واطي"),
+                   cu[4]->phone, 300, o);
+    }
+
     // ---- Two installment plans, each on the first available phone of the main store.
     auto phoneLine = [this](double price) {
         for (const auto& d : devices)
@@ -381,6 +432,60 @@ void AppStore::_seed() {
         InstallmentSaleOptions o;
         o.date = at(today.addDays(-28), 17);
         saveInstallmentSale(cu[2], at(today.addDays(2)), g, {phoneLine(9800)}, 10, 2000, 50, 20, o);
+    }
+
+    // ---- Wallets with a week of counter work.
+    auto w1 = std::make_shared<Wallet>(QStringLiteral("w1"), QStringLiteral("فودافون كاش ١"),
+                                       WalletProvider::vodafone);
+    w1->number = QStringLiteral("01009990001");
+    w1->providerFeePct = 0.5;
+    w1->providerFeeMax = 15;
+    auto w2 = std::make_shared<Wallet>(QStringLiteral("w2"), QStringLiteral("اتصالات كاش"),
+                                       WalletProvider::etisalat);
+    w2->number = QStringLiteral("01119990002");
+    w2->providerFeePct = 0.5;
+    w2->providerFeeMax = 15;
+    auto w3 =
+        std::make_shared<Wallet>(QStringLiteral("w3"), QStringLiteral("إنستاباي"), WalletProvider::instapay);
+    w3->number = QStringLiteral("zarvela@instapay");
+    w3->dailyLimit = 70000;
+    w3->monthlyLimit = 0;
+    w3->sendFeePct = 0.5;
+    w3->receiveFeePct = 0.5;
+    wallets = {w1, w2, w3};
+
+    const std::pair<std::shared_ptr<Wallet>, double> openings[] = {{w1, 18000}, {w2, 6500}, {w3, 12000}};
+    for (const auto& [w, amount] : openings) {
+        WalletTxOptions o;
+        o.date = at(d20);
+        walletTx(WalletTxKind::adjust, QStringLiteral("رصيد افتتاحي"), *w, amount, o);
+    }
+
+    const std::shared_ptr<Wallet> pick[] = {w1, w1, w2, w3};
+    const QString kinds[] = {WalletTxKind::send, WalletTxKind::send, WalletTxKind::receive,
+                             WalletTxKind::receive, WalletTxKind::bill};
+    for (int n = 6; n >= 0; --n) {
+        const QDate day = today.addDays(-n);
+        const int count = n == 0 ? 3 : 2 + rnd.below(3);
+        for (int z = 0; z < count; ++z) {
+            const auto& w = pick[rnd.below(4)];
+            const QString kind = kinds[rnd.below(5)];
+            const double amount = 50 * std::round((200 + rnd.below(3800)) / 50.0);
+            const int hours = 11 + 2 * z + rnd.below(2);
+            const DateTime moment = at(day, hours, rnd.below(60));
+            if (moment > clock().now()) continue;
+            if (!(walletBalance(*w) - amount >= 500) && kind != WalletTxKind::receive) continue;
+            WalletTxOptions o;
+            o.date = moment;
+            if (kind != WalletTxKind::bill) o.phone = q(kWalletPhones[rnd.below(6)]);
+            const QString note = kind == WalletTxKind::bill ? q(kBillNotes[rnd.below(3)]) : QString();
+            walletTx(kind, note, *w, amount, o);
+        }
+    }
+    {
+        WalletTxOptions o;
+        o.date = at(today.addDays(-3), 10);
+        walletTx(WalletTxKind::topup, QStringLiteral("تغذية من الدرج"), *w1, 5000, o);
     }
 
     // ---- Lists by date, newest first, and the settlements spread over them.

@@ -266,4 +266,43 @@ TEST_F(DemoShopTest, TwoBuildsMakeTheSameShop) {
     EXPECT_EQ(first, second);
 }
 
+TEST_F(DemoShopTest, RepairDeskAndWallets) {
+    std::vector<int> numbers;
+    std::vector<QString> statuses;
+    for (const auto& r : store->repairs) {
+        numbers.push_back(r->number);
+        statuses.push_back(r->status);
+    }
+    EXPECT_EQ(numbers, (std::vector<int>{1004, 1003, 1002, 1001}));
+    EXPECT_EQ(statuses, (std::vector<QString>{"received", "waiting_part", "ready", "delivered"}));
+    const auto& a = store->repairs[3];
+    EXPECT_EQ(a->customerId, "cu3");
+    EXPECT_EQ(a->total(), 1700);  // labour 300 and the 1400 screen
+    EXPECT_TRUE(isValidImei(a->imei));
+    EXPECT_EQ(store->repairs[1]->customerId, std::nullopt);
+    EXPECT_EQ(store->repairs[1]->deposit, 100);
+    EXPECT_EQ(store->repairs[0]->imei, "");
+    EXPECT_EQ(store->products[20]->stock, 5);
+    EXPECT_EQ(store->products[21]->stock, 5);
+
+    ASSERT_EQ(store->wallets.size(), 3u);
+    EXPECT_EQ(store->wallets[0]->id, "w1");
+    EXPECT_EQ(store->wallets[0]->providerFeeMax, 15);
+    EXPECT_EQ(store->wallets[2]->monthlyLimit, 0);
+    double total = 0;
+    for (const auto& w : store->wallets) {
+        const double b = store->walletBalance(*w);
+        EXPECT_GE(b, 0) << w->id.toStdString();
+        total += b;
+    }
+    EXPECT_NEAR(store->walletsTotal(), total, 1e-6);
+    EXPECT_GT(store->walletTxs.size(), 10u);  // three openings, a top-up and a week of counter work
+    for (const auto& t : store->walletTxs) EXPECT_EQ(t->by, "");
+    // Every transaction that moves cash has its mirror in the cash box.
+    int mirrored = 0, moving = 0;
+    for (const auto& t : store->walletTxs) moving += std::abs(t->cashDelta()) > 0.009;
+    for (const auto& m : store->cash) mirrored += m->kind == u"wallet";
+    EXPECT_EQ(mirrored, moving);
+}
+
 }  // namespace
