@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "data/app_store.h"
@@ -11,6 +10,7 @@
 #include "ui/controls.h"
 #include "ui/navigator.h"
 #include "ui/theme.h"
+#include "ui/views.h"
 
 namespace zv {
 
@@ -36,14 +36,7 @@ class Logo final : public QWidget {
 
 LoginScreen::LoginScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
     setObjectName(QStringLiteral("loginScreen"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
-    auto* content = new QWidget();
-    scroll->setWidget(content);
+    QWidget* content = scrollPage(this);
     auto* col = new QVBoxLayout(content);
     col->setContentsMargins(20, 32, 20, 32);
     col->setSpacing(10);
@@ -81,8 +74,7 @@ LoginScreen::LoginScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ct
     pin_->setObjectName(QStringLiteral("pin"));
     pin_->setLeadingIcon(Icon::Lock);
     pin_->setAlignment(Qt::AlignCenter);
-    pin_->setSecret(true);
-    pin_->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhHiddenText | Qt::ImhNoPredictiveText);
+    pin_->setPinEntry();
     form->addWidget(pin_);
     error_ = new QLabel(card);
     error_->setObjectName(QStringLiteral("pinError"));

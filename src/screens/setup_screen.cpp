@@ -2,7 +2,6 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "data/app_store.h"
@@ -17,14 +16,7 @@ SetupScreen::SetupScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ct
     setObjectName(QStringLiteral("setupScreen"));
     setProperty("page", true);
     setAttribute(Qt::WA_StyledBackground);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
-    auto* content = new QWidget();
-    scroll->setWidget(content);
+    QWidget* content = scrollPage(this);
     auto* centre = new QHBoxLayout(content);
     auto* column = new QWidget(content);
     column->setMaximumWidth(520);
@@ -79,10 +71,8 @@ SetupScreen::SetupScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ct
     managerName_ = field("managerName", QStringLiteral("الاسم"), Icon::Person);
     pin_ = field("pin", QStringLiteral("رقم سري للدخول"), Icon::Lock);
     pinAgain_ = field("pinAgain", QStringLiteral("أعد كتابة الرقم السري"), Icon::Lock);
-    for (TextField* f : {pin_, pinAgain_}) {
-        f->setSecret(true);
-        f->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhHiddenText | Qt::ImhNoPredictiveText);
-    }
+    pin_->setPinEntry();
+    pinAgain_->setPinEntry();
     col->addSpacing(8);
     auto* start = new QPushButton(QStringLiteral("ابدأ"), column);
     start->setObjectName(QStringLiteral("start"));

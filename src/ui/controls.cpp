@@ -41,6 +41,11 @@ void TextField::setSecret(bool secret) {
     setStyleSheet(secret ? QStringLiteral("lineedit-password-character: 8226;") : QString());
 }
 
+void TextField::setPinEntry() {
+    setSecret(true);
+    setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhHiddenText | Qt::ImhNoPredictiveText);
+}
+
 void TextField::updateMargins() {
     const int iconRoom = icon_ ? 30 : 0;
     if (layoutDirection() == Qt::RightToLeft)

@@ -30,6 +30,8 @@ class TextField : public QLineEdit {
     void setLeadingIcon(Icon icon);
     // Hides the typed characters behind "•".
     void setSecret(bool secret);
+    // A PIN: secret, and a digits-only keyboard that neither shows nor learns what is typed.
+    void setPinEntry();
 
   protected:
     void paintEvent(QPaintEvent* e) override;

@@ -14,6 +14,10 @@ namespace zv {
 // Small views that many screens share. Each takes what it shows when made; the setters exist
 // so that a screen can refresh them in place on a store notification.
 
+// Fills the page with a frameless scroll area that follows the page's width and gives the widget
+// inside it, which takes the page's content.
+QWidget* scrollPage(QWidget* page);
+
 // A card: tinted icon box, then the title (small, grey) over the value (bold, shrunk to fit).
 class StatCard final : public QFrame {
     Q_OBJECT
