@@ -4,17 +4,9 @@
 #include <QFutureWatcher>
 #include <algorithm>
 
-namespace zv {
+#include "platform/futures.h"
 
-namespace {
-QFuture<bool> finished(bool ok) {
-    QPromise<bool> p;
-    p.start();
-    p.addResult(ok);
-    p.finish();
-    return p.future();
-}
-}  // namespace
+namespace zv {
 
 struct DocumentSaver::Run {
     std::vector<PartWriter> parts;
@@ -29,7 +21,7 @@ DocumentSaver::DocumentSaver(Preferences& prefs, QString key, bool verify, QObje
     : QObject(parent), prefs_(prefs), key_(std::move(key)), verify_(verify), lists_(makeDocumentLists()) {
     pool_.setMaxThreadCount(1);  // one writer keeps the documents in order
     helpers_.setMaxThreadCount(3);
-    last_ = finished(true);
+    last_ = readyFuture(true);
 }
 
 DocumentSaver::~DocumentSaver() {

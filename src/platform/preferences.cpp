@@ -7,17 +7,9 @@
 #include <QStandardPaths>
 #include <vector>
 
-namespace zv {
+#include "platform/futures.h"
 
-namespace {
-QFuture<bool> ready(bool ok) {
-    QPromise<bool> p;
-    p.start();
-    p.addResult(ok);
-    p.finish();
-    return p.future();
-}
-}  // namespace
+namespace zv {
 
 // ---- Preferences
 
@@ -41,15 +33,15 @@ std::optional<QString> MemoryPreferences::getString(const QString& key) {
 
 QFuture<bool> MemoryPreferences::setString(const QString& key, const QString& value) {
     ++writes_;
-    if (failWrites_) return ready(false);
+    if (failWrites_) return readyFuture(false);
     values_[key] = value;
-    return ready(true);
+    return readyFuture(true);
 }
 
 QFuture<bool> MemoryPreferences::remove(const QString& key) {
-    if (failWrites_) return ready(false);
+    if (failWrites_) return readyFuture(false);
     values_.erase(key);
-    return ready(true);
+    return readyFuture(true);
 }
 
 QStringList MemoryPreferences::keys() {
@@ -97,7 +89,8 @@ QString FilePreferences::fileFor(const QString& key) const {
     QString name;
     for (QChar c : key) {
         const ushort u = c.unicode();
-        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '-')
+        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' ||
+            u == '-')
             name += c;
         else
             name += u'%' + QStringLiteral("%1").arg(u, 4, 16, QChar(u'0'));
@@ -162,7 +155,9 @@ QFuture<bool> FilePreferences::setUtf8(const QString& key, const QByteArray& val
     return enqueue(key, Value{std::nullopt, value});
 }
 
-QFuture<bool> FilePreferences::remove(const QString& key) { return enqueue(key, std::nullopt); }
+QFuture<bool> FilePreferences::remove(const QString& key) {
+    return enqueue(key, std::nullopt);
+}
 
 QFuture<bool> FilePreferences::enqueue(const QString& key, std::optional<Value> value) {
     auto promise = std::make_shared<QPromise<bool>>();
