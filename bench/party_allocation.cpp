@@ -2,20 +2,16 @@
 // invoices and 10 receipts each, then the statement and the balance audit of one customer.
 
 #include <QCoreApplication>
-#include <chrono>
+#include <QElapsedTimer>
 #include <cstdio>
 
+#include "bench_util.h"
 #include "data/app_store.h"
 #include "platform/clock.h"
 #include "platform/preferences.h"
 
 using namespace zv;
-
-namespace {
-double msSince(std::chrono::steady_clock::time_point t0) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-}  // namespace
+using bench::ms;
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -24,13 +20,10 @@ int main(int argc, char** argv) {
     AppStore store(prefs, clock);
 
     const int customers = 2000, perCustomer = 50, receipts = 10;
+    bench::addCustomers(store, customers, 100);
     qint64 number = 0;
     for (int c = 0; c < customers; ++c) {
-        auto p = std::make_shared<Party>();
-        p->id = QStringLiteral("cu-%1").arg(c);
-        p->name = QStringLiteral("عميل %1").arg(c);
-        p->opening = c % 3 == 0 ? 100 : 0;
-        store.customers.push_back(p);
+        const auto& p = store.customers[std::size_t(c)];
         for (int i = 0; i < perCustomer; ++i) {
             auto inv = std::make_shared<Invoice>();
             inv->id = QStringLiteral("inv-%1").arg(++number);
@@ -53,20 +46,21 @@ int main(int argc, char** argv) {
         }
     }
 
-    auto t0 = std::chrono::steady_clock::now();
+    QElapsedTimer t;
+    t.start();
     store._allocateAll();
     std::printf("_allocateAll, %d customers x %d invoices (%zu invoices, %zu receipts): %.1f ms\n", customers,
-                perCustomer, store.invoices.size(), store.cash.size(), msSince(t0));
+                perCustomer, store.invoices.size(), store.cash.size(), ms(t));
 
     const Party& one = *store.customers[customers / 2];
-    t0 = std::chrono::steady_clock::now();
+    t.restart();
     store._allocate(one);
-    std::printf("_allocate of one customer: %.2f ms\n", msSince(t0));
-    t0 = std::chrono::steady_clock::now();
+    std::printf("_allocate of one customer: %.2f ms\n", ms(t));
+    t.restart();
     const auto lines = store.ledger(one);
-    std::printf("ledger of one customer (%zu lines): %.2f ms\n", lines.size(), msSince(t0));
-    t0 = std::chrono::steady_clock::now();
+    std::printf("ledger of one customer (%zu lines): %.2f ms\n", lines.size(), ms(t));
+    t.restart();
     const double b = store.computedBalance(one);
-    std::printf("computedBalance of one customer (%.2f): %.2f ms\n", b, msSince(t0));
+    std::printf("computedBalance of one customer (%.2f): %.2f ms\n", b, ms(t));
     return 0;
 }

@@ -7,11 +7,14 @@
 #include <QElapsedTimer>
 #include <cstdio>
 
+#include "bench_util.h"
 #include "data/app_store.h"
 #include "platform/clock.h"
 #include "platform/preferences.h"
 
 using namespace zv;
+using bench::awaited;
+using bench::ms;
 
 namespace {
 
@@ -20,14 +23,6 @@ constexpr int kCustomers = 2000;
 constexpr int kInvoicesEach = 50;
 constexpr int kReceiptsEach = 3;
 constexpr int kSales = 20;
-
-QCoro::Task<bool> awaited(QFuture<bool> f) {
-    co_return co_await f;
-}
-
-double ms(const QElapsedTimer& t) {
-    return double(t.nsecsElapsed()) / 1e6;
-}
 
 void fill(AppStore& s) {
     for (int i = 0; i < kProducts; ++i) {
@@ -42,13 +37,7 @@ void fill(AppStore& s) {
     }
     const DateTime start(2024, 1, 1, 9);
     qint64 number = 0;
-    for (int c = 0; c < kCustomers; ++c) {
-        auto party = std::make_shared<Party>();
-        party->id = QStringLiteral("cu-%1").arg(c);
-        party->name = QStringLiteral("عميل %1").arg(c);
-        party->opening = c % 3 == 0 ? 200 : 0;
-        s.customers.push_back(party);
-    }
+    bench::addCustomers(s, kCustomers, 200);
     // Invoices newest first, the customers' sales interleaved as in a real shop.
     s.invoices.reserve(std::size_t(kCustomers) * kInvoicesEach);
     for (int k = 0; k < kInvoicesEach; ++k)

@@ -21,18 +21,17 @@
 #include <string>
 #include <vector>
 
+#include "bench_util.h"
 #include "data/app_store.h"
 #include "data/store_document.h"
 #include "platform/clock.h"
 #include "platform/preferences.h"
 
 using namespace zv;
+using bench::awaited;
+using bench::ms;
 
 namespace {
-
-QCoro::Task<bool> awaited(QFuture<bool> f) {
-    co_return co_await f;
-}
 
 long peakKb() {
     std::ifstream status("/proc/self/status");
@@ -40,10 +39,6 @@ long peakKb() {
     while (std::getline(status, line))
         if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
     return -1;
-}
-
-double ms(qint64 ns) {
-    return double(ns) / 1e6;
 }
 
 qint64 threadCpuNs() {
