@@ -92,7 +92,7 @@ bool HomeShell::railShown() const {
 
 void HomeShell::refreshBadge() {
     // Only the count matters here; the tab screens follow the store themselves.
-    const int count = newOrdersBadge(ctx_.store);
+    const int count = ctx_.store.newOrdersCount();
     if (count == badgeCount_) return;
     badgeCount_ = count;
     rail_->setBadge(int(HomeTab::More), count);

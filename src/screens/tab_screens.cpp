@@ -1,7 +1,6 @@
 #include "screens/tab_screens.h"
 
 #include <QVBoxLayout>
-#include <algorithm>
 
 #include "data/app_store.h"
 #include "ui/controls.h"
@@ -43,12 +42,6 @@ QWidget* makeDemoPushScreen(const QString& shot, AppContext& ctx) {
 QWidget* makeCustomerShopScreen(AppContext& ctx) {
     (void)ctx;
     return nullptr;  // CustomerShopScreen
-}
-
-int newOrdersBadge(const AppStore& store) {
-    // Until the store offers its own count of new orders.
-    return int(std::count_if(store.orders.begin(), store.orders.end(),
-                             [](const auto& o) { return o->status == OrderStatus::fresh; }));
 }
 
 QWidget* makePlaceholderScreen(bool pushed) {

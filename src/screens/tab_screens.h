@@ -8,8 +8,6 @@
 
 namespace zv {
 
-class AppStore;
-
 // The five tabs of the home shell, in their order.
 enum class HomeTab { Dashboard = 0, Sales = 1, Stock = 2, Customers = 3, More = 4 };
 inline constexpr int kHomeTabCount = 5;
@@ -23,9 +21,6 @@ QWidget* makeTabScreen(HomeTab tab, AppContext& ctx, std::function<void(int)> se
 QWidget* makeDemoPushScreen(const QString& shot, AppContext& ctx);
 // The customers' ordering screen (the sign-in screen's button and the demo option "customer").
 QWidget* makeCustomerShopScreen(AppContext& ctx);
-
-// The number the shell shows on its last tab: orders whose status is "new".
-int newOrdersBadge(const AppStore& store);
 
 // An empty page standing in for a screen that is not built yet; pushed, it can be closed.
 QWidget* makePlaceholderScreen(bool pushed);

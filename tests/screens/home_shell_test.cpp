@@ -76,6 +76,44 @@ TEST_F(HomeShellTest, TheBadgeFollowsNewOrdersInBothLayouts) {
     EXPECT_EQ(bar(shell)->badge(4), 0);
 }
 
+TEST_F(HomeShellTest, TheBadgeCountsNewOrdersOfEverySourceUntilTheyMoveOn) {
+    auto phone = std::make_shared<Product>();
+    phone->id = QStringLiteral("p-1");
+    phone->name = QStringLiteral("هاتف");
+    phone->price = 1000;
+    phone->stock = 5;
+    fx.store->products.push_back(phone);
+    fx.store->commit();
+    HomeShell shell(*fx.ctx);
+    shell.resize(799, 600);
+    shell.show();
+    auto* badge = bar(shell)->item(4)->findChild<CountBadge*>("badge");
+    ASSERT_NE(badge, nullptr);
+    EXPECT_FALSE(badge->isVisibleTo(shell.window()));
+
+    auto local =
+        fx.store->placeOrder(QStringLiteral("هالة"), QStringLiteral("0100"), QStringLiteral("المعادي"),
+                             QString(), {Line(phone->id, phone->name, 1, 1000, 0)});
+    EXPECT_EQ(bar(shell)->badge(4), 1);
+    OnlineOrder web;
+    web.source = QStringLiteral("tovrix");
+    web.externalId = QStringLiteral("9001");
+    web.status = OrderStatus::fresh;
+    fx.store->upsertExternalOrder(web, false);
+    EXPECT_EQ(rail(shell)->badge(4), 2);
+    EXPECT_EQ(bar(shell)->badge(4), 2);
+    EXPECT_TRUE(badge->isVisibleTo(shell.window()));
+    EXPECT_EQ(badge->text(), QStringLiteral("2"));
+
+    ASSERT_EQ(fx.store->setOrderStatus(local, OrderStatus::delivered), std::nullopt);
+    EXPECT_EQ(bar(shell)->badge(4), 1);
+    web.status = OrderStatus::preparing;
+    fx.store->upsertExternalOrder(web, false);
+    EXPECT_EQ(rail(shell)->badge(4), 0);
+    EXPECT_EQ(bar(shell)->badge(4), 0);
+    EXPECT_FALSE(badge->isVisibleTo(shell.window()));
+}
+
 TEST_F(HomeShellTest, TheDemoOptionOpensItsTab) {
     const std::pair<const char*, int> cases[] = {{"sales", 1}, {"inventory", 2}, {"customers", 3},
                                                  {"more", 4},  {"reports", 0},   {"", 0}};
