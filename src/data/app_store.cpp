@@ -80,8 +80,45 @@ void AppStore::addCashier(const QString& name, const QString& pin, bool admin) {
 }
 
 void AppStore::removeCashier(const std::shared_ptr<Cashier>& cashier) {
+    // Before the removal, so that the devices' events still name the store; the store stays while
+    // another cashier holds the same id.
+    if (cashier && std::ranges::find(cashiers, cashier) != cashiers.end() &&
+        std::ranges::none_of(cashiers, [&](const auto& c) { return c != cashier && c->id == cashier->id; }))
+        _closeStore(cashier->id);
     std::erase(cashiers, cashier);
     _commit();
+}
+
+void AppStore::_closeStore(const QString& storeId) {
+    const QString main = QString::fromLatin1(kMainStore);
+    if (storeId == main) return;
+
+    // The whole quantity goes, devices' units included, so the devices below move without
+    // touching stock again; the shop's total of every product stays the same.
+    for (const auto& p : products) {
+        const auto it = p->cashierStock.find(storeId);
+        if (it == p->cashierStock.end()) continue;
+        p->stock += it->second;
+        p->cashierStock.erase(it);
+    }
+
+    // A sold unit keeps the store it was sold from. Every other unit is still the shop's: one in
+    // repair would otherwise come back as available in a store nobody can sell from.
+    const QString note =
+        QStringLiteral("من ") + storeName(storeId) + QStringLiteral(" إلى ") + storeName(main);
+    const DateTime now = clock_.now();
+    for (const auto& d : devices) {
+        if (d->storeId != storeId || d->status == DeviceStatus::sold) continue;
+        d->history.push_back(DeviceEvent{now, QStringLiteral("transfer"), note, std::nullopt});
+        d->storeId = main;
+    }
+
+    // Parts of a ticket still open go back to the main store when removed or cancelled.
+    for (const auto& t : repairs) {
+        if (!t->isOpen()) continue;
+        for (RepairPart& part : t->parts)
+            if (part.storeId == storeId) part.storeId = main;
+    }
 }
 
 void AppStore::finishSetup(const QString& managerName, const QString& phone, const QString& pin,

@@ -172,7 +172,11 @@ class AppStore : public QObject, public StoreData {
     // Signs in without a PIN, exactly as a successful login does (the demo start option).
     void _signIn(const std::shared_ptr<Cashier>& cashier);
     void addCashier(const QString& name, const QString& pin, bool admin);
+    // Removes the cashier from the list. A cashier's store closes with it: its quantities join the
+    // main store's, and its devices that are not sold move there with a "transfer" event (their
+    // status kept), as do the parts of open repair tickets taken from it. Refuses nothing.
     void removeCashier(const std::shared_ptr<Cashier>& cashier);
+    void _closeStore(const QString& storeId);  // no commit; the cashier still listed
     // The setup screen passes trimmed inputs. "phones" turns the four modules on, any other type off;
     // the cashier list becomes the one new manager "c-admin", who is signed in.
     void finishSetup(const QString& managerName, const QString& phone, const QString& pin,
