@@ -1,0 +1,155 @@
+#pragma once
+
+// The bottom sheet that turns the counter's cart into a sale: customer, payment mode (cash,
+// credit or installments), discount, amount paid, installment terms and guarantor, trade-in and
+// wallet. It edits the cart it is given in place; only `save` records anything.
+
+#include <QCoroTask>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "data/line.h"
+#include "platform/date_time.h"
+#include "screens/app_context.h"
+#include "screens/used_draft.h"
+#include "ui/controls.h"
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace zv {
+
+class AppStore;
+class ChoiceChips;
+class Invoice;
+class Party;
+class SegmentedButtons;
+class TextField;
+class Wallet;
+
+// Opens the trade-in form for the customer's name and phone ("" for the walk-in customer) and
+// gives its draft, or nothing when dismissed. Until the form exists the entry stays hidden.
+using TradeInOpener =
+    std::function<QCoro::Task<std::optional<UsedDraft>>(QWidget* context, QString name, QString phone)>;
+void setTradeInOpener(TradeInOpener opener);
+
+// Asks for a day between `first` and `last`, starting on `current`; nothing when cancelled.
+using DatePicker = std::function<QCoro::Task<std::optional<QDate>>(QWidget* context, QDate current,
+                                                                   QDate first, QDate last)>;
+
+class CheckoutSheet final : public BottomSheet {
+    Q_OBJECT
+  public:
+    CheckoutSheet(QWidget* context, AppContext& ctx, std::vector<Line>& cart, int level);
+
+    // ---- Amounts, read from the state whenever asked
+    bool cashMode() const { return !credit_ && !installments_; }
+    double subtotal() const;
+    double discount() const;
+    double net() const { return subtotal() - discount(); }
+    double tradeValue() const { return tradeIn_ ? tradeIn_->price : 0; }
+    double paid() const;
+    double financed() const;
+    double markupAmount() const;
+
+    // ---- Operations
+    void setMode(int segment);  // 0 cash, 1 credit, 2 installments
+    void setCustomer(std::shared_ptr<Party> customer);
+    void applyCustomerPrices(const std::shared_ptr<Party>& customer);
+    void changeQty(std::size_t line, int delta);
+    QCoro::Task<> editPrice(std::size_t line);
+    void setTradeIn(std::optional<UsedDraft> draft);
+    void setWallet(std::shared_ptr<Wallet> wallet);
+    void setMonths(int months) {
+        months_ = months;
+        refresh();
+    }
+    void setFirstDue(const DateTime& due) {
+        firstDue_ = due;
+        refresh();
+    }
+    void save();
+
+    QString errorLine() const { return error_; }
+    QString priceNote() const { return priceNote_; }
+    std::shared_ptr<Invoice> invoice() const { return invoice_; }
+    DateTime firstDue() const { return firstDue_; }
+    int months() const { return months_; }
+    void setDatePicker(DatePicker picker) { datePicker_ = std::move(picker); }
+
+    // Rebuilds every text of the sheet in place.
+    void refresh();
+
+  signals:
+    void saved(std::shared_ptr<Invoice> invoice);
+
+  private:
+    void setError(const QString& message);
+    void syncCustomers();
+    void syncLines();
+    void syncSummary();
+    QCoro::Task<> openTradeIn();
+    QCoro::Task<> pickFirstDue();
+    void closeWith(std::shared_ptr<Invoice> invoice);
+
+    AppContext& ctx_;
+    AppStore& store_;
+    std::vector<Line>& cart_;
+    const int level_;
+
+    std::shared_ptr<Party> customer_;
+    bool credit_ = false;
+    bool installments_ = false;
+    QString error_;
+    QString priceNote_;
+    std::optional<UsedDraft> tradeIn_;
+    std::shared_ptr<Wallet> wallet_;
+    int months_ = 6;
+    DateTime firstDue_;
+    std::shared_ptr<Invoice> invoice_;
+    DatePicker datePicker_;
+
+    QComboBox* customerBox_;
+    QLabel* priceNoteLabel_;
+    QVBoxLayout* linesBox_;
+    std::vector<QWidget*> lineCards_;
+    SegmentedButtons* mode_;
+    QPushButton* tradeInButton_;
+    QWidget* tradeInCard_;
+    QLabel* tradeInName_;
+    QLabel* tradeInImei_;
+    QLabel* tradeInValue_;
+    TextField* discountField_;
+    TextField* paidField_;
+    QWidget* installmentBox_;
+    ChoiceChips* monthsChips_;
+    TextField* markupField_;
+    TextField* lateFeeField_;
+    QPushButton* firstDueButton_;
+    TextField* customerIdField_;
+    TextField* guarantorName_;
+    TextField* guarantorPhone_;
+    TextField* guarantorIdNo_;
+    QWidget* walletBox_;
+    QLabel* walletLabel_;
+    ChoiceChips* walletChips_;
+    QWidget* summary_;
+    QLabel* tafqeet_;
+    QLabel* errorLabel_;
+    QPushButton* saveButton_;
+};
+
+// Opens the sheet over the cart; gives the saved sale's invoice, or null when it closed without one.
+QCoro::Task<std::shared_ptr<Invoice>> openCheckoutSheet(QWidget* context, AppContext& ctx,
+                                                        std::vector<Line>& cart, int level);
+
+// The first installment's default due date: today's day number in the next month, at local
+// midnight; a day the next month lacks carries over into the month after it.
+DateTime defaultFirstDue(const DateTime& now);
+
+}  // namespace zv

@@ -1,0 +1,558 @@
+#include "screens/pos_screen.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <unordered_set>
+
+#include "data/app_store.h"
+#include "screens/checkout_sheet.h"
+#include "screens/device_dialogs.h"
+#include "screens/invoices_screen.h"
+#include "ui/controls.h"
+#include "ui/dialogs.h"
+#include "ui/format.h"
+#include "ui/navigator.h"
+#include "ui/theme.h"
+#include "ui/views.h"
+
+namespace zv {
+
+namespace {
+
+const QColor kNoCompany{0x2F, 0x6B, 0xFF};
+const QColor kOrange{0xF7, 0x93, 0x1E};
+constexpr int kTileHeight = 168;
+
+QColor argb(qint64 v) {
+    return QColor::fromRgba(QRgb(quint32(v)));
+}
+
+// One tile: badge, name on two lines, level price, stock; orange frame and count while in the cart.
+class TileDelegate final : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        if (!index.data(PosCatalogModel::ProductRole).value<void*>()) return;
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        const QRectF card = QRectF(option.rect).adjusted(5, 5, -5, -5);
+        const double inCart = index.data(PosCatalogModel::CartQtyRole).toDouble();
+        QPainterPath path;
+        path.addRoundedRect(card, 14, 14);
+        p->fillPath(path, colors::surface);
+        p->setPen(inCart > 0 ? QPen(kOrange, 2.5) : QPen(colors::border, 1));
+        p->drawPath(path);
+
+        const QString name = index.data(PosCatalogModel::NameRole).toString();
+        const QRectF badge(card.center().x() - 22, card.top() + 12, 44, 44);
+        ProductBadge::paint(*p, badge, name, index.data(PosCatalogModel::ColorRole).value<QColor>());
+
+        QRectF text(card.left() + 8, badge.bottom() + 6, card.width() - 16, 40);
+        p->setPen(colors::text);
+        p->setFont(appFont(13, QFont::Bold));
+        const QFontMetrics fm(p->font());
+        // Two lines at most, the second cut with an ellipsis.
+        QString first = name, second;
+        if (fm.horizontalAdvance(name) > text.width()) {
+            int cut = name.size();
+            while (cut > 1 && fm.horizontalAdvance(name.left(cut)) > text.width()) --cut;
+            const int space = name.left(cut).lastIndexOf(u' ');
+            if (space > 0) cut = space;
+            first = name.left(cut);
+            second = fm.elidedText(name.mid(cut).trimmed(), Qt::ElideRight, int(text.width()));
+        }
+        p->drawText(QRectF(text.left(), text.top(), text.width(), 20), Qt::AlignCenter, first);
+        if (!second.isEmpty())
+            p->drawText(QRectF(text.left(), text.top() + 20, text.width(), 20), Qt::AlignCenter, second);
+
+        p->setPen(BrandContext::primary());
+        p->setFont(appFont(13, QFont::Bold));
+        p->drawText(QRectF(card.left(), text.bottom() + 2, card.width(), 20), Qt::AlignCenter,
+                    index.data(PosCatalogModel::PriceTextRole).toString());
+        p->setPen(index.data(PosCatalogModel::LowStockRole).toBool() ? colors::error : colors::grey);
+        p->setFont(appFont(11));
+        p->drawText(QRectF(card.left(), text.bottom() + 22, card.width(), 18), Qt::AlignCenter,
+                    index.data(PosCatalogModel::StockTextRole).toString());
+
+        if (inCart > 0) {
+            const bool rtl = option.direction == Qt::RightToLeft;
+            const QRectF disc(rtl ? card.right() - 30 : card.left() + 6, card.top() + 6, 24, 24);
+            p->setPen(Qt::NoPen);
+            p->setBrush(kOrange);
+            p->drawEllipse(disc);
+            p->setPen(Qt::white);
+            p->setFont(appFont(11, QFont::Bold));
+            p->drawText(disc, Qt::AlignCenter, qty(inCart));
+        }
+        p->restore();
+    }
+};
+
+QPushButton* makeChip(QWidget* parent) {
+    auto* chip = new QPushButton(parent);
+    chip->setCheckable(true);
+    chip->setAutoDefault(false);
+    chip->setStyleSheet(
+        QStringLiteral(
+            "QPushButton { border: 1px solid %1; border-radius: 16px; padding: 6px 14px; background: white; }"
+            "QPushButton:checked { background: %2; color: white; border-color: %2; }")
+            .arg(colors::border.name(), BrandContext::primary().name()));
+    return chip;
+}
+
+QIcon dotIcon(const QColor& c) {
+    QPixmap pm(20, 20);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    p.drawEllipse(QRectF(5, 5, 10, 10));
+    return QIcon(pm);
+}
+
+// A horizontally scrolling row that holds chips.
+QWidget* chipRow(QWidget* parent, QWidget** inner) {
+    auto* scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFixedHeight(48);
+    auto* row = new QWidget(scroll);
+    auto* lay = new QHBoxLayout(row);
+    lay->setContentsMargins(12, 4, 12, 4);
+    lay->setSpacing(8);
+    lay->addStretch(1);
+    scroll->setWidget(row);
+    *inner = row;
+    return scroll;
+}
+
+// Makes the row hold exactly n chips, keeping the ones it has.
+void resizeChips(QWidget* row, std::vector<QPushButton*>& chips, std::size_t n) {
+    auto* lay = static_cast<QHBoxLayout*>(row->layout());
+    while (chips.size() < n) {
+        auto* chip = makeChip(row);
+        lay->insertWidget(int(chips.size()), chip);
+        chips.push_back(chip);
+    }
+    while (chips.size() > n) {
+        delete chips.back();
+        chips.pop_back();
+    }
+}
+
+}  // namespace
+
+QString levelLabel(int level) {
+    switch (level) {
+        case 2:
+            return QStringLiteral("سعر ثاني");
+        case 3:
+            return QStringLiteral("سعر ثالث");
+        default:
+            return QStringLiteral("سعر أول");
+    }
+}
+
+double levelPrice(const Product& product, int level) {
+    switch (level) {
+        case 2:
+            return product.wholesalePrice;
+        case 3:
+            return product.price3;
+        default:
+            return product.price;
+    }
+}
+
+// ---- PosCatalogModel ----
+
+PosCatalogModel::PosCatalogModel(AppStore& store, const std::vector<Line>& cart, QObject* parent)
+    : QAbstractTableModel(parent), store_(store), cart_(cart) {}
+
+int PosCatalogModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int((shown_.size() + kColumns - 1) / kColumns);
+}
+
+int PosCatalogModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : kColumns;
+}
+
+std::shared_ptr<Product> PosCatalogModel::productAt(const QModelIndex& index) const {
+    const int i = index.row() * kColumns + index.column();
+    if (!index.isValid() || i >= int(shown_.size())) return nullptr;
+    // The store owns the product; hand out its own shared pointer.
+    for (const auto& p : store_.products)
+        if (p.get() == shown_[i]) return p;
+    return nullptr;
+}
+
+QVariant PosCatalogModel::data(const QModelIndex& index, int role) const {
+    const int i = index.row() * kColumns + index.column();
+    if (!index.isValid() || i >= int(shown_.size())) return {};
+    const Product& p = *shown_[i];
+    switch (role) {
+        case ProductRole:
+            return QVariant::fromValue(static_cast<void*>(shown_[i]));
+        case NameRole:
+        case Qt::AccessibleTextRole:
+            return p.name;
+        case PriceTextRole:
+            return money(levelPrice(p, level_));
+        case StockTextRole:
+            return QStringLiteral("متوفر ") + qty(p.qtyIn(store_.currentStore()));
+        case LowStockRole:
+            return p.qtyIn(store_.currentStore()) <= p.minStock;
+        case ColorRole: {
+            const auto company = store_.companyOf(p);
+            return company ? argb(company->color) : kNoCompany;
+        }
+        case CartQtyRole:
+            for (const Line& l : cart_)
+                if (l.productId == p.id) return l.qty;
+            return 0.0;
+        default:
+            return {};
+    }
+}
+
+void PosCatalogModel::setFilter(const QString& query, const QString& companyId, const QString& categoryId) {
+    query_ = query;
+    companyId_ = companyId;
+    categoryId_ = categoryId;
+    refresh();
+}
+
+void PosCatalogModel::setLevel(int level) {
+    level_ = level;
+    repaintAll();
+}
+
+void PosCatalogModel::refresh() {
+    beginResetModel();
+    shown_.clear();
+    if (!query_.isEmpty()) {
+        for (const auto& p : store_.products)
+            if (p->name.contains(query_) || p->barcode.contains(query_)) shown_.push_back(p.get());
+    } else if (!categoryId_.isEmpty()) {
+        for (const auto& p : store_.products)
+            if (p->categoryId == categoryId_) shown_.push_back(p.get());
+    } else {
+        std::unordered_set<QString> ids;
+        for (const auto& c : store_.categoriesOfCompany(companyId_)) ids.insert(c->id);
+        if (!ids.empty())
+            for (const auto& p : store_.products)
+                if (ids.count(p->categoryId)) shown_.push_back(p.get());
+    }
+    endResetModel();
+}
+
+void PosCatalogModel::repaintAll() {
+    if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, kColumns - 1));
+}
+
+// ---- PosScreen ----
+
+PosScreen::PosScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx), store_(ctx.store) {
+    setObjectName(QStringLiteral("posScreen"));
+    setProperty("page", true);
+    setAttribute(Qt::WA_StyledBackground);
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+
+    bar_ = new TopBar(QString(), false, this);
+    levelButton_ = bar_->addAction(Icon::Money, QStringLiteral("مستوى السعر"));
+    levelButton_->setObjectName(QStringLiteral("levelMenu"));
+    levelMenu_ = new QMenu(levelButton_);
+    for (int level = 1; level <= 3; ++level) {
+        QAction* a = levelMenu_->addAction(levelLabel(level));
+        a->setCheckable(true);
+        a->setObjectName(QStringLiteral("level_%1").arg(level));
+        connect(a, &QAction::triggered, this, [this, level] { setLevel(level); });
+    }
+    levelButton_->setMenu(levelMenu_);
+    levelButton_->setPopupMode(QToolButton::InstantPopup);
+    clearButton_ = bar_->addAction(Icon::Delete, QStringLiteral("تفريغ السلة"));
+    clearButton_->setObjectName(QStringLiteral("clearCart"));
+    connect(clearButton_, &QToolButton::clicked, this, [this] { clearCart(); });
+    auto* invoices = bar_->addAction(Icon::Receipt, QStringLiteral("الفواتير"));
+    invoices->setObjectName(QStringLiteral("invoices"));
+    connect(invoices, &QToolButton::clicked, this, &PosScreen::openInvoices);
+    col->addWidget(bar_);
+
+    auto* searchBox = new QWidget(this);
+    auto* searchLay = new QVBoxLayout(searchBox);
+    searchLay->setContentsMargins(12, 10, 12, 4);
+    search_ = new QLineEdit(searchBox);
+    search_->setObjectName(QStringLiteral("search"));
+    search_->setPlaceholderText(QStringLiteral("ابحث عن منتج أو امسح الباركود"));
+    search_->addAction(makeIcon(Icon::Search, colors::grey), QLineEdit::LeadingPosition);
+    QAction* scanner = search_->addAction(makeIcon(Icon::Grid, colors::grey), QLineEdit::TrailingPosition);
+    scanner->setObjectName(QStringLiteral("scanner"));
+    connect(scanner, &QAction::triggered, this, [this] {
+        toast(this, QStringLiteral(
+                        "قارئ الباركود بالكاميرا متاح في نسخة الأندرويد — والقارئ الخارجي يكتب هنا مباشرة"));
+    });
+    connect(search_, &QLineEdit::textChanged, this, [this](const QString& t) {
+        query_ = t.trimmed();
+        model_->setFilter(query_, company_, category_);
+        syncCart();
+    });
+    connect(search_, &QLineEdit::returnPressed, this, [this] { onSubmit(search_->text()); });
+    searchLay->addWidget(search_);
+    col->addWidget(searchBox);
+
+    storeLine_ = new QLabel(this);
+    storeLine_->setObjectName(QStringLiteral("storeLine"));
+    storeLine_->setContentsMargins(16, 2, 16, 2);
+    storeLine_->setStyleSheet(
+        QStringLiteral("color: %1; font-weight: 600;").arg(BrandContext::primary().name()));
+    col->addWidget(storeLine_);
+
+    col->addWidget(chipRow(this, &companyRow_));
+    col->addWidget(chipRow(this, &categoryRow_));
+
+    model_ = new PosCatalogModel(store_, cart_, this);
+    grid_ = new QTableView(this);
+    grid_->setObjectName(QStringLiteral("catalog"));
+    grid_->setModel(model_);
+    grid_->setItemDelegate(new TileDelegate(grid_));
+    grid_->horizontalHeader()->hide();
+    grid_->verticalHeader()->hide();
+    grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid_->verticalHeader()->setDefaultSectionSize(kTileHeight);
+    grid_->setShowGrid(false);
+    grid_->setSelectionMode(QAbstractItemView::NoSelection);
+    grid_->setFocusPolicy(Qt::NoFocus);
+    grid_->setFrameShape(QFrame::NoFrame);
+    grid_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    connect(grid_, &QTableView::clicked, this, [this](const QModelIndex& i) {
+        if (auto p = model_->productAt(i)) add(p);
+    });
+    col->addWidget(grid_, 1);
+    empty_ = new EmptyState(Icon::Search, QStringLiteral("لا توجد منتجات"), this);
+    empty_->setObjectName(QStringLiteral("empty"));
+    col->addWidget(empty_, 1);
+
+    cartButton_ = new QPushButton(this);
+    cartButton_->setObjectName(QStringLiteral("cartButton"));
+    cartButton_->setMinimumHeight(54);
+    auto* cartLay = new QHBoxLayout(cartButton_);
+    cartLay->setContentsMargins(18, 0, 18, 0);
+    auto* cartIcon = new QLabel(cartButton_);
+    cartIcon->setPixmap(iconPixmap(Icon::Cart, Qt::white, 22));
+    cartText_ = new QLabel(cartButton_);
+    cartText_->setObjectName(QStringLiteral("cartText"));
+    cartTotal_ = new QLabel(cartButton_);
+    cartTotal_->setObjectName(QStringLiteral("cartTotal"));
+    for (auto* l : {cartText_, cartTotal_})
+        l->setStyleSheet(QStringLiteral("color: white; font-weight: 700;"));
+    cartLay->addWidget(cartIcon);
+    cartLay->addWidget(cartText_);
+    cartLay->addStretch(1);
+    cartLay->addWidget(cartTotal_);
+    for (auto* l : cartButton_->findChildren<QLabel*>()) l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    connect(cartButton_, &QPushButton::clicked, this, [this] { checkout(); });
+    auto* cartBox = new QWidget(this);
+    auto* cartBoxLay = new QVBoxLayout(cartBox);
+    cartBoxLay->setContentsMargins(12, 6, 12, 10);
+    cartBoxLay->addWidget(cartButton_);
+    col->addWidget(cartBox);
+
+    connect(&store_, &AppStore::changed, this, &PosScreen::refresh);
+    refresh();
+}
+
+void PosScreen::ensureCompany() {
+    if (company_.isEmpty() && !store_.companies.empty()) company_ = store_.companies.front()->id;
+}
+
+void PosScreen::refresh() {
+    ensureCompany();
+    bar_->setTitle(QStringLiteral("المبيعات — ") + levelLabel(level_));
+    for (QAction* a : levelMenu_->actions())
+        a->setChecked(a->objectName() == QStringLiteral("level_%1").arg(level_));
+    const QString current = store_.currentStore();
+    storeLine_->setVisible(current != QLatin1String(AppStore::kMainStore));
+    storeLine_->setText(QStringLiteral("البيع من: ") + store_.storeName(current));
+    syncChips();
+    model_->setFilter(query_, company_, category_);
+    syncCart();
+}
+
+void PosScreen::syncChips() {
+    resizeChips(companyRow_, companyChips_, store_.companies.size());
+    for (std::size_t i = 0; i < store_.companies.size(); ++i) {
+        const auto& c = store_.companies[i];
+        QPushButton* chip = companyChips_[i];
+        chip->setObjectName(QStringLiteral("company_") + c->id);
+        chip->setText(c->name);
+        const bool selected = c->id == company_;
+        chip->setChecked(selected);
+        chip->setIcon(selected ? QIcon() : dotIcon(argb(c->color)));
+        chip->disconnect(this);
+        connect(chip, &QPushButton::clicked, this, [this, id = c->id] { selectCompany(id); });
+    }
+    const auto cats = store_.categoriesOfCompany(company_);
+    resizeChips(categoryRow_, categoryChips_, cats.size() + 1);
+    for (std::size_t i = 0; i <= cats.size(); ++i) {
+        const QString id = i == 0 ? QString() : cats[i - 1]->id;
+        QPushButton* chip = categoryChips_[i];
+        chip->setObjectName(QStringLiteral("category_") + (i == 0 ? QStringLiteral("all") : id));
+        chip->setText(i == 0 ? QStringLiteral("الكل") : cats[i - 1]->name);
+        chip->setChecked(id == category_);
+        chip->disconnect(this);
+        connect(chip, &QPushButton::clicked, this, [this, id] { selectCategory(id); });
+    }
+}
+
+void PosScreen::syncCart() {
+    const bool none = model_->productCount() == 0;
+    grid_->setVisible(!none);
+    empty_->setVisible(none);
+    clearButton_->setVisible(!cart_.empty());
+    cartButton_->parentWidget()->setVisible(!cart_.empty());
+    cartText_->setText(QStringLiteral("السلة (") + QString::number(cart_.size()) + QStringLiteral(" صنف)"));
+    cartTotal_->setText(money(total()));
+    model_->repaintAll();
+}
+
+void PosScreen::selectCompany(const QString& id) {
+    company_ = id;
+    category_.clear();
+    query_.clear();
+    {
+        const QSignalBlocker block(search_);
+        search_->clear();
+    }
+    refresh();
+}
+
+void PosScreen::selectCategory(const QString& id) {
+    category_ = id;
+    refresh();
+}
+
+double PosScreen::total() const {
+    double t = 0;
+    for (const Line& l : cart_) t += l.qty * l.price;
+    return t;
+}
+
+Line* PosScreen::lineOf(const QString& productId) {
+    for (Line& l : cart_)
+        if (l.productId == productId) return &l;
+    return nullptr;
+}
+
+void PosScreen::setLevel(int level) {
+    level_ = level;
+    for (Line& l : cart_)
+        if (auto p = store_.productById(l.productId)) l.price = levelPrice(*p, level_);
+    model_->setLevel(level_);
+    refresh();
+}
+
+void PosScreen::add(const std::shared_ptr<Product>& product) {
+    if (product->serialized) {
+        addDevices(product);
+        return;
+    }
+    const QString current = store_.currentStore();
+    const double available = product->qtyIn(current);
+    Line* line = lineOf(product->id);
+    const double inCart = line ? line->qty : 0;
+    if (inCart + 1 > available) {
+        if (available <= 0 && current != QLatin1String(AppStore::kMainStore))
+            toast(this,
+                  QStringLiteral("مخزنك مافيهوش ") + product->name +
+                      QStringLiteral(" — اطلب إذن تحميل من المخزن الرئيسي"),
+                  true);
+        else
+            toast(this,
+                  QStringLiteral("المتوفر من ") + product->name + QStringLiteral(": ") + qty(available) +
+                      QStringLiteral(" فقط"),
+                  true);
+        return;
+    }
+    if (line)
+        line->qty += 1;
+    else
+        cart_.emplace_back(product->id, product->name, 1, levelPrice(*product, level_), product->cost);
+    syncCart();
+}
+
+QCoro::Task<> PosScreen::addDevices(std::shared_ptr<Product> product) {
+    QPointer<PosScreen> self(this);
+    std::vector<QString> serials;
+    if (Line* line = lineOf(product->id)) serials = line->serials;
+    auto picked = co_await pickDevicesDialog(this, store_, *product, store_.currentStore(), serials);
+    if (!self || !picked || !isVisible()) co_return;
+    // The cart may have changed while the picker was open: look the line up again.
+    if (Line* line = lineOf(product->id)) {
+        if (picked->empty()) {
+            std::erase_if(cart_, [&](const Line& l) { return l.productId == product->id; });
+        } else {
+            line->serials = *picked;
+            line->qty = double(picked->size());
+        }
+    } else if (!picked->empty()) {
+        cart_.emplace_back(product->id, product->name, double(picked->size()), levelPrice(*product, level_),
+                           product->cost, *picked);
+    }
+    syncCart();
+}
+
+void PosScreen::onSubmit(const QString& text) {
+    const QString code = text.trimmed();
+    if (code.isEmpty()) return;
+    for (const auto& p : store_.products) {
+        if (p->barcode == code) {
+            add(p);
+            search_->clear();  // the query follows through textChanged
+            return;
+        }
+    }
+}
+
+QCoro::Task<> PosScreen::clearCart() {
+    QPointer<PosScreen> self(this);
+    const bool yes = co_await confirm(this, QStringLiteral("تفريغ السلة"),
+                                      QStringLiteral("هل تريد حذف كل الأصناف من السلة؟"));
+    if (!self || !yes) co_return;
+    cart_.clear();
+    syncCart();
+}
+
+void PosScreen::openInvoices() {
+    if (auto* nav = Navigator::of(this)) nav->push(new InvoicesScreen(ctx_));
+}
+
+QCoro::Task<> PosScreen::checkout() {
+    QPointer<PosScreen> self(this);
+    auto invoice = co_await openCheckoutSheet(this, ctx_, cart_, level_);
+    if (!self) co_return;
+    // A saved sale empties the cart even if the screen went out of sight meanwhile.
+    if (invoice) cart_.clear();
+    syncCart();
+    if (invoice && isVisible())
+        if (auto* nav = Navigator::of(this)) nav->push(new InvoiceDetailScreen(ctx_, invoice));
+}
+
+}  // namespace zv

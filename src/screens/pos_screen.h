@@ -1,0 +1,134 @@
+#pragma once
+
+// The counter: the catalog with each product's stock in the current store, the cart at one of
+// three price levels, device picking for serialised products, and the checkout.
+
+#include <QAbstractTableModel>
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "data/line.h"
+#include "screens/app_context.h"
+
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTableView;
+class QToolButton;
+
+namespace zv {
+
+class AppStore;
+class EmptyState;
+class Product;
+class TopBar;
+
+// "سعر أول", "سعر ثاني", "سعر ثالث".
+QString levelLabel(int level);
+// The product's price at the level (1 price, 2 wholesalePrice, 3 price3).
+double levelPrice(const Product& product, int level);
+
+// The catalog as a grid of three columns: cell (row, column) is product row * 3 + column of the
+// filtered list. The filter runs over the store's product list in its order.
+class PosCatalogModel final : public QAbstractTableModel {
+    Q_OBJECT
+  public:
+    static constexpr int kColumns = 3;
+    enum Role {
+        ProductRole = Qt::UserRole + 1,  // Product* (null for the empty cells of the last row)
+        NameRole,
+        PriceTextRole,  // the level price through money
+        StockTextRole,  // "متوفر " + the store quantity
+        LowStockRole,   // the store quantity is at or below the minimum
+        ColorRole,      // the company's colour
+        CartQtyRole,    // the quantity in the cart, 0 when none
+    };
+
+    PosCatalogModel(AppStore& store, const std::vector<Line>& cart, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+    // Sets the filter and runs it again.
+    void setFilter(const QString& query, const QString& companyId, const QString& categoryId);
+    // Runs the filter again over the store as it stands (after a store change).
+    void refresh();
+    // Prices, stock and cart marks changed; the filtered list did not.
+    void repaintAll();
+    void setLevel(int level);
+
+    int productCount() const { return int(shown_.size()); }
+    Product* productAt(int i) const { return shown_[i]; }
+    std::shared_ptr<Product> productAt(const QModelIndex& index) const;
+
+  private:
+    AppStore& store_;
+    const std::vector<Line>& cart_;
+    QString query_, companyId_, categoryId_;
+    int level_ = 1;
+    std::vector<Product*> shown_;
+};
+
+class PosScreen final : public QWidget {
+    Q_OBJECT
+  public:
+    explicit PosScreen(AppContext& ctx, QWidget* parent = nullptr);
+
+    // ---- State and its operations
+    std::vector<Line>& cart() { return cart_; }
+    int level() const { return level_; }
+    void setLevel(int level);
+    void add(const std::shared_ptr<Product>& product);
+    QCoro::Task<> addDevices(std::shared_ptr<Product> product);
+    void onSubmit(const QString& text);
+    QCoro::Task<> checkout();
+    double total() const;
+    void selectCompany(const QString& id);
+    void selectCategory(const QString& id);
+    QString selectedCompany() const { return company_; }
+    QString selectedCategory() const { return category_; }
+    QString query() const { return query_; }
+    PosCatalogModel* catalog() const { return model_; }
+
+    // Rebuilds every text and the catalog from the store, in place.
+    void refresh();
+
+  private:
+    void ensureCompany();
+    void syncChips();
+    void syncCart();
+    QCoro::Task<> clearCart();
+    void openInvoices();
+    Line* lineOf(const QString& productId);
+
+    AppContext& ctx_;
+    AppStore& store_;
+    std::vector<Line> cart_;
+    int level_ = 1;
+    QString company_, category_, query_;
+
+    TopBar* bar_;
+    QToolButton* levelButton_;
+    QMenu* levelMenu_;
+    QToolButton* clearButton_;
+    QLineEdit* search_;
+    QLabel* storeLine_;
+    QWidget* companyRow_;
+    QWidget* categoryRow_;
+    std::vector<QPushButton*> companyChips_;
+    std::vector<QPushButton*> categoryChips_;
+    PosCatalogModel* model_;
+    QTableView* grid_;
+    EmptyState* empty_;
+    QPushButton* cartButton_;
+    QLabel* cartText_;
+    QLabel* cartTotal_;
+};
+
+}  // namespace zv

@@ -1,0 +1,22 @@
+#include "screens/used_draft.h"
+
+#include "data/app_store.h"
+
+namespace zv {
+
+std::shared_ptr<UsedBuy> UsedDraft::save(AppStore& store, bool payFromCash) const {
+    UsedPurchase in;
+    in.battery = battery;
+    in.checks = checks;
+    in.imei = imei;
+    in.notes = notes;
+    in.payFromCash = payFromCash;
+    in.price = price;
+    in.product = product;
+    in.sellerIdNo = sellerIdNo;
+    in.sellerName = sellerName;
+    in.sellerPhone = sellerPhone;
+    return store.saveUsedPurchase(in);
+}
+
+}  // namespace zv

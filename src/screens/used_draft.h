@@ -1,0 +1,34 @@
+#pragma once
+
+// An unsaved used-phone buy or trade-in, as the used-device form hands it over.
+
+#include <QString>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace zv {
+
+class AppStore;
+class Product;
+class UsedBuy;
+
+class UsedDraft {
+  public:
+    std::shared_ptr<Product> product;
+    QString imei;  // canonical form
+    double price = 0;
+    QString sellerName;
+    QString sellerPhone;
+    QString sellerIdNo;
+    std::vector<std::pair<QString, bool>> checks;  // inspection item to passed
+    std::optional<qint64> battery;
+    QString notes;
+
+    // Records the buy; `payFromCash` is cleared for a trade-in, whose price the sale deducts.
+    // A refusal of the store passes through and records nothing.
+    std::shared_ptr<UsedBuy> save(AppStore& store, bool payFromCash) const;
+};
+
+}  // namespace zv
