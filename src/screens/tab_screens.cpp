@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 
 #include "data/app_store.h"
+#include "screens/pos_screen.h"
 #include "ui/controls.h"
 #include "ui/navigator.h"
 
@@ -16,7 +17,7 @@ QWidget* makeTabScreen(HomeTab tab, AppContext& ctx, std::function<void(int)> se
         case HomeTab::Dashboard:
             return nullptr;  // DashboardScreen(ctx, selectTab)
         case HomeTab::Sales:
-            return nullptr;  // PosScreen
+            return new PosScreen(ctx);
         case HomeTab::Stock:
             return nullptr;  // ProductsScreen
         case HomeTab::Customers:
