@@ -1,0 +1,197 @@
+// The counter in a big shop: 20,000 products and 100,000 invoices. Prints the time from a keystroke
+// in the search field to the filtered catalog painted, and from the save button of the checkout
+// to the invoice detail painted. Targets: under 10 ms and under 50 ms.
+
+#include <QApplication>
+#include <QCoroFuture>
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "data/app_store.h"
+#include "platform/clock.h"
+#include "platform/preferences.h"
+#include "platform/url_launcher.h"
+#include "screens/app_context.h"
+#include "screens/checkout_sheet.h"
+#include "screens/invoices_screen.h"
+#include "screens/pos_screen.h"
+#include "ui/navigator.h"
+#include "ui/theme.h"
+
+using namespace zv;
+
+namespace {
+
+constexpr int kCompanies = 20;
+constexpr int kCategoriesEach = 10;
+constexpr int kProducts = 20000;
+constexpr int kInvoices = 100000;
+constexpr int kRounds = 15;
+
+QCoro::Task<bool> awaited(QFuture<bool> f) {
+    co_return co_await f;
+}
+
+double ms(const QElapsedTimer& t) {
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+void fill(AppStore& s) {
+    std::vector<QString> categoryIds;
+    for (int c = 0; c < kCompanies; ++c) {
+        auto co = s.addCompany(QStringLiteral("شركة %1").arg(c));
+        auto sec = s.addSection(co->id, QStringLiteral("قسم %1").arg(c));
+        for (int k = 0; k < kCategoriesEach; ++k)
+            categoryIds.push_back(s.addCategory(sec->id, QStringLiteral("فئة %1-%2").arg(c).arg(k))->id);
+    }
+    for (int i = 0; i < kProducts; ++i) {
+        auto p = std::make_shared<Product>();
+        p->id = QStringLiteral("p-%1").arg(i);
+        p->name = QStringLiteral("صنف %1").arg(i);
+        p->barcode = QStringLiteral("622%1").arg(i, 10, 10, QLatin1Char('0'));
+        p->categoryId = categoryIds[std::size_t(i) % categoryIds.size()];
+        p->price = 100 + i % 50;
+        p->wholesalePrice = 90 + i % 50;
+        p->price3 = 80 + i % 50;
+        p->cost = 60 + i % 30;
+        p->stock = 1000;
+        s.products.push_back(p);
+    }
+    for (int c = 0; c < 2000; ++c) {
+        auto party = std::make_shared<Party>();
+        party->id = QStringLiteral("cu-%1").arg(c);
+        party->name = QStringLiteral("عميل %1").arg(c);
+        s.customers.push_back(party);
+    }
+    const DateTime start(2024, 1, 1, 9);
+    s.invoices.reserve(kInvoices);
+    for (int n = 1; n <= kInvoices; ++n) {
+        auto inv = std::make_shared<Invoice>();
+        inv->id = QStringLiteral("inv-%1").arg(n);
+        inv->number = n;
+        inv->type = QStringLiteral("sale");
+        if (n % 4 == 0) {
+            const auto& c = s.customers[std::size_t(n) % s.customers.size()];
+            inv->partyId = c->id;
+            inv->partyName = c->name;
+        }
+        for (int l = 0; l < 3; ++l) {
+            const auto& p = s.products[std::size_t(n * 7 + l * 131) % kProducts];
+            inv->lines.push_back(Line(p->id, p->name, 1 + l, p->price, p->cost));
+        }
+        inv->paid = inv->total();
+        inv->date = start.addSecs(qint64(n) * 300);
+        s.invoices.push_back(inv);
+    }
+    std::reverse(s.invoices.begin(), s.invoices.end());  // newest first
+}
+
+struct Figures {
+    std::vector<double> values;
+    void add(double v) { values.push_back(v); }
+    void print(const char* what, double target) {
+        std::sort(values.begin(), values.end());
+        const double median = values[values.size() / 2];
+        std::printf("%-44s median %7.2f ms  max %7.2f ms  (target %.0f ms)\n", what, median, values.back(), target);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    registerFonts();
+    applyTheme(buildTheme(appPalettes()[0]));
+    MemoryPreferences prefs;
+    SystemClock clock;
+    StoreOptions options;
+    options.pinIterations = 2;
+    AppStore store(prefs, clock, options);
+    QCoro::waitFor(store.load());
+    store.finishSetup(QStringLiteral("أحمد"), QString(), QStringLiteral("1234"), QStringLiteral("محل"),
+                      QStringLiteral("phones"));
+    store.login(store.cashiers.front(), QStringLiteral("1234"));
+    fill(store);
+    store.commit();
+    QCoro::waitFor(awaited(store.lastSave()));
+    std::printf("shop: %zu products, %zu invoices\n", store.products.size(), store.invoices.size());
+
+    FakeUrlLauncher urls;
+    AppContext ctx{store, urls};
+    Navigator nav;
+    nav.resize(1280, 720);
+    auto* pos = new PosScreen(ctx);
+    nav.setHome(pos);
+    nav.show();
+    QApplication::processEvents();
+
+    auto* search = pos->findChild<QLineEdit*>(QStringLiteral("search"));
+    auto* grid = pos->findChild<QTableView*>(QStringLiteral("catalog"));
+
+    // A keystroke: the filter over every product and the grid painted again.
+    Figures typing;
+    const QString query = QStringLiteral("صنف 1234");
+    for (int r = 0; r < kRounds; ++r) {
+        search->clear();
+        QApplication::processEvents();
+        for (const QChar ch : query) {
+            QElapsedTimer t;
+            t.start();
+            // Qt's key helpers take Latin-1 only; a scanner or keyboard delivers this event.
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(search, &press);
+            grid->viewport()->repaint();
+            QApplication::processEvents();
+            typing.add(ms(t));
+        }
+    }
+    std::printf("catalog after \"%s\": %d products\n", qPrintable(query), pos->catalog()->productCount());
+
+    // Save: the sale recorded, the sheet closed, the cart emptied and the invoice detail painted.
+    Figures saving, storing;
+    search->clear();
+    QApplication::processEvents();
+    for (int r = 0; r < kRounds; ++r) {
+        pos->add(store.products[std::size_t(r * 97) % store.products.size()]);
+        pos->add(store.products[std::size_t(r * 89 + 5) % store.products.size()]);
+        QTest::mouseClick(pos->findChild<QPushButton*>(QStringLiteral("cartButton")), Qt::LeftButton);
+        QApplication::processEvents();
+        auto* sheet = nav.window()->findChild<CheckoutSheet*>(QStringLiteral("checkoutSheet"));
+        if (!sheet) {
+            std::printf("the checkout did not open\n");
+            return 1;
+        }
+        auto* save = sheet->findChild<QPushButton*>(QStringLiteral("save"));
+        QElapsedTimer t;
+        double recorded = -1;
+        auto once = QObject::connect(&store, &AppStore::changed, [&] {
+            if (recorded < 0) recorded = ms(t);
+        });
+        t.start();
+        QTest::mouseClick(save, Qt::LeftButton);
+        QObject::disconnect(once);
+        QWidget* detail = nullptr;
+        while (!(detail = qobject_cast<InvoiceDetailScreen*>(nav.top()))) QApplication::processEvents();
+        detail->repaint();
+        saving.add(ms(t));
+        storing.add(recorded);
+        nav.pop();
+        QApplication::processEvents();
+        QCoro::waitFor(awaited(store.lastSave()));
+    }
+
+    typing.print("keystroke to filtered catalog", 10);
+    saving.print("save to invoice detail", 50);
+    storing.print("  of it: the checks, the sale and its commit", 50);
+    return 0;
+}
