@@ -10,11 +10,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
+#include "bench_util.h"
 #include "data/app_store.h"
 #include "platform/clock.h"
 #include "platform/preferences.h"
@@ -27,6 +29,8 @@
 #include "ui/theme.h"
 
 using namespace zv;
+using zv::bench::awaited;
+using zv::bench::ms;
 
 namespace {
 
@@ -35,14 +39,6 @@ constexpr int kCategoriesEach = 10;
 constexpr int kProducts = 20000;
 constexpr int kInvoices = 100000;
 constexpr int kRounds = 15;
-
-QCoro::Task<bool> awaited(QFuture<bool> f) {
-    co_return co_await f;
-}
-
-double ms(const QElapsedTimer& t) {
-    return double(t.nsecsElapsed()) / 1e6;
-}
 
 void fill(AppStore& s) {
     std::vector<QString> categoryIds;
@@ -65,12 +61,7 @@ void fill(AppStore& s) {
         p->stock = 1000;
         s.products.push_back(p);
     }
-    for (int c = 0; c < 2000; ++c) {
-        auto party = std::make_shared<Party>();
-        party->id = QStringLiteral("cu-%1").arg(c);
-        party->name = QStringLiteral("عميل %1").arg(c);
-        s.customers.push_back(party);
-    }
+    bench::addCustomers(s, 2000, 0);
     const DateTime start(2024, 1, 1, 9);
     s.invoices.reserve(kInvoices);
     for (int n = 1; n <= kInvoices; ++n) {
@@ -100,7 +91,8 @@ struct Figures {
     void print(const char* what, double target) {
         std::sort(values.begin(), values.end());
         const double median = values[values.size() / 2];
-        std::printf("%-44s median %7.2f ms  max %7.2f ms  (target %.0f ms)\n", what, median, values.back(), target);
+        std::printf("%-44s median %7.2f ms  max %7.2f ms  (target %.0f ms)\n", what, median, values.back(),
+                    target);
     }
 };
 
@@ -112,7 +104,10 @@ int main(int argc, char** argv) {
     QApplication::setLayoutDirection(Qt::RightToLeft);
     registerFonts();
     applyTheme(buildTheme(appPalettes()[0]));
-    MemoryPreferences prefs;
+    // The desktop preferences, so that the document is written as at the counter: the bytes go to
+    // the writer thread as they are.
+    QTemporaryDir dir;
+    FilePreferences prefs(dir.filePath(QStringLiteral("prefs")));
     SystemClock clock;
     StoreOptions options;
     options.pinIterations = 2;

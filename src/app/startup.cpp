@@ -9,6 +9,7 @@
 #include "data/app_store.h"
 #include "platform/bluetooth_link.h"
 #include "platform/clock.h"
+#include "platform/file_dialogs.h"
 #include "platform/preferences.h"
 #include "platform/print_dialog.h"
 #include "platform/url_launcher.h"
@@ -62,6 +63,7 @@ QCoro::Task<bool> Application::start(QWidget* host, StartConfig config) {
     printDialog_ = std::make_unique<QtPrintDialog>(host ? host->window() : nullptr);
     print_ = std::make_unique<PrintService>(*prefs_, *bluetooth_, *printDialog_);
     co_await print_->load();
+    files_ = std::make_unique<QtFileDialogs>(host ? host->window() : nullptr);
     // 3. the online link and its first sync: joined here once it exists.
 
     // 4. the demo palette, in memory only: saved with whatever commits next
@@ -77,7 +79,8 @@ QCoro::Task<bool> Application::start(QWidget* host, StartConfig config) {
     }
     if (!hostGuard) co_return false;
 
-    ctx_ = std::unique_ptr<AppContext>(new AppContext{*store_, *urls_, print_.get(), demo.shot, seeded});
+    ctx_ = std::unique_ptr<AppContext>(
+        new AppContext{*store_, *urls_, print_.get(), files_.get(), demo.shot, seeded});
     root_ = new BirsaApp(*ctx_, host);
     if (!host->layout()) {
         auto* layout = new QVBoxLayout(host);

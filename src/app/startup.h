@@ -12,6 +12,7 @@ namespace zv {
 class AppStore;
 class BirsaApp;
 class BluetoothLink;
+class FileDialogs;
 class PrintDialog;
 class PrintService;
 class Preferences;
@@ -50,6 +51,7 @@ class Application {
     std::unique_ptr<BluetoothLink> bluetooth_;
     std::unique_ptr<PrintDialog> printDialog_;
     std::unique_ptr<PrintService> print_;
+    std::unique_ptr<FileDialogs> files_;
     std::unique_ptr<AppContext> ctx_;
     QPointer<BirsaApp> root_;
 };

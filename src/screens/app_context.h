@@ -6,6 +6,7 @@
 namespace zv {
 
 class AppStore;
+class FileDialogs;
 class UrlLauncher;
 class PrintService;
 
@@ -15,6 +16,7 @@ struct AppContext {
     AppStore& store;
     UrlLauncher& urls;
     PrintService* print = nullptr;  // absent until the printing service exists
+    FileDialogs* files = nullptr;   // where a shared PDF is saved; absent: no saving
     // The demo start option's "shot" value; never set on the desktop start.
     std::optional<QString> demoShot;
     // This run filled an empty store with the demonstration shop (the sign-in hint names its PINs).

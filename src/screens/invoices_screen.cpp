@@ -14,6 +14,7 @@
 
 #include "data/app_store.h"
 #include "data/money.h"
+#include "print/print_actions.h"
 #include "ui/controls.h"
 #include "ui/format.h"
 #include "ui/messaging.h"
@@ -37,10 +38,6 @@ bool owes(double remaining) {
     return remaining > kMoneyEps + 1e-9;
 }
 
-InvoiceAction& printAction() {
-    static InvoiceAction a;
-    return a;
-}
 PlanAction& planAction() {
     static PlanAction a;
     return a;
@@ -123,9 +120,6 @@ bool inTab(const Invoice& inv, InvoiceListModel::Tab tab) {
 
 }  // namespace
 
-void setInvoicePrintAction(InvoiceAction action) {
-    printAction() = std::move(action);
-}
 void setPlanDetailAction(PlanAction action) {
     planAction() = std::move(action);
 }
@@ -423,7 +417,9 @@ InvoiceDetailScreen::InvoiceDetailScreen(AppContext& ctx, std::shared_ptr<Invoic
     print->setObjectName(QStringLiteral("print"));
     print->setProperty("variant", QStringLiteral("outlined"));
     connect(print, &QPushButton::clicked, this, [this] {
-        if (printAction()) printAction()(this, invoice_);
+        // Without the printing service (tests of other screens) the button does nothing.
+        if (ctx_.print && ctx_.files)
+            showInvoicePrintSheet(this, PrintEnv{store_, *ctx_.print, *ctx_.files}, invoice_);
     });
     buttons->addWidget(share, 1);
     buttons->addWidget(print, 1);

@@ -25,10 +25,7 @@ class Invoice;
 class TopBar;
 class UsedBuy;
 
-// Where the invoice detail hands over to the printing and to the plan's screen. Until they are
-// set the buttons do nothing.
-using InvoiceAction = std::function<void(QWidget* context, std::shared_ptr<Invoice> invoice)>;
-void setInvoicePrintAction(InvoiceAction action);
+// Where the invoice detail hands over to the plan's screen. Until it is set the button does nothing.
 using PlanAction = std::function<void(QWidget* context, std::shared_ptr<InstallmentPlan> plan)>;
 void setPlanDetailAction(PlanAction action);
 

@@ -34,7 +34,8 @@ class CounterSaleTest : public ::testing::Test {
         auto* model = pos->catalog();
         for (int i = 0; i < model->productCount(); ++i)
             if (model->productAt(i) == p.get()) {
-                const QModelIndex cell = model->index(i / PosCatalogModel::kColumns, i % PosCatalogModel::kColumns);
+                const QModelIndex cell =
+                    model->index(i / PosCatalogModel::kColumns, i % PosCatalogModel::kColumns);
                 grid->scrollTo(cell);
                 QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
                 test::settle();
@@ -122,7 +123,8 @@ TEST_F(CounterSaleTest, CreditSaleRefusedByTheLimitThenAccepted) {
     type("paid", QStringLiteral("50"));
     save();
     ASSERT_FALSE(sheet.isNull());
-    EXPECT_EQ(sheet->findChild<QLabel*>("error")->text(), QStringLiteral("تجاوز حد الائتمان للعميل (1,000 ج.م)"));
+    EXPECT_EQ(sheet->findChild<QLabel*>("error")->text(),
+              QStringLiteral("تجاوز حد الائتمان للعميل (1,000 ج.م)"));
     EXPECT_TRUE(f.store.invoices.empty());
     EXPECT_EQ(p->stock, 5);
 

@@ -5,6 +5,10 @@
 #include <QTest>
 
 #include "data/app_store.h"
+#include "platform/bluetooth_link.h"
+#include "platform/file_dialogs.h"
+#include "platform/print_dialog.h"
+#include "print/printer.h"
 #include "screens/invoices_screen.h"
 #include "support/counter_fixture.h"
 #include "support/qt_print.h"
@@ -164,6 +168,28 @@ TEST_F(InvoicesTest, DetailOfAPurchaseAndOfAPlan) {
     EXPECT_EQ(detail.findChild<QPushButton*>("planButton")->text(),
               QStringLiteral("خطة التقسيط T-4 • 1/6 قسط"));
     EXPECT_FALSE(detail.findChild<QPushButton*>("planButton")->isHidden());
+}
+
+TEST_F(InvoicesTest, PrintButtonOpensThePrintSheetOfTheInvoice) {
+    auto inv = invoice(QStringLiteral("sale"), 250, 250);
+    FakeBluetoothLink bt;
+    FakePrintDialog dialog;
+    FakeFileDialogs files;
+    PrintService print(f.fx.prefs, bt, dialog);
+    f.ctx.print = &print;
+    f.ctx.files = &files;
+    auto* screen = new InvoiceDetailScreen(f.ctx, inv);
+    f.nav->push(screen);
+    test::settle();
+    QTest::mouseClick(screen->findChild<QPushButton*>("print"), Qt::LeftButton);
+    test::settle();
+    auto* sheet = f.nav->window()->findChild<QWidget*>("invoicePrintSheet");
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isVisible());
+    f.nav->popAll();
+    test::settle();
+    f.ctx.print = nullptr;
+    f.ctx.files = nullptr;
 }
 
 }  // namespace
