@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
     std::printf("shop: %zu products, %zu invoices\n", store.products.size(), store.invoices.size());
 
     FakeUrlLauncher urls;
-    AppContext ctx{store, urls};
+    AppContext ctx{store, urls, nullptr, nullptr, std::nullopt, false};
     Navigator nav;
     nav.resize(1280, 720);
     auto* pos = new PosScreen(ctx);
@@ -153,7 +153,9 @@ int main(int argc, char** argv) {
     std::printf("catalog after \"%s\": %d products\n", qPrintable(query), pos->catalog()->productCount());
 
     // Save: the sale recorded, the sheet closed, the cart emptied and the invoice detail painted.
-    Figures saving, storing;
+    // Before it, a keystroke in the sheet's discount field: every amount and the customer list
+    // brought up to date and the sheet painted again.
+    Figures saving, storing, sheetTyping;
     search->clear();
     QApplication::processEvents();
     for (int r = 0; r < kRounds; ++r) {
@@ -165,6 +167,15 @@ int main(int argc, char** argv) {
         if (!sheet) {
             std::printf("the checkout did not open\n");
             return 1;
+        }
+        auto* discount = sheet->findChild<QLineEdit*>(QStringLiteral("discount"));
+        for (const QString& typed : {QStringLiteral("1"), QStringLiteral("10"), QString()}) {
+            QElapsedTimer k;
+            k.start();
+            discount->setText(typed);
+            sheet->repaint();
+            QApplication::processEvents();
+            sheetTyping.add(ms(k));
         }
         auto* save = sheet->findChild<QPushButton*>(QStringLiteral("save"));
         QElapsedTimer t;
@@ -186,6 +197,7 @@ int main(int argc, char** argv) {
     }
 
     typing.print("keystroke to filtered catalog", 10);
+    sheetTyping.print("keystroke in the checkout (2,000 customers)", 10);
     saving.print("save to invoice detail", 50);
     storing.print("  of it: the checks, the sale and its commit", 50);
     return 0;

@@ -159,11 +159,22 @@ CheckoutSheet::CheckoutSheet(QWidget* context, AppContext& ctx, std::vector<Line
     content()->addWidget(scroll, 1);
 
     // Customer
-    auto* customerLabel = new QLabel(QStringLiteral("العميل"), body);
-    customerLabel->setPixmap(QPixmap());
-    col->addWidget(customerLabel);
+    {
+        auto* row = new QHBoxLayout();
+        row->setSpacing(6);
+        auto* icon = new QLabel(body);
+        icon->setPixmap(iconPixmap(Icon::Person, colors::grey, 18));
+        row->addWidget(icon);
+        auto* label = new QLabel(QStringLiteral("العميل"), body);
+        label->setObjectName(QStringLiteral("customerLabel"));
+        row->addWidget(label, 1);
+        col->addLayout(row);
+    }
     customerBox_ = new QComboBox(body);
     customerBox_->setObjectName(QStringLiteral("customer"));
+    // Long names are cut rather than widening the sheet; the box never measures every customer.
+    customerBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    customerBox_->setMinimumContentsLength(12);
     connect(customerBox_, &QComboBox::activated, this, [this](int i) {
         const QString id = customerBox_->itemData(i).toString();
         std::shared_ptr<Party> chosen;
@@ -254,10 +265,12 @@ CheckoutSheet::CheckoutSheet(QWidget* context, AppContext& ctx, std::vector<Line
         markupField_ =
             field(QStringLiteral("markup"), QStringLiteral("الزيادة % (على المدة)"), installmentBox_);
         markupField_->setText(QStringLiteral("15"));
+        markupField_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         connect(markupField_, &QLineEdit::textChanged, this, &CheckoutSheet::refresh);
         lateFeeField_ =
             field(QStringLiteral("lateFee"), QStringLiteral("غرامة القسط المتأخر"), installmentBox_);
         lateFeeField_->setText(QStringLiteral("50"));
+        lateFeeField_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         terms->addWidget(markupField_);
         terms->addWidget(lateFeeField_);
         box->addLayout(terms);
@@ -269,6 +282,7 @@ CheckoutSheet::CheckoutSheet(QWidget* context, AppContext& ctx, std::vector<Line
         box->addWidget(firstDueButton_);
         customerIdField_ =
             field(QStringLiteral("customerIdNo"), QStringLiteral("رقم بطاقة العميل"), installmentBox_);
+        customerIdField_->setInputMethodHints(Qt::ImhDigitsOnly);
         box->addWidget(customerIdField_);
         auto* heading = new QLabel(QStringLiteral("الكفيل"), installmentBox_);
         heading->setStyleSheet(
@@ -278,11 +292,13 @@ CheckoutSheet::CheckoutSheet(QWidget* context, AppContext& ctx, std::vector<Line
         guarantorName_ = field(QStringLiteral("guarantorName"), QStringLiteral("الاسم"), installmentBox_);
         guarantorPhone_ =
             field(QStringLiteral("guarantorPhone"), QStringLiteral("الموبايل"), installmentBox_);
+        guarantorPhone_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
         g->addWidget(guarantorName_);
         g->addWidget(guarantorPhone_);
         box->addLayout(g);
         guarantorIdNo_ =
             field(QStringLiteral("guarantorIdNo"), QStringLiteral("رقم بطاقة الكفيل"), installmentBox_);
+        guarantorIdNo_->setInputMethodHints(Qt::ImhDigitsOnly);
         box->addWidget(guarantorIdNo_);
     }
     col->addWidget(installmentBox_);
@@ -343,7 +359,12 @@ CheckoutSheet::CheckoutSheet(QWidget* context, AppContext& ctx, std::vector<Line
     connect(saveButton_, &QPushButton::clicked, this, &CheckoutSheet::save);
     content()->addWidget(saveButton_);
 
-    connect(&store_, &AppStore::changed, this, &CheckoutSheet::refresh);
+    // The customer list follows the store; typing in the sheet leaves it alone.
+    connect(&store_, &AppStore::changed, this, [this] {
+        syncCustomers();
+        refresh();
+    });
+    syncCustomers();
     refresh();
 }
 
@@ -506,7 +527,7 @@ void CheckoutSheet::closeWith(std::shared_ptr<Invoice> invoice) {
 
 void CheckoutSheet::save() {
     const double sub = subtotal(), disc = discount(), netV = net(), tradeV = tradeValue(), paidV = paid();
-    if (disc < 0 || disc > sub) return setError(QStringLiteral("قيمة الخصم غير صحيحة"));
+    if (disc < 0 || disc > sub + kEps) return setError(QStringLiteral("قيمة الخصم غير صحيحة"));
     if (credit_ && !customer_) return setError(QStringLiteral("اختر العميل للبيع الآجل"));
     if (installments_ && !customer_)
         return setError(QStringLiteral("اختر العميل (التقسيط لازم يكون على عميل متسجل)"));
@@ -515,7 +536,8 @@ void CheckoutSheet::save() {
     if (installments_ && guarantorName_->text().trimmed().isEmpty())
         return setError(QStringLiteral("اكتب اسم الكفيل"));
     if (tradeV > sub - disc + kEps) return setError(QStringLiteral("قيمة الاستبدال أكبر من الفاتورة"));
-    if (paidV < 0 || paidV + tradeV > sub - disc + kEps)
+    // In cash mode paid is what is left after the trade-in, and may come out a hair below 0.
+    if (paidV < -kEps || paidV + tradeV > sub - disc + kEps)
         return setError(QStringLiteral("المبلغ المدفوع غير صحيح"));
     if (!installments_ && customer_ && customer_->creditLimit > 0 &&
         customer_->balance + (netV - paidV - tradeV) > customer_->creditLimit + kEps)
@@ -552,7 +574,8 @@ void CheckoutSheet::save() {
             opt.customer = customer_;
             opt.discount = disc;
             opt.tradeIn = trade;
-            inv = store_.saveSale(cart_, paidV + tradeV, opt);
+            // A cash sale hands in the net itself, not the net rebuilt from its parts.
+            inv = store_.saveSale(cart_, cashMode() ? netV : paidV + tradeV, opt);
         }
     } catch (const SerialError& e) {
         if (trade) undo->revert(store_, trade);
@@ -561,7 +584,7 @@ void CheckoutSheet::save() {
         if (trade) undo->revert(store_, trade);
         throw;
     }
-    if (wallet_ && paidV > 0) store_.moveSalePaymentToWallet(*inv, *wallet_, paidV);
+    if (wallet_ && paidV > kEps) store_.moveSalePaymentToWallet(*inv, *wallet_, paidV);
     closeWith(inv);
 }
 
@@ -589,6 +612,13 @@ void CheckoutSheet::syncCustomers() {
         if (c->id == chosen) current = i;
     }
     customerBox_->setCurrentIndex(current);
+}
+
+void CheckoutSheet::syncChosenCustomer() {
+    const QString chosen = customer_ ? customer_->id : QString();
+    if (customerBox_->currentData().toString() == chosen) return;
+    const QSignalBlocker block(customerBox_);
+    customerBox_->setCurrentIndex(std::max(0, customerBox_->findData(chosen)));
 }
 
 void CheckoutSheet::syncLines() {
@@ -682,7 +712,7 @@ void CheckoutSheet::syncSummary() {
 }
 
 void CheckoutSheet::refresh() {
-    syncCustomers();
+    syncChosenCustomer();
     priceNoteLabel_->setText(priceNote_);
     priceNoteLabel_->setVisible(!priceNote_.isEmpty());
     syncLines();

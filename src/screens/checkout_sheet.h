@@ -90,7 +90,8 @@ class CheckoutSheet final : public BottomSheet {
 
   private:
     void setError(const QString& message);
-    void syncCustomers();
+    void syncCustomers();       // every entry, from the store
+    void syncChosenCustomer();  // only which entry is shown
     void syncLines();
     void syncSummary();
     QCoro::Task<> openTradeIn();

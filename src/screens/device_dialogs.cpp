@@ -166,7 +166,7 @@ PickDevicesDialog::PickDevicesDialog(QWidget* context, const QString& productNam
     search_->setObjectName(QStringLiteral("imeiSearch"));
     search_->setPlaceholderText(QStringLiteral("امسح أو اكتب الـIMEI"));
     search_->setLayoutDirection(Qt::LeftToRight);
-    search_->addAction(makeIcon(Icon::Search, colors::grey), QLineEdit::LeadingPosition);
+    search_->addAction(makeIcon(Icon::Scanner, colors::grey), QLineEdit::LeadingPosition);
     col->addWidget(search_);
     list_ = new QListView(content);
     list_->setObjectName(QStringLiteral("deviceList"));

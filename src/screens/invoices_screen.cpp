@@ -106,6 +106,16 @@ class InvoiceTileDelegate final : public QStyledItemDelegate {
     }
 };
 
+// A thin line across the card between its parts.
+QWidget* divider(QWidget* parent) {
+    auto* line = new QWidget(parent);
+    line->setObjectName(QStringLiteral("divider"));
+    line->setFixedHeight(1);
+    line->setAttribute(Qt::WA_StyledBackground);
+    line->setStyleSheet(QStringLiteral("background: %1;").arg(colors::border.name()));
+    return line;
+}
+
 bool inTab(const Invoice& inv, InvoiceListModel::Tab tab) {
     switch (tab) {
         case InvoiceListModel::Tab::Sales:
@@ -311,11 +321,7 @@ InvoiceDetailScreen::InvoiceDetailScreen(AppContext& ctx, std::shared_ptr<Invoic
     card_->setStyleSheet(QStringLiteral("QFrame#card { background: white; border-radius: 16px; }"));
     auto* c = new QVBoxLayout(card_);
     c->setContentsMargins(16, 16, 16, 16);
-    auto* logo = new QLabel(card_);
-    QPixmap pm(QStringLiteral(":/images/logo.png"));
-    if (!pm.isNull()) logo->setPixmap(pm.scaledToWidth(60, Qt::SmoothTransformation));
-    logo->setAlignment(Qt::AlignCenter);
-    c->addWidget(logo);
+    c->addWidget(new AppLogo(60, card_), 0, Qt::AlignHCenter);
     auto* shop = new QLabel(card_);
     shop->setObjectName(QStringLiteral("shopName"));
     shop->setAlignment(Qt::AlignCenter);
@@ -326,6 +332,7 @@ InvoiceDetailScreen::InvoiceDetailScreen(AppContext& ctx, std::shared_ptr<Invoic
     contact->setAlignment(Qt::AlignCenter);
     contact->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(colors::grey.name()));
     c->addWidget(contact);
+    c->addWidget(divider(card_));
     row("r_number", QStringLiteral("رقم الفاتورة"));
     row("r_date", QStringLiteral("التاريخ"));
     row("r_cashier", QStringLiteral("الكاشير"));
@@ -333,6 +340,7 @@ InvoiceDetailScreen::InvoiceDetailScreen(AppContext& ctx, std::shared_ptr<Invoic
     row("r_method", QStringLiteral("طريقة الدفع"));
     row("r_store", QStringLiteral("المخزن"));
     row("r_source", QStringLiteral("المصدر"));
+    c->addWidget(divider(card_));
 
     // The lines never change once the invoice exists: they are laid out once.
     auto* grid = new QGridLayout();
@@ -347,12 +355,20 @@ InvoiceDetailScreen::InvoiceDetailScreen(AppContext& ctx, std::shared_ptr<Invoic
     }
     int r = 1;
     for (const Line& l : invoice_->lines) {
-        auto* name = new QLabel(l.name, card_);
+        auto* name = new QLabel(card_);
+        name->setFont(appFont(13));
         QStringList serials;
-        for (const auto& s : l.serials) serials << QStringLiteral("IMEI ") + s;
-        if (!serials.isEmpty())
-            name->setText(l.name + QStringLiteral("<br><span style='color:%1; font-size:10.5pt;'>%2</span>")
-                                       .arg(colors::grey.name(), serials.join(QStringLiteral("<br>"))));
+        for (const auto& s : l.serials) serials << QStringLiteral("IMEI ") + s.toHtmlEscaped();
+        // Names are shown as typed, even with "<" or "&" in them.
+        if (serials.isEmpty()) {
+            name->setTextFormat(Qt::PlainText);
+            name->setText(l.name);
+        } else {
+            name->setTextFormat(Qt::RichText);
+            name->setText(l.name.toHtmlEscaped() +
+                          QStringLiteral("<br><span style='color:%1; font-size:10.5pt;'>%2</span>")
+                              .arg(colors::grey.name(), serials.join(QStringLiteral("<br>"))));
+        }
         name->setObjectName(QStringLiteral("lineName"));
         grid->addWidget(name, r, 0);
         auto* q = new QLabel(formatNumber(l.qty), card_);
@@ -372,6 +388,7 @@ InvoiceDetailScreen::InvoiceDetailScreen(AppContext& ctx, std::shared_ptr<Invoic
     grid->setColumnStretch(2, 3);
     grid->setColumnStretch(3, 3);
     c->addLayout(grid);
+    c->addWidget(divider(card_));
 
     row("r_subtotal", QStringLiteral("الإجمالي قبل الخصم"));
     row("r_discount", QStringLiteral("الخصم"));

@@ -14,26 +14,6 @@
 
 namespace zv {
 
-namespace {
-// The application's mark: the brand gradient with the first letter of its name.
-class Logo final : public QWidget {
-  public:
-    explicit Logo(QWidget* parent) : QWidget(parent) { setFixedSize(110, 110); }
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(BrandContext::brandGradient(QRectF(rect())));
-        p.drawRoundedRect(QRectF(rect()), 26, 26);
-        p.setPen(Qt::white);
-        p.setFont(appFont(58, QFont::Bold));
-        p.drawText(rect().adjusted(0, -6, 0, 0), Qt::AlignCenter, QStringLiteral("ز"));
-    }
-};
-}  // namespace
-
 LoginScreen::LoginScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
     setObjectName(QStringLiteral("loginScreen"));
     QWidget* content = scrollPage(this);
@@ -42,7 +22,7 @@ LoginScreen::LoginScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ct
     col->setSpacing(10);
     col->addStretch(1);
 
-    auto* logo = new Logo(content);
+    auto* logo = new AppLogo(110, content);
     col->addWidget(logo, 0, Qt::AlignHCenter);
     shopName_ = new QLabel(content);
     shopName_->setObjectName(QStringLiteral("shopName"));

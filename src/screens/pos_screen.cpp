@@ -276,7 +276,7 @@ PosScreen::PosScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(c
     col->setSpacing(0);
 
     bar_ = new TopBar(QString(), false, this);
-    levelButton_ = bar_->addAction(Icon::Money, QStringLiteral("مستوى السعر"));
+    levelButton_ = bar_->addAction(Icon::Tag, QStringLiteral("مستوى السعر"));
     levelButton_->setObjectName(QStringLiteral("levelMenu"));
     levelMenu_ = new QMenu(levelButton_);
     for (int level = 1; level <= 3; ++level) {
@@ -287,7 +287,7 @@ PosScreen::PosScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(c
     }
     levelButton_->setMenu(levelMenu_);
     levelButton_->setPopupMode(QToolButton::InstantPopup);
-    clearButton_ = bar_->addAction(Icon::Delete, QStringLiteral("تفريغ السلة"));
+    clearButton_ = bar_->addAction(Icon::Sweep, QStringLiteral("تفريغ السلة"));
     clearButton_->setObjectName(QStringLiteral("clearCart"));
     connect(clearButton_, &QToolButton::clicked, this, [this] { clearCart(); });
     auto* invoices = bar_->addAction(Icon::Receipt, QStringLiteral("الفواتير"));
@@ -302,7 +302,7 @@ PosScreen::PosScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(c
     search_->setObjectName(QStringLiteral("search"));
     search_->setPlaceholderText(QStringLiteral("ابحث عن منتج أو امسح الباركود"));
     search_->addAction(makeIcon(Icon::Search, colors::grey), QLineEdit::LeadingPosition);
-    QAction* scanner = search_->addAction(makeIcon(Icon::Grid, colors::grey), QLineEdit::TrailingPosition);
+    QAction* scanner = search_->addAction(makeIcon(Icon::Scanner, colors::grey), QLineEdit::TrailingPosition);
     scanner->setObjectName(QStringLiteral("scanner"));
     connect(scanner, &QAction::triggered, this, [this] {
         toast(this, QStringLiteral(
@@ -317,12 +317,21 @@ PosScreen::PosScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(c
     searchLay->addWidget(search_);
     col->addWidget(searchBox);
 
-    storeLine_ = new QLabel(this);
-    storeLine_->setObjectName(QStringLiteral("storeLine"));
-    storeLine_->setContentsMargins(16, 2, 16, 2);
-    storeLine_->setStyleSheet(
-        QStringLiteral("color: %1; font-weight: 600;").arg(BrandContext::primary().name()));
-    col->addWidget(storeLine_);
+    storeRow_ = new QWidget(this);
+    {
+        auto* row = new QHBoxLayout(storeRow_);
+        row->setContentsMargins(16, 2, 16, 2);
+        row->setSpacing(6);
+        auto* box = new QLabel(storeRow_);
+        box->setPixmap(iconPixmap(Icon::Box, BrandContext::primary(), 18));
+        row->addWidget(box);
+        storeLine_ = new QLabel(storeRow_);
+        storeLine_->setObjectName(QStringLiteral("storeLine"));
+        storeLine_->setStyleSheet(
+            QStringLiteral("color: %1; font-weight: 600;").arg(BrandContext::primary().name()));
+        row->addWidget(storeLine_, 1);
+    }
+    col->addWidget(storeRow_);
 
     col->addWidget(chipRow(this, &companyRow_));
     col->addWidget(chipRow(this, &categoryRow_));
@@ -346,7 +355,7 @@ PosScreen::PosScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(c
         if (auto p = model_->productAt(i)) add(p);
     });
     col->addWidget(grid_, 1);
-    empty_ = new EmptyState(Icon::Search, QStringLiteral("لا توجد منتجات"), this);
+    empty_ = new EmptyState(Icon::SearchOff, QStringLiteral("لا توجد منتجات"), this);
     empty_->setObjectName(QStringLiteral("empty"));
     col->addWidget(empty_, 1);
 
@@ -389,7 +398,7 @@ void PosScreen::refresh() {
     for (QAction* a : levelMenu_->actions())
         a->setChecked(a->objectName() == QStringLiteral("level_%1").arg(level_));
     const QString current = store_.currentStore();
-    storeLine_->setVisible(current != QLatin1String(AppStore::kMainStore));
+    storeRow_->setVisible(current != QLatin1String(AppStore::kMainStore));
     storeLine_->setText(QStringLiteral("البيع من: ") + store_.storeName(current));
     syncChips();
     model_->setFilter(query_, company_, category_);

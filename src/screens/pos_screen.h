@@ -118,6 +118,7 @@ class PosScreen final : public QWidget {
     QMenu* levelMenu_;
     QToolButton* clearButton_;
     QLineEdit* search_;
+    QWidget* storeRow_;
     QLabel* storeLine_;
     QWidget* companyRow_;
     QWidget* categoryRow_;

@@ -273,6 +273,34 @@ void draw(QPainter& p, Icon icon, bool filled) {
             p.drawPath(path);
             p.drawLine(QPointF(10.5, 20.5), QPointF(13.5, 20.5));
             return;
+        case Icon::Tag:
+            fillIf();
+            p.drawPolygon(QPolygonF({{3.5, 3.5}, {11.5, 3.5}, {20.5, 12.5}, {12.5, 20.5}, {3.5, 11.5}}));
+            p.setBrush(filled ? QColor(Qt::white) : p.pen().color());
+            p.drawEllipse(QPointF(8, 8), 1.3, 1.3);
+            return;
+        case Icon::Sweep:
+            strokeOnly();
+            p.drawLine(QPointF(19.5, 3), QPointF(12.5, 11));
+            fillIf();
+            p.drawPolygon(QPolygonF({{9.5, 9.5}, {14.5, 13.5}, {12, 20.5}, {3.5, 14}}));
+            p.drawLine(QPointF(8, 17.5), QPointF(10.5, 13.5));
+            return;
+        case Icon::Scanner:
+            strokeOnly();
+            p.drawPolyline(QPolygonF({{3, 8}, {3, 3}, {8, 3}}));
+            p.drawPolyline(QPolygonF({{16, 3}, {21, 3}, {21, 8}}));
+            p.drawPolyline(QPolygonF({{21, 16}, {21, 21}, {16, 21}}));
+            p.drawPolyline(QPolygonF({{8, 21}, {3, 21}, {3, 16}}));
+            for (double x : {7.0, 9.5, 13.0, 16.5}) p.drawLine(QPointF(x, 7.5), QPointF(x, 16.5));
+            return;
+        case Icon::SearchOff:
+            strokeOnly();
+            p.drawEllipse(QPointF(10.5, 10.5), 6, 6);
+            p.drawLine(QPointF(15, 15), QPointF(20.5, 20.5));
+            p.drawLine(QPointF(8, 8), QPointF(13, 13));
+            p.drawLine(QPointF(13, 8), QPointF(8, 13));
+            return;
     }
 }
 

@@ -41,7 +41,11 @@ enum class Icon {
     Wallet,
     Tools,
     Truck,
-    Bell
+    Bell,
+    Tag,        // a price tag
+    Sweep,      // a broom: empty a list
+    Scanner,    // a code in a scanning frame
+    SearchOff,  // the magnifier crossed out: nothing found
 };
 
 // `filled` draws the solid form where the icon has one (the selected tab's icons).

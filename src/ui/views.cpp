@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QTextBoundaryFinder>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "ui/theme.h"
 
@@ -207,6 +208,23 @@ void ProductBadge::paint(QPainter& p, const QRectF& r, const QString& name, cons
 void ProductBadge::paintEvent(QPaintEvent*) {
     QPainter p(this);
     paint(p, QRectF(rect()), name_, color_);
+}
+
+AppLogo::AppLogo(int size, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("appLogo"));
+    setFixedSize(size, size);
+}
+
+void AppLogo::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double k = width() / 110.0;  // drawn for 110 pixels, scaled to the size asked
+    p.setPen(Qt::NoPen);
+    p.setBrush(BrandContext::brandGradient(QRectF(rect())));
+    p.drawRoundedRect(QRectF(rect()), 26 * k, 26 * k);
+    p.setPen(Qt::white);
+    p.setFont(appFont(std::max(1, int(58 * k)), QFont::Bold));
+    p.drawText(rect().adjusted(0, int(-6 * k), 0, 0), Qt::AlignCenter, QStringLiteral("ز"));
 }
 
 }  // namespace zv

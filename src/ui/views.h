@@ -110,4 +110,15 @@ class ProductBadge final : public QWidget {
     int size_;
 };
 
+// The shop's mark: the brand gradient with the application's first letter, in a rounded square
+// `size` wide (the sign-in page, the invoice card).
+class AppLogo final : public QWidget {
+    Q_OBJECT
+  public:
+    explicit AppLogo(int size, QWidget* parent = nullptr);
+
+  protected:
+    void paintEvent(QPaintEvent*) override;
+};
+
 }  // namespace zv

@@ -49,6 +49,7 @@ TEST_F(CheckoutTest, OpensInCashModeWithDefaultTerms) {
     EXPECT_EQ(sheet->firstDue(), DateTime(2026, 4, 1));  // the fixture's clock reads 2026-03-01
     EXPECT_EQ(button(), QStringLiteral("حفظ الفاتورة  •  1,000 ج.م"));
     EXPECT_EQ(sheet->findChild<QComboBox*>("customer")->itemText(0), QStringLiteral("عميل نقدي"));
+    EXPECT_EQ(sheet->findChild<QLabel*>("customerLabel")->text(), QStringLiteral("العميل"));
 }
 
 TEST_F(CheckoutTest, FirstDueCarriesOverMissingDays) {
@@ -78,6 +79,17 @@ TEST_F(CheckoutTest, ModeNeedsACustomerAndTheWalkInCustomerEndsCredit) {
     sheet->setCustomer(nullptr);
     EXPECT_TRUE(sheet->cashMode());
     EXPECT_EQ(sheet->findChild<QLineEdit*>("paid")->text(), QStringLiteral("400"));  // kept across modes
+
+    // The list follows the store and keeps the chosen entry.
+    auto* box = sheet->findChild<QComboBox*>("customer");
+    sheet->setCustomer(c);
+    EXPECT_EQ(box->currentText(), QStringLiteral("منى  (رصيد 250 ج.م)"));
+    f.customer(QStringLiteral("سعيد"), 75);  // newest first
+    ASSERT_EQ(box->count(), 3);
+    EXPECT_EQ(box->itemText(1), QStringLiteral("سعيد  (رصيد 75 ج.م)"));
+    EXPECT_EQ(box->currentText(), QStringLiteral("منى  (رصيد 250 ج.م)"));
+    sheet->setCustomer(nullptr);
+    EXPECT_EQ(box->currentText(), QStringLiteral("عميل نقدي"));
 }
 
 TEST_F(CheckoutTest, InstallmentPreview) {
@@ -286,6 +298,28 @@ TEST_F(CheckoutTest, TradeInCardAndAmounts) {
     QTest::mouseClick(sheet->findChild<QPushButton*>("removeTradeIn"), Qt::LeftButton);
     EXPECT_TRUE(sheet->findChild<QWidget*>("tradeInCard")->isHidden());
     EXPECT_EQ(sheet->tradeValue(), 0);
+}
+
+TEST_F(CheckoutTest, WalletChipsOnlyWithAnActiveWallet) {
+    auto p = f.product(QStringLiteral("شاحن"), 100, 5);
+    cart.push_back(lineOf(p, 1));
+    open();
+    EXPECT_FALSE(sheet->findChild<QLabel*>("walletLabel")->isVisibleTo(sheet));
+    auto w =
+        std::make_shared<Wallet>(f.store.newId(), QStringLiteral("محفظة فودافون"), WalletProvider::other);
+    f.store.saveWallet(w);  // the sheet follows the store
+    auto* label = sheet->findChild<QLabel*>("walletLabel");
+    EXPECT_TRUE(label->isVisibleTo(sheet));
+    EXPECT_EQ(label->text(), QStringLiteral("الدفع:"));
+    auto* chips = sheet->findChild<ChoiceChips*>("wallets");
+    ASSERT_NE(chips, nullptr);
+    EXPECT_EQ(chips->findChild<QAbstractButton*>("chip_")->text(), QStringLiteral("كاش"));
+    EXPECT_EQ(chips->value(), QString());
+    QTest::mouseClick(chips->findChild<QAbstractButton*>(QStringLiteral("chip_") + w->id), Qt::LeftButton);
+    EXPECT_EQ(chips->value(), w->id);
+    sheet->setCustomer(f.customer(QStringLiteral("منى")));
+    sheet->setMode(1);
+    EXPECT_EQ(label->text(), QStringLiteral("المقدم اتدفع:"));
 }
 
 }  // namespace

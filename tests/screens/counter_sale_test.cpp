@@ -264,5 +264,109 @@ TEST_F(CounterSaleTest, RefusedSaleTakesTheTradeInBack) {
     EXPECT_EQ(f.store.devices.size(), 2u);
 }
 
+TEST_F(CounterSaleTest, ClosingTheSheetKeepsItsChangesToTheCart) {
+    auto a = f.product(QStringLiteral("شاحن"), 100, 5);
+    auto b = f.product(QStringLiteral("جراب"), 40, 5);
+    tap(a);
+    tap(a);
+    tap(b);
+    ASSERT_NE(openCheckout(), nullptr);
+    QTest::mouseClick(sheet->findChild<QWidget*>("line_0")->findChild<QPushButton*>("minus"), Qt::LeftButton);
+    sheet->dismiss();
+    test::settle();
+    ASSERT_EQ(pos->cart().size(), 2u);
+    EXPECT_EQ(pos->cart()[0].qty, 1);
+    EXPECT_EQ(pos->findChild<QLabel*>("cartTotal")->text(), QStringLiteral("140 ج.م"));
+    EXPECT_TRUE(f.store.invoices.empty());
+
+    // Minus on the last unit of the only line left closes the sheet with nothing saved.
+    pos->cart().pop_back();
+    ASSERT_NE(openCheckout(), nullptr);
+    QTest::mouseClick(sheet->findChild<QWidget*>("line_0")->findChild<QPushButton*>("minus"), Qt::LeftButton);
+    test::settle();
+    EXPECT_TRUE(sheet.isNull());
+    EXPECT_TRUE(pos->cart().empty());
+    EXPECT_FALSE(pos->findChild<QPushButton*>("cartButton")->isVisibleTo(pos));
+    EXPECT_EQ(f.nav->top(), pos);
+    EXPECT_TRUE(f.store.invoices.empty());
+}
+
+TEST_F(CounterSaleTest, InstallmentDownPaymentIncludesTheTradeInButTheWalletGetsOnlyTheCash) {
+    auto p = f.product(QStringLiteral("تابلت"), 6000, 3);
+    auto used = f.product(QStringLiteral("آيفون 11"), 0, 0, true);
+    auto w = wallet(QStringLiteral("محفظة"));
+    tap(p);
+    ASSERT_NE(openCheckout(), nullptr);
+    sheet->setCustomer(f.customer(QStringLiteral("منى")));
+    sheet->setMode(2);
+    type("paid", QStringLiteral("200"));
+    type("guarantorName", QStringLiteral("خالد"));
+    UsedDraft d;
+    d.product = used;
+    d.imei = QStringLiteral("352099001761481");
+    d.price = 300;
+    sheet->setTradeIn(d);
+    sheet->setWallet(w);
+    EXPECT_EQ(sheet->findChild<QPushButton*>("save")->text(), QStringLiteral("حفظ التقسيط  •  مقدم 200 ج.م"));
+    save();
+    const auto inv = shownInvoice();
+    ASSERT_NE(inv, nullptr);
+    ASSERT_EQ(f.store.plans.size(), 1u);
+    EXPECT_EQ(f.store.plans.front()->downPayment, 500);
+    EXPECT_EQ(inv->paid, 500);
+    ASSERT_EQ(f.store.usedBuys.size(), 1u);
+    EXPECT_EQ(f.store.usedBuys.front()->tradeInInvoiceId, inv->id);
+    ASSERT_EQ(f.store.walletTxs.size(), 1u);
+    EXPECT_EQ(f.store.walletTxs.front()->amount, 200);
+}
+
+// Sums of typed amounts that binary cannot hold exactly: a discount equal to the subtotal and a
+// trade-in worth exactly the net are accepted, and no crumb of a pound goes to the wallet.
+TEST_F(CounterSaleTest, EqualAmountsPassWhateverTheBinaryRounding) {
+    const struct {
+        const char* name;
+        std::vector<double> prices;
+        const char* discount;
+        double trade;
+    } cases[] = {
+        {"discount equal to 0.1 + 0.7", {0.1, 0.7}, "0.8", 0},
+        {"trade-in equal to 0.3 - 0.1", {0.3}, "0.1", 0.2},
+    };
+    auto used = f.product(QStringLiteral("آيفون 11"), 0, 0, true);
+    auto w = wallet(QStringLiteral("محفظة"));
+    int imei = 0;
+    for (const auto& c : cases) {
+        pos->cart().clear();
+        for (double price : c.prices) {
+            auto p = f.product(QStringLiteral("صنف"), price, 5);
+            pos->cart().push_back(Line(p->id, p->name, 1, price, 0));
+        }
+        pos->refresh();
+        ASSERT_NE(openCheckout(), nullptr) << c.name;
+        type("discount", QString::fromUtf8(c.discount));
+        if (c.trade > 0) {
+            UsedDraft d;
+            d.product = used;
+            d.imei = QStringLiteral("35209900176148%1").arg(imei++);
+            d.price = c.trade;
+            sheet->setTradeIn(d);
+        }
+        sheet->setWallet(w);
+        const auto before = f.store.invoices.size();
+        save();
+        EXPECT_TRUE(sheet.isNull()) << c.name << ": " << (sheet ? sheet->errorLine().toStdString() : "");
+        if (sheet) {
+            sheet->dismiss();
+            test::settle();
+            continue;
+        }
+        ASSERT_EQ(f.store.invoices.size(), before + 1) << c.name;
+        EXPECT_NEAR(f.store.invoices.front()->total() - f.store.invoices.front()->paid, 0, 1e-12) << c.name;
+        EXPECT_TRUE(f.store.walletTxs.empty()) << c.name;
+        f.nav->pop();
+        test::settle();
+    }
+}
+
 }  // namespace
 }  // namespace zv

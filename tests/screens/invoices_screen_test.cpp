@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocument>
 
 #include "data/app_store.h"
 #include "platform/bluetooth_link.h"
@@ -12,6 +13,8 @@
 #include "screens/invoices_screen.h"
 #include "support/counter_fixture.h"
 #include "support/qt_print.h"
+#include "ui/controls.h"
+#include "ui/views.h"
 
 namespace zv {
 namespace {
@@ -81,6 +84,15 @@ TEST_F(InvoicesTest, TabsSplitBySourceAndType) {
     EXPECT_EQ(names(0), (QStringList{QStringLiteral("-100 ج.م"), QStringLiteral("100 ج.م")}));
     EXPECT_EQ(names(1), QStringList{QStringLiteral("200 ج.م")});
     EXPECT_EQ(names(2), QStringList{QStringLiteral("300 ج.م")});
+
+    f.store.invoices.clear();
+    f.store.commit();
+    const auto empties = screen.findChildren<EmptyState*>();
+    ASSERT_EQ(empties.size(), 3);
+    for (auto* e : empties) {
+        EXPECT_FALSE(e->isHidden());
+        EXPECT_EQ(e->message(), QStringLiteral("لا توجد فواتير"));
+    }
 }
 
 TEST_F(InvoicesTest, ShareTextExactly) {
@@ -190,6 +202,76 @@ TEST_F(InvoicesTest, PrintButtonOpensThePrintSheetOfTheInvoice) {
     test::settle();
     f.ctx.print = nullptr;
     f.ctx.files = nullptr;
+}
+
+// The remaining amount counts only above 0.01, in the card and in the message text alike.
+TEST_F(InvoicesTest, DetailRemainderAtTheEdge) {
+    const struct {
+        double paid;
+        const char* row;
+        bool line;
+    } cases[] = {
+        {99.99, "<hidden>", false},
+        {99.989, "0.01 ج.م", true},
+    };
+    for (const auto& c : cases) {
+        auto inv = invoice(QStringLiteral("sale"), 100, c.paid);
+        InvoiceDetailScreen screen(f.ctx, inv);
+        EXPECT_EQ(value(screen, "r_remaining"), QString::fromUtf8(c.row)) << c.paid;
+        EXPECT_EQ(screen.shareText().contains(QStringLiteral("\nالمتبقي: ")), c.line) << c.paid;
+    }
+}
+
+TEST_F(InvoicesTest, DetailOfAReturnAnOnlineSaleAndAWalkInSale) {
+    auto ret = invoice(QStringLiteral("sale"), -100, -100);
+    ret->returnOf = QStringLiteral("x");
+    InvoiceDetailScreen retScreen(f.ctx, ret);
+    QStringList titles;
+    for (auto* l : retScreen.findChild<TopBar*>()->findChildren<QLabel*>()) titles << l->text();
+    EXPECT_TRUE(titles.contains(QStringLiteral("مرتجع مبيعات #") + QString::number(ret->number)))
+        << titles.join(u'|').toStdString();
+
+    auto online = invoice(QStringLiteral("sale"), 300, 300, QStringLiteral("tovrix"));
+    InvoiceDetailScreen onlineScreen(f.ctx, online);
+    EXPECT_EQ(value(onlineScreen, "r_source"), online->sourceLabel());
+    EXPECT_FALSE(online->sourceLabel().isEmpty());
+
+    // A walk-in sale opens the chat with no phone number.
+    auto walkIn = invoice(QStringLiteral("sale"), 50, 50);
+    InvoiceDetailScreen walkInScreen(f.ctx, walkIn);
+    EXPECT_EQ(value(walkInScreen, "r_party"), QStringLiteral("عميل نقدي"));
+    EXPECT_EQ(value(walkInScreen, "r_method"), QStringLiteral("نقدي"));
+    QTest::mouseClick(walkInScreen.findChild<QPushButton*>("share"), Qt::LeftButton);
+    test::settle();
+    ASSERT_FALSE(f.fx.urls.opened().isEmpty());
+    EXPECT_TRUE(f.fx.urls.opened().back().toString().startsWith(QStringLiteral("https://wa.me/?text=")));
+}
+
+TEST_F(InvoicesTest, DetailShowsSerialsAndTheTradeInEvenWhenItsProductIsGone) {
+    auto inv = invoice(QStringLiteral("sale"), 0, 7000);
+    inv->lines = {Line(QStringLiteral("p1"), QStringLiteral("جالاكسي <A15> & كفر"), 1, 7000, 6000,
+                       {QStringLiteral("356938035643809"), QStringLiteral("356938035643817")})};
+    auto trade = std::make_shared<UsedBuy>();
+    trade->id = f.store.newId();
+    trade->productId = QStringLiteral("gone");
+    trade->price = 2500;
+    trade->tradeInInvoiceId = inv->id;
+    f.store.usedBuys.insert(f.store.usedBuys.begin(), trade);
+    InvoiceDetailScreen screen(f.ctx, inv);
+    EXPECT_EQ(screen.findChild<QWidget*>("r_trade")->findChild<QLabel*>("key")->text(),
+              QStringLiteral("  منها جهاز استبدال ()"));
+    EXPECT_EQ(value(screen, "r_trade"), QStringLiteral("2,500 ج.م"));
+    EXPECT_EQ(value(screen, "r_tradeCash"), QStringLiteral("4,500 ج.م"));
+    EXPECT_TRUE(
+        screen.shareText().contains(QStringLiteral("منها استبدال جهاز : 2,500 ج.م\nوالكاش: 4,500 ج.م\n")));
+
+    // One line of the card: the name as typed, then one IMEI row per serial in order.
+    auto* name = screen.findChild<QLabel*>("lineName");
+    ASSERT_NE(name, nullptr);
+    QTextDocument doc;
+    doc.setHtml(name->text());
+    EXPECT_EQ(doc.toPlainText(),
+              QStringLiteral("جالاكسي <A15> & كفر\nIMEI 356938035643809\nIMEI 356938035643817"));
 }
 
 }  // namespace

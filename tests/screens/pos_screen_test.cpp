@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -43,6 +45,7 @@ TEST_F(PosScreenTest, StockChecksOfAdd) {
     auto half = f.product(QStringLiteral("كابل"), 50, 0.5);
     auto none = f.product(QStringLiteral("سماعة"), 80, 0);
     open();
+    EXPECT_FALSE(pos->findChild<QLabel*>("storeLine")->isVisibleTo(pos));  // the main store names no store
     tap(two);
     tap(two);
     ASSERT_EQ(pos->cart().size(), 1u);
@@ -63,7 +66,7 @@ TEST_F(PosScreenTest, StockChecksOfAdd) {
     EXPECT_EQ(f.toastText(), QStringLiteral("مخزنك مافيهوش شاحن — اطلب إذن تحميل من المخزن الرئيسي"));
     EXPECT_TRUE(pos->cart().empty());
     EXPECT_EQ(pos->findChild<QLabel*>("storeLine")->text(), QStringLiteral("البيع من: مخزن كاشير سارة"));
-    EXPECT_FALSE(pos->findChild<QLabel*>("storeLine")->isHidden());
+    EXPECT_TRUE(pos->findChild<QLabel*>("storeLine")->isVisibleTo(pos));
 }
 
 TEST_F(PosScreenTest, CartLineTakesLevelPriceAndCostAndTheButtonShowsTheTotal) {
@@ -130,6 +133,8 @@ TEST_F(PosScreenTest, CatalogFilterByCompanyCategoryAndQuery) {
 
     QTest::keyClicks(search(), QStringLiteral("2210"));  // part of a barcode, any company
     EXPECT_EQ(shownNames(), QStringList{QStringLiteral("شاحن سريع")});
+    search()->clear();  // back to the chosen company and category
+    EXPECT_EQ(shownNames(), QStringList{QStringLiteral("جالاكسي A15")});
     search()->setText(QStringLiteral(" شاحن "));
     EXPECT_EQ(pos->query(), QStringLiteral("شاحن"));
     EXPECT_EQ(shownNames(), QStringList{QStringLiteral("شاحن سريع")});
@@ -225,6 +230,37 @@ TEST_F(PosScreenTest, ClearingTheCartAsksFirst) {
     test::settle();
     EXPECT_TRUE(pos->cart().empty());
     EXPECT_TRUE(pos->findChild<QToolButton*>("clearCart")->isHidden());
+}
+
+TEST_F(PosScreenTest, ScannerIconOnlyExplainsItself) {
+    open();
+    auto* scanner = search()->findChild<QAction*>("scanner");
+    ASSERT_NE(scanner, nullptr);
+    scanner->trigger();
+    auto* toast = f.nav->window()->findChild<QLabel*>("toast");
+    ASSERT_NE(toast, nullptr);
+    EXPECT_EQ(
+        toast->text(),
+        QStringLiteral("قارئ الباركود بالكاميرا متاح في نسخة الأندرويد — والقارئ الخارجي يكتب هنا مباشرة"));
+    EXPECT_FALSE(toast->property("error").toBool());
+    EXPECT_TRUE(pos->cart().empty());
+}
+
+TEST_F(PosScreenTest, LevelMenuChecksTheCurrentLevel) {
+    open();
+    auto* menu = pos->findChild<QToolButton*>("levelMenu");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->toolTip(), QStringLiteral("مستوى السعر"));
+    auto checked = [&] {
+        QStringList out;
+        for (QAction* a : menu->menu()->actions())
+            if (a->isChecked()) out << a->text();
+        return out;
+    };
+    EXPECT_EQ(checked(), QStringList{QStringLiteral("سعر أول")});
+    menu->menu()->actions()[2]->trigger();
+    EXPECT_EQ(pos->level(), 3);
+    EXPECT_EQ(checked(), QStringList{QStringLiteral("سعر ثالث")});
 }
 
 }  // namespace
