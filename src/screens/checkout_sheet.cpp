@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStylePainter>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -101,6 +102,24 @@ class TradeInUndo {
     Device before_;
 };
 
+// Shows the chosen entry cut with an ellipsis when it is wider than the box.
+class ElidingComboBox final : public QComboBox {
+  public:
+    using QComboBox::QComboBox;
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter p(this);
+        QStyleOptionComboBox opt;
+        initStyleOption(&opt);
+        p.drawComplexControl(QStyle::CC_ComboBox, opt);
+        const QRect field =
+            style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+        opt.currentText = fontMetrics().elidedText(opt.currentText, Qt::ElideRight, field.width());
+        p.drawControl(QStyle::CE_ComboBoxLabel, opt);
+    }
+};
+
 QCoro::Task<std::optional<QDate>> calendarPicker(QWidget* context, QDate current, QDate first, QDate last) {
     auto* dlg = new KitDialog(context, QStringLiteral("أول قسط"));
     dlg->setObjectName(QStringLiteral("datePicker"));
@@ -170,7 +189,7 @@ CheckoutSheet::CheckoutSheet(QWidget* context, AppContext& ctx, std::vector<Line
         row->addWidget(label, 1);
         col->addLayout(row);
     }
-    customerBox_ = new QComboBox(body);
+    customerBox_ = new ElidingComboBox(body);
     customerBox_->setObjectName(QStringLiteral("customer"));
     // Long names are cut rather than widening the sheet; the box never measures every customer.
     customerBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -231,7 +250,10 @@ CheckoutSheet::CheckoutSheet(QWidget* context, AppContext& ctx, std::vector<Line
         auto* remove = new QPushButton(tradeInCard_);
         remove->setObjectName(QStringLiteral("removeTradeIn"));
         remove->setIcon(makeIcon(Icon::Close, colors::grey));
-        remove->setFlat(true);
+        remove->setFixedSize(36, 36);
+        remove->setStyleSheet(
+            QStringLiteral("QPushButton { background: transparent; min-height: 0; padding: 0;"
+                           " border-radius: 18px; }"));
         connect(remove, &QPushButton::clicked, this, [this] { setTradeIn(std::nullopt); });
         row->addWidget(remove);
     }
@@ -391,7 +413,8 @@ double CheckoutSheet::financed() const {
 }
 
 double CheckoutSheet::markupAmount() const {
-    return round2(financed() * parseNum(markupField_->text()) / 100);
+    // The plan takes a negative percent as none; the preview says what the plan will hold.
+    return round2(financed() * std::max(0.0, parseNum(markupField_->text())) / 100);
 }
 
 // ---- Operations
@@ -643,7 +666,9 @@ void CheckoutSheet::syncLines() {
         serials->setStyleSheet(QStringLiteral("color: %1;").arg(colors::grey.name()));
         auto* price = new QPushButton(card);
         price->setObjectName(QStringLiteral("price"));
-        price->setFlat(true);
+        // A tappable text, not a filled button.
+        price->setProperty("variant", QStringLiteral("text"));
+        price->setStyleSheet(QStringLiteral("QPushButton { min-height: 28px; padding: 0 4px; }"));
         connect(price, &QPushButton::clicked, this, [this, i] { editPrice(i); });
         texts->addWidget(name);
         texts->addWidget(serials);
@@ -658,7 +683,13 @@ void CheckoutSheet::syncLines() {
         plus->setObjectName(QStringLiteral("plus"));
         connect(minus, &QPushButton::clicked, this, [this, i] { changeQty(i, -1); });
         connect(plus, &QPushButton::clicked, this, [this, i] { changeQty(i, +1); });
-        for (auto* b : {minus, plus}) b->setFixedSize(36, 36);
+        for (auto* b : {minus, plus}) {
+            b->setFixedSize(36, 36);
+            b->setProperty("variant", QStringLiteral("outlined"));
+            b->setStyleSheet(
+                QStringLiteral("QPushButton { min-height: 0; padding: 0; border-radius: 18px;"
+                               " font-size: 18px; }"));
+        }
         row->addWidget(minus);
         row->addWidget(q);
         row->addWidget(plus);

@@ -107,9 +107,10 @@ QPushButton* makeChip(QWidget* parent) {
     chip->setAutoDefault(false);
     chip->setStyleSheet(
         QStringLiteral(
-            "QPushButton { border: 1px solid %1; border-radius: 16px; padding: 6px 14px; background: white; }"
+            "QPushButton { min-height: 34px; border: 1px solid %1; border-radius: 17px; padding: 0 14px;"
+            " background: white; color: %3; font-size: 14px; font-weight: 600; }"
             "QPushButton:checked { background: %2; color: white; border-color: %2; }")
-            .arg(colors::border.name(), BrandContext::primary().name()));
+            .arg(colors::border.name(), BrandContext::primary().name(), colors::text.name()));
     return chip;
 }
 
@@ -130,7 +131,7 @@ QWidget* chipRow(QWidget* parent, QWidget** inner) {
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFixedHeight(48);
+    scroll->setFixedHeight(56);  // a chip, its margins and room for the scroll bar under it
     auto* row = new QWidget(scroll);
     auto* lay = new QHBoxLayout(row);
     lay->setContentsMargins(12, 4, 12, 4);

@@ -118,6 +118,12 @@ TEST_F(CheckoutTest, InstallmentPreview) {
     type("paid", QStringLiteral("666.67"));
     EXPECT_NEAR(sheet->financed(), 333.33, 1e-9);
     EXPECT_EQ(sheet->markupAmount(), 50);
+
+    // A negative percent adds nothing, in the preview as in the plan.
+    type("markup", QStringLiteral("-10"));
+    EXPECT_EQ(sheet->markupAmount(), 0);
+    EXPECT_EQ(rowValue("sum_markup"), QStringLiteral("0 ج.م"));
+    EXPECT_EQ(rowValue("sum_installments"), QStringLiteral("333.33 ج.م"));
 }
 
 TEST_F(CheckoutTest, CustomerPricesFallBackToTheLevel) {
