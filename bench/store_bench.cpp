@@ -1,11 +1,14 @@
-// Store load and commit at 1,000, 10,000 and 100,000 sale invoices.
+// Store load and commit at 1,000, 10,000 and 100,000 sale invoices, each size once as a counter shop
+// and once with the device desk's records as well.
 //
-//   store_bench            every size, each in a process of its own (so peak memory is per size)
-//   store_bench 100000     one size
+//   store_bench                   every size, each in a process of its own (so peak memory is per size)
+//   store_bench 100000            one size, counter shop
+//   store_bench 100000 services   one size, with devices, orders, repairs, plans and wallet moves
 //
 // For each size: the load time of the stored document (and Python's json module on the same file),
-// the UI-thread time of one commit after one small change, the writer thread's time for it, the
-// document's size and the process's peak memory.
+// the UI-thread time of one commit after one small change (with the machine settled, and right after
+// the previous save), the writer thread's time for it, the document's size and the process's peak
+// memory.
 
 #include <QCoreApplication>
 #include <QCoroFuture>
@@ -14,6 +17,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -104,6 +108,89 @@ void fill(AppStore& s, int n, const FakeClock& clock) {
     std::reverse(s.cash.begin(), s.cash.end());
 }
 
+// The device desk of the same shop: one device per 5 invoices with its two events, one order and one
+// repair ticket per 50, one installment plan of 12 months per 100, three wallets and one wallet move
+// per 5 invoices.
+void fillServices(AppStore& s, int n, const FakeClock& clock) {
+    const DateTime now = clock.now();
+    const auto& product = *s.products.front();
+    for (int i = 0; i < n / 5; ++i) {
+        auto d = std::make_shared<Device>();
+        d->id = s.newId();
+        d->imei = QString::number(350000000000000LL + i);
+        d->productId = product.id;
+        d->status = i % 3 == 0 ? DeviceStatus::available : DeviceStatus::sold;
+        d->cost = 7000;
+        d->buyInvoiceId = s.newId();
+        if (d->status == DeviceStatus::sold) d->saleInvoiceId = s.newId();
+        d->history = {DeviceEvent{now, QStringLiteral("purchase"), QStringLiteral("من المورد بسعر 7000 ج.م"),
+                                  QStringLiteral("شراء 1")},
+                      DeviceEvent{now, QStringLiteral("sale"), QStringLiteral("لـ عميل نقدي بسعر 9000 ج.م"),
+                                  QStringLiteral("بيع 1")}};
+        s.devices.push_back(d);
+    }
+    for (int i = 0; i < n / 50; ++i) {
+        auto o = std::make_shared<OnlineOrder>();
+        o->id = s.newId();
+        o->number = 1001 + i;
+        o->customerName = QStringLiteral("عميل الطلب %1").arg(i);
+        o->phone = QStringLiteral("0100000%1").arg(i);
+        o->address = QStringLiteral("الجيزة");
+        o->lines = {Line(product.id, product.name, 1, product.price, product.cost),
+                    Line(product.id, product.name, 2, product.price, product.cost)};
+        o->date = now;
+        o->status = OrderStatus::delivered;
+        o->invoiceNumber = i + 1;
+        s.orders.push_back(o);
+
+        auto t = std::make_shared<RepairTicket>();
+        t->id = s.newId();
+        t->number = 1001 + i;
+        t->createdAt = now;
+        t->customerName = o->customerName;
+        t->phone = o->phone;
+        t->deviceName = QStringLiteral("هاتف");
+        t->issue = QStringLiteral("الشاشة مكسورة");
+        t->estimate = 400;
+        t->status = RepairStatus::delivered;
+        t->deliveredAt = now;
+        t->parts = {RepairPart{product.id, QStringLiteral("شاشة"), 1, 300, 200, QStringLiteral("main")}};
+        t->history = {RepairEvent{now, QStringLiteral("استلام الجهاز"), QStringLiteral("المدير")},
+                      RepairEvent{now, QStringLiteral("جاهز"), QStringLiteral("المدير")},
+                      RepairEvent{now, QStringLiteral("تسليم للعميل"), QStringLiteral("المدير")}};
+        s.repairs.push_back(t);
+    }
+    for (int i = 0; i < n / 100; ++i) {
+        auto p = std::make_shared<InstallmentPlan>();
+        p->id = s.newId();
+        p->number = i + 1;
+        p->createdAt = now;
+        p->customerId = s.customers[std::size_t(i) % s.customers.size()]->id;
+        p->invoiceId = s.newId();
+        p->goodsTotal = 12000;
+        p->downPayment = 2000;
+        p->guarantor.name = QStringLiteral("ضامن");
+        p->schedule = buildSchedule(now.addMonths(1), 12, 11000);
+        s.plans.push_back(p);
+    }
+    for (int w = 0; w < 3; ++w)
+        s.wallets.push_back(
+            std::make_shared<Wallet>(s.newId(), QStringLiteral("محفظة %1").arg(w), WalletProvider::vodafone));
+    for (int i = 0; i < n / 5; ++i) {
+        auto tx = std::make_shared<WalletTx>();
+        tx->id = s.newId();
+        tx->walletId = s.wallets[std::size_t(i) % 3]->id;
+        tx->date = now;
+        tx->kind = QStringLiteral("send");
+        tx->amount = 500 + i % 100;
+        tx->fee = 5;
+        tx->phone = QStringLiteral("0101234567");
+        tx->note = QStringLiteral("تحويل");
+        tx->by = QStringLiteral("المدير");
+        s.walletTxs.push_back(tx);
+    }
+}
+
 struct Python {
     double loads = -1, loadFile = -1;
 };
@@ -124,7 +211,7 @@ Python pythonBaseline(const QString& file) {
     return out;
 }
 
-int runOne(int n) {
+int runOne(int n, bool services) {
     QTemporaryDir dir;
     FakeClock clock;
     QElapsedTimer t;
@@ -134,6 +221,7 @@ int runOne(int n) {
         QCoro::waitFor(s.load());
         s.finishSetup("المدير", "0100", "7391", "محل الاختبار", "phones");
         fill(s, n, clock);
+        if (services) fillServices(s, n, clock);
         QCoro::waitFor(s._save());
         prefs.flush();
     }
@@ -158,9 +246,18 @@ int runOne(int n) {
     }
 
     // One small change at a time, as a screen makes it, then the commit. The UI thread's part is the
-    // commit call (listeners, then taking the copies) and the hand-off of the finished text.
-    std::vector<double> uiWall, uiCpu, writer;
-    for (int round = 0; round < 9; ++round) {
+    // commit call (listeners, then taking the copies) and the hand-off of the finished text. Each
+    // commit is timed twice over: once the previous document is on disk and the machine has settled,
+    // and right after the previous save reported, while the file writer still lets go of it.
+    struct Figures {
+        std::vector<double> wall, cpu, writer;
+    } settled, busy;
+    for (int round = 0; round < 18; ++round) {
+        Figures& f = round % 2 == 0 ? settled : busy;
+        if (&f == &settled) {
+            prefs.flush();
+            QThread::msleep(300);
+        }
         s.invoices[std::size_t(round * 37) % s.invoices.size()]->paid += 1;
         QElapsedTimer w;
         w.start();
@@ -168,14 +265,14 @@ int runOne(int n) {
         s.commit();
         const qint64 commitNs = w.nsecsElapsed(), commitCpuNs = threadCpuNs() - cpu0;
         const bool ok = QCoro::waitFor(awaited(s.lastSave()));
-        writer.push_back(ms(w.nsecsElapsed()));
+        f.writer.push_back(ms(w.nsecsElapsed()));
         if (!ok) {
             std::fprintf(stderr, "save failed\n");
             return 1;
         }
         const double handOff = double(s.saver().stats().handOffMicros) / 1000;
-        uiWall.push_back(ms(commitNs) + handOff);
-        uiCpu.push_back(ms(commitCpuNs) + handOff);
+        f.wall.push_back(ms(commitNs) + handOff);
+        f.cpu.push_back(ms(commitCpuNs) + handOff);
     }
     prefs.flush();
     const Python py = pythonBaseline(file);
@@ -184,14 +281,15 @@ int runOne(int n) {
         std::sort(v.begin(), v.end());
         return v[v.size() / 2];
     };
+    auto most = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };
     std::printf(
-        "%7d invoices: document %6.1f MB | load %7.1f ms (reading the key %6.1f, records %7.1f) | "
+        "%7d invoices%s: document %6.1f MB | load %7.1f ms (reading the key %6.1f, records %7.1f) | "
         "python json.load %7.1f ms, json.loads %7.1f ms | commit on the UI thread: median %5.2f ms, "
-        "max %6.2f ms (its CPU time median %5.2f ms) | writer thread median %7.1f ms | peak memory %6.1f "
-        "MB\n",
-        n, double(bytes) / 1e6, ms(loadNs), ms(readNs), ms(parseNs), py.loadFile, py.loads, median(uiWall),
-        *std::max_element(uiWall.begin(), uiWall.end()), median(uiCpu), median(writer),
-        double(peakKb()) / 1024);
+        "max %6.2f ms (its CPU time median %5.2f ms); right after the previous save: median %5.2f ms, "
+        "max %6.2f ms | writer thread median %7.1f ms | peak memory %6.1f MB\n",
+        n, services ? " + services" : "", double(bytes) / 1e6, ms(loadNs), ms(readNs), ms(parseNs),
+        py.loadFile, py.loads, median(settled.wall), most(settled.wall), median(settled.cpu),
+        median(busy.wall), most(busy.wall), median(settled.writer), double(peakKb()) / 1024);
     std::fflush(stdout);
     return 0;
 }
@@ -200,12 +298,15 @@ int runOne(int n) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (argc > 1) return runOne(std::atoi(argv[1]));
-    for (int n : {1000, 10000, 100000}) {
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {QString::number(n)});
-        if (!child.waitForFinished(-1) || child.exitCode() != 0) return 1;
-    }
+    if (argc > 1) return runOne(std::atoi(argv[1]), argc > 2 && std::string(argv[2]) == "services");
+    for (int n : {1000, 10000, 100000})
+        for (const char* kind : {"", "services"}) {
+            QProcess child;
+            child.setProcessChannelMode(QProcess::ForwardedChannels);
+            QStringList args{QString::number(n)};
+            if (*kind) args << kind;
+            child.start(QCoreApplication::applicationFilePath(), args);
+            if (!child.waitForFinished(-1) || child.exitCode() != 0) return 1;
+        }
     return 0;
 }

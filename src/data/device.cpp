@@ -1,7 +1,5 @@
 #include "data/device.h"
 
-#include "data/untouched.h"
-
 namespace zv {
 
 QString DeviceStatus::label(const QString& status) {
@@ -76,17 +74,13 @@ Json Device::toJson() const {
     return j;
 }
 
-bool DeviceEvent::unchangedSince(const DeviceEvent& c) const {
-    return untouched(date, c.date) && untouched(kind, c.kind) && untouched(note, c.note) &&
-           untouched(ref, c.ref);
+void DeviceEvent::fingerprint(Fingerprint& f) const {
+    f.all(date, kind, note, ref);
 }
 
-bool Device::unchangedSince(const Device& c) const {
-    return untouched(id, c.id) && untouched(imei, c.imei) && untouched(productId, c.productId) &&
-           untouched(status, c.status) && untouched(storeId, c.storeId) && untouched(cost, c.cost) &&
-           untouched(buyInvoiceId, c.buyInvoiceId) && untouched(saleInvoiceId, c.saleInvoiceId) &&
-           untouched(customerId, c.customerId) && untouched(used, c.used) &&
-           untouched(usedBuyId, c.usedBuyId) && untouched(history, c.history);
+void Device::fingerprint(Fingerprint& f) const {
+    f.all(id, imei, productId, status, storeId, cost, buyInvoiceId, saleInvoiceId, customerId, used,
+          usedBuyId, history);
 }
 
 }  // namespace zv

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "data/fingerprint.h"
 #include "data/json_read.h"
 #include "platform/date_time.h"
 
@@ -35,7 +36,7 @@ class DeviceEvent {
 
     static DeviceEvent fromJson(const Json& j);
     Json toJson() const;
-    bool unchangedSince(const DeviceEvent& copy) const;
+    void fingerprint(Fingerprint& f) const;  // see fingerprint.h
 };
 
 class Device {
@@ -57,7 +58,7 @@ class Device {
 
     static std::shared_ptr<Device> fromJson(const Json& j);
     Json toJson() const;
-    bool unchangedSince(const Device& copy) const;
+    void fingerprint(Fingerprint& f) const;  // see fingerprint.h
 };
 
 }  // namespace zv

@@ -1,7 +1,5 @@
 #include "data/installment_plan.h"
 
-#include "data/untouched.h"
-
 #include <cmath>
 
 #include "data/money.h"
@@ -194,23 +192,17 @@ std::vector<Installment> buildSchedule(const DateTime& firstDue, int count, doub
     return out;
 }
 
-bool Guarantor::unchangedSince(const Guarantor& c) const {
-    return untouched(name, c.name) && untouched(phone, c.phone) && untouched(idNo, c.idNo) &&
-           untouched(address, c.address);
+void Guarantor::fingerprint(Fingerprint& f) const {
+    f.all(name, phone, idNo, address);
 }
 
-bool Installment::unchangedSince(const Installment& c) const {
-    return untouched(index, c.index) && untouched(due, c.due) && untouched(amount, c.amount) &&
-           untouched(paid, c.paid) && untouched(paidAt, c.paidAt);
+void Installment::fingerprint(Fingerprint& f) const {
+    f.all(index, due, amount, paid, paidAt);
 }
 
-bool InstallmentPlan::unchangedSince(const InstallmentPlan& c) const {
-    return untouched(id, c.id) && untouched(number, c.number) && untouched(createdAt, c.createdAt) &&
-           untouched(customerId, c.customerId) && untouched(invoiceId, c.invoiceId) &&
-           untouched(customerIdNo, c.customerIdNo) && untouched(goodsTotal, c.goodsTotal) &&
-           untouched(downPayment, c.downPayment) && untouched(markupPercent, c.markupPercent) &&
-           untouched(lateFee, c.lateFee) && untouched(guarantor, c.guarantor) &&
-           untouched(schedule, c.schedule) && untouched(lateFeesCollected, c.lateFeesCollected);
+void InstallmentPlan::fingerprint(Fingerprint& f) const {
+    f.all(id, number, createdAt, customerId, invoiceId, customerIdNo, goodsTotal, downPayment, markupPercent,
+          lateFee, guarantor, schedule, lateFeesCollected);
 }
 
 }  // namespace zv

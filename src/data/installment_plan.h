@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "data/fingerprint.h"
 #include "data/json_read.h"
 #include "platform/date_time.h"
 
@@ -23,7 +24,7 @@ class Guarantor {
 
     static Guarantor fromJson(const Json& j);
     Json toJson() const;
-    bool unchangedSince(const Guarantor& copy) const;
+    void fingerprint(Fingerprint& f) const;  // see fingerprint.h
 };
 
 class Installment {
@@ -43,7 +44,7 @@ class Installment {
 
     static Installment fromJson(const Json& j);
     Json toJson() const;
-    bool unchangedSince(const Installment& copy) const;
+    void fingerprint(Fingerprint& f) const;  // see fingerprint.h
 };
 
 class InstallmentPlan {
@@ -78,7 +79,7 @@ class InstallmentPlan {
 
     static std::shared_ptr<InstallmentPlan> fromJson(const Json& j);
     Json toJson() const;
-    bool unchangedSince(const InstallmentPlan& copy) const;
+    void fingerprint(Fingerprint& f) const;  // see fingerprint.h
 };
 
 // `count` monthly installments for `total`: every one but the last is the same multiple of

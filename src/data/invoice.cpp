@@ -67,8 +67,7 @@ Json Invoice::toJson() const {
 
 void Invoice::fingerprint(Fingerprint& f) const {
     f.all(id, number, type, partyId, partyName, discount, paid, date, cashier, source, storeId, returnOf);
-    f.add(qint64(lines.size()));
-    for (const Line& l : lines) f.all(l.productId, l.name, l.qty, l.price, l.cost, l.serials);
+    f.add(lines);
 }
 
 }  // namespace zv

@@ -1,7 +1,5 @@
 #include "data/line.h"
 
-#include "data/untouched.h"
-
 namespace zv {
 
 Line Line::fromJson(const Json& j) {
@@ -42,9 +40,8 @@ Json Line::toJson() const {
     return j;
 }
 
-bool Line::unchangedSince(const Line& c) const {
-    return untouched(productId, c.productId) && untouched(name, c.name) && untouched(qty, c.qty) &&
-           untouched(price, c.price) && untouched(cost, c.cost) && untouched(serials, c.serials);
+void Line::fingerprint(Fingerprint& f) const {
+    f.all(productId, name, qty, price, cost, serials);
 }
 
 }  // namespace zv

@@ -5,6 +5,7 @@
 #include <QString>
 #include <vector>
 
+#include "data/fingerprint.h"
 #include "data/json_read.h"
 
 namespace zv {
@@ -32,8 +33,8 @@ class Line {
     Line copy() const { return *this; }
 
     static Line fromJson(const Json& j);
-    Json toJson() const;  // "serials" only when there are some
-    bool unchangedSince(const Line& copy) const;
+    Json toJson() const;                     // "serials" only when there are some
+    void fingerprint(Fingerprint& f) const;  // see fingerprint.h
 };
 
 }  // namespace zv

@@ -1,7 +1,5 @@
 #include "data/online_order.h"
 
-#include "data/untouched.h"
-
 namespace zv {
 
 QString OrderStatus::label(const QString& status) {
@@ -90,16 +88,10 @@ Json OnlineOrder::toJson() const {
     return j;
 }
 
-bool OnlineOrder::unchangedSince(const OnlineOrder& c) const {
-    return untouched(id, c.id) && untouched(number, c.number) && untouched(customerName, c.customerName) &&
-           untouched(phone, c.phone) && untouched(address, c.address) && untouched(note, c.note) &&
-           untouched(lines, c.lines) && untouched(date, c.date) && untouched(status, c.status) &&
-           untouched(invoiceNumber, c.invoiceNumber) && untouched(source, c.source) &&
-           untouched(externalId, c.externalId) && untouched(code, c.code) &&
-           untouched(currency, c.currency) && untouched(paymentStatus, c.paymentStatus) &&
-           untouched(gateway, c.gateway) && untouched(shipping, c.shipping) &&
-           untouched(discount, c.discount) && untouched(returnInvoiceNumber, c.returnInvoiceNumber) &&
-           untouched(stockTracked, c.stockTracked) && untouched(stockApplied, c.stockApplied);
+void OnlineOrder::fingerprint(Fingerprint& f) const {
+    f.all(id, number, customerName, phone, address, note, lines, date, status, invoiceNumber, source,
+          externalId, code, currency, paymentStatus, gateway, shipping, discount, returnInvoiceNumber,
+          stockTracked, stockApplied);
 }
 
 }  // namespace zv

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "data/fingerprint.h"
 #include "data/json_read.h"
 #include "data/line.h"
 #include "platform/date_time.h"
@@ -62,7 +63,7 @@ class OnlineOrder {
 
     static std::shared_ptr<OnlineOrder> fromJson(const Json& j);
     Json toJson() const;
-    bool unchangedSince(const OnlineOrder& copy) const;
+    void fingerprint(Fingerprint& f) const;  // see fingerprint.h
 };
 
 }  // namespace zv

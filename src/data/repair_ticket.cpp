@@ -1,7 +1,5 @@
 #include "data/repair_ticket.h"
 
-#include "data/untouched.h"
-
 namespace zv {
 
 const QStringList& RepairStatus::all() {
@@ -151,25 +149,17 @@ Json RepairTicket::toJson() const {
     return j;
 }
 
-bool RepairPart::unchangedSince(const RepairPart& c) const {
-    return untouched(productId, c.productId) && untouched(name, c.name) && untouched(qty, c.qty) &&
-           untouched(price, c.price) && untouched(cost, c.cost) && untouched(storeId, c.storeId);
+void RepairPart::fingerprint(Fingerprint& f) const {
+    f.all(productId, name, qty, price, cost, storeId);
 }
 
-bool RepairEvent::unchangedSince(const RepairEvent& c) const {
-    return untouched(date, c.date) && untouched(text, c.text) && untouched(by, c.by);
+void RepairEvent::fingerprint(Fingerprint& f) const {
+    f.all(date, text, by);
 }
 
-bool RepairTicket::unchangedSince(const RepairTicket& c) const {
-    return untouched(id, c.id) && untouched(number, c.number) && untouched(createdAt, c.createdAt) &&
-           untouched(customerName, c.customerName) && untouched(phone, c.phone) &&
-           untouched(customerId, c.customerId) && untouched(deviceName, c.deviceName) &&
-           untouched(imei, c.imei) && untouched(issue, c.issue) && untouched(accessories, c.accessories) &&
-           untouched(passcode, c.passcode) && untouched(estimate, c.estimate) &&
-           untouched(deposit, c.deposit) && untouched(labor, c.labor) &&
-           untouched(technician, c.technician) && untouched(status, c.status) &&
-           untouched(warrantyDays, c.warrantyDays) && untouched(deliveredAt, c.deliveredAt) &&
-           untouched(parts, c.parts) && untouched(history, c.history);
+void RepairTicket::fingerprint(Fingerprint& f) const {
+    f.all(id, number, createdAt, customerName, phone, customerId, deviceName, imei, issue, accessories,
+          passcode, estimate, deposit, labor, technician, status, warrantyDays, deliveredAt, parts, history);
 }
 
 }  // namespace zv

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "data/fingerprint.h"
 #include "data/json_read.h"
 #include "platform/date_time.h"
 
@@ -42,7 +43,7 @@ class RepairPart {
 
     static RepairPart fromJson(const Json& j);
     Json toJson() const;
-    bool unchangedSince(const RepairPart& copy) const;
+    void fingerprint(Fingerprint& f) const;  // see fingerprint.h
 };
 
 class RepairEvent {
@@ -53,7 +54,7 @@ class RepairEvent {
 
     static RepairEvent fromJson(const Json& j);
     Json toJson() const;
-    bool unchangedSince(const RepairEvent& copy) const;
+    void fingerprint(Fingerprint& f) const;  // see fingerprint.h
 };
 
 class RepairTicket {
@@ -92,7 +93,7 @@ class RepairTicket {
 
     static std::shared_ptr<RepairTicket> fromJson(const Json& j);
     Json toJson() const;
-    bool unchangedSince(const RepairTicket& copy) const;
+    void fingerprint(Fingerprint& f) const;  // see fingerprint.h
 };
 
 }  // namespace zv

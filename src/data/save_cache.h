@@ -6,8 +6,7 @@
 // A list is cut into blocks of a few dozen records. Where a block ends depends on the records
 // themselves (their addresses), so putting a record at the front or taking one out disturbs only the
 // block around it. Each block holds a copy of its records as they are to be written and their
-// fingerprints (fingerprint.h), or, for records that compare themselves with a copy instead, only the
-// copy (untouched.h). The copies share their text buffers with the live records, so they
+// fingerprints (fingerprint.h). The copies share their text buffers with the live records, so they
 // are cheap, and the writer thread formats them while the screens go on changing the live records.
 // A block whose records all still have their fingerprints is reused with its text; any other block
 // is made anew.
@@ -30,11 +29,6 @@ namespace zv {
 template <class T>
 concept Fingerprinted = requires(const T& t, Fingerprint& f) {
     t.fingerprint(f);
-};
-// The slower way, for records that compare themselves with their copy (untouched.h).
-template <class T>
-concept ChangeTracked = requires(const T& t) {
-    t.unchangedSince(t);
 };
 
 template <class T>
@@ -159,18 +153,13 @@ class ListSaveCache {
 
     static bool same(const Block& b, const std::vector<std::shared_ptr<T>>& list, std::size_t i,
                      std::size_t j) {
-        if constexpr (!Fingerprinted<T> && !ChangeTracked<T>) {
+        if constexpr (!Fingerprinted<T>) {
             return false;  // a record that cannot tell is copied and written anew every time
         } else {
             if (b.records.size() != j - i) return false;
             for (std::size_t k = 0; k < b.records.size(); ++k) {
                 const T* r = list[i + k].get();
-                if (b.records[k] != r) return false;
-                if constexpr (Fingerprinted<T>) {
-                    if (fingerprintOf(*r) != b.prints[k]) return false;
-                } else {
-                    if (!r->unchangedSince(b.copies[k])) return false;
-                }
+                if (b.records[k] != r || fingerprintOf(*r) != b.prints[k]) return false;
             }
             return true;
         }

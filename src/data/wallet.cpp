@@ -1,7 +1,5 @@
 #include "data/wallet.h"
 
-#include "data/untouched.h"
-
 #include <cmath>
 
 #include "data/money.h"
@@ -202,20 +200,13 @@ Json WalletTx::toJson() const {
     return j;
 }
 
-bool Wallet::unchangedSince(const Wallet& c) const {
-    return untouched(id, c.id) && untouched(name, c.name) && provider == c.provider &&
-           untouched(number, c.number) && untouched(dailyLimit, c.dailyLimit) &&
-           untouched(monthlyLimit, c.monthlyLimit) && untouched(sendFeePct, c.sendFeePct) &&
-           untouched(receiveFeePct, c.receiveFeePct) && untouched(minFee, c.minFee) &&
-           untouched(providerFeePct, c.providerFeePct) && untouched(providerFeeMax, c.providerFeeMax) &&
-           untouched(active, c.active);
+void Wallet::fingerprint(Fingerprint& f) const {
+    f.all(id, name, int(provider), number, dailyLimit, monthlyLimit, sendFeePct, receiveFeePct, minFee,
+          providerFeePct, providerFeeMax, active);
 }
 
-bool WalletTx::unchangedSince(const WalletTx& c) const {
-    return untouched(id, c.id) && untouched(walletId, c.walletId) && untouched(date, c.date) &&
-           untouched(kind, c.kind) && untouched(amount, c.amount) && untouched(fee, c.fee) &&
-           untouched(providerFee, c.providerFee) && untouched(phone, c.phone) && untouched(note, c.note) &&
-           untouched(by, c.by) && untouched(partyId, c.partyId) && untouched(invoiceId, c.invoiceId);
+void WalletTx::fingerprint(Fingerprint& f) const {
+    f.all(id, walletId, date, kind, amount, fee, providerFee, phone, note, by, partyId, invoiceId);
 }
 
 }  // namespace zv

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "data/fingerprint.h"
 #include "data/json_read.h"
 #include "platform/date_time.h"
 
@@ -77,7 +78,7 @@ class Wallet {
 
     static std::shared_ptr<Wallet> fromJson(const Json& j);
     Json toJson() const;
-    bool unchangedSince(const Wallet& copy) const;
+    void fingerprint(Fingerprint& f) const;  // see fingerprint.h
 };
 
 class WalletTx {
@@ -103,7 +104,7 @@ class WalletTx {
 
     static std::shared_ptr<WalletTx> fromJson(const Json& j);
     Json toJson() const;
-    bool unchangedSince(const WalletTx& copy) const;
+    void fingerprint(Fingerprint& f) const;  // see fingerprint.h
 };
 
 }  // namespace zv

@@ -225,6 +225,13 @@ void FilePreferences::run() {
                 ok = f.commit() && ok;
             }
         }
+        {
+            std::lock_guard lock(mutex_);
+            writing_.reset();  // on disk now: readers read the file
+        }
+        // A large document is let go of before anyone hears of the write: freeing it stalls every
+        // thread of the program for a moment, and the one who hears is typically about to commit again.
+        job->value.reset();
         for (auto& p : job->promises) {
             p->addResult(ok);
             p->finish();
@@ -232,7 +239,6 @@ void FilePreferences::run() {
         {
             std::lock_guard lock(mutex_);
             --inFlight_;
-            writing_.reset();
             if (!ok) allOk_ = false;
         }
         idle_.notify_all();

@@ -6,23 +6,48 @@
 #include "data/installment_plan.h"
 #include "data/online_order.h"
 #include "data/repair_ticket.h"
+#include "data/save_cache.h"
+#include "data/store_data.h"
+#include "data/used_buy.h"
 #include "data/wallet.h"
 
 using namespace zv;
 
 namespace {
 
-// Each change of one field must make the record differ from the copy the save cache keeps.
+template <class T>
+std::string savedText(const typename ListSaveCache<T>::Blocks& blocks) {
+    std::string out;
+    for (const auto& b : blocks) {
+        b->format();
+        out += b->text;
+    }
+    return out;
+}
+
+// A record the save cache has seen keeps its saved text while it is left alone; a change of any one
+// field is noticed and its new text is written.
 template <class T>
 void expectEveryChangeSeen(const T& base,
                            const std::vector<std::pair<const char*, std::function<void(T&)>>>& changes) {
-    const T copy = base;
-    ASSERT_TRUE(base.unchangedSince(copy));
+    {
+        const RecordList<T> list{std::make_shared<T>(base)};
+        ListSaveCache<T> cache;
+        const auto first = cache.refresh(list, false, "test", nullptr);
+        const auto again = cache.refresh(list, false, "test", nullptr);
+        ASSERT_EQ(again.size(), 1u);
+        EXPECT_EQ(again[0], first[0]);  // the same block, text and all
+        EXPECT_EQ(savedText<T>(again), list[0]->toJson().dump());
+    }
     for (const auto& [field, change] : changes) {
-        T r = copy;
-        EXPECT_TRUE(r.unchangedSince(copy)) << field;
-        change(r);
-        EXPECT_FALSE(r.unchangedSince(copy)) << field;
+        SCOPED_TRACE(field);
+        const RecordList<T> list{std::make_shared<T>(base)};
+        ListSaveCache<T> cache;
+        const std::string before = savedText<T>(cache.refresh(list, false, "test", nullptr));
+        change(*list[0]);
+        const auto after = cache.refresh(list, false, "test", nullptr);
+        EXPECT_NE(savedText<T>(after), before);
+        EXPECT_EQ(savedText<T>(after), list[0]->toJson().dump());
     }
 }
 
@@ -30,7 +55,7 @@ const DateTime kLater(2026, 5, 1, 12);
 
 }  // namespace
 
-TEST(RecordChanges, DeviceAndOrder) {
+TEST(RecordFingerprints, DeviceAndOrder) {
     Device d;
     d.history.push_back(DeviceEvent{});
     expectEveryChangeSeen<Device>(d,
@@ -82,7 +107,7 @@ TEST(RecordChanges, DeviceAndOrder) {
             {"stockApplied", [](OnlineOrder& r) { r.stockApplied = true; }}});
 }
 
-TEST(RecordChanges, PlanAndTicket) {
+TEST(RecordFingerprints, PlanAndTicket) {
     InstallmentPlan p;
     p.schedule = buildSchedule(DateTime(2026, 2, 1), 2, 100);
     expectEveryChangeSeen<InstallmentPlan>(
@@ -141,7 +166,7 @@ TEST(RecordChanges, PlanAndTicket) {
             {"event by", [](RepairTicket& r) { r.history[0].by = "x"; }}});
 }
 
-TEST(RecordChanges, WalletAndTransaction) {
+TEST(RecordFingerprints, WalletAndTransaction) {
     expectEveryChangeSeen<Wallet>(Wallet("w", "n", WalletProvider::vodafone),
                                   {{"id", [](Wallet& r) { r.id = "x"; }},
                                    {"name", [](Wallet& r) { r.name = "x"; }},
@@ -167,4 +192,27 @@ TEST(RecordChanges, WalletAndTransaction) {
                                                  {"by", [](WalletTx& r) { r.by = "x"; }},
                                                  {"partyId", [](WalletTx& r) { r.partyId = "x"; }},
                                                  {"invoiceId", [](WalletTx& r) { r.invoiceId = "x"; }}});
+}
+
+TEST(RecordFingerprints, UsedBuy) {
+    UsedBuy b;
+    b.checks = {{"الشاشة", true}};
+    expectEveryChangeSeen<UsedBuy>(b, {{"id", [](UsedBuy& r) { r.id = "x"; }},
+                                       {"number", [](UsedBuy& r) { r.number = 2; }},
+                                       {"date", [](UsedBuy& r) { r.date = kLater; }},
+                                       {"imei", [](UsedBuy& r) { r.imei = "x"; }},
+                                       {"productId", [](UsedBuy& r) { r.productId = "x"; }},
+                                       {"sellerName", [](UsedBuy& r) { r.sellerName = "x"; }},
+                                       {"sellerPhone", [](UsedBuy& r) { r.sellerPhone = "x"; }},
+                                       {"sellerIdNo", [](UsedBuy& r) { r.sellerIdNo = "x"; }},
+                                       {"check passed", [](UsedBuy& r) { r.checks[0].second = false; }},
+                                       {"check added",
+                                        [](UsedBuy& r) {
+                                            r.checks.push_back({"x", true});
+                                        }},
+                                       {"battery", [](UsedBuy& r) { r.battery = 80; }},
+                                       {"notes", [](UsedBuy& r) { r.notes = "x"; }},
+                                       {"price", [](UsedBuy& r) { r.price = 1; }},
+                                       {"cashier", [](UsedBuy& r) { r.cashier = "x"; }},
+                                       {"tradeInInvoiceId", [](UsedBuy& r) { r.tradeInInvoiceId = "x"; }}});
 }
