@@ -25,13 +25,18 @@ Line Line::fromJson(const Json& j) {
     return l;
 }
 
-Json Line::toJson() const {
+Json goodsJson(const QString& productId, const QString& name, double qty, double price, double cost) {
     Json j = Json::object();
     j["productId"] = jtext(productId);
     j["name"] = jtext(name);
     j["qty"] = qty;
     j["price"] = price;
     j["cost"] = cost;
+    return j;
+}
+
+Json Line::toJson() const {
+    Json j = goodsJson(productId, name, qty, price, cost);
     if (!serials.empty()) {
         Json s = Json::array();
         for (const QString& x : serials) s.push_back(jtext(x));

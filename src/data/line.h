@@ -10,6 +10,9 @@
 
 namespace zv {
 
+// The fields every row of goods writes first, in this order: productId, name, qty, price and cost.
+Json goodsJson(const QString& productId, const QString& name, double qty, double price, double cost);
+
 class Line {
   public:
     QString productId;  // also the special ids that name no product (markup, shipping, unlinked online goods)

@@ -1,5 +1,7 @@
 #include "data/repair_ticket.h"
 
+#include "data/line.h"
+
 namespace zv {
 
 const QStringList& RepairStatus::all() {
@@ -47,12 +49,7 @@ RepairPart RepairPart::fromJson(const Json& j) {
 }
 
 Json RepairPart::toJson() const {
-    Json j = Json::object();
-    j["productId"] = jtext(productId);
-    j["name"] = jtext(name);
-    j["qty"] = qty;
-    j["price"] = price;
-    j["cost"] = cost;
+    Json j = goodsJson(productId, name, qty, price, cost);
     if (storeId != u"main") j["storeId"] = jtext(storeId);
     return j;
 }
