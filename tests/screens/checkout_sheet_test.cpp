@@ -264,10 +264,7 @@ TEST_F(CheckoutTest, ChecksRunInOrderWithTheirMessages) {
         type("paid", QString::fromUtf8(c.paid));
         type("guarantorName", QString::fromUtf8(c.guarantor));
         if (c.trade > 0) {
-            UsedDraft d;
-            d.product = phone;
-            d.imei = QStringLiteral("111");
-            d.price = c.trade;
+            const UsedDraft d = test::tradeIn(phone, QStringLiteral("111"), c.trade);
             sheet->setTradeIn(d);
         }
         const auto invoicesBefore = f.store.invoices.size();
@@ -286,10 +283,7 @@ TEST_F(CheckoutTest, TradeInCardAndAmounts) {
     auto used = f.product(QStringLiteral("آيفون 11"), 0, 0, true);
     cart.push_back(lineOf(p, 1));
     open();
-    UsedDraft d;
-    d.product = used;
-    d.imei = QStringLiteral("352099001761481");
-    d.price = 300;
+    const UsedDraft d = test::tradeIn(used, QStringLiteral("352099001761481"), 300);
     sheet->setTradeIn(d);
     EXPECT_EQ(button(), QStringLiteral("حفظ الفاتورة  •  700 ج.م"));
     EXPECT_EQ(rowValue("sum_cashDue"), QStringLiteral("700 ج.م"));

@@ -182,10 +182,7 @@ TEST_F(CounterSaleTest, WalletTakesWhatIsPaidNowButNeverTheTradeIn) {
     const double cashBefore = f.store.cashBalance();
     tap(p);
     ASSERT_NE(openCheckout(), nullptr);
-    UsedDraft d;
-    d.product = used;
-    d.imei = QStringLiteral("352099001761481");
-    d.price = 300;
+    const UsedDraft d = test::tradeIn(used, QStringLiteral("352099001761481"), 300);
     sheet->setTradeIn(d);
     sheet->setWallet(vodafone);
     save();
@@ -238,10 +235,7 @@ TEST_F(CounterSaleTest, RefusedSaleTakesTheTradeInBack) {
     QTest::mouseClick(picker->findChild<QPushButton*>("add"), Qt::LeftButton);
     test::settle();
     ASSERT_NE(openCheckout(), nullptr);
-    UsedDraft d;
-    d.product = used;
-    d.imei = sold->imei;
-    d.price = 2000;
+    const UsedDraft d = test::tradeIn(used, sold->imei, 2000);
     sheet->setTradeIn(d);
 
     // The sale's own device goes elsewhere the moment the trade-in is recorded.
@@ -301,10 +295,7 @@ TEST_F(CounterSaleTest, InstallmentDownPaymentIncludesTheTradeInButTheWalletGets
     sheet->setMode(2);
     type("paid", QStringLiteral("200"));
     type("guarantorName", QStringLiteral("خالد"));
-    UsedDraft d;
-    d.product = used;
-    d.imei = QStringLiteral("352099001761481");
-    d.price = 300;
+    const UsedDraft d = test::tradeIn(used, QStringLiteral("352099001761481"), 300);
     sheet->setTradeIn(d);
     sheet->setWallet(w);
     EXPECT_EQ(sheet->findChild<QPushButton*>("save")->text(), QStringLiteral("حفظ التقسيط  •  مقدم 200 ج.م"));
@@ -345,10 +336,7 @@ TEST_F(CounterSaleTest, EqualAmountsPassWhateverTheBinaryRounding) {
         ASSERT_NE(openCheckout(), nullptr) << c.name;
         type("discount", QString::fromUtf8(c.discount));
         if (c.trade > 0) {
-            UsedDraft d;
-            d.product = used;
-            d.imei = QStringLiteral("35209900176148%1").arg(imei++);
-            d.price = c.trade;
+            const UsedDraft d = test::tradeIn(used, QStringLiteral("35209900176148%1").arg(imei++), c.trade);
             sheet->setTradeIn(d);
         }
         sheet->setWallet(w);

@@ -74,4 +74,12 @@ QString CounterFixture::toastText() const {
     return labels.isEmpty() ? QString() : labels.back()->text();
 }
 
+UsedDraft tradeIn(const std::shared_ptr<Product>& product, const QString& imei, double price) {
+    UsedDraft d;
+    d.product = product;
+    d.imei = imei;
+    d.price = price;
+    return d;
+}
+
 }  // namespace zv::test

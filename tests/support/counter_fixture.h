@@ -5,6 +5,7 @@
 #include <QString>
 #include <memory>
 
+#include "screens/used_draft.h"
 #include "support/app_fixture.h"
 #include "ui/navigator.h"
 
@@ -40,5 +41,8 @@ class CounterFixture {
     std::unique_ptr<Navigator> nav;
     std::shared_ptr<ProductCategory> phones;  // "موبايلات" of company "سامسونج"
 };
+
+// A trade-in as the used-device form would hand it over.
+UsedDraft tradeIn(const std::shared_ptr<Product>& product, const QString& imei, double price);
 
 }  // namespace zv::test
