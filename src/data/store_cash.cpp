@@ -8,11 +8,11 @@
 #include <algorithm>
 
 #include "data/app_store.h"
+#include "data/store_texts.h"
 
 namespace zv {
 
 namespace {
-const QString kSale = QStringLiteral("sale");
 const QString kExpense = QStringLiteral("expense");
 const QString kNoCategory = QStringLiteral("بدون تصنيف");
 }  // namespace

@@ -5,12 +5,9 @@
 
 #include "data/app_store.h"
 #include "data/store_errors.h"
+#include "data/store_texts.h"
 
 namespace zv {
-
-namespace {
-const QString kSale = QStringLiteral("sale");
-}  // namespace
 
 std::shared_ptr<OnlineOrder> AppStore::placeOrder(const QString& customerName, const QString& phone,
                                                   const QString& address, const QString& note,

@@ -10,11 +10,11 @@
 
 #include "data/app_store.h"
 #include "data/serials.h"
+#include "data/store_texts.h"
 
 namespace zv {
 
 namespace {
-const QString kPounds = QStringLiteral(" ج.م");
 const QString kRepairKind = QStringLiteral("repair");
 
 // A quantity as a decimal number: 0.5, and 0.0 or 3.0 for whole ones.

@@ -10,18 +10,9 @@
 #include "data/app_store.h"
 #include "data/money.h"
 #include "data/store_errors.h"
+#include "data/store_texts.h"
 
 namespace zv {
-
-namespace {
-
-const QString kSale = QStringLiteral("sale");
-const QString kPurchase = QStringLiteral("purchase");
-
-// The money unit in notes.
-const QString kPounds = QStringLiteral(" ج.م");
-
-}  // namespace
 
 QString AppStore::_g(double amount) {
     if (amount == 0) amount = 0;  // no "-0"

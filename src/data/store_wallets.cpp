@@ -8,11 +8,11 @@
 
 #include "data/app_store.h"
 #include "data/money.h"
+#include "data/store_texts.h"
 
 namespace zv {
 
 namespace {
-const QString kPounds = QStringLiteral(" ج.م");
 const QString kWalletKind = QStringLiteral("wallet");
 }  // namespace
 
