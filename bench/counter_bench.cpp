@@ -22,9 +22,9 @@
 #include "platform/preferences.h"
 #include "platform/url_launcher.h"
 #include "screens/app_context.h"
-#include "screens/checkout_sheet.h"
-#include "screens/invoices_screen.h"
-#include "screens/pos_screen.h"
+#include "screens/counter/checkout_sheet.h"
+#include "screens/counter/invoices_screen.h"
+#include "screens/counter/pos_screen.h"
 #include "ui/navigator.h"
 #include "ui/theme.h"
 

@@ -4,14 +4,14 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 
-packages=(
-  build-essential cmake ninja-build ccache pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
-  qt6-pdf-dev qt6-charts-dev qt6-connectivity-dev qt6-svg-dev
-  libgl1-mesa-dev qcoro-qt6-dev nlohmann-json3-dev qtkeychain-qt6-dev
-  libqrencode-dev libzbar-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
-  poppler-utils python3
-)
+# One list per concern under scripts/packages/ (blank lines and "#" comments allowed).
+packages=()
+for list in "$here"/scripts/packages/*.list; do
+  while read -r line; do
+    line=${line%%#*}
+    for p in $line; do packages+=("$p"); done
+  done < "$list"
+done
 # npm fetches the fonts; machines of this kind ship Node.js, Debian's npm only where they do not.
 command -v npm >/dev/null 2>&1 || packages+=(npm)
 missing=()

@@ -10,10 +10,10 @@
 #include <QTranslator>
 
 #include "data/app_store.h"
-#include "screens/home_shell.h"
-#include "screens/login_screen.h"
-#include "screens/setup_screen.h"
-#include "screens/tab_screens.h"
+#include "screens/shell/home_shell.h"
+#include "screens/shell/login_screen.h"
+#include "screens/shell/setup_screen.h"
+#include "screens/shell/tab_screens.h"
 #include "ui/navigator.h"
 #include "ui/theme.h"
 

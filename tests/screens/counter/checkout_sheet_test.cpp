@@ -7,8 +7,8 @@
 #include <QTest>
 
 #include "data/app_store.h"
-#include "screens/checkout_sheet.h"
-#include "screens/pos_screen.h"
+#include "screens/counter/checkout_sheet.h"
+#include "screens/counter/pos_screen.h"
 #include "support/counter_fixture.h"
 #include "ui/controls.h"
 

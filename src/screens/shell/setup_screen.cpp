@@ -1,4 +1,4 @@
-#include "screens/setup_screen.h"
+#include "screens/shell/setup_screen.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,9 +1,9 @@
-#include "screens/tab_screens.h"
+#include "screens/shell/tab_screens.h"
 
 #include <QVBoxLayout>
 
 #include "data/app_store.h"
-#include "screens/pos_screen.h"
+#include "screens/counter/pos_screen.h"
 #include "ui/controls.h"
 #include "ui/navigator.h"
 

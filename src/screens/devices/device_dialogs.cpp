@@ -1,4 +1,4 @@
-#include "screens/device_dialogs.h"
+#include "screens/devices/device_dialogs.h"
 
 #include <QApplication>
 #include <QLabel>

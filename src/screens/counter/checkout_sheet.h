@@ -14,7 +14,7 @@
 #include "data/line.h"
 #include "platform/date_time.h"
 #include "screens/app_context.h"
-#include "screens/used_draft.h"
+#include "screens/devices/used_draft.h"
 #include "ui/controls.h"
 
 class QComboBox;

@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "screens/login_screen.h"
+#include "screens/shell/login_screen.h"
 #include "support/app_fixture.h"
 #include "ui/controls.h"
 

@@ -1,4 +1,4 @@
-#include "screens/pos_screen.h"
+#include "screens/counter/pos_screen.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -17,9 +17,9 @@
 #include <unordered_set>
 
 #include "data/app_store.h"
-#include "screens/checkout_sheet.h"
-#include "screens/device_dialogs.h"
-#include "screens/invoices_screen.h"
+#include "screens/counter/checkout_sheet.h"
+#include "screens/devices/device_dialogs.h"
+#include "screens/counter/invoices_screen.h"
 #include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/format.h"

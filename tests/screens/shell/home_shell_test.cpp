@@ -2,7 +2,7 @@
 
 #include <QTest>
 
-#include "screens/home_shell.h"
+#include "screens/shell/home_shell.h"
 #include "support/app_fixture.h"
 #include "ui/controls.h"
 

@@ -1,4 +1,4 @@
-#include "screens/checkout_sheet.h"
+#include "screens/counter/checkout_sheet.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -15,7 +15,7 @@
 #include "data/money.h"
 #include "data/serials.h"
 #include "data/store_errors.h"
-#include "screens/pos_screen.h"
+#include "screens/counter/pos_screen.h"
 #include "ui/dialogs.h"
 #include "ui/format.h"
 #include "ui/tafqeet.h"

@@ -1,4 +1,4 @@
-#include "screens/login_screen.h"
+#include "screens/shell/login_screen.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "data/app_store.h"
-#include "screens/tab_screens.h"
+#include "screens/shell/tab_screens.h"
 #include "ui/controls.h"
 #include "ui/navigator.h"
 #include "ui/theme.h"

@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "screens/setup_screen.h"
+#include "screens/shell/setup_screen.h"
 #include "support/app_fixture.h"
 #include "ui/controls.h"
 

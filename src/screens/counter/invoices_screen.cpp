@@ -1,4 +1,4 @@
-#include "screens/invoices_screen.h"
+#include "screens/counter/invoices_screen.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -10,7 +10,7 @@
 #include "platform/file_dialogs.h"
 #include "platform/print_dialog.h"
 #include "print/printer.h"
-#include "screens/invoices_screen.h"
+#include "screens/counter/invoices_screen.h"
 #include "support/counter_fixture.h"
 #include "support/qt_print.h"
 #include "ui/controls.h"

@@ -9,7 +9,7 @@
 #include <map>
 
 #include "data/serials.h"
-#include "screens/device_dialogs.h"
+#include "screens/devices/device_dialogs.h"
 #include "ui/views.h"
 
 namespace zv {
