@@ -301,6 +301,55 @@ void draw(QPainter& p, Icon icon, bool filled) {
             p.drawLine(QPointF(8, 8), QPointF(13, 13));
             p.drawLine(QPointF(13, 8), QPointF(8, 13));
             return;
+        case Icon::Chevron:
+            strokeOnly();
+            p.drawPolyline(QPolygonF({{14.5, 6}, {8.5, 12}, {14.5, 18}}));
+            return;
+        case Icon::ArrowUpRight:
+            strokeOnly();
+            p.drawLine(QPointF(6, 18), QPointF(18, 6));
+            p.drawPolyline(QPolygonF({{9, 6}, {18, 6}, {18, 15}}));
+            return;
+        case Icon::ArrowDownLeft:
+            strokeOnly();
+            p.drawLine(QPointF(18, 6), QPointF(6, 18));
+            p.drawPolyline(QPolygonF({{6, 9}, {6, 18}, {15, 18}}));
+            return;
+        case Icon::Percent:
+            strokeOnly();
+            p.drawLine(QPointF(5, 19), QPointF(19, 5));
+            p.drawEllipse(QPointF(7, 7), 2.5, 2.5);
+            p.drawEllipse(QPointF(17, 17), 2.5, 2.5);
+            return;
+        case Icon::Tree:
+            fillIf();
+            p.drawRoundedRect(QRectF(9, 2.5, 6, 5), 1.2, 1.2);
+            p.drawRoundedRect(QRectF(3, 16.5, 6, 5), 1.2, 1.2);
+            p.drawRoundedRect(QRectF(15, 16.5, 6, 5), 1.2, 1.2);
+            strokeOnly();
+            p.drawPolyline(QPolygonF({{12, 7.5}, {12, 12}, {6, 12}, {6, 16.5}}));
+            p.drawPolyline(QPolygonF({{12, 12}, {18, 12}, {18, 16.5}}));
+            return;
+        case Icon::Folder:
+            fillIf();
+            p.drawPolygon(QPolygonF({{3, 6}, {9.5, 6}, {11.5, 8}, {21, 8}, {21, 19}, {3, 19}}));
+            return;
+        case Icon::Location:
+            fillIf();
+            path.moveTo(12, 21.5);
+            path.cubicTo(5, 14, 5, 10, 5, 9.5);
+            path.arcTo(QRectF(5, 2.5, 14, 14), 180, -180);
+            path.cubicTo(19, 10, 19, 14, 12, 21.5);
+            p.drawPath(path);
+            p.setBrush(filled ? QColor(Qt::white) : p.pen().color());
+            p.drawEllipse(QPointF(12, 9.5), 2.2, 2.2);
+            return;
+        case Icon::Chat:
+            fillIf();
+            path.addRoundedRect(QRectF(3, 4, 18, 13), 3.5, 3.5);
+            p.drawPath(path);
+            p.drawPolyline(QPolygonF({{8, 17}, {7, 21}, {12, 17}}));
+            return;
     }
 }
 

@@ -46,6 +46,14 @@ enum class Icon {
     Sweep,      // a broom: empty a list
     Scanner,    // a code in a scanning frame
     SearchOff,  // the magnifier crossed out: nothing found
+    Chevron,    // points to the end edge (left in right to left)
+    ArrowUpRight,
+    ArrowDownLeft,
+    Percent,
+    Tree,  // three joined boxes: the catalogue
+    Folder,
+    Location,
+    Chat,
 };
 
 // `filled` draws the solid form where the icon has one (the selected tab's icons).

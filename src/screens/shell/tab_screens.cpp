@@ -3,7 +3,10 @@
 #include <QVBoxLayout>
 
 #include "data/app_store.h"
+#include "screens/counter/invoices_screen.h"
 #include "screens/counter/pos_screen.h"
+#include "screens/parties/parties_screen.h"
+#include "screens/shell/more_screen.h"
 #include "ui/controls.h"
 #include "ui/navigator.h"
 
@@ -11,7 +14,6 @@ namespace zv {
 
 // Each screen joins here once it exists: replace its `nullptr` with the screen.
 QWidget* makeTabScreen(HomeTab tab, AppContext& ctx, std::function<void(int)> selectTab) {
-    (void)ctx;
     (void)selectTab;
     switch (tab) {
         case HomeTab::Dashboard:
@@ -21,23 +23,47 @@ QWidget* makeTabScreen(HomeTab tab, AppContext& ctx, std::function<void(int)> se
         case HomeTab::Stock:
             return nullptr;  // ProductsScreen
         case HomeTab::Customers:
-            return nullptr;  // PartiesScreen of customers
+            return new PartiesScreen(ctx, false);
         case HomeTab::More:
-            return nullptr;  // MoreScreen
+            return new MoreScreen(ctx);
     }
     return nullptr;
 }
 
 QWidget* makeDemoPushScreen(const QString& shot, AppContext& ctx) {
-    (void)ctx;
     if (shot == QLatin1String("map")) return nullptr;       // RepsMapScreen, no rep to focus
     if (shot == QLatin1String("reps")) return nullptr;      // RepsScreen
     if (shot == QLatin1String("orders")) return nullptr;    // OnlineOrdersScreen
     if (shot == QLatin1String("reports")) return nullptr;   // ReportsScreen
     if (shot == QLatin1String("invoice")) return nullptr;   // InvoiceDetailScreen of the first sale invoice
     if (shot == QLatin1String("movement")) return nullptr;  // ProductMovementScreen of the first product
-    if (shot == QLatin1String("party")) return nullptr;     // PartyDetailScreen of the first customer
+    if (shot == QLatin1String("party")) {
+        if (ctx.store.customers.empty()) return nullptr;
+        return new PartyDetailScreen(ctx, ctx.store.customers.front());
+    }
     return nullptr;
+}
+
+// Each module screen joins the "more" list here once it exists.
+MoreScreenFactory moreScreenFactory(MoreTarget target) {
+    switch (target) {
+        case MoreTarget::Invoices:
+            return [](AppContext& ctx) -> QWidget* { return new InvoicesScreen(ctx); };
+        case MoreTarget::Repairs:
+        case MoreTarget::Installments:
+        case MoreTarget::Wallets:
+        case MoreTarget::OnlineOrders:
+        case MoreTarget::OnlineStore:
+        case MoreTarget::Devices:
+        case MoreTarget::UsedBuys:
+        case MoreTarget::Purchase:
+        case MoreTarget::Suppliers:
+        case MoreTarget::Safe:
+        case MoreTarget::Reports:
+        case MoreTarget::Settings:
+            return {};
+    }
+    return {};
 }
 
 QWidget* makeCustomerShopScreen(AppContext& ctx) {

@@ -1,0 +1,137 @@
+#pragma once
+
+// Customers and suppliers: the list of one kind, the form that adds or edits a party, and the
+// account screen of one party with its settlement, reminder and statement.
+
+#include <QAbstractListModel>
+#include <QColor>
+#include <QCoroTask>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+#include "data/ledger_entry.h"
+#include "screens/app_context.h"
+
+class QLabel;
+class QLineEdit;
+class QListView;
+class QPushButton;
+
+namespace zv {
+
+class AppSettings;
+class AppStore;
+class EmptyState;
+class Party;
+class TextField;
+class TopBar;
+
+// The balance label of a party: "خالص" in green, "عليه" in red when the party owes the shop
+// (a customer above zero, a supplier below), else "له" in blue, each with the absolute amount.
+struct BalancePill {
+    QString text;
+    QColor color;
+};
+BalancePill balancePill(const Party& party);
+
+// The three lines of the messaging reminder.
+QString partyReminderText(const AppSettings& settings, const Party& party);
+
+// The parties of one kind that match the query, in the store's order (newest first).
+class PartyListModel final : public QAbstractListModel {
+    Q_OBJECT
+  public:
+    PartyListModel(AppStore& store, bool suppliers, QObject* parent = nullptr);
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    // The query is trimmed; names and phones are searched as typed.
+    void setQuery(const QString& query);
+    void refresh();
+    const std::shared_ptr<Party>& partyAt(int row) const { return shown_[row]; }
+
+  private:
+    AppStore& store_;
+    bool suppliers_;
+    QString query_;
+    std::vector<std::shared_ptr<Party>> shown_;
+};
+
+class PartiesScreen final : public QWidget {
+    Q_OBJECT
+  public:
+    // `pushed`: opened over another screen, so its bar has a back button.
+    PartiesScreen(AppContext& ctx, bool suppliers, bool pushed = false, QWidget* parent = nullptr);
+    bool suppliers() const { return suppliers_; }
+    PartyListModel* model() const { return model_; }
+    void refresh();
+
+  private:
+    AppContext& ctx_;
+    bool suppliers_;
+    PartyListModel* model_;
+    QLabel* total_;
+    QLabel* count_;
+    QLineEdit* search_;
+    QListView* list_;
+    EmptyState* empty_;
+};
+
+class PartyFormScreen final : public QWidget {
+    Q_OBJECT
+  public:
+    // `party` null: a new party of the kind `supplier`.
+    PartyFormScreen(AppContext& ctx, bool supplier, std::shared_ptr<Party> party = nullptr,
+                    QWidget* parent = nullptr);
+    // Runs the save steps; false when refused (the form stays open).
+    bool save();
+
+  private:
+    AppContext& ctx_;
+    bool supplier_;
+    std::shared_ptr<Party> party_;
+    TextField* name_;
+    TextField* phone_;
+    TextField* address_;
+    TextField* limit_ = nullptr;
+    TextField* opening_ = nullptr;
+};
+
+// The statement of a party, newest first, the opening last.
+class LedgerModel final : public QAbstractListModel {
+    Q_OBJECT
+  public:
+    explicit LedgerModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    void setEntries(std::vector<LedgerEntry> entries);
+
+  private:
+    std::vector<LedgerEntry> entries_;
+};
+
+class PartyDetailScreen final : public QWidget {
+    Q_OBJECT
+  public:
+    PartyDetailScreen(AppContext& ctx, std::shared_ptr<Party> party, QWidget* parent = nullptr);
+    const std::shared_ptr<Party>& party() const { return party_; }
+    LedgerModel* ledger() const { return ledger_; }
+    QCoro::Task<> settle();
+    QCoro::Task<> remind();
+    void refresh();
+
+  private:
+    AppContext& ctx_;
+    std::shared_ptr<Party> party_;
+    TopBar* bar_;
+    QLabel* balance_;
+    QLabel* phone_;
+    QLabel* address_;
+    QLabel* limit_;
+    QPushButton* remind_;
+    LedgerModel* ledger_;
+    QListView* list_;
+    QWidget* noEntries_;
+};
+
+}  // namespace zv

@@ -1,0 +1,166 @@
+#include "screens/shell/more_screen.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "data/app_store.h"
+#include "ui/card_list.h"
+#include "ui/controls.h"
+#include "ui/format.h"
+#include "ui/navigator.h"
+#include "ui/theme.h"
+#include "ui/views.h"
+
+namespace zv {
+
+namespace {
+const QColor kPurple{0x8E, 0x44, 0xAD};
+const QColor kOrange{0xF7, 0x93, 0x1E};
+const QColor kGreen{0x16, 0xA3, 0x4A};
+const QColor kBlue{0x2F, 0x6B, 0xFF};
+const QColor kNavy{0x14, 0x21, 0x3D};
+const QColor kTeal{0x0D, 0x94, 0x88};
+const QColor kIndigo{0x4F, 0x46, 0xE5};
+const QColor kBlueGrey{0x60, 0x7D, 0x8B};
+const QColor kSignOutRed{0xE5, 0x48, 0x4D};
+
+QString n(qsizetype v) {
+    return QString::number(v);
+}
+}  // namespace
+
+QString onlineStoreSubtitle(const OnlineLinkSummary& link) {
+    if (!link.configured || !link.connected) return QStringLiteral("بيع في المحل وأونلاين بمخزون واحد");
+    QString t = QStringLiteral("متصل بـ ") + link.shopName + QStringLiteral(" • ") + n(link.selected) +
+                QStringLiteral(" منتج أونلاين");
+    if (link.queued > 0) t += QStringLiteral(" • ") + n(link.queued) + QStringLiteral(" مستني");
+    return t;
+}
+
+std::vector<MoreEntry> moreEntries(const AppStore& store, const OnlineLinkSummary& link) {
+    const AppSettings& s = store.settings;
+    const bool manager = store.isAdmin();
+    std::vector<MoreEntry> out;
+    if (s.modRepairs) {
+        qsizetype open = 0, ready = 0;
+        for (const auto& r : store.repairs) {
+            if (r->isOpen()) ++open;
+            if (r->status == RepairStatus::ready) ++ready;
+        }
+        out.push_back(
+            {MoreTarget::Repairs, Icon::Tools, kPurple, QStringLiteral("الصيانة"),
+             n(open) + QStringLiteral(" جهاز في الورشة • ") + n(ready) + QStringLiteral(" جاهز للتسليم")});
+    }
+    if (s.modInstallments) {
+        qsizetype running = 0;
+        for (const auto& p : store.plans)
+            if (!p->closed()) ++running;
+        out.push_back({MoreTarget::Installments, Icon::Calendar, kOrange, QStringLiteral("التقسيط"),
+                       n(qsizetype(store.dueInstallments().size())) +
+                           QStringLiteral(" قسط مستحق أو متأخر • ") + n(running) +
+                           QStringLiteral(" خطة شغالة")});
+    }
+    if (s.modWallets) {
+        out.push_back({MoreTarget::Wallets, Icon::Wallet, kGreen, QStringLiteral("المحافظ"),
+                       n(qsizetype(store.activeWallets().size())) + QStringLiteral(" محفظة • رصيد ") +
+                           money(store.walletsTotal())});
+    }
+    out.push_back({MoreTarget::OnlineOrders, Icon::Shop, kOrange, QStringLiteral("الطلبات الأونلاين"),
+                   n(store.newOrdersCount()) + QStringLiteral(" طلب جديد")});
+    if (manager)
+        out.push_back({MoreTarget::OnlineStore, Icon::Share, kBlue, QStringLiteral("متجرك الإلكتروني"),
+                       onlineStoreSubtitle(link)});
+    if (s.modDevices) {
+        qsizetype available = 0;
+        for (const auto& d : store.devices)
+            if (d->status == DeviceStatus::available) ++available;
+        out.push_back({MoreTarget::Devices, Icon::Phone, kGreen, QStringLiteral("سجل الأجهزة (IMEI)"),
+                       n(available) + QStringLiteral(" جهاز متاح • دوّر بالـIMEI")});
+        out.push_back({MoreTarget::UsedBuys, Icon::Phone, kOrange, QStringLiteral("المستعمل والاستبدال"),
+                       QStringLiteral("شراء جهاز من عميل • فحص • بيانات البايع")});
+    }
+    out.push_back({MoreTarget::Invoices, Icon::Receipt, kNavy, QStringLiteral("الفواتير"),
+                   QStringLiteral("مبيعات • أونلاين • مشتريات")});
+    out.push_back({MoreTarget::Purchase, Icon::Cart, kPurple, QStringLiteral("فاتورة شراء"),
+                   QStringLiteral("استلام بضاعة من مورد")});
+    out.push_back({MoreTarget::Suppliers, Icon::Truck, kTeal, QStringLiteral("الموردين"),
+                   QStringLiteral("الحسابات والمستحقات")});
+    out.push_back({MoreTarget::Safe, Icon::Wallet, kGreen, QStringLiteral("الخزنة والمصروفات"),
+                   QStringLiteral("الوارد والمنصرف")});
+    if (manager) {
+        out.push_back({MoreTarget::Reports, Icon::Chart, kIndigo, QStringLiteral("التقارير"),
+                       QStringLiteral("أرباح ومبيعات وتحليلات")});
+        out.push_back({MoreTarget::Settings, Icon::Settings, kBlueGrey, QStringLiteral("الإعدادات"),
+                       QStringLiteral("بيانات المحل والكاشير")});
+    }
+    return out;
+}
+
+MoreScreen::MoreScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
+    setObjectName(QStringLiteral("moreScreen"));
+    setProperty("page", true);
+    setAttribute(Qt::WA_StyledBackground);
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->addWidget(new TopBar(QStringLiteral("المزيد"), false, this));
+    auto* holder = new QWidget(this);
+    col->addWidget(holder, 1);
+    QWidget* content = scrollPage(holder);
+    auto* lay = new QVBoxLayout(content);
+    lay->setContentsMargins(14, 14, 14, 14);
+    lay->setSpacing(10);
+    list_ = new QVBoxLayout();
+    list_->setSpacing(10);
+    lay->addLayout(list_);
+    lay->addSpacing(8);
+    signOut_ = new LinkCard(Icon::Logout, kSignOutRed, QStringLiteral("تسجيل الخروج"), QString(), content);
+    signOut_->setObjectName(QStringLiteral("signOut"));
+    signOut_->setAccent(kSignOutRed, false);
+    connect(signOut_, &LinkCard::clicked, this, [this] { ctx_.store.logout(); });
+    lay->addWidget(signOut_);
+    lay->addStretch(1);
+
+    connect(&ctx_.store, &AppStore::changed, this, &MoreScreen::refresh);
+    refresh();
+}
+
+void MoreScreen::refresh() {
+    const auto entries = moreEntries(ctx_.store);
+    // Every card is made once, in the table's order, and shown while its entry is.
+    for (auto& [target, card] : cards_) card->hide();
+    for (const MoreEntry& e : entries) {
+        auto make = moreScreenFactory(e.target);
+        if (!make) continue;
+        LinkCard*& card = cards_[e.target];
+        if (!card) {
+            card = new LinkCard(e.icon, e.color, e.title, e.subtitle, list_->parentWidget());
+            card->setObjectName(QStringLiteral("card_%1").arg(int(e.target)));
+            connect(card, &LinkCard::clicked, this, [this, make] {
+                if (auto* nav = Navigator::of(this)) nav->push(make(ctx_));
+            });
+            int at = 0;
+            for (const auto& [t, c] : cards_)
+                if (t < e.target && c) ++at;
+            list_->insertWidget(at, card);
+        }
+        card->setSubtitle(e.subtitle);
+        card->show();
+    }
+    const auto& who = ctx_.store.currentCashier;
+    signOut_->setSubtitle(QStringLiteral("المستخدم الحالي: ") + (who ? who->name : QString()));
+}
+
+QStringList MoreScreen::shownTitles() const {
+    QStringList out;
+    for (const auto& [target, card] : cards_)
+        if (!card->isHidden()) out << card->title();
+    return out;
+}
+
+LinkCard* MoreScreen::card(MoreTarget target) const {
+    auto it = cards_.find(target);
+    return it == cards_.end() ? nullptr : it->second;
+}
+
+}  // namespace zv

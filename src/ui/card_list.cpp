@@ -1,0 +1,259 @@
+#include "ui/card_list.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include "ui/theme.h"
+#include "ui/views.h"
+
+namespace zv {
+
+namespace {
+QColor tint(QColor c, double alpha) {
+    c.setAlphaF(alpha);
+    return c;
+}
+}  // namespace
+
+QColor argbColor(qint64 v) {
+    return QColor::fromRgba(QRgb(quint32(v)));
+}
+
+CardDelegate::CardDelegate(int rowHeight, QObject* parent)
+    : QStyledItemDelegate(parent), height_(rowHeight) {}
+
+QSize CardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+    return {option.rect.width(), height_};
+}
+
+void CardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const QRectF card = QRectF(option.rect).adjusted(12, 4, -12, -4);
+    QPainterPath path;
+    path.addRoundedRect(card, 12, 12);
+    p->fillPath(path, colors::surface);
+    p->setPen(colors::border);
+    p->drawPath(path);
+    const bool rtl = option.direction == Qt::RightToLeft;
+    // Places a box of width w at the start (or the end) edge, `inset` from it.
+    auto atStart = [&](double inset, double w, double h) {
+        const double x = rtl ? card.right() - inset - w : card.left() + inset;
+        return QRectF(x, card.center().y() - h / 2, w, h);
+    };
+    auto atEnd = [&](double inset, double w, double top, double h) {
+        const double x = rtl ? card.left() + inset : card.right() - inset - w;
+        return QRectF(x, top, w, h);
+    };
+
+    double startInset = 14;
+    const auto lead = CardLead(index.data(CardRole::Lead).toInt());
+    const QColor leadColor = index.data(CardRole::LeadColor).value<QColor>();
+    const double leadSize = std::min(40.0, card.height() - 16);
+    if (lead == CardLead::ProductBadge) {
+        ProductBadge::paint(*p, atStart(startInset, leadSize, leadSize),
+                            index.data(CardRole::LeadText).toString(), leadColor);
+        startInset += leadSize + 12;
+    } else if (lead == CardLead::Avatar || lead == CardLead::Icon) {
+        const QRectF circle = atStart(startInset, leadSize, leadSize);
+        p->setPen(Qt::NoPen);
+        p->setBrush(tint(leadColor, 0.12));
+        p->drawEllipse(circle);
+        if (lead == CardLead::Avatar) {
+            p->setPen(leadColor);
+            p->setFont(appFont(16, QFont::Bold));
+            p->drawText(circle, Qt::AlignCenter,
+                        ProductBadge::firstGrapheme(index.data(CardRole::LeadText).toString()));
+        } else {
+            const int s = 18;
+            p->drawPixmap(QPointF(circle.center().x() - s / 2.0, circle.center().y() - s / 2.0),
+                          iconPixmap(Icon(index.data(CardRole::LeadIcon).toInt()), leadColor, s));
+        }
+        startInset += leadSize + 12;
+    }
+
+    // The end column: trailing text over the pill.
+    const QString trailing = index.data(CardRole::Trailing).toString();
+    const QString pill = index.data(CardRole::Pill).toString();
+    p->setFont(appFont(15, QFont::ExtraBold));
+    const double trailingW = trailing.isEmpty() ? 0 : p->fontMetrics().horizontalAdvance(trailing);
+    p->setFont(appFont(12, QFont::Bold));
+    const double pillW = pill.isEmpty() ? 0 : p->fontMetrics().horizontalAdvance(pill) + 18;
+    const double endW = std::max(trailingW, pillW);
+    const double mid = card.center().y();
+    if (!trailing.isEmpty()) {
+        QColor c = index.data(CardRole::TrailingColor).value<QColor>();
+        if (!c.isValid()) c = colors::text;
+        p->setPen(c);
+        p->setFont(appFont(15, QFont::ExtraBold));
+        const double h = pill.isEmpty() ? card.height() : card.height() / 2;
+        const double top = pill.isEmpty() ? card.top() : mid - h + 2;
+        p->drawText(atEnd(14, endW, top, h), Qt::AlignVCenter | Qt::AlignTrailing, trailing);
+    }
+    if (!pill.isEmpty()) {
+        const QColor c = index.data(CardRole::PillColor).value<QColor>();
+        const double top = trailing.isEmpty() ? mid - 12 : mid + 2;
+        QRectF box = atEnd(14, endW, top, 24);
+        box = rtl ? QRectF(box.left(), box.top(), pillW, 24)
+                  : QRectF(box.right() - pillW, box.top(), pillW, 24);
+        p->setPen(Qt::NoPen);
+        p->setBrush(tint(c, 0.12));
+        p->drawRoundedRect(box, 12, 12);
+        p->setPen(c);
+        p->setFont(appFont(12, QFont::Bold));
+        p->drawText(box, Qt::AlignCenter, pill);
+    }
+
+    // Title and subtitle between the two.
+    const double textW = card.width() - startInset - (endW > 0 ? endW + 26 : 14);
+    const double textX = rtl ? card.right() - startInset - textW : card.left() + startInset;
+    const QString title = index.data(CardRole::Title).toString();
+    const QString subtitle = index.data(CardRole::Subtitle).toString();
+    const int subLines = subtitle.isEmpty() ? 0 : int(subtitle.count(u'\n')) + 1;
+    const double lineH = 20;
+    const double blockH = lineH + subLines * 18;
+    double y = mid - blockH / 2;
+    p->setPen(colors::text);
+    p->setFont(appFont(14, QFont::Bold));
+    const QFontMetrics tfm(p->font());
+    const bool marked = index.data(CardRole::Marked).toBool();
+    const double markW = marked ? 58 : 0;
+    const QString shownTitle = tfm.elidedText(title, Qt::ElideRight, int(textW - markW));
+    p->drawText(QRectF(textX, y, textW, lineH), Qt::AlignVCenter | Qt::AlignLeading, shownTitle);
+    if (marked) {
+        const double tw = tfm.horizontalAdvance(shownTitle) + 6;
+        const QRectF m =
+            rtl ? QRectF(textX + textW - tw - 52, y + 1, 52, 18) : QRectF(textX + tw, y + 1, 52, 18);
+        const QColor green(0x16, 0xA3, 0x4A);
+        p->setPen(Qt::NoPen);
+        p->setBrush(tint(green, 0.12));
+        p->drawRoundedRect(m, 9, 9);
+        p->setPen(green);
+        p->setFont(appFont(10, QFont::Bold));
+        p->drawText(m, Qt::AlignCenter, QStringLiteral("أونلاين"));
+    }
+    y += lineH;
+    p->setPen(colors::grey);
+    p->setFont(appFont(12));
+    const QFontMetrics sfm(p->font());
+    for (const QString& line : subtitle.split(u'\n')) {
+        if (subLines == 0) break;
+        p->drawText(QRectF(textX, y, textW, 18), Qt::AlignVCenter | Qt::AlignLeading,
+                    sfm.elidedText(line, Qt::ElideRight, int(textW)));
+        y += 18;
+    }
+    p->restore();
+}
+
+QListView* makeCardList(QWidget* parent, QAbstractItemModel* model, int rowHeight,
+                        const QString& objectName) {
+    auto* list = new QListView(parent);
+    list->setObjectName(objectName);
+    list->setModel(model);
+    list->setItemDelegate(new CardDelegate(rowHeight, list));
+    list->setUniformItemSizes(true);
+    list->setFrameShape(QFrame::NoFrame);
+    list->setSelectionMode(QAbstractItemView::NoSelection);
+    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list->setFocusPolicy(Qt::NoFocus);
+    list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    return list;
+}
+
+FloatingButton::FloatingButton(Icon icon, const QString& text, const QColor& color, QWidget* parent)
+    : QPushButton(makeIcon(icon, Qt::white), text, parent) {
+    setObjectName(QStringLiteral("fab"));
+    setCursor(Qt::PointingHandCursor);
+    setStyleSheet(QStringLiteral("QPushButton#fab { background: %1; color: white; border-radius: 16px;"
+                                 " padding: 14px 20px; font-weight: 700; }")
+                      .arg(color.name()));
+    parent->installEventFilter(this);
+    place();
+    raise();
+}
+
+bool FloatingButton::eventFilter(QObject* o, QEvent* e) {
+    if (o == parentWidget() && (e->type() == QEvent::Resize || e->type() == QEvent::Show)) place();
+    return QPushButton::eventFilter(o, e);
+}
+
+void FloatingButton::place() {
+    adjustSize();
+    const QWidget* p = parentWidget();
+    const bool rtl = p->layoutDirection() == Qt::RightToLeft;
+    // The end corner: bottom left in a right-to-left layout.
+    const int x = rtl ? 16 : p->width() - width() - 16;
+    move(x, p->height() - height() - 16);
+    raise();
+}
+
+QFrame* makeCard(QWidget* parent, QVBoxLayout** layout, int margin) {
+    auto* card = new QFrame(parent);
+    card->setProperty("card", true);
+    auto* col = new QVBoxLayout(card);
+    col->setContentsMargins(margin, margin, margin, margin);
+    col->setSpacing(6);
+    if (layout) *layout = col;
+    return card;
+}
+
+LinkCard::LinkCard(Icon icon, const QColor& color, const QString& title, const QString& subtitle,
+                   QWidget* parent)
+    : QFrame(parent) {
+    setProperty("card", true);
+    setCursor(Qt::PointingHandCursor);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 12, 14, 12);
+    row->setSpacing(12);
+    auto* circle = new QLabel(this);
+    circle->setFixedSize(44, 44);
+    circle->setAlignment(Qt::AlignCenter);
+    circle->setPixmap(iconPixmap(icon, color, 22));
+    circle->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 22px;").arg(tint(color, 0.12).name(QColor::HexArgb)));
+    row->addWidget(circle);
+    auto* texts = new QVBoxLayout();
+    texts->setSpacing(2);
+    title_ = new QLabel(title, this);
+    title_->setObjectName(QStringLiteral("title"));
+    title_->setFont(appFont(15, QFont::Bold));
+    subtitle_ = new QLabel(subtitle, this);
+    subtitle_->setObjectName(QStringLiteral("subtitle"));
+    subtitle_->setStyleSheet(QStringLiteral("color: %1;").arg(colors::grey.name()));
+    texts->addWidget(title_);
+    texts->addWidget(subtitle_);
+    row->addLayout(texts, 1);
+    chevron_ = new QLabel(this);
+    chevron_->setPixmap(iconPixmap(Icon::Chevron, colors::lightGrey, 20));
+    row->addWidget(chevron_);
+}
+
+void LinkCard::setTitle(const QString& title) {
+    title_->setText(title);
+}
+void LinkCard::setSubtitle(const QString& subtitle) {
+    subtitle_->setText(subtitle);
+}
+QString LinkCard::title() const {
+    return title_->text();
+}
+QString LinkCard::subtitle() const {
+    return subtitle_->text();
+}
+
+void LinkCard::setAccent(const QColor& color, bool chevron) {
+    title_->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    chevron_->setVisible(chevron);
+}
+
+void LinkCard::mouseReleaseEvent(QMouseEvent* e) {
+    QFrame::mouseReleaseEvent(e);
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) emit clicked();
+}
+
+}  // namespace zv

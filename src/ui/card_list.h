@@ -1,0 +1,96 @@
+#pragma once
+
+// Long lists drawn as cards by one delegate: the model answers the roles below and the delegate
+// paints the card, so a list of thousands of rows costs nothing per row until it is seen.
+
+#include <QColor>
+#include <QListView>
+#include <QPushButton>
+#include <QString>
+#include <QStyledItemDelegate>
+
+#include "ui/icons.h"
+
+class QAbstractItemModel;
+class QLabel;
+class QVBoxLayout;
+
+namespace zv {
+
+namespace CardRole {
+enum : int {
+    Title = Qt::UserRole + 200,  // bold
+    Subtitle,                    // grey, under the title; a "\n" starts a second line
+    Trailing,                    // extra bold text at the end edge
+    TrailingColor,               // QColor; the text colour when absent
+    Pill,                        // a rounded label under the trailing text (or alone at the end)
+    PillColor,
+    Lead,       // CardLead
+    LeadText,   // the name whose first character the badge or avatar shows
+    LeadColor,  // QColor
+    LeadIcon,   // int(Icon)
+    Marked,     // bool: a small "online" mark after the title
+};
+}
+
+enum class CardLead { None, ProductBadge, Avatar, Icon };
+
+// Paints one card per row from the roles above. `compact` draws a smaller card.
+class CardDelegate final : public QStyledItemDelegate {
+  public:
+    CardDelegate(int rowHeight, QObject* parent = nullptr);
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+  private:
+    int height_;
+};
+
+// A frameless list of uniform card rows over the model, scrolled by pixel, tapped by click.
+QListView* makeCardList(QWidget* parent, QAbstractItemModel* model, int rowHeight, const QString& objectName);
+
+// The extended floating button of a screen, kept at the bottom end corner of its parent.
+class FloatingButton final : public QPushButton {
+    Q_OBJECT
+  public:
+    FloatingButton(Icon icon, const QString& text, const QColor& color, QWidget* parent);
+
+  protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+  private:
+    void place();
+};
+
+// A white rounded card (QFrame with the kit's card look) with a vertical layout.
+QFrame* makeCard(QWidget* parent, QVBoxLayout** layout = nullptr, int margin = 14);
+
+// A clickable card row: a tinted round icon, a bold title over a grey subtitle, a chevron.
+class LinkCard final : public QFrame {
+    Q_OBJECT
+  public:
+    LinkCard(Icon icon, const QColor& color, const QString& title, const QString& subtitle,
+             QWidget* parent = nullptr);
+    void setTitle(const QString& title);
+    void setSubtitle(const QString& subtitle);
+    QString title() const;
+    QString subtitle() const;
+    // Title and subtitle in that colour (the sign-out card's red), the chevron left out.
+    void setAccent(const QColor& color, bool chevron);
+
+  signals:
+    void clicked();
+
+  protected:
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+  private:
+    QLabel* title_;
+    QLabel* subtitle_;
+    QLabel* chevron_;
+};
+
+// A colour stored as 32-bit ARGB.
+QColor argbColor(qint64 v);
+
+}  // namespace zv
