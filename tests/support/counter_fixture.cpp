@@ -1,6 +1,10 @@
 #include "support/counter_fixture.h"
 
+#include <gtest/gtest.h>
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
+#include <QTest>
 
 #include "data/app_store.h"
 
@@ -72,6 +76,34 @@ void CounterFixture::signInCashier() {
 QString CounterFixture::toastText() const {
     auto labels = nav->window()->findChildren<QLabel*>(QStringLiteral("toast"), Qt::FindDirectChildrenOnly);
     return labels.isEmpty() ? QString() : labels.back()->text();
+}
+
+bool CounterFixture::answerDialog(const char* name, const QList<std::pair<const char*, QString>>& fields,
+                                  bool accept) {
+    QWidget* dlg = openDialog(name);
+    if (!dlg) return false;
+    for (const auto& [field, text] : fields) type(dlg, field, text);
+    click(dlg, accept ? "yes" : "no");
+    return true;
+}
+
+void CounterFixture::click(QWidget* root, const char* name) {
+    auto* b = root->findChild<QAbstractButton*>(QLatin1String(name));
+    if (!b) {
+        ADD_FAILURE() << "no button " << name;
+        return;
+    }
+    QTest::mouseClick(b, Qt::LeftButton);
+    settle();
+}
+
+void CounterFixture::type(QWidget* root, const char* name, const QString& text) {
+    auto* field = root->findChild<QLineEdit*>(QLatin1String(name));
+    if (!field) {
+        ADD_FAILURE() << "no field " << name;
+        return;
+    }
+    field->setText(text);
 }
 
 UsedDraft tradeIn(const std::shared_ptr<Product>& product, const QString& imei, double price) {

@@ -35,6 +35,15 @@ class CounterFixture {
         return nullptr;
     }
 
+    // Fills the named fields of the open dialog and presses "yes" (or "no"); false when no such
+    // dialog is open.
+    bool answerDialog(const char* name, const QList<std::pair<const char*, QString>>& fields,
+                      bool accept = true);
+    // Clicks the child button and lets the event loop run.
+    static void click(QWidget* root, const char* name);
+    // Sets the text of the child field (as typing it would, one change).
+    static void type(QWidget* root, const char* name, const QString& text);
+
     AppFixture fx;
     AppStore& store;
     AppContext& ctx;

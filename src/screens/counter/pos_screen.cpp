@@ -18,8 +18,10 @@
 
 #include "data/app_store.h"
 #include "screens/counter/checkout_sheet.h"
-#include "screens/devices/device_dialogs.h"
 #include "screens/counter/invoices_screen.h"
+#include "screens/devices/device_dialogs.h"
+#include "ui/card_list.h"
+#include "ui/chips.h"
 #include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/format.h"
@@ -34,10 +36,6 @@ namespace {
 const QColor kNoCompany{0x2F, 0x6B, 0xFF};
 const QColor kOrange{0xF7, 0x93, 0x1E};
 constexpr int kTileHeight = 168;
-
-QColor argb(qint64 v) {
-    return QColor::fromRgba(QRgb(quint32(v)));
-}
 
 // One tile: badge, name on two lines, level price, stock; orange frame and count while in the cart.
 class TileDelegate final : public QStyledItemDelegate {
@@ -100,61 +98,6 @@ class TileDelegate final : public QStyledItemDelegate {
         p->restore();
     }
 };
-
-QPushButton* makeChip(QWidget* parent) {
-    auto* chip = new QPushButton(parent);
-    chip->setCheckable(true);
-    chip->setAutoDefault(false);
-    chip->setStyleSheet(
-        QStringLiteral(
-            "QPushButton { min-height: 34px; border: 1px solid %1; border-radius: 17px; padding: 0 14px;"
-            " background: white; color: %3; font-size: 14px; font-weight: 600; }"
-            "QPushButton:checked { background: %2; color: white; border-color: %2; }")
-            .arg(colors::border.name(), BrandContext::primary().name(), colors::text.name()));
-    return chip;
-}
-
-QIcon dotIcon(const QColor& c) {
-    QPixmap pm(20, 20);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(c);
-    p.drawEllipse(QRectF(5, 5, 10, 10));
-    return QIcon(pm);
-}
-
-// A horizontally scrolling row that holds chips.
-QWidget* chipRow(QWidget* parent, QWidget** inner) {
-    auto* scroll = new QScrollArea(parent);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFixedHeight(56);  // a chip, its margins and room for the scroll bar under it
-    auto* row = new QWidget(scroll);
-    auto* lay = new QHBoxLayout(row);
-    lay->setContentsMargins(12, 4, 12, 4);
-    lay->setSpacing(8);
-    lay->addStretch(1);
-    scroll->setWidget(row);
-    *inner = row;
-    return scroll;
-}
-
-// Makes the row hold exactly n chips, keeping the ones it has.
-void resizeChips(QWidget* row, std::vector<QPushButton*>& chips, std::size_t n) {
-    auto* lay = static_cast<QHBoxLayout*>(row->layout());
-    while (chips.size() < n) {
-        auto* chip = makeChip(row);
-        lay->insertWidget(int(chips.size()), chip);
-        chips.push_back(chip);
-    }
-    while (chips.size() > n) {
-        delete chips.back();
-        chips.pop_back();
-    }
-}
 
 }  // namespace
 
@@ -220,7 +163,7 @@ QVariant PosCatalogModel::data(const QModelIndex& index, int role) const {
             return p.qtyIn(store_.currentStore()) <= p.minStock;
         case ColorRole: {
             const auto company = store_.companyOf(p);
-            return company ? argb(company->color) : kNoCompany;
+            return company ? argbColor(company->color) : kNoCompany;
         }
         case CartQtyRole:
             for (const Line& l : cart_)
@@ -415,7 +358,7 @@ void PosScreen::syncChips() {
         chip->setText(c->name);
         const bool selected = c->id == company_;
         chip->setChecked(selected);
-        chip->setIcon(selected ? QIcon() : dotIcon(argb(c->color)));
+        chip->setIcon(selected ? QIcon() : dotIcon(argbColor(c->color)));
         chip->disconnect(this);
         connect(chip, &QPushButton::clicked, this, [this, id = c->id] { selectCompany(id); });
     }

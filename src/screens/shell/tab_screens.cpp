@@ -7,6 +7,7 @@
 #include "screens/counter/pos_screen.h"
 #include "screens/parties/parties_screen.h"
 #include "screens/shell/more_screen.h"
+#include "screens/stock/products_screen.h"
 #include "ui/controls.h"
 #include "ui/navigator.h"
 
@@ -21,7 +22,7 @@ QWidget* makeTabScreen(HomeTab tab, AppContext& ctx, std::function<void(int)> se
         case HomeTab::Sales:
             return new PosScreen(ctx);
         case HomeTab::Stock:
-            return nullptr;  // ProductsScreen
+            return new ProductsScreen(ctx);
         case HomeTab::Customers:
             return new PartiesScreen(ctx, false);
         case HomeTab::More:

@@ -1,0 +1,294 @@
+#include "screens/stock/products_screen.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+#include <unordered_set>
+
+#include "data/app_store.h"
+#include "screens/stock/catalog_screen.h"
+#include "screens/stock/product_form_screen.h"
+#include "ui/card_list.h"
+#include "ui/chips.h"
+#include "ui/controls.h"
+#include "ui/dialogs.h"
+#include "ui/format.h"
+#include "ui/navigator.h"
+#include "ui/theme.h"
+#include "ui/views.h"
+
+namespace zv {
+
+namespace {
+const QColor kNoCompany{0x2F, 0x6B, 0xFF};
+const QColor kGreen{0x16, 0xA3, 0x4A};
+const QColor kPurple{0x8E, 0x44, 0xAD};
+}  // namespace
+
+// ---- ProductListModel ----
+
+ProductListModel::ProductListModel(AppStore& store, QObject* parent)
+    : QAbstractListModel(parent), store_(store) {
+    refresh();
+}
+
+int ProductListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(shown_.size());
+}
+
+QVariant ProductListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= int(shown_.size())) return {};
+    const Product& p = *shown_[index.row()];
+    switch (role) {
+        case CardRole::Title:
+        case Qt::AccessibleTextRole:
+        case CardRole::LeadText:
+            return p.name;
+        case CardRole::Subtitle:
+            return store_.companyName(p) + QStringLiteral("  •  ") + store_.categoryName(p.categoryId);
+        case CardRole::Trailing:
+            return money(p.price);
+        case CardRole::Pill:
+            return qty(p.totalStock()) + u' ' + p.unit;
+        case CardRole::PillColor:
+            return p.stock > p.minStock ? kGreen : colors::error;
+        case CardRole::Lead:
+            return int(CardLead::ProductBadge);
+        case CardRole::LeadColor: {
+            const auto company = store_.companyOf(p);
+            return company ? argbColor(company->color) : kNoCompany;
+        }
+        case CardRole::Marked:
+            return false;  // linked online products: the online-store engine marks them
+        default:
+            return {};
+    }
+}
+
+void ProductListModel::setFilter(const QString& filter, const QString& companyId, const QString& query) {
+    filter_ = filter;
+    companyId_ = companyId;
+    query_ = query;
+    refresh();
+}
+
+void ProductListModel::refresh() {
+    beginResetModel();
+    shown_.clear();
+    std::unordered_set<QString> ofCompany;
+    if (!companyId_.isEmpty())
+        for (const auto& p : store_.productsOfCompany(companyId_)) ofCompany.insert(p->id);
+    for (const auto& p : store_.products) {
+        if (!companyId_.isEmpty() && !ofCompany.count(p->id)) continue;
+        if (filter_ == u"low" && !(p->stock <= p->minStock)) continue;
+        if (filter_ == u"online" && !p->online) continue;
+        if (!query_.isEmpty() && !p->name.contains(query_) && !p->barcode.contains(query_)) continue;
+        shown_.push_back(p);
+    }
+    endResetModel();
+}
+
+// ---- bulk price helpers ----
+
+std::optional<double> readPercent(const QString& text) {
+    static const QRegularExpression decimal(
+        QStringLiteral(R"(^[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?$)"));
+    const QString t = text.trimmed();
+    if (!decimal.match(t).hasMatch()) return std::nullopt;
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok || v == 0) return std::nullopt;
+    return v;
+}
+
+QString decimalText(double value) {
+    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e21)
+        return QString::number(value, 'f', 0) + QStringLiteral(".0");
+    return QString::number(value, 'f', QLocale::FloatingPointShortest);
+}
+
+// ---- ProductsScreen ----
+
+ProductsScreen::ProductsScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
+    setObjectName(QStringLiteral("productsScreen"));
+    setProperty("page", true);
+    setAttribute(Qt::WA_StyledBackground);
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+
+    auto* bar = new TopBar(QStringLiteral("المخزون والمنتجات"), false, this);
+    auto* catalog = bar->addAction(Icon::Tree, QStringLiteral("الشركات والأقسام والتصنيفات"));
+    catalog->setObjectName(QStringLiteral("catalog"));
+    connect(catalog, &QToolButton::clicked, this, [this] {
+        if (auto* nav = Navigator::of(this)) nav->push(new CatalogScreen(ctx_));
+    });
+    pricesButton_ = bar->addAction(Icon::Percent, QStringLiteral("تعديل الأسعار بنسبة"));
+    pricesButton_->setObjectName(QStringLiteral("bulkPrices"));
+    connect(pricesButton_, &QToolButton::clicked, this, [this] { bulkPrices(); });
+    col->addWidget(bar);
+
+    auto* stats = new QHBoxLayout();
+    stats->setContentsMargins(12, 12, 12, 4);
+    stats->setSpacing(10);
+    count_ =
+        new StatCard(QStringLiteral("عدد الأصناف"), QString(), Icon::Grid, BrandContext::primary(), {}, this);
+    count_->setObjectName(QStringLiteral("countCard"));
+    value_ = new StatCard(QStringLiteral("قيمة المخزن (بالتكلفة)"), QString(), Icon::Box, kPurple, {}, this);
+    value_->setObjectName(QStringLiteral("valueCard"));
+    low_ = new StatCard(QStringLiteral("أصناف ناقصة"), QString(), Icon::Warning, colors::error, {}, this);
+    low_->setObjectName(QStringLiteral("lowCard"));
+    stats->addWidget(count_, 1);
+    stats->addWidget(value_, 1);
+    stats->addWidget(low_, 1);
+    col->addLayout(stats);
+
+    auto* searchBox = new QWidget(this);
+    auto* searchLay = new QVBoxLayout(searchBox);
+    searchLay->setContentsMargins(12, 8, 12, 0);
+    search_ = new QLineEdit(searchBox);
+    search_->setObjectName(QStringLiteral("search"));
+    search_->setPlaceholderText(QStringLiteral("ابحث بالاسم أو الباركود"));
+    search_->addAction(makeIcon(Icon::Search, colors::grey), QLineEdit::LeadingPosition);
+    connect(search_, &QLineEdit::textChanged, this, [this](const QString& t) {
+        query_ = t.trimmed();
+        refresh();
+    });
+    searchLay->addWidget(search_);
+    col->addWidget(searchBox);
+
+    col->addWidget(chipRow(this, &companyRow_));
+    auto* filterBox = new QWidget(this);
+    auto* filterLay = new QVBoxLayout(filterBox);
+    filterLay->setContentsMargins(12, 0, 12, 6);
+    filters_ = new ChoiceChips(filterBox);
+    filters_->setObjectName(QStringLiteral("filters"));
+    filters_->addChoice(QStringLiteral("all"), QStringLiteral("الكل"));
+    filters_->addChoice(QStringLiteral("low"), QStringLiteral("قارب على النفاد"));
+    filters_->addChoice(QStringLiteral("online"), QStringLiteral("معروض أونلاين"));
+    filters_->setValue(filter_);
+    connect(filters_, &ChoiceChips::chosen, this, &ProductsScreen::selectFilter);
+    filterLay->addWidget(filters_);
+    col->addWidget(filterBox);
+
+    model_ = new ProductListModel(ctx_.store, this);
+    list_ = makeCardList(this, model_, 74, QStringLiteral("list"));
+    connect(list_, &QListView::clicked, this, [this](const QModelIndex& i) {
+        if (auto* nav = Navigator::of(this))
+            nav->push(new ProductFormScreen(ctx_, model_->productAt(i.row())));
+    });
+    col->addWidget(list_, 1);
+    empty_ = new EmptyState(Icon::Empty, QStringLiteral("لا توجد منتجات"), this);
+    empty_->setObjectName(QStringLiteral("empty"));
+    col->addWidget(empty_, 1);
+
+    auto* fab = new FloatingButton(Icon::Add, QStringLiteral("إضافة منتج"), BrandContext::primary(), this);
+    connect(fab, &QPushButton::clicked, this, [this] {
+        if (auto* nav = Navigator::of(this)) nav->push(new ProductFormScreen(ctx_, nullptr));
+    });
+
+    connect(&ctx_.store, &AppStore::changed, this, &ProductsScreen::refresh);
+    refresh();
+}
+
+void ProductsScreen::selectCompany(const QString& id) {
+    company_ = id;
+    refresh();
+}
+
+void ProductsScreen::selectFilter(const QString& key) {
+    filter_ = key;
+    refresh();
+}
+
+void ProductsScreen::syncCompanyChips() {
+    const auto& companies = ctx_.store.companies;
+    resizeChips(companyRow_, companyChips_, companies.size() + 1);
+    for (std::size_t i = 0; i <= companies.size(); ++i) {
+        const QString id = i == 0 ? QString() : companies[i - 1]->id;
+        QPushButton* chip = companyChips_[i];
+        chip->setObjectName(QStringLiteral("company_") + (i == 0 ? QStringLiteral("all") : id));
+        chip->setText(i == 0 ? QStringLiteral("كل الشركات") : companies[i - 1]->name);
+        chip->setChecked(id == company_);
+        chip->disconnect(this);
+        connect(chip, &QPushButton::clicked, this, [this, id] { selectCompany(id); });
+    }
+}
+
+void ProductsScreen::refresh() {
+    AppStore& store = ctx_.store;
+    const bool manager = store.isAdmin();
+    count_->setValue(QString::number(store.products.size()));
+    value_->setVisible(manager);
+    low_->setVisible(!manager);
+    if (manager)
+        value_->setValue(money(store.stockValue()));
+    else
+        low_->setValue(QString::number(store.lowStock().size()));
+    // Re-pricing everything is for managers only.
+    pricesButton_->setVisible(manager);
+    syncCompanyChips();
+    filters_->setValue(filter_);
+    model_->setFilter(filter_, company_, query_);
+    const bool none = model_->rowCount() == 0;
+    list_->setVisible(!none);
+    empty_->setVisible(none);
+}
+
+QCoro::Task<> ProductsScreen::bulkPrices() {
+    QPointer<ProductsScreen> self(this);
+    AppStore& store = ctx_.store;
+    if (!store.isAdmin()) co_return;
+    auto* dlg = new KitDialog(this, QStringLiteral("تعديل الأسعار بنسبة"));
+    dlg->setObjectName(QStringLiteral("bulkPricesDialog"));
+    auto* companyLabel = new QLabel(QStringLiteral("الشركة"), dlg);
+    auto* company = new QComboBox(dlg);
+    company->setObjectName(QStringLiteral("company"));
+    company->addItem(QStringLiteral("كل الشركات"), QString());
+    for (const auto& c : store.companies) company->addItem(c->name, c->id);
+    auto* percent = new TextField(QStringLiteral("النسبة % (مثال: 10 أو -5)"), dlg);
+    percent->setObjectName(QStringLiteral("percent"));
+    percent->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    auto* note = new QLabel(QStringLiteral("بيتطبّق على السعر الأول والثاني والثالث"), dlg);
+    note->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(colors::grey.name()));
+    dlg->body()->addWidget(companyLabel);
+    dlg->body()->addWidget(company);
+    dlg->body()->addWidget(percent);
+    dlg->body()->addWidget(note);
+    dlg->addNoAction(QStringLiteral("إلغاء"));
+    dlg->addYesAction(QStringLiteral("تطبيق"));
+    QPointer<QDialog> guard(dlg);
+    const int r = co_await runDialog(dlg);
+    if (!guard) co_return;
+    const QString text = percent->text();
+    const QString companyId = company->currentData().toString();
+    guard->deleteLater();
+    if (!self || r != QDialog::Accepted) co_return;
+    const auto pct = readPercent(text);
+    if (!pct) co_return;
+    // A cut of 100 % or more would make every price 0 or negative.
+    if (!std::isfinite(*pct) || *pct <= -100) {
+        toast(this, QStringLiteral("النسبة غير صحيحة"), true);
+        co_return;
+    }
+    const std::optional<QString> target =
+        companyId.isEmpty() ? std::nullopt : std::optional<QString>(companyId);
+    const std::size_t affected = target ? store.productsOfCompany(*target).size() : store.products.size();
+    const bool yes =
+        co_await confirm(this, QStringLiteral("تعديل الأسعار بنسبة"),
+                         QStringLiteral("هيتم تعديل أسعار ") + QString::number(affected) +
+                             QStringLiteral(" منتج بنسبة ") + decimalText(*pct) + QStringLiteral("%"));
+    if (!self || !yes) co_return;
+    store.adjustPrices(target, *pct);
+    if (self)
+        toast(this, QStringLiteral("تم تعديل الأسعار بنسبة ") + decimalText(*pct) + QStringLiteral("%"));
+}
+
+}  // namespace zv
