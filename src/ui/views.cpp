@@ -127,6 +127,15 @@ void RowKV::setValue(const QString& value) {
     value_->setText(value);
 }
 
+void RowKV::setKey(const QString& key) {
+    key_->setText(key);
+}
+
+void RowKV::setColor(const QColor& color) {
+    const QString style = color.isValid() ? QStringLiteral("color: %1;").arg(color.name()) : QString();
+    for (QLabel* l : {key_, value_}) l->setStyleSheet(style);
+}
+
 SectionTitle::SectionTitle(const QString& title, QWidget* trailing, QWidget* parent) : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 16, 0, 6);

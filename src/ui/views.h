@@ -56,6 +56,9 @@ class RowKV final : public QWidget {
     RowKV(const QString& key, const QString& value, bool bold = false, const QColor& color = {},
           QWidget* parent = nullptr);
     void setValue(const QString& value);
+    void setKey(const QString& key);
+    // Both texts in the colour; an invalid colour gives back the text colour.
+    void setColor(const QColor& color);
     QString key() const { return key_->text(); }
     QString value() const { return value_->text(); }
 

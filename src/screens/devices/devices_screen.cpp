@@ -1,0 +1,268 @@
+#include "screens/devices/devices_screen.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <unordered_map>
+
+#include "data/app_store.h"
+#include "data/serials.h"
+#include "screens/devices/desk_kit.h"
+#include "ui/controls.h"
+#include "ui/format.h"
+#include "ui/navigator.h"
+#include "ui/theme.h"
+#include "ui/views.h"
+
+namespace zv {
+
+using namespace desk;
+
+QColor deviceStatusColor(const QString& status) {
+    if (status == DeviceStatus::available) return kGreen;
+    if (status == DeviceStatus::sold) return kNavy;
+    if (status == DeviceStatus::repair) return kOrange;
+    return kRed;
+}
+
+QString nameSearchForm(const QString& text) {
+    QString s = text.trimmed().toCaseFolded();
+    for (QChar& c : s)
+        if (c.unicode() >= 0x0660 && c.unicode() <= 0x0669) c = QChar(u'0' + (c.unicode() - 0x0660));
+    return s;
+}
+
+std::vector<std::shared_ptr<Device>> filterDevices(const AppStore& store, const QString& status,
+                                                   const QString& text) {
+    const QString serial = normalizeSerial(text);
+    const QString name = nameSearchForm(text);
+    // Each product's name is brought to the search form once, not once per device.
+    std::unordered_map<QString, bool> nameMatches;
+    if (!serial.isEmpty()) {
+        nameMatches.reserve(store.products.size());
+        for (const auto& p : store.products)
+            nameMatches.emplace(p->id, nameSearchForm(p->name).contains(name));
+    }
+    std::vector<std::shared_ptr<Device>> out;
+    for (const auto& d : store.devices) {
+        if (!status.isEmpty() && d->status != status) continue;
+        if (!serial.isEmpty() && !d->imei.contains(serial)) {
+            const auto it = nameMatches.find(d->productId);
+            if (it == nameMatches.end() || !it->second) continue;
+        }
+        out.push_back(d);
+    }
+    return out;
+}
+
+std::optional<double> deviceSalePrice(const AppStore& store, const Device& device) {
+    if (!device.saleInvoiceId) return std::nullopt;
+    for (const auto& inv : store.invoices) {
+        if (inv->id != *device.saleInvoiceId) continue;
+        for (const Line& l : inv->lines)
+            if (std::find(l.serials.begin(), l.serials.end(), device.imei) != l.serials.end()) return l.price;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// ---- DeviceListModel ----
+
+DeviceListModel::DeviceListModel(AppStore& store, QObject* parent)
+    : QAbstractListModel(parent), store_(store) {}
+
+int DeviceListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(shown_.size());
+}
+
+QVariant DeviceListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= int(shown_.size())) return {};
+    const Device& d = *shown_[index.row()];
+    switch (role) {
+        case RowRole::Title:
+        case Qt::AccessibleTextRole: {
+            const auto p = store_.productById(d.productId);
+            return p ? p->name : QStringLiteral("—");
+        }
+        case RowRole::Subtitle:
+            return d.imei;
+        case RowRole::LeadIcon:
+            return int(Icon::Phone);
+        case RowRole::LeadColor:
+        case RowRole::PillColor:
+            return deviceStatusColor(d.status);
+        case RowRole::Pill:
+            return DeviceStatus::label(d.status);
+        default:
+            return {};
+    }
+}
+
+void DeviceListModel::show(std::vector<std::shared_ptr<Device>> devices) {
+    beginResetModel();
+    shown_ = std::move(devices);
+    endResetModel();
+}
+
+// ---- DevicesScreen ----
+
+DevicesScreen::DevicesScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
+    const Page page = makePage(this, QStringLiteral("سجل الأجهزة (IMEI)"), "devicesScreen", false);
+    search_ = new TextField(QStringLiteral("دوّر بالـIMEI أو اسم الموبايل"), page.body);
+    search_->setObjectName(QStringLiteral("search"));
+    search_->setLeadingIcon(Icon::Search);
+    connect(search_, &QLineEdit::textChanged, this, &DevicesScreen::refresh);
+    page.column->addWidget(search_);
+    chips_ = new ChoiceChips(page.body);
+    chips_->setObjectName(QStringLiteral("statusChips"));
+    for (const QString& key : {QString(), DeviceStatus::available, DeviceStatus::sold, DeviceStatus::repair})
+        chips_->addChoice(key, QString());
+    chips_->setValue(QString());
+    connect(chips_, &ChoiceChips::chosen, this, &DevicesScreen::setFilter);
+    page.column->addWidget(chips_);
+    model_ = new DeviceListModel(ctx_.store, this);
+    list_ = makeRowList(page.body, model_, 72, "deviceList");
+    connect(list_, &QListView::clicked, this, [this](const QModelIndex& i) {
+        if (auto* nav = Navigator::of(this))
+            nav->push(new DeviceDetailScreen(ctx_, model_->deviceAt(i.row())));
+    });
+    page.column->addWidget(list_, 1);
+    empty_ = new QLabel(QStringLiteral("مفيش أجهزة"), page.body);
+    empty_->setObjectName(QStringLiteral("empty"));
+    empty_->setAlignment(Qt::AlignCenter);
+    empty_->setStyleSheet(QStringLiteral("color: %1; font-size: 15px;").arg(colors::grey.name()));
+    page.column->addWidget(empty_, 1);
+    connect(&ctx_.store, &AppStore::changed, this, &DevicesScreen::refresh);
+    refresh();
+}
+
+void DevicesScreen::setFilter(const QString& status) {
+    filter_ = status;
+    chips_->setValue(status);
+    refresh();
+}
+
+void DevicesScreen::setSearch(const QString& text) {
+    search_->setText(text);  // refreshes
+}
+
+void DevicesScreen::refresh() {
+    int available = 0, sold = 0, repair = 0;
+    for (const auto& d : ctx_.store.devices) {
+        if (d->status == DeviceStatus::available)
+            ++available;
+        else if (d->status == DeviceStatus::sold)
+            ++sold;
+        else if (d->status == DeviceStatus::repair)
+            ++repair;
+    }
+    const std::pair<QString, QString> labels[] = {
+        {QString(), QStringLiteral("الكل (%1)").arg(ctx_.store.devices.size())},
+        {DeviceStatus::available, QStringLiteral("متاح (%1)").arg(available)},
+        {DeviceStatus::sold, QStringLiteral("مباع (%1)").arg(sold)},
+        {DeviceStatus::repair, QStringLiteral("صيانة (%1)").arg(repair)},
+    };
+    for (const auto& [key, label] : labels)
+        if (auto* chip = chips_->findChild<QAbstractButton*>(QStringLiteral("chip_") + key))
+            chip->setText(label);
+    model_->show(filterDevices(ctx_.store, filter_, search_->text()));
+    const bool none = model_->rowCount() == 0;
+    list_->setVisible(!none);
+    empty_->setVisible(none);
+}
+
+// ---- DeviceDetailScreen ----
+
+DeviceDetailScreen::DeviceDetailScreen(AppContext& ctx, std::shared_ptr<Device> device, QWidget* parent)
+    : QWidget(parent), ctx_(ctx), device_(std::move(device)) {
+    const Page page = makePage(this, QString(), "deviceDetailScreen");
+    bar_ = page.bar;
+    QVBoxLayout* c = nullptr;
+    page.column->addWidget(makeCard(page.body, &c));
+    imei_ = new QLabel(page.body);
+    imei_->setObjectName(QStringLiteral("imei"));
+    imei_->setAlignment(Qt::AlignCenter);
+    imei_->setFont(appFont(22, QFont::ExtraBold));
+    imei_->setLayoutDirection(Qt::LeftToRight);
+    imei_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    c->addWidget(imei_);
+    status_ = new Pill(QString(), kGreen, page.body);
+    status_->setObjectName(QStringLiteral("status"));
+    c->addWidget(status_, 0, Qt::AlignHCenter);
+    notImei_ = makeNote(QStringLiteral("سيريال (مش بصيغة IMEI)"), page.body);
+    notImei_->setObjectName(QStringLiteral("notImei"));
+    notImei_->setAlignment(Qt::AlignCenter);
+    c->addWidget(notImei_);
+    c->addWidget(makeDivider(page.body));
+    auto row = [&](const char* name, const QString& key, bool bold = false, const QColor& color = {}) {
+        auto* r = new RowKV(key, QString(), bold, color, page.body);
+        r->setObjectName(QLatin1String(name));
+        c->addWidget(r);
+        return r;
+    };
+    place_ = row("r_place", QStringLiteral("المكان"));
+    cost_ = row("r_cost", QStringLiteral("تكلفة الجهاز"));
+    soldFor_ = row("r_soldFor", QStringLiteral("اتباع بـ"), false, kGreen);
+    profit_ = row("r_profit", QStringLiteral("ربح الجهاز"), true);
+    customer_ = row("r_customer", QStringLiteral("العميل"));
+    page.column->addWidget(new SectionTitle(QStringLiteral("تاريخ الجهاز"), nullptr, page.body));
+    auto* historyBox = new QWidget(page.body);
+    historyBox->setObjectName(QStringLiteral("history"));
+    history_ = new QVBoxLayout(historyBox);
+    history_->setContentsMargins(0, 0, 0, 0);
+    page.column->addWidget(historyBox);
+    page.column->addStretch(1);
+    connect(&ctx_.store, &AppStore::changed, this, &DeviceDetailScreen::refresh);
+    refresh();
+}
+
+void DeviceDetailScreen::refresh() {
+    const AppStore& store = ctx_.store;
+    const Device& d = *device_;
+    const auto product = store.productById(d.productId);
+    bar_->setTitle(product ? product->name : QStringLiteral("جهاز"));
+    imei_->setText(d.imei);
+    status_->setText(DeviceStatus::label(d.status));
+    status_->setColor(deviceStatusColor(d.status));
+    notImei_->setVisible(!isValidImei(d.imei));
+    place_->setValue(store.storeName(d.storeId));
+    const bool costs = showsCosts(store);
+    cost_->setValue(money(d.cost));
+    cost_->setVisible(costs);
+    const auto sale = deviceSalePrice(store, d);
+    soldFor_->setVisible(bool(sale));
+    profit_->setVisible(sale && costs);
+    if (sale) {
+        soldFor_->setValue(money(*sale));
+        profit_->setValue(money(*sale - d.cost));
+        profit_->setColor(*sale >= d.cost ? kGreen : kRed);
+    }
+    customer_->setVisible(bool(d.customerId));
+    if (d.customerId) {
+        const auto party = store.partyById(d.customerId);
+        customer_->setValue(party ? party->name : QStringLiteral("—"));
+    }
+
+    // The history only grows; it is laid out again only when it changed.
+    if (history_->count() != int(d.history.size())) {
+        clearLayout(history_);
+        for (auto it = d.history.rbegin(); it != d.history.rend(); ++it) {
+            QVBoxLayout* c = nullptr;
+            auto* card = makeCard(history_->parentWidget(), &c, "event");
+            QString title = it->label();
+            if (it->ref) title += QStringLiteral(" — ") + *it->ref;
+            auto* t = new QLabel(title, card);
+            t->setObjectName(QStringLiteral("title"));
+            t->setFont(appFont(14, QFont::Bold));
+            c->addWidget(t);
+            auto* sub = makeNote(it->note + u'\n' + fmtDate(it->date), card);
+            sub->setObjectName(QStringLiteral("subtitle"));
+            c->addWidget(sub);
+            history_->addWidget(card);
+        }
+    }
+}
+
+}  // namespace zv

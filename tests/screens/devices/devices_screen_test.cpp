@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QListView>
+#include <QTest>
+
+#include "data/app_store.h"
+#include "screens/devices/desk_kit.h"
+#include "screens/devices/devices_screen.h"
+#include "support/counter_fixture.h"
+#include "support/qt_print.h"
+#include "ui/controls.h"
+#include "ui/views.h"
+
+namespace zv {
+namespace {
+
+using desk::RowRole::Pill;
+using desk::RowRole::Title;
+
+class DevicesScreenTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        galaxy = f.product(QStringLiteral("GALAXY A15"), 8000, 0, true);
+        note = f.product(QStringLiteral("ريدمي نوت 20"), 6000, 0, true);
+        a = f.device(QStringLiteral("356938035643809"), *galaxy);
+        b = f.device(QStringLiteral("356938035643817"), *note);
+        b->status = DeviceStatus::sold;
+        c = f.device(QStringLiteral("SNABC"), *galaxy);
+        c->status = DeviceStatus::repair;
+        d = f.device(QStringLiteral("111"), *note);
+        d->status = DeviceStatus::returned;
+        f.store.commit();
+    }
+    static QStringList titles(DevicesScreen& s) {
+        QStringList out;
+        for (int r = 0; r < s.model()->rowCount(); ++r) out << s.model()->deviceAt(r)->imei;
+        return out;
+    }
+    QString row(QWidget& s, const char* name) {
+        auto* r = s.findChild<RowKV*>(name);
+        return r->isHidden() ? QStringLiteral("<hidden>") : r->value();
+    }
+    test::CounterFixture f;
+    std::shared_ptr<Product> galaxy, note;
+    std::shared_ptr<Device> a, b, c, d;
+};
+
+TEST_F(DevicesScreenTest, SearchAndFilterTable) {
+    DevicesScreen s(f.ctx);
+    const struct {
+        const char* status;
+        const char* text;
+        QStringList imeis;
+    } cases[] = {
+        {"", "", {"111", "SNABC", "356938035643817", "356938035643809"}},
+        {"", "3569-3803/5643 809", {"356938035643809"}},
+        {"", "٣٥٦٩٣٨٠٣٥٦٤٣٨١٧", {"356938035643817"}},
+        {"", "galaxy a15", {"SNABC", "356938035643809"}},
+        {"", "  Galaxy A15 ", {"SNABC", "356938035643809"}},
+        {"", "نوت ٢٠", {"111", "356938035643817"}},
+        {"", "sn-abc", {"SNABC"}},  // the IMEI search keeps the canonical form,
+        {"available", "", {"356938035643809"}},
+        {"sold", "galaxy", {}},
+        {"repair", "", {"SNABC"}},
+        {"", "xyz", {}},
+    };
+    for (const auto& k : cases) {
+        s.setFilter(QString::fromUtf8(k.status));
+        s.setSearch(QString::fromUtf8(k.text));
+        EXPECT_EQ(titles(s), k.imeis) << k.status << " / " << k.text;
+        EXPECT_EQ(s.findChild<QLabel*>("empty")->isHidden(), !k.imeis.isEmpty());
+    }
+    // Counts are over the whole registry whatever the search; "returned" only under all.
+    auto chip = [&](const char* key) {
+        return s.findChild<QAbstractButton*>(QStringLiteral("chip_") + QLatin1String(key))->text();
+    };
+    EXPECT_EQ(chip(""), QStringLiteral("الكل (4)"));
+    EXPECT_EQ(chip("available"), QStringLiteral("متاح (1)"));
+    EXPECT_EQ(chip("sold"), QStringLiteral("مباع (1)"));
+    EXPECT_EQ(chip("repair"), QStringLiteral("صيانة (1)"));
+}
+
+TEST_F(DevicesScreenTest, RowsAndStatusColours) {
+    f.store.deleteProduct(note);
+    DevicesScreen s(f.ctx);
+    auto* m = s.model();
+    ASSERT_EQ(m->rowCount(), 4);
+    EXPECT_EQ(m->index(0).data(Title).toString(), QStringLiteral("—"));  // product gone
+    EXPECT_EQ(m->index(0).data(Pill).toString(), QStringLiteral("مرتجع"));
+    EXPECT_EQ(m->index(1).data(Title).toString(), QStringLiteral("GALAXY A15"));
+    const struct {
+        const char* status;
+        QColor color;
+    } colours[] = {{"available", QColor(0x16, 0xA3, 0x4A)},
+                   {"sold", QColor(0x14, 0x21, 0x3D)},
+                   {"repair", QColor(0xF7, 0x93, 0x1E)},
+                   {"returned", QColor(0xE5, 0x48, 0x4D)},
+                   {"odd", QColor(0xE5, 0x48, 0x4D)}};
+    for (const auto& k : colours)
+        EXPECT_EQ(deviceStatusColor(QString::fromUtf8(k.status)), k.color) << k.status;
+}
+
+TEST_F(DevicesScreenTest, EmptyRegistry) {
+    f.store.devices.clear();
+    f.store.commit();
+    DevicesScreen s(f.ctx);
+    EXPECT_FALSE(s.findChild<QLabel*>("empty")->isHidden());
+    EXPECT_EQ(s.findChild<QAbstractButton*>("chip_")->text(), QStringLiteral("الكل (0)"));
+    EXPECT_EQ(s.findChild<QAbstractButton*>("chip_repair")->text(), QStringLiteral("صيانة (0)"));
+}
+
+TEST_F(DevicesScreenTest, TappingARowOpensTheDevice) {
+    auto* s = new DevicesScreen(f.ctx);
+    f.nav->push(s);
+    test::settle();
+    auto* list = s->findChild<QListView*>("deviceList");
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->model()->index(3, 0)).center());
+    auto* detail = qobject_cast<DeviceDetailScreen*>(f.nav->top());
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->device(), a);
+}
+
+TEST_F(DevicesScreenTest, DetailSalePriceProfitAndRights) {
+    std::vector<Line> lines{Line(galaxy->id, galaxy->name, 1, 3500, 0, {a->imei})};
+    auto cust = f.customer(QStringLiteral("منى"));
+    SaleOptions opt;
+    opt.customer = cust;
+    f.store.saveSale(lines, 3500, opt);
+    ASSERT_EQ(a->status, DeviceStatus::sold);
+    DeviceDetailScreen s(f.ctx, a);
+    EXPECT_EQ(s.findChild<QLabel*>("imei")->text(), a->imei);
+    EXPECT_TRUE(s.findChild<QLabel*>("notImei")->isHidden());
+    EXPECT_EQ(row(s, "r_place"), QStringLiteral("المخزن الرئيسي"));
+    EXPECT_EQ(row(s, "r_cost"), QStringLiteral("4,000 ج.م"));
+    EXPECT_EQ(row(s, "r_soldFor"), QStringLiteral("3,500 ج.م"));
+    EXPECT_EQ(row(s, "r_profit"), QStringLiteral("-500 ج.م"));  // a loss, in red
+    EXPECT_TRUE(
+        s.findChild<RowKV*>("r_profit")->findChild<QLabel*>("value")->styleSheet().contains("#e5484d"));
+    EXPECT_EQ(row(s, "r_customer"), QStringLiteral("منى"));
+    // Newest history entry first.
+    auto events = s.findChild<QWidget*>("history")->findChildren<QLabel*>("title");
+    ASSERT_EQ(events.size(), 2);
+    EXPECT_TRUE(events[0]->text().startsWith(QStringLiteral("بيع — "))) << events[0]->text().toStdString();
+    EXPECT_EQ(events[1]->text(), QStringLiteral("شراء"));
+
+    // Costs hidden from the manager by the settings, and from a cashier always.
+    f.store.settings.showCost = false;
+    f.store.commit();
+    EXPECT_EQ(row(s, "r_cost"), QStringLiteral("<hidden>"));
+    EXPECT_EQ(row(s, "r_profit"), QStringLiteral("<hidden>"));
+    f.store.settings.showCost = true;
+    f.signInCashier();
+    f.store.commit();
+    EXPECT_EQ(row(s, "r_cost"), QStringLiteral("<hidden>"));
+    EXPECT_EQ(row(s, "r_soldFor"), QStringLiteral("3,500 ج.م"));
+}
+
+TEST_F(DevicesScreenTest, DetailOfOddSerialAndDeletedProduct) {
+    f.store.deleteProduct(galaxy);
+    DeviceDetailScreen s(f.ctx, c);
+    EXPECT_EQ(s.findChild<TopBar*>()->findChild<QLabel*>()->text(), QStringLiteral("جهاز"));
+    EXPECT_FALSE(s.findChild<QLabel*>("notImei")->isHidden());
+    EXPECT_EQ(row(s, "r_soldFor"), QStringLiteral("<hidden>"));
+    EXPECT_EQ(row(s, "r_customer"), QStringLiteral("<hidden>"));
+    // Fifteen digits with a wrong check digit are not an IMEI either.
+    c->imei = QStringLiteral("356938035643808");
+    f.store.commit();
+    EXPECT_FALSE(s.findChild<QLabel*>("notImei")->isHidden());
+}
+
+}  // namespace
+}  // namespace zv
