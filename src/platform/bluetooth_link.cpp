@@ -8,6 +8,16 @@
 #include <QBluetoothUuid>
 #include <stdexcept>
 
+#ifdef Q_OS_LINUX
+#include <QCoroSignal>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#endif
+
 #include "platform/await_signal.h"
 
 namespace zv {
@@ -69,6 +79,42 @@ QCoro::Task<bool> QtBluetoothLink::write(QByteArray bytes) {
     co_return s->bytesToWrite() == 0 && s->state() == QBluetoothSocket::SocketState::ConnectedState;
 }
 
+#ifdef Q_OS_LINUX
+// BlueZ keeps every paired device as an object of the system bus, whether the device is in
+// reach or not; a discovery scan would miss a paired printer that is switched off.
+QCoro::Task<QList<BluetoothDevice>> QtBluetoothLink::pairedDevices() {
+    QBluetoothLocalDevice local;
+    if (!local.isValid()) throw std::runtime_error("no Bluetooth adapter");
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.bluez"), QStringLiteral("/"),
+                                                       QStringLiteral("org.freedesktop.DBus.ObjectManager"),
+                                                       QStringLiteral("GetManagedObjects"));
+    QDBusPendingCallWatcher watcher(QDBusConnection::systemBus().asyncCall(call));
+    if (!watcher.isFinished()) co_await qCoro(&watcher, &QDBusPendingCallWatcher::finished);
+    const QDBusMessage reply = watcher.reply();
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        throw std::runtime_error("Bluetooth service did not answer");
+
+    // a{oa{sa{sv}}}: object path -> interface -> property -> value
+    QList<BluetoothDevice> out;
+    const QDBusArgument objects = reply.arguments().first().value<QDBusArgument>();
+    objects.beginMap();
+    while (!objects.atEnd()) {
+        QDBusObjectPath path;
+        QMap<QString, QVariantMap> interfaces;
+        objects.beginMapEntry();
+        objects >> path >> interfaces;
+        objects.endMapEntry();
+        const auto device = interfaces.constFind(QStringLiteral("org.bluez.Device1"));
+        if (device == interfaces.constEnd() || !device->value(QStringLiteral("Paired")).toBool()) continue;
+        const QString address = device->value(QStringLiteral("Address")).toString();
+        QString name = device->value(QStringLiteral("Alias")).toString();
+        if (name.isEmpty()) name = device->value(QStringLiteral("Name")).toString();
+        out.push_back({name, address});
+    }
+    objects.endMap();
+    co_return out;
+}
+#else
 QCoro::Task<QList<BluetoothDevice>> QtBluetoothLink::pairedDevices() {
     QBluetoothLocalDevice local;
     if (!local.isValid()) throw std::runtime_error("no Bluetooth adapter");
@@ -85,6 +131,7 @@ QCoro::Task<QList<BluetoothDevice>> QtBluetoothLink::pairedDevices() {
             out.push_back({info.name(), info.address().toString()});
     co_return out;
 }
+#endif
 
 // ---- FakeBluetoothLink
 
