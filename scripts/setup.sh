@@ -3,6 +3,7 @@
 # Quick and silent when everything is already there.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+. "$here/scripts/as_user.sh"
 
 # One list per concern under scripts/packages/ (blank lines and "#" comments allowed).
 packages=()
@@ -19,25 +20,20 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-  echo "installing: ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -q
-  apt-get install -y -q --no-install-recommends "${missing[@]}"
+  sudo=()
+  if [ "$(id -u)" != 0 ]; then
+    if ! command -v sudo >/dev/null 2>&1; then
+      echo "setup: missing packages (${missing[*]}); install them as root, or install sudo, and run this again" >&2
+      exit 1
+    fi
+    echo "setup: installing the missing packages through sudo: ${missing[*]}"
+    sudo=(sudo)
+  else
+    echo "installing: ${missing[*]}"
+  fi
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-# The two bundled fonts come from the npm package; cached outside the tree so
-# that every checkout gets them without asking the registry again.
-fonts="$here/assets/fonts"
-regular="$fonts/IBMPlexSansArabic-Regular.ttf"
-bold="$fonts/IBMPlexSansArabic-Bold.ttf"
-if [ ! -s "$regular" ] || [ ! -s "$bold" ]; then
-  cache="${XDG_CACHE_HOME:-$HOME/.cache}/zarvela-fonts"
-  if [ ! -s "$cache/package/400Regular/IBMPlexSansArabic_400Regular.ttf" ] ||
-     [ ! -s "$cache/package/700Bold/IBMPlexSansArabic_700Bold.ttf" ]; then
-    rm -rf "$cache" && mkdir -p "$cache"
-    (cd "$cache" && npm pack --silent @expo-google-fonts/ibm-plex-sans-arabic >/dev/null && tar xzf ./*.tgz)
-  fi
-  mkdir -p "$fonts"
-  cp "$cache/package/400Regular/IBMPlexSansArabic_400Regular.ttf" "$regular"
-  cp "$cache/package/700Bold/IBMPlexSansArabic_700Bold.ttf" "$bold"
-fi
+# The fonts land in the user's own tree and cache, so they are fetched as that user.
+as_user bash "$here/scripts/fonts.sh"
