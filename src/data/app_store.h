@@ -89,9 +89,9 @@ struct RepairIntake {
 
 // ---- Wallets: what a transaction may be given besides its kind, note, wallet and amount.
 struct WalletTxOptions {
-    std::optional<DateTime> date;        // now
-    std::optional<double> fee;           // the wallet's suggested fee
-    std::optional<double> providerFee;   // the wallet's provider charge
+    std::optional<DateTime> date;       // now
+    std::optional<double> fee;          // the wallet's suggested fee
+    std::optional<double> providerFee;  // the wallet's provider charge
     QString phone;
     bool ignoreLimits = false;
 };
@@ -303,7 +303,8 @@ class AppStore : public QObject, public StoreData {
     QString _whoName(const std::optional<QString>& cashierName) const;
     // Per line, the devices its serials name (none for a line that is not of a serialised product).
     using LineDevices = std::vector<std::shared_ptr<Device>>;
-    std::vector<LineDevices> _lineDevices(const std::vector<Line>& lines) const;
+    // One entry per serial of each line it looks at (none where no device has that serial).
+    std::vector<LineDevices> _lineDevices(const std::vector<Line>& lines, bool everyLine) const;
 
     // ---- Catalog and stock (store_catalog.cpp)
     std::shared_ptr<Company> addCompany(const QString& name);  // colour from the company palette
@@ -340,7 +341,7 @@ class AppStore : public QObject, public StoreData {
     // ---- Cash box and sales figures (store_cash.cpp)
     // Periods: a record belongs when its date is not before the start and is before the end; an
     // absent bound does not limit. Sales figures are over the invoices of type "sale", returns included.
-    DateTime todayStart() const;  // the first instant of today's date
+    DateTime todayStart() const;                  // the first instant of today's date
     static DateTime _dayStart(const QDate& day);  // the first instant of a date (local midnight)
     static bool _between(const DateTime& date, const std::optional<DateTime>& start,
                          const std::optional<DateTime>& end);
@@ -348,7 +349,8 @@ class AppStore : public QObject, public StoreData {
                                    const std::optional<DateTime>& to = std::nullopt) const;  // newest first
     double cashBalance() const;
     double cashIn(const std::optional<DateTime>& start, const std::optional<DateTime>& end) const;
-    double cashOut(const std::optional<DateTime>& start, const std::optional<DateTime>& end) const;  // positive
+    double cashOut(const std::optional<DateTime>& start,
+                   const std::optional<DateTime>& end) const;  // positive
     // A manual move dated now, with no party: an expense is kind "expense" with minus the amount.
     void addCash(const QString& kind, const QString& note, double amount);
     // Puts a cash move at the front of the box; the caller commits.
@@ -418,8 +420,8 @@ class AppStore : public QObject, public StoreData {
 
     // ---- Wallets (store_wallets.cpp)
     // Records one transaction and its cash side, or throws WalletError and changes nothing.
-    std::shared_ptr<WalletTx> walletTx(const QString& kind, const QString& note, const Wallet& wallet, double amount,
-                                       const WalletTxOptions& opt = {});
+    std::shared_ptr<WalletTx> walletTx(const QString& kind, const QString& note, const Wallet& wallet,
+                                       double amount, const WalletTxOptions& opt = {});
     // An invoice's payment taken into a wallet: no checks; its cash leaves the box.
     void moveSalePaymentToWallet(const Invoice& invoice, const Wallet& wallet, double amount);
     // Records the difference as an adjustment when it is at least 0.01; may throw WalletError.

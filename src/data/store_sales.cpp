@@ -24,13 +24,15 @@ QString AppStore::_whoName(const std::optional<QString>& cashierName) const {
     return currentCashier ? currentCashier->name : QStringLiteral("النظام");
 }
 
-// The devices named by the serial lines: only a line of an existing serialised product names
-// devices; a serial on any other line is kept on the invoice as text and touches no device.
-std::vector<AppStore::LineDevices> AppStore::_lineDevices(const std::vector<Line>& lines) const {
+// The devices named by the serial lines. In a sale only a line of an existing serialised product
+// names devices; a serial on any other line is kept on the invoice as text and touches no device.
+// A purchase registers every serial it carries, whatever its line.
+std::vector<AppStore::LineDevices> AppStore::_lineDevices(const std::vector<Line>& lines,
+                                                          bool everyLine) const {
     std::vector<LineDevices> out(lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const auto product = productById(lines[i].productId);
-        if (!product || !product->serialized) continue;
+        if (!everyLine && (!product || !product->serialized)) continue;
         for (const auto& serial : lines[i].serials) out[i].push_back(deviceBySerial(serial));
     }
     return out;
@@ -48,7 +50,7 @@ std::shared_ptr<Invoice> AppStore::_recordSale(std::vector<Line>& lines, double 
 
     // ---- Checks: nothing has changed until they all pass.
     if (auto msg = checkSerials(lines, true, storeId)) throw SerialError(*msg);
-    const auto named = _lineDevices(lines);
+    const auto named = _lineDevices(lines, false);
 
     // ---- Changes.
     // A serialised line costs what its devices cost, on average.
@@ -125,7 +127,7 @@ std::shared_ptr<Invoice> AppStore::savePurchase(std::vector<Line>& lines,
     // ---- Checks: nothing has changed until they all pass.
     if (auto msg = checkSerials(lines, false, std::nullopt)) throw SerialError(*msg);
     // A sold unit bought back comes back only under its own product (the check refuses others).
-    const auto named = _lineDevices(lines);
+    const auto named = _lineDevices(lines, true);
 
     // ---- Changes.
     auto inv = std::make_shared<Invoice>();

@@ -460,15 +460,30 @@ TEST_F(Purchases, RefusedPurchaseChangesNothing) {
     EXPECT_EQ(told.count(), 0);
 }
 
-TEST_F(Purchases, SerialOnAPlainProductRegistersNoDevice) {
-    auto phone = addProduct("هاتف", 9000, 6000, 1, true);
+TEST_F(Purchases, SerialsOnAnyLineRegisterADeviceEach) {
     auto plain = addProduct("شاحن", 100, 40, 0);
     auto supplier = addSupplier("الأمل");
-    auto sold = addDevice("A1", *phone, 6000, "main", "sold");
-    std::vector<Line> lines{line(*plain, 2, 30, {"a1", "b 2"}), Line("p-gone", "قديم", 1, 10, 0, {"C3"})};
+    std::vector<Line> lines{line(*plain, 2, 30, {"z9", "b 2"}), Line("p-gone", "قديم", 1, 10, 0, {"C3"})};
     auto inv = store->savePurchase(lines, supplier, 0);
-    EXPECT_EQ(store->devices.size(), 1u);
-    EXPECT_EQ(sold->status, "sold");
-    EXPECT_EQ(inv->lines[0].serials, (std::vector<QString>{"a1", "b 2"}));
+
+    // The check leaves a line that is not serialised as it was: the devices keep its serials' text.
+    EXPECT_EQ(inv->lines[0].serials, (std::vector<QString>{"z9", "b 2"}));
+    ASSERT_EQ(store->devices.size(), 3u);
+    const struct {
+        const char* imei;
+        QString productId;
+        double cost;
+    } expected[] = {{"C3", "p-gone", 10}, {"b 2", plain->id, 30}, {"z9", plain->id, 30}};  // newest first
+    for (std::size_t i = 0; i < 3; ++i) {
+        const auto& d = store->devices[i];
+        EXPECT_EQ(d->imei, expected[i].imei);
+        EXPECT_EQ(d->productId, expected[i].productId);
+        EXPECT_EQ(d->cost, expected[i].cost);
+        EXPECT_EQ(d->status, "available");
+        EXPECT_EQ(d->buyInvoiceId, inv->id);
+        ASSERT_EQ(d->history.size(), 1u);
+        EXPECT_EQ(d->history[0].ref, "شراء 1");
+    }
     EXPECT_EQ(plain->stock, 2);
+    EXPECT_EQ(stored()["devices"].size(), 3u);
 }
