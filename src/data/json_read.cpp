@@ -13,11 +13,41 @@ const Json* find(const Json& o, const char* key) {
     if (it == o.end() || it->is_null()) return nullptr;
     return &*it;
 }
+// nlohmann's own tree builder, with a bound on the nesting.
+class BoundedTreeBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
+    using Base = nlohmann::detail::json_sax_dom_parser<Json>;
+
+  public:
+    explicit BoundedTreeBuilder(Json& root) : Base(root, true) {}
+    bool start_object(std::size_t n) { return deeper(), Base::start_object(n); }
+    bool start_array(std::size_t n) { return deeper(), Base::start_array(n); }
+    bool end_object() { return --depth_, Base::end_object(); }
+    bool end_array() { return --depth_, Base::end_array(); }
+
+  private:
+    void deeper() {
+        if (++depth_ > kMaxJsonDepth) throw ReadError("nested too deeply");
+    }
+    int depth_ = 0;
+};
 }  // namespace
+
+Json parseJson(std::string_view utf8) {
+    Json root;
+    BoundedTreeBuilder builder(root);
+    try {
+        Json::sax_parse(utf8.begin(), utf8.end(), &builder);
+    } catch (const Json::exception& e) {
+        throw ReadError(e.what());
+    }
+    return root;
+}
 
 double numD(const Json& v) {
     if (v.is_null()) return 0;
-    if (v.is_number_integer() || v.is_number_unsigned()) return double(v.get<std::int64_t>());
+    // Above 2^63-1 the parser gives an unsigned integer, which must not wrap into a negative amount.
+    if (v.is_number_unsigned()) return double(v.get<std::uint64_t>());
+    if (v.is_number_integer()) return double(v.get<std::int64_t>());
     if (v.is_number_float()) return v.get<double>();
     throw ReadError("a number was expected");
 }
@@ -59,12 +89,13 @@ bool flagOr(const Json& o, const char* key, bool def) {
 
 namespace {
 qint64 asInt(const Json& v, const char* key) {
-    if (v.is_number_integer()) return v.get<std::int64_t>();
+    // Unsigned first: nlohmann counts an unsigned value as an integer too.
     if (v.is_number_unsigned()) {
         const auto u = v.get<std::uint64_t>();
         if (u > std::uint64_t(std::numeric_limits<qint64>::max())) fail(key, "integer out of range");
         return qint64(u);
     }
+    if (v.is_number_integer()) return v.get<std::int64_t>();
     fail(key, "an integer was expected");
 }
 }  // namespace

@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/date_time.h"
@@ -17,12 +18,24 @@ namespace zv {
 using Json = nlohmann::ordered_json;
 
 class ReadError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
-inline QString qs(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
-inline std::string ss(const QString& s) { return s.toStdString(); }
+// No record of ours nests more than a few levels; text nested deeper than this is refused before
+// building it could exhaust the stack.
+inline constexpr int kMaxJsonDepth = 256;
+
+// Parses JSON text (UTF-8) into a tree; text that is not JSON, or is nested deeper than
+// kMaxJsonDepth, throws ReadError. A repeated key keeps its last value.
+Json parseJson(std::string_view utf8);
+
+inline QString qs(const std::string& s) {
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+inline std::string ss(const QString& s) {
+    return s.toStdString();
+}
 
 // Missing or null.
 inline bool absent(const Json& o, const char* key) {
@@ -54,9 +67,17 @@ std::vector<const Json*> maps(const Json& o, const char* key);
 const Json* objectOpt(const Json& o, const char* key);
 
 // Writers for the values records put in their documents.
-inline Json jtext(const QString& s) { return Json(s.toStdString()); }
-inline Json jtextOrNull(const std::optional<QString>& s) { return s ? jtext(*s) : Json(nullptr); }
-inline Json jdate(const DateTime& d) { return Json(d.toIso().toStdString()); }
-inline Json jdateOrNull(const std::optional<DateTime>& d) { return d ? jdate(*d) : Json(nullptr); }
+inline Json jtext(const QString& s) {
+    return Json(s.toStdString());
+}
+inline Json jtextOrNull(const std::optional<QString>& s) {
+    return s ? jtext(*s) : Json(nullptr);
+}
+inline Json jdate(const DateTime& d) {
+    return Json(d.toIso().toStdString());
+}
+inline Json jdateOrNull(const std::optional<DateTime>& d) {
+    return d ? jdate(*d) : Json(nullptr);
+}
 
 }  // namespace zv

@@ -42,8 +42,14 @@ void AppStore::backupWritten(const QString& at) {
 }
 
 QCoro::Task<std::optional<QString>> AppStore::importBackup(QString text) {
-    const Json envelope = Json::parse(text.toStdString(), nullptr, /*allow_exceptions=*/false);
-    if (envelope.is_discarded() || !envelope.is_object()) co_return kNotValid;
+    Json envelope;
+    try {
+        const QByteArray utf8 = text.toUtf8();
+        envelope = parseJson(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+    } catch (const ReadError&) {
+        co_return kNotValid;
+    }
+    if (!envelope.is_object()) co_return kNotValid;
 
     const auto app = envelope.find("app");
     const auto data = envelope.find("data");

@@ -112,6 +112,9 @@ class DocumentReader {
 };
 
 // Reads the document from nlohmann's event stream: only one record's tree exists at a time.
+//
+// A repeated key of the document counts with its last value, as in a tree: a value that cannot be
+// read fails the document only when no later value of the same key replaces it.
 class StreamReader {
   public:
     using number_integer_t = Json::number_integer_t;
@@ -122,6 +125,11 @@ class StreamReader {
 
     explicit StreamReader(DocumentReader& doc) : doc_(doc) {}
 
+    // The first failure that no later value replaced.
+    void throwIfFailed() const {
+        if (!failed_.empty()) throw ReadError(failed_.front().second);
+    }
+
     bool null() { return scalar(nullptr, true); }
     bool boolean(bool v) { return scalar(v); }
     bool number_integer(number_integer_t v) { return scalar(v); }
@@ -131,6 +139,7 @@ class StreamReader {
     bool binary(binary_t& v) { return scalar(Json::binary(std::move(v))); }
 
     bool start_object(std::size_t) {
+        deeper();
         if (building_) return tree_.start(Json::object()), true;
         if (skip_) return ++skip_, true;
         switch (at_) {
@@ -142,7 +151,7 @@ class StreamReader {
                     skip_ = 1;  // a key the document does not know
                     return true;
                 }
-                if (pending_ == Pending::List) fail("a list was expected");
+                if (pending_ == Pending::List) return reject("a list was expected", 1);
                 building_ = true;  // the settings
                 tree_.start(Json::object());
                 return true;
@@ -156,14 +165,20 @@ class StreamReader {
     }
 
     bool end_object() {
+        --depth_;
         if (building_) {
             if (tree_.end()) {
                 building_ = false;
-                if (at_ == At::List) {
-                    doc_.record(list_, tree_.root);
-                } else {
-                    doc_.settings(tree_.root);
-                    at_ = At::Top;
+                try {
+                    if (at_ == At::List) {
+                        doc_.record(list_, tree_.root);
+                    } else {
+                        doc_.settings(tree_.root);
+                        at_ = At::Top;
+                    }
+                } catch (const ReadError& e) {
+                    // The rest of a list is passed over: the list as a whole cannot be read.
+                    return reject(e.what(), at_ == At::List ? 1 : 0);
                 }
             }
             return true;
@@ -177,6 +192,7 @@ class StreamReader {
     }
 
     bool start_array(std::size_t) {
+        deeper();
         if (building_) return tree_.start(Json::array()), true;
         if (skip_) return ++skip_, true;
         switch (at_) {
@@ -192,15 +208,16 @@ class StreamReader {
                     skip_ = 1;
                     return true;
                 }
-                fail("an object was expected");
+                return reject("an object was expected", 1);
             case At::List:
-                fail("a list of objects was expected");
+                return reject("a list of objects was expected", 2);
             default:
                 fail("unexpected list");
         }
     }
 
     bool end_array() {
+        --depth_;
         if (building_) {
             tree_.end();
             return true;
@@ -224,6 +241,7 @@ class StreamReader {
         } else {
             pending_ = Pending::None;
         }
+        if (pending_ != Pending::None) std::erase_if(failed_, [&](const auto& f) { return f.first == key_; });
         at_ = At::Value;
         return true;
     }
@@ -241,6 +259,19 @@ class StreamReader {
         throw ReadError("\"" + key_ + "\": " + what);
     }
 
+    // The value of the present key cannot be read: noted, and the rest of it (`open` levels that
+    // are still open) passed over.
+    bool reject(const std::string& what, int open) {
+        failed_.emplace_back(key_, "\"" + key_ + "\": " + what);
+        skip_ = open;
+        if (open == 0) at_ = At::Top;
+        return true;
+    }
+
+    void deeper() {
+        if (++depth_ > kMaxJsonDepth) throw ReadError("nested too deeply");
+    }
+
     bool scalar(Json v, bool isNull = false) {
         if (building_) return tree_.value(std::move(v)), true;
         if (skip_) return true;
@@ -249,16 +280,16 @@ class StreamReader {
                 fail("the document is not an object");
             case At::Value:
                 if (pending_ == Pending::List) {
-                    if (!isNull) fail("a list was expected");
+                    if (!isNull) return reject("a list was expected", 0);
                     doc_.clear(list_);
                 } else if (pending_ == Pending::Settings) {
-                    if (!isNull) fail("an object was expected");
+                    if (!isNull) return reject("an object was expected", 0);
                     doc_.settings(Json::object());
                 }
                 at_ = At::Top;
                 return true;
             case At::List:
-                fail("a list of objects was expected");
+                return reject("a list of objects was expected", 1);
             default:
                 fail("unexpected value");
         }
@@ -270,8 +301,10 @@ class StreamReader {
     const DocumentList* list_ = nullptr;
     std::string key_;
     int skip_ = 0;
+    int depth_ = 0;
     bool building_ = false;
     TreeBuilder tree_;
+    std::vector<std::pair<std::string, std::string>> failed_;  // key, message
 };
 
 }  // namespace
@@ -311,6 +344,7 @@ StoreData readDocumentText(const QByteArray& utf8, const PinHasher& pins) {
     DocumentReader reader(pins);
     StreamReader events(reader);
     Json::sax_parse(utf8.cbegin(), utf8.cend(), &events);
+    events.throwIfFailed();
     return reader.finish();
 }
 

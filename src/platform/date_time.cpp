@@ -7,6 +7,10 @@ namespace zv {
 namespace {
 constexpr qint64 kUsPerDay = 86400000000LL;
 
+bool isAsciiDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
 bool digits(const QString& t, int at, int n, int& out) {
     if (at + n > t.size()) return false;
     int v = 0;
@@ -61,7 +65,7 @@ std::optional<DateTime> DateTime::parseIso(const QString& raw) {
         if (pos < t.size() && t[pos] == u':') ++pos;
         if (!digits(t, pos, 2, mi)) return std::nullopt;
         pos += 2;
-        if (pos < t.size() && (t[pos] == u':' || t[pos].isDigit())) {
+        if (pos < t.size() && (t[pos] == u':' || isAsciiDigit(t[pos]))) {
             if (t[pos] == u':') ++pos;
             if (!digits(t, pos, 2, s)) return std::nullopt;
             pos += 2;
@@ -69,7 +73,7 @@ std::optional<DateTime> DateTime::parseIso(const QString& raw) {
                 ++pos;
                 int n = 0;
                 qint64 scale = 100000;
-                while (pos < t.size() && t[pos].isDigit()) {
+                while (pos < t.size() && isAsciiDigit(t[pos])) {
                     if (n < 6) frac += qint64(t[pos].unicode() - u'0') * scale, scale /= 10;
                     ++n, ++pos;
                 }
@@ -78,10 +82,17 @@ std::optional<DateTime> DateTime::parseIso(const QString& raw) {
         }
     }
     if (h > 24 || mi > 59 || s > 59 || (h == 24 && (mi || s || frac))) return std::nullopt;
+    // Only what the writer's four-digit years can give back is a date: one that the zone or "24:00"
+    // moves out of the years 1-9999 could be read but never read again.
+    const auto written = [](DateTime d) -> std::optional<DateTime> {
+        const int year = d.date().year();
+        if (!d.isValid() || year < 1 || year > 9999) return std::nullopt;
+        return d;
+    };
     DateTime local(date, ((qint64(h) * 60 + mi) * 60 + s) * 1000000LL + frac);
     if (pos == t.size()) {
         if (h == 24) local = DateTime(date.addDays(1), 0);
-        return local;
+        return written(local);
     }
     // A zone designator: the instant is converted to the shop's local time.
     int offsetSecs = 0;
@@ -96,18 +107,20 @@ std::optional<DateTime> DateTime::parseIso(const QString& raw) {
         if (pos < t.size() && t[pos] == u':') ++pos;
         if (pos < t.size() && !digits(t, pos, 2, om)) return std::nullopt;
         if (pos < t.size()) pos += 2;
+        if (om > 59) return std::nullopt;
         offsetSecs = sign * (oh * 3600 + om * 60);
     } else {
         return std::nullopt;
     }
     if (pos != t.size()) return std::nullopt;
-    const qint64 utcMicros =
-        (date.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * kUsPerDay + local.microsOfDay() -
-        qint64(offsetSecs) * 1000000LL;
-    return fromEpochMicros(utcMicros);
+    const qint64 utcMicros = (date.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * kUsPerDay +
+                             local.microsOfDay() - qint64(offsetSecs) * 1000000LL;
+    return written(fromEpochMicros(utcMicros));
 }
 
-QTime DateTime::time() const { return QTime::fromMSecsSinceStartOfDay(int(us_ / 1000)); }
+QTime DateTime::time() const {
+    return QTime::fromMSecsSinceStartOfDay(int(us_ / 1000));
+}
 
 QDateTime DateTime::toQt() const {
     if (!isValid()) return {};
@@ -126,8 +139,8 @@ QString DateTime::toIso() const {
     const qint64 us = us_;
     const int h = int(us / 3600000000LL), mi = int(us / 60000000LL % 60), s = int(us / 1000000 % 60);
     const int ms = int(us / 1000 % 1000), micro = int(us % 1000);
-    int n = micro ? std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03d%03d", d.year(), d.month(),
-                                  d.day(), h, mi, s, ms, micro)
+    int n = micro ? std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03d%03d", d.year(),
+                                  d.month(), d.day(), h, mi, s, ms, micro)
                   : std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", d.year(), d.month(),
                                   d.day(), h, mi, s, ms);
     return QString::fromLatin1(buf, n);
@@ -152,7 +165,8 @@ DateTime DateTime::addSecs(qint64 secs) const {
 
 DateTime DateTime::startOfDay() const {
     if (!isValid()) return {};
-    // Where midnight does not exist (a daylight-saving change at 00:00) the day starts at its first real minute.
+    // Where midnight does not exist (a daylight-saving change at 00:00) the day starts at its first real
+    // minute.
     return fromQt(date().startOfDay());
 }
 

@@ -89,7 +89,7 @@ QCoro::Task<void> PrintService::load() {
     const auto text = prefs_.getString(kPrinterPrefsKey);
     if (!text) co_return;
     try {
-        settings_ = PrinterSettings::fromJson(Json::parse(text->toStdString()));
+        settings_ = PrinterSettings::fromJson(parseJson(text->toStdString()));
     } catch (const std::exception&) {
         // Unreadable settings: the defaults serve this run; the stored text stays until the next save.
     }

@@ -211,6 +211,84 @@ TEST(Records, DatesKeepTheirMicroseconds) {
     }
 }
 
+// Whatever the reader takes in, it must be able to read again once written: a stored form that reads
+// back differently, or not at all, would lose the whole shop at the next start.
+TEST(Records, EveryAcceptedDateIsWrittenInAFormThatReadsBackTheSame) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"2026-03-01", "2026-03-01T00:00:00.000"},
+        {" 2026-03-01 10:15 ", "2026-03-01T10:15:00.000"},
+        {"2026-03-01t1015", "2026-03-01T10:15:00.000"},
+        {"2026-03-01T10:15:30,5", "2026-03-01T10:15:30.500"},
+        {"2026-03-01T10:15:30.1234567", "2026-03-01T10:15:30.123456"},
+        {"2026-03-01T24:00:00", "2026-03-02T00:00:00.000"},
+        {"2026-03-01T08:00:00Z", "2026-03-01T10:00:00.000"},  // Cairo, two hours ahead
+        {"2026-03-01T08:00:00+0230", "2026-03-01T07:30:00.000"},
+        {"2026-03-01T08:00:00-01", "2026-03-01T11:00:00.000"},
+        {"0001-01-01T00:00:00.000", "0001-01-01T00:00:00.000"},
+        {"9999-12-31T23:59:59.999999", "9999-12-31T23:59:59.999999"},
+        {"9999-12-31T20:00:00Z", "9999-12-31T22:00:00.000"},
+        // Refused: a digit of another script, and dates the zone or 24:00 moves out of the years 1-9999.
+        {"2026-03-01T23:59:59.\u0669", nullptr},
+        {"2026-03-01T23:59:59.5\u0669", nullptr},
+        {"2026-03-01T23:59:\u0665\u0669", nullptr},
+        {"\u0662026-03-01", nullptr},
+        {"0001-01-01T00:00:00+14:00", nullptr},
+        {"9999-12-31T23:59:59-14:00", nullptr},
+        {"9999-12-31T24:00:00", nullptr},
+        {"2026-03-01T08:00:00+02:60", nullptr},
+        {"0000-12-31T23:00:00", nullptr},
+    };
+    for (const auto& [in, out] : cases) {
+        SCOPED_TRACE(in);
+        const Json j = Json::parse(std::string(R"({"id":"m","kind":"sale","date":")") + in + "\"}");
+        if (!out) {
+            EXPECT_THROW(CashMove::fromJson(j), ReadError);
+            continue;
+        }
+        const Json written = CashMove::fromJson(j)->toJson();
+        EXPECT_EQ(written["date"], out);
+        EXPECT_EQ(CashMove::fromJson(Json::parse(written.dump()))->toJson(), written);
+    }
+}
+
+TEST(Records, EveryAcceptedNumberIsWrittenInAFormThatReadsBackTheSame) {
+    const std::pair<const char*, double> amounts[] = {
+        {"0", 0},
+        {"-0.0", -0.0},
+        {"1500", 1500},
+        {"1499.5", 1499.5},
+        {"1e3", 1000},
+        {"9223372036854775807", 9223372036854775807.0},
+        {"-9223372036854775808", -9223372036854775808.0},
+        {"18446744073709551615", 18446744073709551615.0},  // above 2^63-1: no wrap to -1
+        {"18446744073709551616", 18446744073709551616.0},
+        {"1.7976931348623157e308", 1.7976931348623157e308},
+        {"4.9e-324", 4.9e-324},
+        {"1e-400", 0},
+    };
+    for (const auto& [text, value] : amounts) {
+        SCOPED_TRACE(text);
+        const Json j =
+            Json::parse(std::string(R"({"id":"m","kind":"sale","date":"2026-03-01","amount":)") + text + "}");
+        const Json written = CashMove::fromJson(j)->toJson();
+        EXPECT_EQ(CashMove::fromJson(j)->amount, value);
+        EXPECT_EQ(CashMove::fromJson(Json::parse(written.dump()))->toJson(), written);
+    }
+    // Integer fields keep their range check.
+    const Json big =
+        Json::parse(R"({"id":"i","type":"sale","date":"2026-03-01","number":18446744073709551615})");
+    try {
+        Invoice::fromJson(big);
+        ADD_FAILURE() << "read an invoice number above 2^63-1";
+    } catch (const ReadError& e) {
+        EXPECT_STREQ(e.what(), "\"number\": integer out of range");
+    }
+    EXPECT_EQ(Invoice::fromJson(
+                  Json::parse(R"({"id":"i","type":"sale","date":"2026-03-01","number":9223372036854775807})"))
+                  ->number,
+              std::numeric_limits<qint64>::max());
+}
+
 TEST(Records, NewRecordsTakeTheirOwnDefaults) {
     EXPECT_EQ(
         AppSettings().toJson().dump(),

@@ -111,6 +111,12 @@ TEST_F(BackupTest, EveryRefusedRestoreChangesNothing) {
              good, "data",
              test::with(good["data"], "products", Json::parse(R"([{"id":"p","name":"x","price":"5"}])")))),
          notValid},
+        {"nested too deeply inside the data",
+         text(good).replace(R"("p-9")", QString::fromStdString(test::nested(65000, true))), notValid},
+        {"nested too deeply beside the data",
+         text(test::with(good, "x", 1))
+             .replace(R"("x":1)", "\"x\":" + QString::fromStdString(test::nested(65000, false))),
+         notValid},
         {"a list after the cashiers that fails",
          text(
              test::with(good, "data", test::with(good["data"], "walletTxs", Json::parse(R"([{"id":"t"}])")))),
@@ -145,6 +151,25 @@ TEST_F(BackupTest, ARestoreThatCannotKeepThePresentDataAsideChangesNothing) {
     EXPECT_EQ(store->settings.storeName, "محل الاختبار");
     EXPECT_EQ(store->cash.size(), 1u);
     EXPECT_EQ(savedText(), stored);
+}
+
+// A repeated key counts with its last value, in a backup as in the stored document.
+TEST_F(BackupTest, RepeatedKeysRestoreAsTheyLoad) {
+    const std::string data =
+        R"({"products":"none","cashiers":[{"id":"c-admin","name":"م","pinSalt":"00","pinHash":"11",)"
+        R"("admin":true}],"products":[{"id":"p","name":"ق","price":1,"price":2}],"settings":5,)"
+        R"("settings":{"storeName":"مكرر"}})";
+    EXPECT_EQ(restore(QString::fromStdString(R"({"app":"zarvela-backup","v":1,"data":)" + data + "}")),
+              std::nullopt);
+
+    MemoryPreferences other;
+    other.setString(QString::fromLatin1(AppStore::kDocumentKey), QString::fromStdString(data));
+    AppStore loaded(other, clock, testOptions());
+    test::wait(loaded.load());
+    EXPECT_EQ(loaded.settings.storeName, "مكرر");
+    EXPECT_EQ(store->_toJson(), loaded._toJson());
+    ASSERT_EQ(store->products.size(), 1u);
+    EXPECT_EQ(store->products[0]->price, 2);
 }
 
 TEST_F(BackupTest, ASuccessfulRestore) {

@@ -2,6 +2,7 @@
 
 #include <QSignalSpy>
 
+#include "support/json_keys.h"
 #include "support/store_fixture.h"
 
 using namespace zv;
@@ -295,6 +296,30 @@ TEST_F(StoreCore, AnUnreadableDocumentIsKeptAsideAndTheShopStartsFresh) {
         ASSERT_EQ(store->cashiers.size(), 1u);
         EXPECT_EQ(store->cashiers[0]->name, "المدير");
         // And that fresh shop replaced the document at once.
+        EXPECT_EQ(saved(), store->_toJson());
+    }
+}
+
+// Nesting far beyond any record must never exhaust the stack: such text is unreadable like any other.
+TEST_F(StoreCore, ADeeplyNestedDocumentIsKeptAsideAndTheShopStartsFresh) {
+    const std::string cashier = R"({"id":"c-admin","name":"س","pin":"1","x":)";
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"objects inside a record", R"({"cashiers":[)" + cashier + test::nested(65000, true) + "}]}"},
+        {"lists inside a record", R"({"cashiers":[)" + cashier + test::nested(65000, false) + "}]}"},
+        {"in the settings",
+         R"({"cashiers":[)" + cashier + R"(1}],"settings":{"a":)" + test::nested(65000, true) + "}}"},
+        {"under a key no list has",
+         R"({"cashiers":[)" + cashier + R"(1}],"old":)" + test::nested(65000, false) + "}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& k : prefs.keys()) prefs.remove(k);
+        loadText(QString::fromStdString(c.text));
+        EXPECT_EQ(prefs.getString(kBadKey), QString::fromStdString(c.text));
+        EXPECT_FALSE(store->settings.setupDone);
         EXPECT_EQ(saved(), store->_toJson());
     }
 }

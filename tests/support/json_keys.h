@@ -25,4 +25,14 @@ inline Json without(Json base, const std::string& key) {
     return base;
 }
 
+// JSON text nested `levels` deep: {"a":{"a":...1...}} or [[...1...]].
+inline std::string nested(int levels, bool objects) {
+    std::string out;
+    out.reserve(std::size_t(levels) * 6 + 1);
+    for (int i = 0; i < levels; ++i) out += objects ? "{\"a\":" : "[";
+    out += '1';
+    out.append(std::size_t(levels), objects ? '}' : ']');
+    return out;
+}
+
 }  // namespace zv::test
