@@ -3,10 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QPromise>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <vector>
 
+#include "platform/atomic_file.h"
 #include "platform/futures.h"
 
 namespace zv {
@@ -67,6 +67,10 @@ struct FilePreferences::Pending {
 FilePreferences::FilePreferences(QString folder) : folder_(std::move(folder)) {
     QDir().mkpath(folder_);
     QFile::setPermissions(folder_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // A write cut short by a kill leaves its temporary file; the value it was writing never counted.
+    const QDir dir(folder_);
+    for (const QString& f : dir.entryList({QStringLiteral("*.pref.*")}, QDir::Files | QDir::Hidden))
+        QFile::remove(dir.filePath(f));
     worker_ = std::thread([this] { run(); });
 }
 
@@ -216,14 +220,7 @@ void FilePreferences::run() {
         if (!job->value) {
             ok = !QFile::exists(path) || QFile::remove(path);
         } else {
-            QSaveFile f(path);
-            ok = f.open(QIODevice::WriteOnly);
-            if (ok) {
-                f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-                const QByteArray bytes = job->value->bytes();
-                ok = f.write(bytes) == bytes.size();
-                ok = f.commit() && ok;
-            }
+            ok = replaceFileAtomically(path, job->value->bytes());
         }
         {
             std::lock_guard lock(mutex_);

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/preferences.h"
+#include "support/small_disk.h"
 
 using namespace zv;
 
@@ -116,4 +117,59 @@ TEST(FilePreferences, AValueOnItsWayToDiskIsAlwaysReadBack) {
         prefs.setString("k", QString::number(i));
         ASSERT_EQ(prefs.getString("k"), QString::number(i)) << i;
     }
+}
+
+namespace {
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+}
+}  // namespace
+
+// A full disk: the write fails, the old file stays as it was, and the next write of the key, once
+// there is room again, goes through. Small values fail only when the written bytes are flushed.
+TEST(FilePreferences, AWriteOnAFullDiskFailsAndKeepsTheOldFile) {
+    for (const qsizetype size : {qsizetype(2000), qsizetype(300000)}) {
+        SCOPED_TRACE(size);
+        test::SmallDisk disk(1024);
+        if (!disk.mounted()) GTEST_SKIP() << disk.whyNot().toStdString();
+        FilePreferences prefs(disk.path() + "/p");
+        const QString file = prefs.fileFor("zarvela_db_v1");
+        const QByteArray old(size, 'a'), next(size, 'b');
+        prefs.setUtf8("zarvela_db_v1", old);
+        ASSERT_TRUE(prefs.flush());
+
+        disk.fill();
+        QFuture<bool> written = prefs.setUtf8("zarvela_db_v1", next);
+        written.waitForFinished();
+        EXPECT_FALSE(written.result());
+        EXPECT_FALSE(prefs.flush());
+        EXPECT_EQ(fileBytes(file), old);
+        EXPECT_EQ(QDir(disk.path() + "/p").entryList(QDir::Files), QStringList{"zarvela_db_v1.pref"});
+
+        disk.release();
+        written = prefs.setUtf8("zarvela_db_v1", next);
+        written.waitForFinished();
+        EXPECT_TRUE(written.result());
+        EXPECT_EQ(fileBytes(file), next);
+    }
+}
+
+TEST(FilePreferences, ATemporaryFileLeftByAKillIsRemovedAtTheNextStart) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("p");
+    {
+        FilePreferences prefs(folder);
+        prefs.setString("zarvela_db_v1", "kept");
+        ASSERT_TRUE(prefs.flush());
+    }
+    QFile cut(folder + "/zarvela_db_v1.pref.tmp");
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write("{\"half");
+    cut.close();
+
+    FilePreferences again(folder);
+    EXPECT_FALSE(QFile::exists(cut.fileName()));
+    EXPECT_EQ(again.getString("zarvela_db_v1"), QString("kept"));
+    EXPECT_EQ(again.keys(), QStringList{"zarvela_db_v1"});
 }
