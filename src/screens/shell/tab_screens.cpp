@@ -7,7 +7,9 @@
 #include "screens/counter/pos_screen.h"
 #include "screens/parties/parties_screen.h"
 #include "screens/shell/more_screen.h"
+#include "screens/stock/product_movement_screen.h"
 #include "screens/stock/products_screen.h"
+#include "screens/stock/purchase_screen.h"
 #include "ui/controls.h"
 #include "ui/navigator.h"
 
@@ -32,12 +34,15 @@ QWidget* makeTabScreen(HomeTab tab, AppContext& ctx, std::function<void(int)> se
 }
 
 QWidget* makeDemoPushScreen(const QString& shot, AppContext& ctx) {
-    if (shot == QLatin1String("map")) return nullptr;       // RepsMapScreen, no rep to focus
-    if (shot == QLatin1String("reps")) return nullptr;      // RepsScreen
-    if (shot == QLatin1String("orders")) return nullptr;    // OnlineOrdersScreen
-    if (shot == QLatin1String("reports")) return nullptr;   // ReportsScreen
-    if (shot == QLatin1String("invoice")) return nullptr;   // InvoiceDetailScreen of the first sale invoice
-    if (shot == QLatin1String("movement")) return nullptr;  // ProductMovementScreen of the first product
+    if (shot == QLatin1String("map")) return nullptr;      // RepsMapScreen, no rep to focus
+    if (shot == QLatin1String("reps")) return nullptr;     // RepsScreen
+    if (shot == QLatin1String("orders")) return nullptr;   // OnlineOrdersScreen
+    if (shot == QLatin1String("reports")) return nullptr;  // ReportsScreen
+    if (shot == QLatin1String("invoice")) return nullptr;  // InvoiceDetailScreen of the first sale invoice
+    if (shot == QLatin1String("movement")) {
+        if (ctx.store.products.empty()) return nullptr;
+        return new ProductMovementScreen(ctx, ctx.store.products.front());
+    }
     if (shot == QLatin1String("party")) {
         if (ctx.store.customers.empty()) return nullptr;
         return new PartyDetailScreen(ctx, ctx.store.customers.front());
@@ -50,6 +55,8 @@ MoreScreenFactory moreScreenFactory(MoreTarget target) {
     switch (target) {
         case MoreTarget::Invoices:
             return [](AppContext& ctx) -> QWidget* { return new InvoicesScreen(ctx); };
+        case MoreTarget::Purchase:
+            return [](AppContext& ctx) -> QWidget* { return new PurchaseScreen(ctx); };
         case MoreTarget::Repairs:
         case MoreTarget::Installments:
         case MoreTarget::Wallets:
@@ -57,7 +64,6 @@ MoreScreenFactory moreScreenFactory(MoreTarget target) {
         case MoreTarget::OnlineStore:
         case MoreTarget::Devices:
         case MoreTarget::UsedBuys:
-        case MoreTarget::Purchase:
         case MoreTarget::Suppliers:
         case MoreTarget::Safe:
         case MoreTarget::Reports:

@@ -1,0 +1,71 @@
+#pragma once
+
+// Every invoice line of one product (sales, returns, purchases), newest first, with its stock,
+// the quantities sold and bought and the number of movements.
+
+#include <QAbstractListModel>
+#include <QCoroTask>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+#include "data/app_store.h"
+#include "screens/app_context.h"
+
+class QListView;
+
+namespace zv {
+
+class EmptyState;
+class LinkCard;
+class StatCard;
+
+struct MovementFigures {
+    double sold = 0;    // sale lines, returns lowering it
+    double bought = 0;  // purchase lines
+    int count = 0;
+};
+MovementFigures movementFigures(const std::vector<Movement>& movements);
+// "+" and the quantity for stock that came in (0 included), "−" (U+2212) for stock that left.
+QString movementEffectText(const Invoice& invoice, const Line& line);
+bool movementAddsStock(const Invoice& invoice, const Line& line);
+// "طلب أونلاين" / "متجر Tovrix" for an online sale, else the invoice's type label; then " #" and its number.
+QString movementTitle(const Invoice& invoice);
+
+class MovementModel final : public QAbstractListModel {
+    Q_OBJECT
+  public:
+    using QAbstractListModel::QAbstractListModel;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    void setMovements(std::vector<Movement> movements);
+    const std::vector<Movement>& movements() const { return movements_; }
+
+  private:
+    std::vector<Movement> movements_;
+};
+
+class ProductMovementScreen final : public QWidget {
+    Q_OBJECT
+  public:
+    ProductMovementScreen(AppContext& ctx, std::shared_ptr<Product> product = nullptr,
+                          QWidget* parent = nullptr);
+    const std::shared_ptr<Product>& product() const { return product_; }
+    void setProduct(std::shared_ptr<Product> product);
+    MovementModel* model() const { return model_; }
+    QCoro::Task<> pick();
+    void refresh();
+
+  private:
+    AppContext& ctx_;
+    std::shared_ptr<Product> product_;
+    LinkCard* pickCard_;
+    EmptyState* none_;
+    QWidget* details_;
+    StatCard *stock_, *sold_, *bought_, *count_;
+    QWidget* noMovements_;
+    MovementModel* model_;
+    QListView* list_;
+};
+
+}  // namespace zv

@@ -1,0 +1,86 @@
+#include "screens/stock/product_picker_sheet.h"
+
+#include <QLineEdit>
+#include <QListView>
+#include <QVBoxLayout>
+
+#include "data/app_store.h"
+#include "ui/card_list.h"
+#include "ui/format.h"
+#include "ui/theme.h"
+
+namespace zv {
+
+PickerModel::PickerModel(AppStore& store, QObject* parent) : QAbstractListModel(parent), store_(store) {
+    setQuery(QString());
+}
+
+int PickerModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(shown_.size());
+}
+
+QVariant PickerModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= int(shown_.size())) return {};
+    const Product& p = *shown_[index.row()];
+    switch (role) {
+        case CardRole::Title:
+        case Qt::AccessibleTextRole:
+            return p.name;
+        case CardRole::Subtitle: {
+            QString t = QStringLiteral("متوفر: ") + qty(p.stock);
+            // Costs are shown to managers only, as everywhere else.
+            if (store_.isAdmin()) t += QStringLiteral("  •  تكلفة ") + money(p.cost);
+            return t;
+        }
+        default:
+            return {};
+    }
+}
+
+void PickerModel::setQuery(const QString& query) {
+    beginResetModel();
+    query_ = query.trimmed();
+    shown_.clear();
+    if (query_.isEmpty()) {
+        shown_.assign(store_.products.begin(), store_.products.end());
+    } else {
+        for (const auto& p : store_.products)
+            if (p->name.contains(query_) || p->barcode.contains(query_)) shown_.push_back(p);
+    }
+    endResetModel();
+}
+
+ProductPickerSheet::ProductPickerSheet(QWidget* context, AppStore& store) : BottomSheet(context) {
+    setObjectName(QStringLiteral("productPicker"));
+    search_ = new QLineEdit(this);
+    search_->setObjectName(QStringLiteral("search"));
+    search_->setPlaceholderText(QStringLiteral("ابحث عن الصنف"));
+    search_->addAction(makeIcon(Icon::Search, colors::grey), QLineEdit::LeadingPosition);
+    content()->addWidget(search_);
+    model_ = new PickerModel(store, this);
+    list_ = makeCardList(this, model_, 66, QStringLiteral("list"));
+    content()->addWidget(list_, 1);
+    // Four fifths of the window's height, whatever the list holds.
+    if (QWidget* w = parentWidget()) list_->setMinimumHeight(std::max(160, int(w->height() * 0.8) - 110));
+    connect(search_, &QLineEdit::textChanged, model_, &PickerModel::setQuery);
+    connect(list_, &QListView::clicked, this,
+            [this](const QModelIndex& i) { pick(model_->productAt(i.row())); });
+}
+
+void ProductPickerSheet::pick(const std::shared_ptr<Product>& product) {
+    if (onPick_) onPick_(product);
+    finish(1);
+}
+
+QCoro::Task<std::shared_ptr<Product>> ProductPickerSheet::choose(QWidget* context, AppStore& store) {
+    auto* sheet = new ProductPickerSheet(context, store);
+    // The sheet deletes itself on closing; the choice outlives it here.
+    auto chosen = std::make_shared<std::shared_ptr<Product>>();
+    sheet->onPick_ = [chosen](std::shared_ptr<Product> p) { *chosen = std::move(p); };
+    // The search field takes the focus once the sheet is up.
+    QMetaObject::invokeMethod(sheet->search_, qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
+    co_await sheet->run();
+    co_return *chosen;
+}
+
+}  // namespace zv

@@ -1,0 +1,58 @@
+#pragma once
+
+// The bottom sheet in which one product is picked by name or barcode (purchases, the product
+// movement screen, repair parts).
+
+#include <QAbstractListModel>
+#include <QCoroTask>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "ui/controls.h"
+
+class QLineEdit;
+class QListView;
+
+namespace zv {
+
+class AppStore;
+class Product;
+
+// Every product of the store in its order (newest first); while the query is not empty only
+// those whose name or barcode holds it.
+class PickerModel final : public QAbstractListModel {
+    Q_OBJECT
+  public:
+    PickerModel(AppStore& store, QObject* parent = nullptr);
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    void setQuery(const QString& query);  // trimmed here
+    const std::shared_ptr<Product>& productAt(int row) const { return shown_[row]; }
+
+  private:
+    AppStore& store_;
+    QString query_;
+    std::vector<std::shared_ptr<Product>> shown_;
+};
+
+class ProductPickerSheet final : public BottomSheet {
+    Q_OBJECT
+  public:
+    ProductPickerSheet(QWidget* context, AppStore& store);
+    PickerModel* model() const { return model_; }
+    QLineEdit* search() const { return search_; }
+    // Closes the sheet with the product.
+    void pick(const std::shared_ptr<Product>& product);
+
+    // Opens the sheet and gives the picked product, or null when it was dismissed.
+    static QCoro::Task<std::shared_ptr<Product>> choose(QWidget* context, AppStore& store);
+
+  private:
+    PickerModel* model_;
+    QLineEdit* search_;
+    QListView* list_;
+    std::function<void(std::shared_ptr<Product>)> onPick_;
+};
+
+}  // namespace zv
