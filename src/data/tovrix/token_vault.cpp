@@ -22,22 +22,18 @@ QCoro::Task<void> SecureTokenVault::dropLegacy() {
     if (prefs_.getString(legacyKey)) co_await prefs_.remove(legacyKey);
 }
 
-QCoro::Task<std::optional<SecretResult>> SecureTokenVault::secure(
-    std::function<QCoro::Task<SecretResult>()> step) {
-    if (!secureAvailable_) co_return std::nullopt;
-    SecretResult result = co_await step();
-    if (!result.ok) {
-        secureAvailable_ = false;
-        co_return std::nullopt;
-    }
-    co_return result;
+bool SecureTokenVault::worked(const SecretResult& result) {
+    if (!result.ok) secureAvailable_ = false;
+    return result.ok;
 }
 
 QCoro::Task<std::optional<QString>> SecureTokenVault::read() {
-    auto stored = co_await secure([this] { return secrets_.read(secretKey); });
-    if (!stored) co_return legacy();  // the secret store is out of use: the legacy entry stays
-    if (stored->value && !stored->value->isEmpty()) co_return stored->value;
-    const auto old = legacy();
+    // Without the secret store the legacy entry is read and stays where it is.
+    if (!secureAvailable_) co_return legacy();
+    const SecretResult stored = co_await secrets_.read(secretKey);
+    if (!worked(stored)) co_return legacy();
+    if (stored.value && !stored.value->isEmpty()) co_return stored.value;
+    const std::optional<QString> old = legacy();
     if (!old) co_return std::nullopt;
     co_await write(*old);
     // Only once the token is safely in the secret store does the plain copy go.
@@ -45,18 +41,18 @@ QCoro::Task<std::optional<QString>> SecureTokenVault::read() {
     co_return old;
 }
 
-QCoro::Task<void> SecureTokenVault::write(const QString& token) {
-    const auto written = co_await secure([this, token] { return secrets_.write(secretKey, token); });
-    (void)written;  // unavailable: the token lives in the engine's memory only
+QCoro::Task<void> SecureTokenVault::write(QString token) {
+    // Unavailable: the token lives in the engine's memory only.
+    if (secureAvailable_) worked(co_await secrets_.write(secretKey, token));
 }
 
-QCoro::Task<void> SecureTokenVault::replace(const QString& token) {
+QCoro::Task<void> SecureTokenVault::replace(QString token) {
     co_await write(token);
     co_await dropLegacy();
 }
 
 QCoro::Task<void> SecureTokenVault::remove() {
-    co_await secure([this] { return secrets_.remove(secretKey); });
+    if (secureAvailable_) worked(co_await secrets_.remove(secretKey));
     co_await dropLegacy();
 }
 

@@ -2,7 +2,6 @@
 
 #include <QCoroTask>
 #include <QString>
-#include <functional>
 #include <optional>
 
 namespace zv {
@@ -22,10 +21,10 @@ class SecureTokenVault {
     SecureTokenVault(SecureStorage& secrets, Preferences& prefs) : secrets_(secrets), prefs_(prefs) {}
 
     QCoro::Task<std::optional<QString>> read();
-    QCoro::Task<void> write(const QString& token);
+    QCoro::Task<void> write(QString token);
     // A token the shop typed: stored, and an older plain copy dropped even when the secret store
     // is out of use, so that a later run never brings the old token back.
-    QCoro::Task<void> replace(const QString& token);
+    QCoro::Task<void> replace(QString token);
     QCoro::Task<void> remove();  // also drops the legacy copy
 
     bool secureAvailable() const { return secureAvailable_; }
@@ -33,8 +32,8 @@ class SecureTokenVault {
   private:
     std::optional<QString> legacy() const;
     QCoro::Task<void> dropLegacy();
-    // Runs the secure step while the store works; on its first failure the store is given up.
-    QCoro::Task<std::optional<SecretResult>> secure(std::function<QCoro::Task<SecretResult>()> step);
+    // On the secret store's first failure it is given up for the run.
+    bool worked(const SecretResult& result);
 
     SecureStorage& secrets_;
     Preferences& prefs_;

@@ -487,8 +487,7 @@ QCoro::Task<Json> TovrixClient::order(const QString& id) {
                               std::nullopt, "order", Resend::Always);
 }
 
-QCoro::Task<Json> TovrixClient::orderAction(const QString& id, const QString& action,
-                                            const std::optional<Json>& body) {
+QCoro::Task<Json> TovrixClient::orderAction(QString id, QString action, const std::optional<Json>& body) {
     const QString path =
         QStringLiteral("/orders/") + segment(id) + u'/' + segment(action) + QStringLiteral(".json");
     const Answer a =

@@ -106,8 +106,7 @@ class TovrixClient {
                                                     std::optional<qint64> expected = std::nullopt);
     QCoro::Task<TovrixList> orders(const std::optional<QDateTime>& since);
     QCoro::Task<Json> order(const QString& id);
-    QCoro::Task<Json> orderAction(const QString& id, const QString& action,
-                                  const std::optional<Json>& body = std::nullopt);
+    QCoro::Task<Json> orderAction(QString id, QString action, const std::optional<Json>& body = std::nullopt);
     QCoro::Task<std::optional<QStringList>> accessScopes();
     QCoro::Task<Json> shop();
 

@@ -116,7 +116,7 @@ TEST_F(ClientTest, RetryAfterOnlyFromNumbersOn429) {
         QByteArray header;
         Millis wait;
     };
-    for (const Case c :
+    for (const Case& c :
          {Case{429, "120", Millis(60000)}, Case{429, " 0.5 ", Millis(500)},
           Case{429, "Wed, 21 Oct 2026 07:28:00 GMT", Millis(1000)}, Case{503, "5", Millis(1000)}}) {
         auto cl = make();
