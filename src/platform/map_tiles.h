@@ -59,6 +59,8 @@ class TileLoader final : public QObject {
     // Tiles already held, on their way, or failed a moment ago are skipped.
     void want(const QList<TileId>& tiles);
 
+    // Tiles asked for and not yet answered.
+    int pending() const { return int(inFlight_.size() + queue_.size()); }
     // False after a fetch failed, until one succeeds again.
     bool available() const { return available_; }
 

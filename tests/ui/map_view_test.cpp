@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 
 #include "support/tile_server.h"
 
@@ -23,11 +25,25 @@ TileSourceConfig configFor(const TileServer& server, const QString& cacheDir, in
     return c;
 }
 
-// Shows the map and lets it fetch until the server has answered everything it asked for.
-QImage settle(MapView& map, int ms = 400) {
+bool waitUntil(const std::function<bool()>& done, int ms = 10000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) QTest::qWait(10);
+    return done();
+}
+
+bool allTilesAtHand(MapView& map, TileLoader& loader) {
+    for (const TileId& t : map.visibleTiles())
+        if (loader.cached(t).isNull()) return false;
+    return true;
+}
+
+// Shows the map and lets it fetch until every tile of the view is at hand.
+QImage settle(MapView& map, TileLoader& loader) {
     map.show();
     map.repaint();
-    QTest::qWait(ms);
+    EXPECT_TRUE(waitUntil([&] { return allTilesAtHand(map, loader); }));
+    map.repaint();
     return map.grab().toImage();
 }
 
@@ -56,7 +72,7 @@ TEST_P(MapTiles, AsksForTheCamerasTilesWithTheUserAgentAndDrawsThem) {
     MapView map(&loader);
     map.resize(c.size);
     map.setCamera(c.center, c.zoom);
-    const QImage shot = settle(map);
+    const QImage shot = settle(map, loader);
 
     ASSERT_FALSE(server.requests.isEmpty());
     if (c.centreFirst) {
@@ -119,7 +135,7 @@ TEST(MapCache, ASecondViewTakesTheTilesFromTheDisk) {
         MapView map(&loader);
         map.resize(256, 256);
         map.setCamera(cairo, 11.2);
-        settle(map);
+        settle(map, loader);
     }
     ASSERT_EQ(server.requests.size(), 4);
     EXPECT_TRUE(QFileInfo::exists(cache.filePath(QStringLiteral("11/1201/844.png"))));
@@ -129,7 +145,8 @@ TEST(MapCache, ASecondViewTakesTheTilesFromTheDisk) {
     MapView map(&loader);
     map.resize(256, 256);
     map.setCamera(cairo, 11.2);
-    const QImage shot = settle(map);
+    const QImage shot = settle(map, loader);
+    QTest::qWait(100);
     EXPECT_EQ(server.requests.size(), 4) << "no request on the second view";
     EXPECT_EQ(shot.pixelColor(129, 129), TileServer::colorOf({11, 1201, 844}));
     EXPECT_EQ(shot.pixelColor(245, 225), TileServer::colorOf({11, 1202, 845}));
@@ -142,10 +159,12 @@ TEST(MapCache, TilesOfALevelAtHandStandInForAFinerOneThatFailed) {
     MapView map(&loader);
     map.resize(256, 256);
     map.setCamera({0, 0}, 1);
-    settle(map);
+    settle(map, loader);
     server.setMode(TileServer::Mode::NotFound);
     map.setCamera({0, 0}, 2);
-    const QImage shot = settle(map);
+    map.repaint();
+    ASSERT_TRUE(waitUntil([&] { return map.noteShown(); }));
+    const QImage shot = map.grab().toImage();
     // The pixel right of and below the centre lies in tile 2/2/2, a quarter of 1/1/1.
     EXPECT_EQ(shot.pixelColor(140, 140), TileServer::colorOf({1, 1, 1}));
     EXPECT_TRUE(map.noteShown());
@@ -172,7 +191,10 @@ TEST_P(MapFallBack, WithoutTilesThePlainMapStillShowsLinesMarkersAndANote) {
     marker->resize(21, 21);
     map.addMarker(marker, here);
 
-    const QImage shot = settle(map, 900);
+    map.show();
+    map.repaint();
+    ASSERT_TRUE(waitUntil([&] { return map.noteShown() && loader.pending() == 0; }));
+    const QImage shot = map.grab().toImage();
     auto* note = map.findChild<QLabel*>(QStringLiteral("mapNote"));
     EXPECT_TRUE(map.noteShown());
     EXPECT_TRUE(note->isVisible());
