@@ -1,0 +1,279 @@
+#include "data/tovrix/tovrix_sync.h"
+
+#include <QCoroFuture>
+#include <cmath>
+
+#include "data/app_store.h"
+#include "platform/clock.h"
+#include "platform/preferences.h"
+
+namespace zv {
+
+TovrixSync::TovrixSync(AppStore& store, Preferences& prefs, SecureStorage& secrets, const Clock& clock,
+                       QObject* parent)
+    : QObject(parent), vault(secrets, prefs), store_(store), prefs_(prefs), clock_(clock) {
+    pollTimer_.setSingleShot(false);
+    debounce_.setSingleShot(true);
+    connect(&pollTimer_, &QTimer::timeout, this, [this] { syncNow(); });
+    connect(&debounce_, &QTimer::timeout, this, [this]() -> QCoro::Task<void> {
+        // The timer has nobody to tell: a push that failed stays queued for the next one.
+        try {
+            co_await flushQueue();
+        } catch (...) {
+        }
+    });
+}
+
+TovrixSync::~TovrixSync() {
+    dispose();
+}
+
+DateTime TovrixSync::now() const {
+    return clock_.now();
+}
+
+bool TovrixSync::configured() const {
+    return !token.isEmpty() && !TovrixClient::validateBaseUrl(baseUrl);
+}
+
+bool TovrixSync::canWriteOrders() const {
+    return configured() && connectedAt && scopes && scopes->contains(QStringLiteral("write_orders"));
+}
+
+int TovrixSync::foreignCurrencyOrders() const {
+    int n = 0;
+    for (const auto& o : store_.orders)
+        if (o->isTovrix() && o->foreignCurrency()) ++n;
+    return n;
+}
+
+std::shared_ptr<TovrixClient> TovrixSync::client() {
+    if (!client_) {
+        client_ = std::make_shared<TovrixClient>(baseUrl, token, clientWait);
+        if (clientTimeout) client_->requestTimeout = *clientTimeout;
+    }
+    return client_;
+}
+
+void TovrixSync::dropClient() {
+    if (client_) client_->close();
+    client_.reset();  // a request still in flight keeps its own share of the client
+}
+
+qint64 TovrixSync::wholeStock(const Product& product) {
+    const double s = std::floor(product.stock);
+    return s < 0 || !std::isfinite(s) ? 0 : qint64(s);
+}
+
+QString TovrixSync::signature(const Product& product, bool selected) {
+    QString price = QString::number(product.price, 'g', QLocale::FloatingPointShortest);
+    if (!price.contains(u'.') && !price.contains(u'e') && !price.contains(u'n')) price += QLatin1String(".0");
+    return product.name + u'|' + price + u'|' + product.barcode + u'|' +
+           (selected ? QLatin1String("true") : QLatin1String("false"));
+}
+
+// ---- state
+
+Json TovrixSync::_toJson() const {
+    auto time = [](const std::optional<DateTime>& t) { return jdateOrNull(t); };
+    Json j = Json::object();
+    j["baseUrl"] = ss(baseUrl);
+    j["syncProducts"] = syncProducts;
+    j["syncStock"] = syncStock;
+    j["syncOrders"] = syncOrders;
+    j["shopId"] = ss(shopId);
+    j["shopName"] = ss(shopName);
+    j["currency"] = ss(currency);
+    j["connectedAt"] = time(connectedAt);
+    Json l = Json::object();
+    for (const auto& [id, link] : links) l[ss(id)] = link.toJson();
+    j["links"] = l;
+    Json s = Json::array();
+    for (const auto& id : selected.ids()) s.push_back(ss(id));
+    j["selected"] = s;
+    Json q = Json::array();
+    for (const auto& job : queue) q.push_back(job.toJson());
+    j["queue"] = q;
+    Json p = Json::object();
+    for (const auto& [id, v] : pushed) p[ss(id)] = v;
+    j["pushed"] = p;
+    Json g = Json::object();
+    for (const auto& [id, v] : sigs) g[ss(id)] = ss(v);
+    j["sigs"] = g;
+    j["ordersCursor"] = time(ordersCursor);
+    j["supportsAdjust"] = supportsAdjust ? Json(*supportsAdjust) : Json(nullptr);
+    j["supportsBulk"] = supportsBulk ? Json(*supportsBulk) : Json(nullptr);
+    if (scopes) {
+        Json sc = Json::array();
+        for (const auto& x : *scopes) sc.push_back(ss(x));
+        j["scopes"] = sc;
+    } else {
+        j["scopes"] = nullptr;
+    }
+    j["lastSync"] = time(lastSync);
+    j["lastError"] = lastError ? jtext(*lastError) : Json(nullptr);
+    Json lg = Json::array();
+    for (const auto& e : log) lg.push_back(e.toJson());
+    j["log"] = lg;
+    return j;
+}
+
+namespace {
+QString textForm(const Json& v) {
+    return v.is_string() ? qs(v.get<std::string>()) : qs(v.dump());
+}
+std::optional<DateTime> timeOpt(const Json& o, const char* key) {
+    auto it = o.find(key);
+    if (it == o.end() || it->is_null() || !it->is_string()) return std::nullopt;
+    return DateTime::parseIso(qs(it->get<std::string>()));
+}
+}  // namespace
+
+void TovrixSync::_fromJson(const Json& o) {
+    // A malformed value is skipped on its own: the rest of the state is still read, and the text as
+    // it was is kept aside before the first save.
+    auto guard = [this](auto&& read) {
+        try {
+            read();
+        } catch (const std::exception&) {
+            keepUnread_ = true;
+        }
+    };
+    auto objectAt = [&](const char* key) -> const Json* {
+        auto it = o.find(key);
+        if (it == o.end() || it->is_null()) return nullptr;
+        if (!it->is_object()) throw ReadError(std::string(key) + ": not an object");
+        return &*it;
+    };
+    auto arrayAt = [&](const char* key) -> const Json* {
+        auto it = o.find(key);
+        if (it == o.end() || it->is_null()) return nullptr;
+        if (!it->is_array()) throw ReadError(std::string(key) + ": not a list");
+        return &*it;
+    };
+    guard([&] { baseUrl = textOr(o, "baseUrl", TovrixPlatform::defaultBaseUrl); });
+    guard([&] { syncProducts = flagOr(o, "syncProducts", true); });
+    guard([&] { syncStock = flagOr(o, "syncStock", true); });
+    guard([&] { syncOrders = flagOr(o, "syncOrders", true); });
+    guard([&] { shopId = textOr(o, "shopId"); });
+    guard([&] { shopName = textOr(o, "shopName"); });
+    guard([&] { currency = textOr(o, "currency"); });
+    connectedAt = timeOpt(o, "connectedAt");
+    links.clear();
+    guard([&] {
+        if (const Json* m = objectAt("links"))
+            for (const auto& [id, v] : m->items()) guard([&] { links.set(qs(id), TovrixLink::fromJson(v)); });
+    });
+    selected.clear();
+    guard([&] {
+        if (const Json* a = arrayAt("selected"))
+            for (const auto& v : *a) selected.insert(textForm(v));
+    });
+    queue.clear();
+    guard([&] {
+        if (const Json* a = arrayAt("queue"))
+            for (const auto& v : *a)
+                guard([&] {
+                    SyncJob job = SyncJob::fromJson(v);
+                    for (const auto& other : queue)
+                        if (other.key() == job.key()) return;  // one job per key
+                    queue.push_back(std::move(job));
+                });
+    });
+    pushed.clear();
+    guard([&] {
+        if (const Json* m = objectAt("pushed"))
+            for (const auto& [id, v] : m->items()) {
+                if (!v.is_number()) {
+                    keepUnread_ = true;
+                    continue;
+                }
+                pushed.set(qs(id), qint64(std::trunc(v.get<double>())));
+            }
+    });
+    sigs.clear();
+    guard([&] {
+        if (const Json* m = objectAt("sigs"))
+            for (const auto& [id, v] : m->items()) sigs.set(qs(id), textForm(v));
+    });
+    ordersCursor = timeOpt(o, "ordersCursor");
+    auto flag = [&](const char* key) -> std::optional<bool> {
+        auto it = o.find(key);
+        if (it == o.end() || !it->is_boolean()) return std::nullopt;
+        return it->get<bool>();
+    };
+    supportsAdjust = flag("supportsAdjust");
+    supportsBulk = flag("supportsBulk");
+    scopes.reset();
+    guard([&] {
+        if (const Json* a = arrayAt("scopes")) {
+            QStringList list;
+            for (const auto& v : *a) list << textForm(v);
+            scopes = list;
+        }
+    });
+    lastSync = timeOpt(o, "lastSync");
+    guard([&] { lastError = textOpt(o, "lastError"); });
+    log.clear();
+    guard([&] {
+        if (const Json* a = arrayAt("log"))
+            for (const auto& v : *a)
+                guard([&] {
+                    if (log.size() < size_t(kLogSize)) log.push_back(SyncLogEntry::fromJson(v));
+                });
+    });
+}
+
+QCoro::Task<void> TovrixSync::load() {
+    QString legacyToken;
+    if (const auto text = prefs_.getString(QString::fromLatin1(kStateKey))) {
+        const std::string raw = text->toStdString();
+        const Json doc = Json::parse(raw, nullptr, false);
+        if (!doc.is_discarded() && doc.is_object()) {
+            if (auto it = doc.find("token"); it != doc.end() && !it->is_null()) legacyToken = textForm(*it);
+            _fromJson(doc);
+        } else {
+            keepUnread_ = true;
+        }
+        if (keepUnread_) unreadText_ = *text;
+    }
+    token = (co_await vault.read()).value_or(QString()).trimmed();
+    if (!legacyToken.trimmed().isEmpty()) {
+        if (token.isEmpty()) {
+            token = legacyToken.trimmed();
+            co_await vault.write(token);
+        }
+        _log(QStringLiteral("مفتاح الوصول اتنقل للتخزين الآمن"));
+    }
+    // The saved settings passed their last connection test.
+    verified_ = connectedAt.has_value();
+    QObject::disconnect(storeListener_);
+    storeListener_ = connect(&store_, &AppStore::changed, this, &TovrixSync::_onStoreChanged);
+    _detectChanges(false);
+    co_await _save();
+}
+
+QCoro::Task<bool> TovrixSync::_save() {
+    if (keepUnread_) {
+        keepUnread_ = false;
+        co_await prefs_.setString(QString::fromLatin1(kBadStateKey), unreadText_);
+        unreadText_.clear();
+    }
+    const QString text = QString::fromStdString(_toJson().dump());
+    co_return co_await prefs_.setString(QString::fromLatin1(kStateKey), text);
+}
+
+QString TovrixSync::_scrub(const QString& text) const {
+    if (token.isEmpty()) return text;
+    QString out = text;
+    return out.replace(token, TovrixClient::maskToken(token));
+}
+
+void TovrixSync::_log(const QString& message, bool error) {
+    const QString clean = _scrub(message);
+    log.insert(log.begin(), SyncLogEntry{now(), clean, error});
+    if (log.size() > size_t(kLogSize)) log.resize(kLogSize);
+    if (error) lastError = clean;
+}
+
+}  // namespace zv

@@ -1,0 +1,126 @@
+#include "data/tovrix/sync_fixture.h"
+
+using namespace zv;
+using zv::test::wait;
+
+namespace {
+
+class SyncState : public SyncFixture {
+  protected:
+    Json savedState() { return Json::parse(prefs.getString(TovrixSync::kStateKey).value().toStdString()); }
+};
+
+TEST_F(SyncState, AFirstLoadWritesTheDefaultsWithoutToken) {
+    wait(sync->load());
+    const Json s = savedState();
+    std::vector<std::string> keys;
+    for (const auto& [k, v] : s.items()) keys.push_back(k);
+    EXPECT_EQ(keys, (std::vector<std::string>{"baseUrl", "syncProducts", "syncStock",      "syncOrders",
+                                              "shopId",  "shopName",     "currency",       "connectedAt",
+                                              "links",   "selected",     "queue",          "pushed",
+                                              "sigs",    "ordersCursor", "supportsAdjust", "supportsBulk",
+                                              "scopes",  "lastSync",     "lastError",      "log"}));
+    EXPECT_EQ(s["baseUrl"], ss(TovrixPlatform::defaultBaseUrl));
+    EXPECT_TRUE(s["connectedAt"].is_null());
+    EXPECT_FALSE(sync->configured());
+    EXPECT_FALSE(prefs.getString(TovrixSync::kBadStateKey));
+}
+
+TEST_F(SyncState, ALegacyTokenMovesIntoTheVault) {
+    for (const bool vaultHasOne : {false, true}) {
+        secrets.secrets.clear();
+        if (vaultHasOne) secrets.secrets[SecureTokenVault::kSecretKey] = "tvx_vault_token_99";
+        prefs.setString(TovrixSync::kStateKey, R"({"token": "tvx_legacy_token_1234", "shopName": "س"})");
+        auto s = makeSync();
+        wait(s->load());
+        EXPECT_EQ(s->token, vaultHasOne ? "tvx_vault_token_99" : "tvx_legacy_token_1234");
+        EXPECT_EQ(secrets.secrets[SecureTokenVault::kSecretKey], s->token);
+        EXPECT_EQ(s->log.front().message, "مفتاح الوصول اتنقل للتخزين الآمن");
+        EXPECT_FALSE(savedState().contains("token"));
+        EXPECT_EQ(s->shopName, "س");
+    }
+}
+
+TEST_F(SyncState, AMalformedEntryIsSkippedAndTheRestKept) {
+    const QString text = R"({"shopName": "متجر",
+        "links": {"a": {"p": "1"}, "b": {"p": 5}, "c": {"p": "3", "v": "31", "m": true}},
+        "selected": ["a", "c"],
+        "queue": [{"k": "stock", "id": "a", "q": 4, "n": 2, "at": "2026-03-01T09:00:00.000"},
+                  {"k": "stock", "at": "bad"},
+                  {"k": "product", "id": "c", "at": "2026-03-01T09:01:00.000"}],
+        "pushed": {"a": 3.7, "c": "x"},
+        "log": [{"at": "nope", "m": "x"}, {"at": "2026-03-01T09:00:00.000", "m": "سطر", "e": true}],
+        "supportsAdjust": false, "scopes": ["write_orders"]})";
+    prefs.setString(TovrixSync::kStateKey, text);
+    wait(sync->load());
+    EXPECT_EQ(sync->shopName, "متجر");
+    EXPECT_EQ(sync->links.keys(), (QStringList{"a", "c"}));
+    EXPECT_TRUE(sync->links.find("c")->matched);
+    ASSERT_EQ(sync->queue.size(), 2u);
+    EXPECT_EQ(sync->queue[0].attempts, 2);
+    EXPECT_EQ(sync->queue[1].key(), "product:c");
+    EXPECT_EQ(sync->pushed.value("a"), 3);
+    EXPECT_FALSE(sync->pushed.contains("c"));
+    ASSERT_EQ(sync->log.size(), 1u);
+    EXPECT_TRUE(sync->log[0].error);
+    EXPECT_EQ(sync->supportsAdjust, false);
+    EXPECT_EQ(sync->scopes, QStringList{"write_orders"});
+    // The text as it was is kept aside before it is overwritten.
+    EXPECT_EQ(prefs.getString(TovrixSync::kBadStateKey), text);
+
+    // Reloaded, the engine reads back exactly what it wrote.
+    auto again = makeSync();
+    wait(again->load());
+    EXPECT_EQ(again->_toJson(), sync->_toJson());
+    EXPECT_EQ(again->_toJson()["links"]["a"].dump(), R"({"p":"1"})");
+    EXPECT_FALSE(again->_toJson()["queue"][1].contains("q"));
+}
+
+TEST_F(SyncState, TextThatIsNotAStateIsSetAside) {
+    prefs.setString(TovrixSync::kStateKey, "[1, 2");
+    wait(sync->load());
+    EXPECT_EQ(prefs.getString(TovrixSync::kBadStateKey), "[1, 2");
+    EXPECT_EQ(savedState()["syncStock"], true);
+}
+
+TEST_F(SyncState, TheLogKeepsTheNewest200AndMasksTheToken) {
+    sync->token = fake.token;
+    for (int i = 1; i <= 201; ++i) sync->_log(QString::number(i));
+    EXPECT_EQ(sync->log.size(), 200u);
+    EXPECT_EQ(sync->log.front().message, "201");
+    EXPECT_EQ(sync->log.back().message, "2");
+    sync->_log("رفض " + fake.token, true);
+    const QString masked = "رفض " + TovrixClient::maskToken(fake.token);
+    EXPECT_EQ(sync->log.front().message, masked);
+    EXPECT_EQ(sync->lastError, masked);
+    sync->_log("عادي");
+    EXPECT_EQ(sync->lastError, masked);
+}
+
+TEST_F(SyncState, Properties) {
+    wait(sync->load());
+    sync->token = fake.token;
+    sync->baseUrl = fake.baseUrl();
+    EXPECT_TRUE(sync->configured());
+    EXPECT_FALSE(sync->connected());
+    sync->connectedAt = clock.now();
+    EXPECT_TRUE(sync->connected());
+    EXPECT_FALSE(sync->canWriteOrders());
+    sync->scopes = QStringList{"write_orders"};
+    EXPECT_TRUE(sync->canWriteOrders());
+    sync->baseUrl = "http://192.168.1.2";
+    EXPECT_FALSE(sync->configured());
+
+    auto local = store->placeOrder("س", "0100", "", "", {});
+    local->currency = "USD";
+    EXPECT_EQ(sync->foreignCurrencyOrders(), 0);
+    Product p;
+    p.name = "ج";
+    p.barcode = "12";
+    p.price = 150;
+    EXPECT_EQ(TovrixSync::signature(p, true), "ج|150.0|12|true");
+    p.price = 99.5;
+    EXPECT_EQ(TovrixSync::signature(p, false), "ج|99.5|12|false");
+}
+
+}  // namespace
