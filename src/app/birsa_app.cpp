@@ -85,7 +85,7 @@ void BirsaApp::applyPalette() {
 
 void BirsaApp::gate() {
     Home next;
-    if (ctx_.demoShot == QStringLiteral("customer"))
+    if (ctx_.demoShot == QStringLiteral("customer") && hasCustomerShopScreen())
         next = Home::Customer;
     else if (!ctx_.store.settings.setupDone)
         next = Home::Setup;

@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QFontDatabase>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <QTextCharFormat>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "ui/bidi.h"
 #include "ui/theme.h"
 
 namespace zv {
@@ -67,7 +69,11 @@ QList<QTextLayout::FormatRange> plainDigits(const QString& s, const QFont& base)
 
 class TextBlock final : public Block {
   public:
-    TextBlock(QString s, TextStyle st) : s_(std::move(s)), st_(st) { s_.replace('\n', QChar::LineSeparator); }
+    TextBlock(QString s, TextStyle st) : s_(std::move(s)), st_(st) {
+        s_.replace('\n', QChar::LineSeparator);
+        // Dates, phone numbers, IMEIs and signed amounts keep their order inside Arabic text.
+        if (!st_.ltr) s_ = isolateLtrRuns(s_);
+    }
 
     struct Laid {
         std::unique_ptr<QTextLayout> layout;
@@ -157,10 +163,11 @@ class QrBlock final : public Block {
     double naturalWidth(const DocContext&) const override { return size_; }
     void paint(const DocContext& c, QPainter& p, double x, double y, double width) const override {
         const double left = x + (width - size_) / 2, m = size_ / modules_;
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::black);
+        // One filled path for the whole code: separately filled squares leave light seams
+        // between rows at some resolutions, and the scanner then misreads the code.
+        QPainterPath path;
+        path.setFillRule(Qt::WindingFill);
         for (int r = 0; r < modules_; ++r) {
-            // One rectangle per run of dark modules leaves no hairline gaps between them.
             for (int col = 0; col < modules_;) {
                 if (!(bits_[size_t(r) * modules_ + col] & 1)) {
                     ++col;
@@ -168,11 +175,12 @@ class QrBlock final : public Block {
                 }
                 int end = col;
                 while (end < modules_ && (bits_[size_t(r) * modules_ + end] & 1)) ++end;
-                p.drawRect(QRectF((left + col * m) * c.unit, (y + r * m) * c.unit, (end - col) * m * c.unit,
-                                  m * c.unit));
+                path.addRect(QRectF((left + col * m) * c.unit, (y + r * m) * c.unit, (end - col) * m * c.unit,
+                                    m * c.unit));
                 col = end;
             }
         }
+        p.fillPath(path, Qt::black);
     }
 
   private:
@@ -382,6 +390,39 @@ struct Writer {
         ctx.device = pdf.get();
         ctx.unit = pdf->resolution() / 72.0;
     }
+
+    // The writer keeps page sizes in whole points (a roll of 204.09 points would come out 204 wide,
+    // A4 595 x 842): it gets the size it can take, and `finish` puts the exact one into the file.
+    void setPage(QSizeF exactPt) {
+        exact = exactPt;
+        const QPageSize size(exactPt, QPageSize::Point, QString(), QPageSize::ExactMatch);
+        written = size.sizePoints();
+        pdf->setPageSize(size);
+    }
+    // Painting is moved down by what the written height has over the exact one, since the
+    // writer measures from the top of the page it knows.
+    void beginPainting(QPainter& p) const {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(0, (written.height() - exact.height()) * ctx.unit);
+    }
+    QByteArray finish() {
+        buffer.close();
+        // Every page box is rewritten in place with as many characters, so the file's offsets hold.
+        const auto box = [](double w, double h, int decimals) {
+            return QByteArrayLiteral("/MediaBox [0 0 ") + QByteArray::number(w, 'f', decimals) + ' ' +
+                   QByteArray::number(h, 'f', decimals) + ']';
+        };
+        const QByteArray from = box(written.width(), written.height(), 6);
+        QByteArray to = box(exact.width(), exact.height(), 6);
+        for (int d = 5; to.size() > from.size() && d >= 2; --d) to = box(exact.width(), exact.height(), d);
+        if (to.size() > from.size() || !bytes.contains(from))
+            throw std::runtime_error("PDF page size could not be set");
+        while (to.size() < from.size()) to.insert(to.size() - 1, ' ');
+        bytes.replace(from, to);
+        return bytes;
+    }
+    QSizeF exact;
+    QSize written;
 };
 
 }  // namespace
@@ -430,19 +471,18 @@ QByteArray rollPdf(const PrintFonts& fonts, const PdfMeta& meta, double widthPt,
     const auto content = column(body);
     const double inner = widthPt - 2 * marginPt;
     const double h = content->height(w.ctx, inner) + 2 * marginPt;
-    w.pdf->setPageSize(QPageSize(QSizeF(widthPt, h), QPageSize::Point, QString(), QPageSize::ExactMatch));
+    w.setPage(QSizeF(widthPt, h));
     QPainter p(w.pdf.get());
-    p.setRenderHint(QPainter::Antialiasing);
+    w.beginPainting(p);
     content->paint(w.ctx, p, marginPt, marginPt, inner);
     p.end();
-    w.buffer.close();
-    return w.bytes;
+    return w.finish();
 }
 
 QByteArray a4Pdf(const PrintFonts& fonts, const PdfMeta& meta, double marginX, double marginY,
                  const Blocks& body, const PageFooter* footer) {
     Writer w(fonts, meta);
-    w.pdf->setPageSize(QPageSize(QPageSize::A4));
+    w.setPage(QSizeF(kA4Width, kA4Height));
     const double inner = kA4Width - 2 * marginX;
     const double band = footer ? text("0", {.size = footer->size})->height(w.ctx, inner) + 4 : 0;
     const double top = marginY, bottom = kA4Height - marginY - band;
@@ -467,7 +507,7 @@ QByteArray a4Pdf(const PrintFonts& fonts, const PdfMeta& meta, double marginX, d
     }
 
     QPainter p(w.pdf.get());
-    p.setRenderHint(QPainter::Antialiasing);
+    w.beginPainting(p);
     const int count = int(pages.size());
     for (int i = 0; i < count; ++i) {
         if (i) w.pdf->newPage();
@@ -480,8 +520,7 @@ QByteArray a4Pdf(const PrintFonts& fonts, const PdfMeta& meta, double marginX, d
         }
     }
     p.end();
-    w.buffer.close();
-    return w.bytes;
+    return w.finish();
 }
 
 }  // namespace zv

@@ -14,6 +14,7 @@
 #include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/icons.h"
+#include "ui/navigator.h"
 #include "ui/theme.h"
 
 namespace zv {
@@ -30,7 +31,7 @@ QString failureTypeName() {
 
 QCoro::Task<void> runPrint(QWidget* context, std::function<QCoro::Task<void>()> job,
                            std::optional<QString> done) {
-    QPointer<QWidget> host = context ? context->window() : nullptr;
+    QPointer<QWidget> host = Navigator::overlayHost(context);
     std::optional<QString> message;
     bool error = false;
     try {
@@ -52,6 +53,8 @@ QPushButton* sheetEntry(QWidget* parent, const QString& name, Icon icon, const Q
                         const QString& subtitle = {}) {
     auto* b = new QPushButton(parent);
     b->setObjectName(name);
+    // A row of the sheet's list, not a button of its own.
+    b->setProperty("variant", QStringLiteral("listEntry"));
     b->setFlat(true);
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(subtitle.isEmpty() ? 52 : 62);

@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "ui/navigator.h"
 #include "ui/theme.h"
 
 namespace zv {
@@ -403,8 +404,7 @@ void TopBar::paintEvent(QPaintEvent*) {
 
 // ---- BottomSheet ----
 
-BottomSheet::BottomSheet(QWidget* context, const QString& title)
-    : QWidget(context ? context->window() : nullptr) {
+BottomSheet::BottomSheet(QWidget* context, const QString& title) : QWidget(Navigator::overlayHost(context)) {
     setObjectName(QStringLiteral("bottomSheet"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFocusPolicy(Qt::StrongFocus);

@@ -9,17 +9,20 @@
 
 #include "ui/controls.h"
 #include "ui/format.h"
+#include "ui/navigator.h"
 #include "ui/theme.h"
 
 namespace zv {
 
 void toast(QWidget* context, const QString& message, bool error) {
     if (!context) return;
-    QWidget* window = context->window();
+    QWidget* window = Navigator::overlayHost(context);
     for (auto* old : window->findChildren<QLabel*>(QStringLiteral("toast"), Qt::FindDirectChildrenOnly))
         delete old;
     auto* label = new QLabel(message, window);
     label->setObjectName(QStringLiteral("toast"));
+    // It only shows something: clicks go to whatever lies under it.
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
     label->setProperty("error", error);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
@@ -35,8 +38,7 @@ void toast(QWidget* context, const QString& message, bool error) {
     QTimer::singleShot(kToastMillis, label, &QObject::deleteLater);
 }
 
-KitDialog::KitDialog(QWidget* context, const QString& title)
-    : QDialog(context ? context->window() : nullptr) {
+KitDialog::KitDialog(QWidget* context, const QString& title) : QDialog(Navigator::overlayHost(context)) {
     setWindowTitle(title);
     setModal(true);
     setMinimumWidth(340);
@@ -55,6 +57,15 @@ KitDialog::KitDialog(QWidget* context, const QString& title)
     actions_->setSpacing(8);
     actions_->addStretch(1);
     outer->addLayout(actions_);
+}
+
+void KitDialog::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    const QWidget* host = parentWidget();
+    if (!host || !host->isVisible()) return;
+    const QRect area(host->mapToGlobal(QPoint(0, 0)), host->size());
+    if (width() > area.width() - 16) resize(std::max(minimumWidth(), area.width() - 16), height());
+    move(area.center() - rect().center());
 }
 
 QPushButton* KitDialog::addAction(const QString& text, const char* variant) {

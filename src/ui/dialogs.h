@@ -33,6 +33,11 @@ class KitDialog : public QDialog {
     QPushButton* addYesAction(const QString& text);
     QPushButton* addAction(const QString& text, const char* variant);
 
+  protected:
+    // Over the screens it belongs to and no wider than they are, so that inside the phone frame
+    // it stays in the frame.
+    void showEvent(QShowEvent* e) override;
+
   private:
     QBoxLayout* body_;
     QBoxLayout* actions_;

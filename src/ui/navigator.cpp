@@ -1,5 +1,7 @@
 #include "ui/navigator.h"
 
+#include <QAbstractButton>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 namespace zv {
@@ -15,6 +17,12 @@ Navigator* Navigator::of(const QWidget* w) {
     for (const QWidget* p = w; p; p = p->parentWidget())
         if (auto* nav = qobject_cast<Navigator*>(const_cast<QWidget*>(p))) return nav;
     return nullptr;
+}
+
+QWidget* Navigator::overlayHost(const QWidget* w) {
+    if (!w) return nullptr;
+    if (Navigator* nav = of(w)) return nav;
+    return w->window();
 }
 
 void Navigator::setHome(QWidget* screen) {
@@ -54,6 +62,21 @@ void Navigator::popTo(QWidget* screen) {
 
 void Navigator::popAll() {
     while (depth() > 0) pop();
+}
+
+void Navigator::keyPressEvent(QKeyEvent* e) {
+    if (e->key() != Qt::Key_Escape || e->modifiers() != Qt::NoModifier || depth() == 0) {
+        QWidget::keyPressEvent(e);
+        return;
+    }
+    // The screen's own back button first, so that a screen that asks before leaving still asks.
+    QWidget* screen = top();
+    for (auto* back : screen->findChildren<QAbstractButton*>(QStringLiteral("back")))
+        if (back->isVisibleTo(screen) && back->isEnabled()) {
+            back->click();
+            return;
+        }
+    pop();
 }
 
 QWidget* Navigator::top() const {

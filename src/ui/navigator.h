@@ -15,6 +15,9 @@ class Navigator final : public QWidget {
 
     // The navigator that shows this widget, or null.
     static Navigator* of(const QWidget* w);
+    // Where floating messages, sheets and dialogs of a screen go: its navigator, so that they
+    // stay inside the demonstration phone frame, or its window when there is none.
+    static QWidget* overlayHost(const QWidget* w);
 
     // Replaces the home screen; the old one is deleted, pushed screens stay where they are.
     void setHome(QWidget* screen);
@@ -34,6 +37,10 @@ class Navigator final : public QWidget {
   signals:
     void pushed(QWidget* screen);
     void popped();
+
+  protected:
+    // Escape goes back from a pushed screen, as its back button does.
+    void keyPressEvent(QKeyEvent* e) override;
 
   private:
     QStackedWidget* stack_;

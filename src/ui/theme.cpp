@@ -105,6 +105,11 @@ QPushButton[variant="text"] {
 }
 QPushButton[variant="text"]:hover { background: %PRIMARYTINT%; }
 QPushButton[variant="tonal"] { background: %CONTAINER%; color: %ONCONTAINER%; }
+QPushButton[variant="listEntry"] {
+  background: transparent; color: %TEXT%; border-radius: 12px; padding: 0 8px; font-weight: 600;
+}
+QPushButton[variant="listEntry"]:hover { background: %PRIMARYTINT%; }
+QPushButton[variant="listEntry"]:pressed { background: %PRIMARYTINT%; }
 
 QToolButton { background: transparent; border: none; border-radius: 10px; padding: 6px; }
 QToolButton:hover { background: %PRIMARYTINT%; }

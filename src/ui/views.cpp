@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "ui/bidi.h"
 #include "ui/theme.h"
 
 namespace zv {
@@ -111,8 +112,10 @@ RowKV::RowKV(const QString& key, const QString& value, bool bold, const QColor& 
     : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 4, 0, 4);
-    key_ = new QLabel(key, this);
-    value_ = new QLabel(value, this);
+    key_ = new QLabel(rtlText(key), this);
+    value_ = new QLabel(rtlText(value), this);
+    keyText_ = key;
+    valueText_ = value;
     value_->setObjectName(QStringLiteral("value"));
     const QFont f = bold ? appFont(16, QFont::ExtraBold) : appFont(14, QFont::Medium);
     for (QLabel* l : {key_, value_}) {
@@ -124,11 +127,13 @@ RowKV::RowKV(const QString& key, const QString& value, bool bold, const QColor& 
 }
 
 void RowKV::setValue(const QString& value) {
-    value_->setText(value);
+    valueText_ = value;
+    value_->setText(rtlText(value));
 }
 
 void RowKV::setKey(const QString& key) {
-    key_->setText(key);
+    keyText_ = key;
+    key_->setText(rtlText(key));
 }
 
 void RowKV::setColor(const QColor& color) {

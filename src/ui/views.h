@@ -59,12 +59,14 @@ class RowKV final : public QWidget {
     void setKey(const QString& key);
     // Both texts in the colour; an invalid colour gives back the text colour.
     void setColor(const QColor& color);
-    QString key() const { return key_->text(); }
-    QString value() const { return value_->text(); }
+    // As given, without the direction marks the row shows them with.
+    QString key() const { return keyText_; }
+    QString value() const { return valueText_; }
 
   private:
     QLabel* key_;
     QLabel* value_;
+    QString keyText_, valueText_;
 };
 
 // A heading: a short orange bar, the title, and an optional trailing view.

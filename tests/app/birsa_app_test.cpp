@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -12,7 +14,10 @@
 #include "screens/shell/home_shell.h"
 #include "screens/shell/login_screen.h"
 #include "screens/shell/setup_screen.h"
+#include "screens/shell/tab_screens.h"
 #include "support/app_fixture.h"
+#include "ui/controls.h"
+#include "ui/dialogs.h"
 #include "ui/navigator.h"
 #include "ui/theme.h"
 
@@ -66,6 +71,11 @@ TEST(Gate, TheCustomerOptionWinsOverEverything) {
     test::AppFixture fx;
     fx.ctx->demoShot = QStringLiteral("customer");
     BirsaApp app(*fx.ctx);
+    if (!hasCustomerShopScreen()) {
+        // No blank page in its place: the option starts as any other would.
+        EXPECT_EQ(app.home(), Home::Setup);
+        return;
+    }
     EXPECT_EQ(app.home(), Home::Customer);  // although the shop is not set up
     fx.store->finishSetup(QStringLiteral("أحمد"), QString(), QStringLiteral("1234"), QStringLiteral("محل"),
                           QStringLiteral("general"));
@@ -82,6 +92,54 @@ TEST(Gate, ThePaletteFollowsTheStoredIndexClamped) {
         EXPECT_EQ(BrandContext::primary(), appPalettes()[used].primary);
     }
     fx.store->setTheme(0);
+}
+
+// Everything the phone frame shows must lie inside it: pushed screens, sheets, toasts, dialogs.
+TEST(PhoneFrame, ScreensSheetsToastsAndDialogsStayInside) {
+    test::AppFixture fx;
+    fx.setUpShop();
+    fx.store->login(fx.store->cashiers.front(), QStringLiteral("1234"));
+    fx.ctx->demoShot = QStringLiteral("sales");
+    BirsaApp app(*fx.ctx);
+    app.resize(1000, 700);
+    app.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&app));
+    test::settle();
+    Navigator* nav = app.navigator();
+    const QRect frame(nav->mapToGlobal(QPoint(0, 0)), nav->size());
+    ASSERT_EQ(frame.width(), 420);
+    const auto inside = [&frame](QWidget* w) {
+        return frame.contains(QRect(w->mapToGlobal(QPoint(0, 0)), w->size()));
+    };
+
+    auto* page = makePlaceholderScreen(true);
+    nav->push(page);
+    test::settle();
+    EXPECT_TRUE(inside(page));
+
+    toast(page, QStringLiteral("اتبعت للطابعة"));
+    auto* t = nav->findChild<QLabel*>("toast");
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(inside(t));
+
+    auto* sheet = new BottomSheet(page, QStringLiteral("طباعة"));
+    sheet->content()->addWidget(new QLabel(QStringLiteral("إيصال 80 مم"), sheet));
+    sheet->open();
+    test::settle();
+    EXPECT_TRUE(inside(sheet));
+    EXPECT_TRUE(inside(sheet->findChild<QWidget*>("sheetPanel")));
+    sheet->dismiss();
+
+    auto answer =
+        confirm(page, QStringLiteral("تفريغ السلة"), QStringLiteral("هل تريد حذف كل الأصناف من السلة؟"));
+    test::settle();
+    QDialog* dlg = nav->findChild<QDialog*>("confirm");
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg));
+    EXPECT_TRUE(inside(dlg)) << dlg->geometry().x() << "," << dlg->geometry().width();
+    // Escape closes a dialog with no answer.
+    QTest::keyClick(dlg, Qt::Key_Escape);
+    EXPECT_FALSE(QCoro::waitFor(answer));
 }
 
 TEST(DemoStart, ReadsShotAndTheme) {

@@ -337,3 +337,88 @@ TEST(Contract, TextWithoutBodyOrSignature) {
     const QString noSign = test::pdfText(test::wait(docs().installmentContract(shop(), plan(1), "عقد\nسطر")));
     expectTexts(noSign, {"عقد", "سطر", "جدول الأقساط"});
 }
+
+TEST(Documents, PagesHaveTheExactPaperSize) {
+    struct Case {
+        const char* what;
+        QByteArray pdf;
+        double width, height;  // 0: as tall as the content
+    };
+    const Invoice inv = sale();
+    const Case cases[] = {
+        {"roll 80", test::wait(docs().receipt(shop(), inv, false, 80)), 204.09, 0},
+        {"roll 58", test::wait(docs().receipt(shop(), inv, false, 58)), 136.06, 0},
+        {"repair label 58", test::wait(docs().repairLabel(ticket(), 58)), 136.06, 0},
+        {"A4 invoice", test::wait(docs().receipt(shop(), inv, true, 80)), 595.28, 841.89},
+        {"contract", test::wait(docs().installmentContract(shop(), plan(3), kContract)), 595.28, 841.89},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto sizes = test::pdfPageSizes(c.pdf);
+        ASSERT_FALSE(sizes.isEmpty());
+        for (const QSizeF& s : sizes) {
+            EXPECT_NEAR(s.width(), c.width, 0.006);
+            if (c.height > 0) EXPECT_NEAR(s.height(), c.height, 0.006);
+        }
+        // Nothing moved off the page by the exact size: the shop's name still heads it.
+        if (c.height > 0 && QString(c.what) == "A4 invoice")
+            expectTexts(test::pdfText(c.pdf), {"زرفيلا موبايل", "شكراً لتعاملكم معنا"});
+    }
+}
+
+// Scanners and phone cameras see a document at many resolutions; the code must read at each.
+TEST(Documents, QrCodesDecodeAtEveryResolution) {
+    const Invoice inv = sale();
+    struct Case {
+        const char* what;
+        QByteArray pdf;
+        QString payload;
+    };
+    const Case cases[] = {
+        {"A4 invoice", test::wait(docs().receipt(shop(), inv, true, 80)), "ZARVELA:INV:15"},
+        {"roll 80", test::wait(docs().receipt(shop(), inv, false, 80)), "ZARVELA:INV:15"},
+        {"roll 58", test::wait(docs().receipt(shop(), inv, false, 58)), "ZARVELA:INV:15"},
+        {"repair receipt", test::wait(docs().repairReceipt(shop(), ticket(), 80)), "ZARVELA:R-1001"},
+        {"repair label", test::wait(docs().repairLabel(ticket(), 58)), "ZARVELA:R-1001"},
+    };
+    for (const auto& c : cases)
+        for (double dpi : {150.0, 200.0, 300.0, 600.0}) {
+            SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(int(dpi)) + " dpi");
+            EXPECT_EQ(test::decodeQr(test::renderPage(c.pdf, 0, dpi)), QStringList{c.payload});
+        }
+}
+
+namespace {
+// The first line of the page that holds the text, as it reads from left to right.
+QString lineWith(const QStringList& lines, const QString& part) {
+    for (const QString& l : lines)
+        if (l.contains(part)) return l;
+    return {};
+}
+}  // namespace
+
+// Dates, phone numbers and signed amounts inside the right-to-left page keep their written order.
+TEST(Documents, LeftToRightRunsReadAsWritten) {
+    AppSettings s = shop();
+    s.phone = QStringLiteral("010 0123 4567");
+    Invoice inv = sale();
+    inv.date = DateTime(2025, 3, 7, 14, 5);
+    inv.paid = inv.total() + 230;  // more paid than due: a negative remaining
+    struct Case {
+        const char* what;
+        QByteArray pdf;
+    };
+    const Case cases[] = {
+        {"roll 80", test::wait(docs().receipt(s, inv, false, 80))},
+        {"A4 invoice", test::wait(docs().receipt(s, inv, true, 80))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QStringList lines = test::pdfLinesLeftToRight(c.pdf);
+        const QString all = lines.join(u'\n');
+        EXPECT_TRUE(lineWith(lines, "2025/03/07").contains("2025/03/07 02:05 PM")) << all.toStdString();
+        EXPECT_TRUE(lineWith(lines, "0123").contains("010 0123 4567")) << all.toStdString();
+        EXPECT_TRUE(lineWith(lines, "230").contains("-230")) << all.toStdString();
+        EXPECT_TRUE(lineWith(lines, "IMEI").contains("IMEI: 356938035643809")) << all.toStdString();
+    }
+}

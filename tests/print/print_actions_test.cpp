@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <cmath>
 
 #include "platform/bluetooth_link.h"
 #include "platform/file_dialogs.h"
@@ -13,6 +14,7 @@
 #include "support/tcp_listener.h"
 #include "ui/controls.h"
 #include "ui/dialogs.h"
+#include "ui/theme.h"
 
 using namespace zv;
 
@@ -218,4 +220,49 @@ TEST_F(PrintActionsTest, ContractAlwaysUsesTheDialogOrIsShared) {
     ASSERT_EQ(files.saved.size(), 1u);
     EXPECT_EQ(files.saved[0].name, "عقد-T-7.pdf");
     EXPECT_EQ(message(), std::nullopt);
+}
+
+namespace {
+double luminance(QColor c) {
+    const auto f = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * f(c.redF()) + 0.7152 * f(c.greenF()) + 0.0722 * f(c.blueF());
+}
+double contrast(QColor a, QColor b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+}  // namespace
+
+// The entries are rows of the sheet's list (icon, title, subtitle on the sheet's white), not
+// filled buttons, and the subtitle reads well in every palette.
+TEST_F(PrintActionsTest, SheetEntriesAreListRowsWithAReadableSubtitle) {
+    for (int palette = 0; palette < 4; ++palette) {
+        SCOPED_TRACE(palette);
+        applyTheme(buildTheme(appPalettes()[palette]));
+        auto task = showInvoicePrintSheet(&screen, env(), invoice());
+        auto* sheet = screen.findChild<BottomSheet*>("invoicePrintSheet");
+        ASSERT_TRUE(sheet);
+        QCoreApplication::processEvents();
+        auto* entry = sheet->findChild<QPushButton*>("printRoll");
+        auto* subtitle = entry->findChild<QLabel*>("subtitle");
+        ASSERT_TRUE(subtitle);
+        EXPECT_EQ(subtitle->text(), QStringLiteral("طابعة النظام / USB"));
+        // The sheet as shown, with the entry on it.
+        QWidget* panel = sheet->findChild<QWidget*>("sheetPanel");
+        const QImage picture = panel->grab().toImage();
+        const qreal dpr = picture.devicePixelRatio();
+        const QRect area(subtitle->mapTo(panel, QPoint(0, 0)) * dpr, subtitle->size() * dpr);
+        // The row's own colour: a corner of the entry, away from its texts and icon.
+        const QColor background =
+            picture.pixelColor((entry->mapTo(panel, QPoint(0, 0)) + QPoint(3, 3)) * dpr);
+        EXPECT_GT(luminance(background), 0.8) << background.name().toStdString();  // white, not the primary
+        double best = 1;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                best = std::max(best, contrast(picture.pixelColor(x, y), background));
+        EXPECT_GE(best, 4.5);
+        sheet->dismiss();
+        test::wait(std::move(task));
+    }
+    applyTheme(buildTheme(appPalettes()[0]));
 }

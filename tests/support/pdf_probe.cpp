@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/pdf_load.h"
@@ -60,6 +61,51 @@ QString pdfText(const QByteArray& pdf, int page) {
     static const QRegularExpression marks(
         QStringLiteral("[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]"));
     return t.remove(marks);
+}
+
+QStringList pdfLinesLeftToRight(const QByteArray& pdf, int page) {
+    const QString html = run(
+        "pdftotext",
+        {"-enc", "UTF-8", "-bbox", "-f", QString::number(page + 1), "-l", QString::number(page + 1)}, pdf);
+    static const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">"
+                       "([^<]*)</word>"));
+    static const QRegularExpression marks(
+        QStringLiteral("[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]"));
+    struct Word {
+        double x, y;
+        QString text;
+    };
+    QList<Word> words;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        QString t = m.captured(5);
+        t.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&apos;", "'");
+        t.replace("&amp;", "&");
+        t = t.normalized(QString::NormalizationForm_KC).remove(marks);
+        if (t.isEmpty()) continue;
+        // The middle of the word's height tells its line.
+        words.append(
+            {m.captured(1).toDouble(), (m.captured(2).toDouble() + m.captured(4).toDouble()) / 2, t});
+    }
+    std::sort(words.begin(), words.end(), [](const Word& a, const Word& b) { return a.y < b.y; });
+    QList<QList<Word>> lines;
+    double lineY = -1e9;
+    for (const auto& w : words) {
+        if (lines.isEmpty() || w.y - lineY > 2) {
+            lines.append(QList<Word>());
+            lineY = w.y;
+        }
+        lines.back().append(w);
+    }
+    QStringList out;
+    for (auto& l : lines) {
+        std::sort(l.begin(), l.end(), [](const Word& a, const Word& b) { return a.x < b.x; });
+        QStringList texts;
+        for (const auto& w : l) texts << w.text;
+        out << texts.join(u' ');
+    }
+    return out;
 }
 
 QString pdfTitle(const QByteArray& pdf) {

@@ -127,6 +127,25 @@ TEST_F(DialogsTest, ASecondToastReplacesTheFirst) {
     EXPECT_TRUE(toasts[0]->styleSheet().contains(QStringLiteral("#e5484d")));
 }
 
+TEST_F(DialogsTest, AClickOnAToastReachesWhatLiesUnderIt) {
+    auto* under = new QPushButton(QStringLiteral("ابدأ"), &host);
+    under->setGeometry(0, 0, host.width(), host.height());
+    under->show();
+    int clicks = 0;
+    QObject::connect(under, &QPushButton::clicked, [&clicks] { ++clicks; });
+    toast(&host, QStringLiteral("اكتب اسم المحل"), true);
+    auto* t = host.findChild<QLabel*>("toast");
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(t->isVisible());
+    const QPoint at = t->geometry().center();
+    EXPECT_EQ(host.childAt(at), under);
+    // Through the window, as a real click arrives: the window picks the widget under the point.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    QTest::mouseClick(host.windowHandle(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(t->isVisible());  // and the message stays for its time
+}
+
 TEST_F(DialogsTest, OpenWhatsAppHandsTheChatAddressToTheLauncher) {
     FakeUrlLauncher launcher;
     QCoro::waitFor(

@@ -1,15 +1,62 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoroTask>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "support/app_fixture.h"
 #include "ui/controls.h"
 #include "ui/navigator.h"
 
 namespace zv {
 namespace {
+
+TEST(Navigator, EscapeGoesBackFromAPushedScreen) {
+    Navigator nav;
+    nav.resize(400, 600);
+    nav.show();
+    nav.setHome(new QWidget());
+    auto* screen = new QWidget();
+    auto* field = new QLineEdit(screen);
+    nav.push(screen);
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&nav));
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_EQ(nav.depth(), 0);
+    QTest::keyClick(nav.top(), Qt::Key_Escape);  // the home screen stays
+    EXPECT_EQ(nav.depth(), 0);
+
+    // A screen with a back button goes back through it, as a tap on it would.
+    auto* withBar = new QWidget();
+    auto* bar = new TopBar(QStringLiteral("الفواتير"), true, withBar);
+    int backs = 0;
+    QObject::connect(bar, &TopBar::backClicked, [&] {
+        ++backs;
+        nav.pop();
+    });
+    nav.push(withBar);
+    QTest::keyClick(withBar, Qt::Key_Escape);
+    EXPECT_EQ(backs, 1);
+    EXPECT_EQ(nav.depth(), 0);
+}
+
+TEST(Navigator, EscapeClosesASheet) {
+    Navigator nav;
+    nav.resize(400, 600);
+    nav.show();
+    nav.setHome(new QWidget());
+    auto* screen = new QWidget();
+    nav.push(screen);
+    auto* sheet = new BottomSheet(screen, QStringLiteral("طباعة"));
+    auto result = sheet->run();
+    test::settle();
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : sheet, Qt::Key_Escape);
+    EXPECT_EQ(QCoro::waitFor(result), 0);
+    EXPECT_EQ(nav.depth(), 1);  // only the sheet went away
+}
 
 TEST(Navigator, HomeIsReplacedInPlaceAndPushedScreensStay) {
     Navigator nav;

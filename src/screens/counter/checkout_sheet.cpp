@@ -1,6 +1,5 @@
 #include "screens/counter/checkout_sheet.h"
 
-#include <QCalendarWidget>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,6 +15,8 @@
 #include "data/serials.h"
 #include "data/store_errors.h"
 #include "screens/counter/pos_screen.h"
+#include "ui/bidi.h"
+#include "ui/date_picker.h"
 #include "ui/dialogs.h"
 #include "ui/format.h"
 #include "ui/tafqeet.h"
@@ -57,7 +58,7 @@ class SumRow final : public QWidget {
     }
     void set(const QString& key, const QString& value, bool shown) {
         key_->setText(key);
-        value_->setText(value);
+        value_->setText(rtlText(value));  // a negative rest keeps its sign in front
         setVisible(shown);
     }
 
@@ -120,24 +121,6 @@ class ElidingComboBox final : public QComboBox {
     }
 };
 
-QCoro::Task<std::optional<QDate>> calendarPicker(QWidget* context, QDate current, QDate first, QDate last) {
-    auto* dlg = new KitDialog(context, QStringLiteral("أول قسط"));
-    dlg->setObjectName(QStringLiteral("datePicker"));
-    auto* cal = new QCalendarWidget(dlg);
-    cal->setMinimumDate(first);
-    cal->setMaximumDate(last);
-    cal->setSelectedDate(current);
-    dlg->body()->addWidget(cal);
-    dlg->addNoAction(QStringLiteral("إلغاء"));
-    dlg->addYesAction(QStringLiteral("تمام"));
-    QPointer<KitDialog> guard(dlg);
-    const int r = co_await runDialog(dlg);
-    std::optional<QDate> out;
-    if (guard && r == QDialog::Accepted) out = cal->selectedDate();
-    if (guard) guard->deleteLater();
-    co_return out;
-}
-
 TextField* field(const QString& name, const QString& label, QWidget* parent) {
     auto* f = new TextField(label, parent);
     f->setObjectName(name);
@@ -163,7 +146,9 @@ CheckoutSheet::CheckoutSheet(QWidget* context, AppContext& ctx, std::vector<Line
       cart_(cart),
       level_(level),
       firstDue_(defaultFirstDue(ctx.store.clock().now())),
-      datePicker_(calendarPicker) {
+      datePicker_([](QWidget* c, QDate current, QDate first, QDate last) {
+          return askDate(c, QStringLiteral("أول قسط"), current, first, last);
+      }) {
     setObjectName(QStringLiteral("checkoutSheet"));
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -627,10 +612,10 @@ void CheckoutSheet::syncCustomers() {
         const auto& c = store_.customers[i - 1];
         const QString text = c->name + QStringLiteral("  (رصيد ") + money(c->balance) + QStringLiteral(")");
         if (i < customerBox_->count()) {
-            customerBox_->setItemText(i, text);
+            customerBox_->setItemText(i, isolateLtrRuns(text));
             customerBox_->setItemData(i, c->id);
         } else {
-            customerBox_->addItem(text, c->id);
+            customerBox_->addItem(isolateLtrRuns(text), c->id);
         }
         if (c->id == chosen) current = i;
     }
@@ -699,11 +684,11 @@ void CheckoutSheet::syncLines() {
     for (std::size_t i = 0; i < cart_.size(); ++i) {
         const Line& l = cart_[i];
         QWidget* card = lineCards_[i];
-        card->findChild<QLabel*>(QStringLiteral("name"))->setText(l.name);
+        card->findChild<QLabel*>(QStringLiteral("name"))->setText(rtlText(l.name));
         QStringList serials;
         for (const auto& s : l.serials) serials << QStringLiteral("IMEI ") + s;
         auto* sl = card->findChild<QLabel*>(QStringLiteral("serials"));
-        sl->setText(serials.join(u'\n'));
+        sl->setText(rtlText(serials.join(u'\n')));
         sl->setVisible(!serials.isEmpty());
         card->findChild<QPushButton*>(QStringLiteral("price"))
             ->setText(money(l.price) + QStringLiteral(" × ") + qty(l.qty) + QStringLiteral(" = ") +

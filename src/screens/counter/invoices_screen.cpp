@@ -15,6 +15,7 @@
 #include "data/app_store.h"
 #include "data/money.h"
 #include "print/print_actions.h"
+#include "ui/bidi.h"
 #include "ui/controls.h"
 #include "ui/format.h"
 #include "ui/messaging.h"
@@ -82,16 +83,16 @@ class InvoiceTileDelegate final : public QStyledItemDelegate {
         p->setPen(colors::grey);
         p->setFont(appFont(12));
         p->drawText(text.adjusted(0, text.height() / 2, 0, 0), Qt::AlignVCenter | Qt::AlignLeading,
-                    index.data(InvoiceListModel::DateRole).toString());
+                    isolateLtrRuns(index.data(InvoiceListModel::DateRole).toString()));
 
         const QRectF end = rtl ? QRectF(card.left() + 10, card.top() + 8, 120, card.height() - 16)
                                : QRectF(card.right() - 130, card.top() + 8, 120, card.height() - 16);
         p->setPen(colors::text);
         p->setFont(appFont(14, QFont::ExtraBold));
         p->drawText(end.adjusted(0, 0, 0, -end.height() / 2), Qt::AlignCenter,
-                    index.data(InvoiceListModel::TotalRole).toString());
+                    isolateLtrRuns(index.data(InvoiceListModel::TotalRole).toString()));
         const QColor pc = index.data(InvoiceListModel::PillColorRole).value<QColor>();
-        const QString pt = index.data(InvoiceListModel::PillRole).toString();
+        const QString pt = isolateLtrRuns(index.data(InvoiceListModel::PillRole).toString());
         p->setFont(appFont(11, QFont::Bold));
         const double w = p->fontMetrics().horizontalAdvance(pt) + 16;
         const QRectF pill(end.center().x() - w / 2, end.center().y() + 4, w, 22);
@@ -363,26 +364,26 @@ InvoiceDetailScreen::InvoiceDetailScreen(AppContext& ctx, std::shared_ptr<Invoic
         auto* name = new QLabel(card_);
         name->setFont(appFont(13));
         QStringList serials;
-        for (const auto& s : l.serials) serials << QStringLiteral("IMEI ") + s.toHtmlEscaped();
+        for (const auto& s : l.serials) serials << ltr(QStringLiteral("IMEI ") + s.toHtmlEscaped());
         // Names are shown as typed, even with "<" or "&" in them.
         if (serials.isEmpty()) {
             name->setTextFormat(Qt::PlainText);
-            name->setText(l.name);
+            name->setText(rtlText(l.name));
         } else {
             name->setTextFormat(Qt::RichText);
-            name->setText(l.name.toHtmlEscaped() +
+            name->setText(rtlText(l.name).toHtmlEscaped() +
                           QStringLiteral("<br><span style='color:%1; font-size:10.5pt;'>%2</span>")
                               .arg(colors::grey.name(), serials.join(QStringLiteral("<br>"))));
         }
         name->setObjectName(QStringLiteral("lineName"));
         grid->addWidget(name, r, 0);
-        auto* q = new QLabel(formatNumber(l.qty), card_);
+        auto* q = new QLabel(rtlText(formatNumber(l.qty)), card_);
         q->setAlignment(Qt::AlignHCenter);
         grid->addWidget(q, r, 1);
-        auto* pr = new QLabel(formatNumber(l.price), card_);
+        auto* pr = new QLabel(rtlText(formatNumber(l.price)), card_);
         pr->setAlignment(Qt::AlignHCenter);
         grid->addWidget(pr, r, 2);
-        auto* t = new QLabel(formatNumber(l.qty * l.price), card_);
+        auto* t = new QLabel(rtlText(formatNumber(l.qty * l.price)), card_);
         t->setAlignment(Qt::AlignTrailing);
         t->setStyleSheet(QStringLiteral("font-weight: 700;"));
         grid->addWidget(t, r, 3);
@@ -501,13 +502,13 @@ void InvoiceDetailScreen::refresh() {
     const Invoice& inv = *invoice_;
     const AppSettings& s = store_.settings;
     bar_->setTitle(inv.typeLabel() + QStringLiteral(" #") + QString::number(inv.number));
-    card_->findChild<QLabel*>(QStringLiteral("shopName"))->setText(s.storeName);
+    card_->findChild<QLabel*>(QStringLiteral("shopName"))->setText(rtlText(s.storeName));
     card_->findChild<QLabel*>(QStringLiteral("shopContact"))
-        ->setText(s.address + QStringLiteral("  •  ") + s.phone);
+        ->setText(rtlText(s.address + QStringLiteral("  •  ") + s.phone));
     auto set = [this](const char* name, const QString& value, bool shown = true, const QString& key = {}) {
         auto* w = card_->findChild<QWidget*>(QLatin1String(name));
-        w->findChild<QLabel*>(QStringLiteral("value"))->setText(value);
-        if (!key.isNull()) w->findChild<QLabel*>(QStringLiteral("key"))->setText(key);
+        w->findChild<QLabel*>(QStringLiteral("value"))->setText(rtlText(value));
+        if (!key.isNull()) w->findChild<QLabel*>(QStringLiteral("key"))->setText(rtlText(key));
         w->setVisible(shown);
     };
     set("r_number", QString::number(inv.number));

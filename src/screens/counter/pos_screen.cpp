@@ -20,6 +20,7 @@
 #include "screens/counter/checkout_sheet.h"
 #include "screens/counter/invoices_screen.h"
 #include "screens/devices/device_dialogs.h"
+#include "ui/bidi.h"
 #include "ui/card_list.h"
 #include "ui/chips.h"
 #include "ui/controls.h"
@@ -72,18 +73,20 @@ class TileDelegate final : public QStyledItemDelegate {
             first = name.left(cut);
             second = fm.elidedText(name.mid(cut).trimmed(), Qt::ElideRight, int(text.width()));
         }
-        p->drawText(QRectF(text.left(), text.top(), text.width(), 20), Qt::AlignCenter, first);
+        p->drawText(QRectF(text.left(), text.top(), text.width(), 20), Qt::AlignCenter,
+                    isolateLtrRuns(first));
         if (!second.isEmpty())
-            p->drawText(QRectF(text.left(), text.top() + 20, text.width(), 20), Qt::AlignCenter, second);
+            p->drawText(QRectF(text.left(), text.top() + 20, text.width(), 20), Qt::AlignCenter,
+                        isolateLtrRuns(second));
 
         p->setPen(BrandContext::primary());
         p->setFont(appFont(13, QFont::Bold));
         p->drawText(QRectF(card.left(), text.bottom() + 2, card.width(), 20), Qt::AlignCenter,
-                    index.data(PosCatalogModel::PriceTextRole).toString());
+                    isolateLtrRuns(index.data(PosCatalogModel::PriceTextRole).toString()));
         p->setPen(index.data(PosCatalogModel::LowStockRole).toBool() ? colors::error : colors::grey);
         p->setFont(appFont(11));
         p->drawText(QRectF(card.left(), text.bottom() + 22, card.width(), 18), Qt::AlignCenter,
-                    index.data(PosCatalogModel::StockTextRole).toString());
+                    isolateLtrRuns(index.data(PosCatalogModel::StockTextRole).toString()));
 
         if (inCart > 0) {
             const bool rtl = option.direction == Qt::RightToLeft;

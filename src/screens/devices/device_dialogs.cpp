@@ -1,9 +1,11 @@
 #include "screens/devices/device_dialogs.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -15,6 +17,7 @@
 
 #include "data/app_store.h"
 #include "data/serials.h"
+#include "ui/bidi.h"
 #include "ui/format.h"
 #include "ui/theme.h"
 #include "ui/views.h"
@@ -55,7 +58,7 @@ class DeviceRowDelegate final : public QStyledItemDelegate {
             bottom.setTop(text.center().y());
             p->setPen(colors::grey);
             p->setFont(appFont(12));
-            p->drawText(bottom, Qt::AlignVCenter | Qt::AlignLeading, intake);
+            p->drawText(bottom, Qt::AlignVCenter | Qt::AlignLeading, isolateLtrRuns(intake));
         }
         p->restore();
     }
@@ -63,6 +66,34 @@ class DeviceRowDelegate final : public QStyledItemDelegate {
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QSize s = QStyledItemDelegate::sizeHint(option, index);
         return {s.width(), std::max(s.height(), 56)};
+    }
+
+  protected:
+    // The whole row ticks the device, not only its small box.
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override {
+        if (!(index.flags() & Qt::ItemIsUserCheckable) || !(index.flags() & Qt::ItemIsEnabled)) return false;
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:
+                return static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+                       option.rect.contains(static_cast<QMouseEvent*>(event)->position().toPoint());
+            case QEvent::MouseButtonRelease: {
+                auto* me = static_cast<QMouseEvent*>(event);
+                if (me->button() != Qt::LeftButton || !option.rect.contains(me->position().toPoint()))
+                    return false;
+                break;
+            }
+            case QEvent::KeyPress: {
+                const int key = static_cast<QKeyEvent*>(event)->key();
+                if (key != Qt::Key_Space && key != Qt::Key_Select) return false;
+                break;
+            }
+            default:
+                return false;
+        }
+        const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+        return model->setData(index, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
     }
 };
 
@@ -152,14 +183,15 @@ PickDevicesDialog::PickDevicesDialog(QWidget* context, const QString& productNam
     : KitDialog(context, QStringLiteral("اختار الجهاز")),
       model_(new DeviceChoiceModel(std::move(candidates), std::move(chosen), this)) {
     setObjectName(QStringLiteral("pickDevices"));
-    auto* name = new QLabel(productName, this);
+    auto* name = new QLabel(rtlText(productName), this);
     name->setObjectName(QStringLiteral("productName"));
     name->setFont(appFont(14));
     name->setStyleSheet(QStringLiteral("color: %1;").arg(colors::grey.name()));
     body()->addWidget(name);
 
     auto* content = new QWidget(this);
-    content->setFixedSize(420, 380);
+    // As wide as the dialog may be: inside the phone frame it is narrower than a desktop window.
+    content->setMinimumSize(300, 380);
     auto* col = new QVBoxLayout(content);
     col->setContentsMargins(0, 0, 0, 0);
     search_ = new QLineEdit(content);

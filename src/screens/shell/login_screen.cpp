@@ -83,6 +83,7 @@ LoginScreen::LoginScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ct
     customer->setStyleSheet(
         QStringLiteral("QPushButton { color: white; border-color: rgba(255,255,255,120); }"));
     col->addWidget(customer, 0, Qt::AlignHCenter);
+    customer->setVisible(hasCustomerShopScreen());
     col->addStretch(1);
 
     connect(enter, &QPushButton::clicked, this, &LoginScreen::login);

@@ -38,7 +38,12 @@ QWidget* makeDemoPushScreen(const QString& shot, AppContext& ctx) {
     if (shot == QLatin1String("reps")) return nullptr;     // RepsScreen
     if (shot == QLatin1String("orders")) return nullptr;   // OnlineOrdersScreen
     if (shot == QLatin1String("reports")) return nullptr;  // ReportsScreen
-    if (shot == QLatin1String("invoice")) return nullptr;  // InvoiceDetailScreen of the first sale invoice
+    if (shot == QLatin1String("invoice")) {
+        // The list is newest first; a return is a sale invoice too.
+        for (const auto& inv : ctx.store.invoices)
+            if (inv->type == u"sale") return new InvoiceDetailScreen(ctx, inv);
+        return nullptr;
+    }
     if (shot == QLatin1String("movement")) {
         if (ctx.store.products.empty()) return nullptr;
         return new ProductMovementScreen(ctx, ctx.store.products.front());
@@ -76,6 +81,10 @@ MoreScreenFactory moreScreenFactory(MoreTarget target) {
 QWidget* makeCustomerShopScreen(AppContext& ctx) {
     (void)ctx;
     return nullptr;  // CustomerShopScreen
+}
+
+bool hasCustomerShopScreen() {
+    return false;  // true once CustomerShopScreen joins makeCustomerShopScreen
 }
 
 QWidget* makePlaceholderScreen(bool pushed) {

@@ -21,6 +21,9 @@ QWidget* makeTabScreen(HomeTab tab, AppContext& ctx, std::function<void(int)> se
 QWidget* makeDemoPushScreen(const QString& shot, AppContext& ctx);
 // The customers' ordering screen (the sign-in screen's button and the demo option "customer").
 QWidget* makeCustomerShopScreen(AppContext& ctx);
+// Whether that screen exists yet: until it does, its button is hidden and the demo option
+// "customer" opens the application as any other start would, rather than a blank page.
+bool hasCustomerShopScreen();
 
 // An empty page standing in for a screen that is not built yet; pushed, it can be closed.
 QWidget* makePlaceholderScreen(bool pushed);

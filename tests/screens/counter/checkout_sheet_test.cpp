@@ -10,6 +10,7 @@
 #include "screens/counter/checkout_sheet.h"
 #include "screens/counter/pos_screen.h"
 #include "support/counter_fixture.h"
+#include "ui/bidi.h"
 #include "ui/controls.h"
 
 namespace zv {
@@ -27,7 +28,8 @@ class CheckoutTest : public ::testing::Test {
     QString button() { return sheet->findChild<QPushButton*>("save")->text(); }
     QString rowValue(const char* name) {
         auto* r = sheet->findChild<QWidget*>(name);
-        return r->isHidden() ? QStringLiteral("<hidden>") : r->findChild<QLabel*>("value")->text();
+        return r->isHidden() ? QStringLiteral("<hidden>")
+                             : withoutBidiMarks(r->findChild<QLabel*>("value")->text());
     }
     Line lineOf(const std::shared_ptr<Product>& p, double qty) {
         return Line(p->id, p->name, qty, p->price, p->cost);
@@ -68,7 +70,8 @@ TEST_F(CheckoutTest, ModeNeedsACustomerAndTheWalkInCustomerEndsCredit) {
     auto c = f.customer(QStringLiteral("منى"), 250);
     cart.push_back(lineOf(p, 1));
     open();
-    EXPECT_EQ(sheet->findChild<QComboBox*>("customer")->itemText(1), QStringLiteral("منى  (رصيد 250 ج.م)"));
+    EXPECT_EQ(withoutBidiMarks(sheet->findChild<QComboBox*>("customer")->itemText(1)),
+              QStringLiteral("منى  (رصيد 250 ج.م)"));
     sheet->setMode(1);
     EXPECT_EQ(sheet->errorLine(), QStringLiteral("اختر العميل الأول"));
     sheet->setCustomer(c);
@@ -83,11 +86,11 @@ TEST_F(CheckoutTest, ModeNeedsACustomerAndTheWalkInCustomerEndsCredit) {
     // The list follows the store and keeps the chosen entry.
     auto* box = sheet->findChild<QComboBox*>("customer");
     sheet->setCustomer(c);
-    EXPECT_EQ(box->currentText(), QStringLiteral("منى  (رصيد 250 ج.م)"));
+    EXPECT_EQ(withoutBidiMarks(box->currentText()), QStringLiteral("منى  (رصيد 250 ج.م)"));
     f.customer(QStringLiteral("سعيد"), 75);  // newest first
     ASSERT_EQ(box->count(), 3);
-    EXPECT_EQ(box->itemText(1), QStringLiteral("سعيد  (رصيد 75 ج.م)"));
-    EXPECT_EQ(box->currentText(), QStringLiteral("منى  (رصيد 250 ج.م)"));
+    EXPECT_EQ(withoutBidiMarks(box->itemText(1)), QStringLiteral("سعيد  (رصيد 75 ج.م)"));
+    EXPECT_EQ(withoutBidiMarks(box->currentText()), QStringLiteral("منى  (رصيد 250 ج.م)"));
     sheet->setCustomer(nullptr);
     EXPECT_EQ(box->currentText(), QStringLiteral("عميل نقدي"));
 }

@@ -13,6 +13,7 @@
 #include "screens/counter/invoices_screen.h"
 #include "support/counter_fixture.h"
 #include "support/qt_print.h"
+#include "ui/bidi.h"
 #include "ui/controls.h"
 #include "ui/views.h"
 
@@ -38,7 +39,8 @@ class InvoicesTest : public ::testing::Test {
     }
     QString value(QWidget& screen, const char* row) {
         auto* w = screen.findChild<QWidget*>(row);
-        return w->isHidden() ? QStringLiteral("<hidden>") : w->findChild<QLabel*>("value")->text();
+        return w->isHidden() ? QStringLiteral("<hidden>")
+                             : withoutBidiMarks(w->findChild<QLabel*>("value")->text());
     }
     test::CounterFixture f;
 };
@@ -163,7 +165,7 @@ TEST_F(InvoicesTest, DetailOfACreditSaleSettledLater) {
 TEST_F(InvoicesTest, DetailOfAPurchaseAndOfAPlan) {
     auto inv = invoice(QStringLiteral("purchase"), 500, 500);
     InvoiceDetailScreen purchase(f.ctx, inv);
-    EXPECT_EQ(purchase.findChild<QWidget*>("r_party")->findChild<QLabel*>("key")->text(),
+    EXPECT_EQ(withoutBidiMarks(purchase.findChild<QWidget*>("r_party")->findChild<QLabel*>("key")->text()),
               QStringLiteral("المورد"));
     EXPECT_TRUE(purchase.shareText().contains(QStringLiteral("العميل: ")));
     EXPECT_EQ(purchase.paymentMethod(), QStringLiteral("نقدي"));
@@ -258,7 +260,7 @@ TEST_F(InvoicesTest, DetailShowsSerialsAndTheTradeInEvenWhenItsProductIsGone) {
     trade->tradeInInvoiceId = inv->id;
     f.store.usedBuys.insert(f.store.usedBuys.begin(), trade);
     InvoiceDetailScreen screen(f.ctx, inv);
-    EXPECT_EQ(screen.findChild<QWidget*>("r_trade")->findChild<QLabel*>("key")->text(),
+    EXPECT_EQ(withoutBidiMarks(screen.findChild<QWidget*>("r_trade")->findChild<QLabel*>("key")->text()),
               QStringLiteral("  منها جهاز استبدال ()"));
     EXPECT_EQ(value(screen, "r_trade"), QStringLiteral("2,500 ج.م"));
     EXPECT_EQ(value(screen, "r_tradeCash"), QStringLiteral("4,500 ج.م"));
@@ -270,7 +272,7 @@ TEST_F(InvoicesTest, DetailShowsSerialsAndTheTradeInEvenWhenItsProductIsGone) {
     ASSERT_NE(name, nullptr);
     QTextDocument doc;
     doc.setHtml(name->text());
-    EXPECT_EQ(doc.toPlainText(),
+    EXPECT_EQ(withoutBidiMarks(doc.toPlainText()),
               QStringLiteral("جالاكسي <A15> & كفر\nIMEI 356938035643809\nIMEI 356938035643817"));
 }
 

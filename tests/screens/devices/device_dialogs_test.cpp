@@ -10,6 +10,8 @@
 
 #include "data/serials.h"
 #include "screens/devices/device_dialogs.h"
+#include "support/text_probe.h"
+#include "ui/bidi.h"
 #include "ui/views.h"
 
 namespace zv {
@@ -57,7 +59,8 @@ TEST_F(PickDevicesTest, NoCandidatesShowsTheEmptyStoreTextAndADisabledButton) {
     EXPECT_FALSE(empty(*dlg)->isHidden());
     EXPECT_EQ(add(*dlg)->text(), QStringLiteral("إضافة (0)"));
     EXPECT_FALSE(add(*dlg)->isEnabled());
-    EXPECT_EQ(dlg->findChild<QLabel*>("productName")->text(), QStringLiteral("جالاكسي A15"));
+    EXPECT_EQ(withoutBidiMarks(dlg->findChild<QLabel*>("productName")->text()),
+              QStringLiteral("جالاكسي A15"));
 }
 
 TEST_F(PickDevicesTest, RowsShowTheImeiAndTheIntakeDate) {
@@ -68,6 +71,34 @@ TEST_F(PickDevicesTest, RowsShowTheImeiAndTheIntakeDate) {
     EXPECT_EQ(m->data(m->index(0), DeviceChoiceModel::IntakeRole).toString(),
               QStringLiteral("دخل 2026/02/03  02:05 PM"));
     EXPECT_EQ(m->data(m->index(1), DeviceChoiceModel::IntakeRole).toString(), QString());
+}
+
+TEST_F(PickDevicesTest, AClickAnywhereOnARowTogglesItsDevice) {
+    auto dlg = open({device("356938035643809"), device("356938035643817")});
+    dlg->setLayoutDirection(Qt::RightToLeft);
+    dlg->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+    auto* list = dlg->findChild<QListView*>("deviceList");
+    const QRect row = list->visualRect(dlg->model()->index(1));
+    // The date line at the row's far end, well away from the check box.
+    const QPoint onText(row.left() + row.width() / 3, row.bottom() - 8);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, onText);
+    EXPECT_EQ(dlg->selection(), qs({"356938035643817"}));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, onText);
+    EXPECT_TRUE(dlg->selection().empty());
+    // The check box itself (at the row's start, the right) toggles once, not twice.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(row.right() - 14, row.center().y()));
+    EXPECT_EQ(dlg->selection(), qs({"356938035643817"}));
+}
+
+TEST_F(PickDevicesTest, TheIntakeDateReadsAsWrittenInTheRow) {
+    auto dlg = open({device("356938035643809")});
+    dlg->setLayoutDirection(Qt::RightToLeft);
+    dlg->show();
+    auto* list = dlg->findChild<QListView*>("deviceList");
+    const QString shown = test::shownLeftToRight(list->viewport());
+    EXPECT_TRUE(shown.contains(QStringLiteral("2026/02/0302:05PM"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("356938035643809"))) << shown.toStdString();
 }
 
 TEST_F(PickDevicesTest, TheQueryFiltersInCanonicalForm) {

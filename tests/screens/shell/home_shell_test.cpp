@@ -2,9 +2,11 @@
 
 #include <QTest>
 
+#include "screens/counter/invoices_screen.h"
 #include "screens/shell/home_shell.h"
 #include "support/app_fixture.h"
 #include "ui/controls.h"
+#include "ui/navigator.h"
 
 namespace zv {
 namespace {
@@ -112,6 +114,42 @@ TEST_F(HomeShellTest, TheBadgeCountsNewOrdersOfEverySourceUntilTheyMoveOn) {
     EXPECT_EQ(rail(shell)->badge(4), 0);
     EXPECT_EQ(bar(shell)->badge(4), 0);
     EXPECT_FALSE(badge->isVisibleTo(shell.window()));
+}
+
+TEST_F(HomeShellTest, TheDemoInvoiceOptionOpensTheFirstSaleInvoice) {
+    const auto add = [this](const char* type, qint64 number, bool isReturn) {
+        auto inv = std::make_shared<Invoice>();
+        inv->id = fx.store->newId();
+        inv->number = number;
+        inv->type = QString::fromLatin1(type);
+        inv->lines.push_back(Line(QStringLiteral("p1"), QStringLiteral("شاحن"), isReturn ? -1 : 1, 100, 50));
+        if (isReturn) inv->returnOf = QStringLiteral("x");
+        fx.store->invoices.insert(fx.store->invoices.begin(), inv);
+        return inv;
+    };
+    add("sale", 1, false);
+    const auto ret = add("sale", 2, true);  // a return is a sale invoice too, and newer
+    add("purchase", 3, false);
+    fx.store->commit();
+    fx.ctx->demoShot = QStringLiteral("invoice");
+    Navigator nav;
+    nav.resize(420, 800);
+    nav.setHome(new HomeShell(*fx.ctx));
+    nav.show();
+    test::settle();
+    ASSERT_EQ(nav.depth(), 1);
+    auto* detail = qobject_cast<InvoiceDetailScreen*>(nav.top());
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->invoice(), ret);
+
+    // Without a sale invoice nothing is pushed.
+    fx.store->invoices.clear();
+    Navigator empty;
+    empty.setHome(new HomeShell(*fx.ctx));
+    empty.show();
+    test::settle();
+    EXPECT_EQ(empty.depth(), 0);
+    fx.ctx->demoShot.reset();
 }
 
 TEST_F(HomeShellTest, TheDemoOptionOpensItsTab) {

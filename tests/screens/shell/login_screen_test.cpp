@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "screens/shell/login_screen.h"
+#include "screens/shell/tab_screens.h"
 #include "support/app_fixture.h"
 #include "ui/controls.h"
 
@@ -36,6 +37,8 @@ TEST_F(LoginScreenTest, ShowsTheShopAndChoosesTheFirstCashier) {
     EXPECT_EQ(cashiers()->selected(), 0);
     EXPECT_EQ(screen->chosen(), fx.store->cashiers.front());
     EXPECT_EQ(pin()->echoMode(), QLineEdit::Password);
+    // No button to a screen that is not there yet.
+    EXPECT_EQ(screen->findChild<QPushButton*>("customerShop")->isVisible(), hasCustomerShopScreen());
 }
 
 TEST_F(LoginScreenTest, AWrongPinIsReportedUnderTheFieldUntilAnotherCashierIsChosen) {
