@@ -7,7 +7,10 @@
 #include <QElapsedTimer>
 #include <QFuture>
 #include <QString>
+#include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "data/app_store.h"
 
@@ -37,5 +40,17 @@ inline void addCustomers(AppStore& s, int count, double opening) {
         s.customers.push_back(p);
     }
 }
+
+// Timings of one kind, printed as their median and maximum.
+struct Figures {
+    std::vector<double> values;
+    void add(double v) { values.push_back(v); }
+    void print(const char* what, double target) {
+        std::sort(values.begin(), values.end());
+        const double median = values[values.size() / 2];
+        std::printf("%-44s median %7.2f ms  max %7.2f ms  (target %.0f ms)\n", what, median, values.back(),
+                    target);
+    }
+};
 
 }  // namespace zv::bench

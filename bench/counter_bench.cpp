@@ -30,6 +30,7 @@
 
 using namespace zv;
 using zv::bench::awaited;
+using zv::bench::Figures;
 using zv::bench::ms;
 
 namespace {
@@ -84,17 +85,6 @@ void fill(AppStore& s) {
     }
     std::reverse(s.invoices.begin(), s.invoices.end());  // newest first
 }
-
-struct Figures {
-    std::vector<double> values;
-    void add(double v) { values.push_back(v); }
-    void print(const char* what, double target) {
-        std::sort(values.begin(), values.end());
-        const double median = values[values.size() / 2];
-        std::printf("%-44s median %7.2f ms  max %7.2f ms  (target %.0f ms)\n", what, median, values.back(),
-                    target);
-    }
-};
 
 }  // namespace
 

@@ -27,8 +27,9 @@ QColor argbColor(qint64 v) {
 CardDelegate::CardDelegate(int rowHeight, QObject* parent)
     : QStyledItemDelegate(parent), height_(rowHeight) {}
 
-QSize CardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-    return {option.rect.width(), height_};
+QSize CardDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
+    // The width is the list's: a row never asks for more than the view has.
+    return {1, height_};
 }
 
 void CardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -160,8 +161,10 @@ QListView* makeCardList(QWidget* parent, QAbstractItemModel* model, int rowHeigh
     list->setFrameShape(QFrame::NoFrame);
     list->setSelectionMode(QAbstractItemView::NoSelection);
     list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setResizeMode(QListView::Adjust);
     list->setFocusPolicy(Qt::NoFocus);
-    list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    list->setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
     return list;
 }
 
@@ -169,8 +172,9 @@ FloatingButton::FloatingButton(Icon icon, const QString& text, const QColor& col
     : QPushButton(makeIcon(icon, Qt::white), text, parent) {
     setObjectName(QStringLiteral("fab"));
     setCursor(Qt::PointingHandCursor);
+    setFixedHeight(52);
     setStyleSheet(QStringLiteral("QPushButton#fab { background: %1; color: white; border-radius: 16px;"
-                                 " padding: 14px 20px; font-weight: 700; }")
+                                 " padding: 0 20px; font-weight: 700; }")
                       .arg(color.name()));
     parent->installEventFilter(this);
     place();

@@ -181,7 +181,7 @@ PartiesScreen::PartiesScreen(AppContext& ctx, bool suppliers, bool pushed, QWidg
     model_ = new PartyListModel(ctx_.store, suppliers, this);
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& t) {
         model_->setQuery(t);
-        refresh();
+        syncList();
     });
     list_ = makeCardList(this, model_, 74, QStringLiteral("list"));
     connect(list_, &QListView::clicked, this, [this](const QModelIndex& i) {
@@ -209,6 +209,10 @@ void PartiesScreen::refresh() {
     const AppStore& s = ctx_.store;
     total_->setText(money(suppliers_ ? s.suppliersDebt() : s.customersDebt()));
     count_->setText(QString::number((suppliers_ ? s.suppliers : s.customers).size()));
+    syncList();
+}
+
+void PartiesScreen::syncList() {
     const bool none = model_->rowCount() == 0;
     list_->setVisible(!none);
     empty_->setVisible(none);

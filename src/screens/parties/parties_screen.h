@@ -67,6 +67,8 @@ class PartiesScreen final : public QWidget {
     void refresh();
 
   private:
+    void syncList();
+
     AppContext& ctx_;
     bool suppliers_;
     PartyListModel* model_;

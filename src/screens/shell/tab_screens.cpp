@@ -5,6 +5,8 @@
 #include "data/app_store.h"
 #include "screens/counter/invoices_screen.h"
 #include "screens/counter/pos_screen.h"
+#include "screens/desk/safe_screen.h"
+#include "screens/devices/devices_screen.h"
 #include "screens/parties/parties_screen.h"
 #include "screens/shell/more_screen.h"
 #include "screens/stock/product_movement_screen.h"
@@ -62,15 +64,17 @@ MoreScreenFactory moreScreenFactory(MoreTarget target) {
             return [](AppContext& ctx) -> QWidget* { return new InvoicesScreen(ctx); };
         case MoreTarget::Purchase:
             return [](AppContext& ctx) -> QWidget* { return new PurchaseScreen(ctx); };
+        case MoreTarget::Devices:
+            return [](AppContext& ctx) -> QWidget* { return new DevicesScreen(ctx); };
+        case MoreTarget::Safe:
+            return [](AppContext& ctx) -> QWidget* { return new SafeScreen(ctx); };
         case MoreTarget::Repairs:
         case MoreTarget::Installments:
         case MoreTarget::Wallets:
         case MoreTarget::OnlineOrders:
         case MoreTarget::OnlineStore:
-        case MoreTarget::Devices:
         case MoreTarget::UsedBuys:
         case MoreTarget::Suppliers:
-        case MoreTarget::Safe:
         case MoreTarget::Reports:
         case MoreTarget::Settings:
             return {};

@@ -157,9 +157,10 @@ ProductsScreen::ProductsScreen(AppContext& ctx, QWidget* parent) : QWidget(paren
     search_->setObjectName(QStringLiteral("search"));
     search_->setPlaceholderText(QStringLiteral("ابحث بالاسم أو الباركود"));
     search_->addAction(makeIcon(Icon::Search, colors::grey), QLineEdit::LeadingPosition);
+    // A keystroke only filters again; the figures and chips follow the store.
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& t) {
         query_ = t.trimmed();
-        refresh();
+        syncList();
     });
     searchLay->addWidget(search_);
     col->addWidget(searchBox);
@@ -200,12 +201,22 @@ ProductsScreen::ProductsScreen(AppContext& ctx, QWidget* parent) : QWidget(paren
 
 void ProductsScreen::selectCompany(const QString& id) {
     company_ = id;
-    refresh();
+    for (std::size_t i = 0; i < companyChips_.size(); ++i)
+        companyChips_[i]->setChecked((i == 0 ? QString() : ctx_.store.companies[i - 1]->id) == company_);
+    syncList();
 }
 
 void ProductsScreen::selectFilter(const QString& key) {
     filter_ = key;
-    refresh();
+    filters_->setValue(filter_);
+    syncList();
+}
+
+void ProductsScreen::syncList() {
+    model_->setFilter(filter_, company_, query_);
+    const bool none = model_->rowCount() == 0;
+    list_->setVisible(!none);
+    empty_->setVisible(none);
 }
 
 void ProductsScreen::syncCompanyChips() {
@@ -236,10 +247,7 @@ void ProductsScreen::refresh() {
     pricesButton_->setVisible(manager);
     syncCompanyChips();
     filters_->setValue(filter_);
-    model_->setFilter(filter_, company_, query_);
-    const bool none = model_->rowCount() == 0;
-    list_->setVisible(!none);
-    empty_->setVisible(none);
+    syncList();
 }
 
 QCoro::Task<> ProductsScreen::bulkPrices() {

@@ -66,6 +66,7 @@ class ProductsScreen final : public QWidget {
 
   private:
     void syncCompanyChips();
+    void syncList();
 
     AppContext& ctx_;
     QString filter_ = QStringLiteral("all");

@@ -1,0 +1,199 @@
+// Stock and parties in a big shop: 20,000 products, 5,000 customers and 100,000 invoices. Prints
+// the time from a keystroke to the filtered list painted in the stock tab, the product picker and
+// the customers tab (target under 10 ms each), and the time to open the movement screen of a
+// product with 5,000 lines and the account of a customer with 2,000 invoices (under 50 ms each).
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "bench_util.h"
+#include "data/app_store.h"
+#include "platform/clock.h"
+#include "platform/preferences.h"
+#include "platform/url_launcher.h"
+#include "screens/app_context.h"
+#include "screens/parties/parties_screen.h"
+#include "screens/stock/product_movement_screen.h"
+#include "screens/stock/product_picker_sheet.h"
+#include "screens/stock/products_screen.h"
+#include "ui/navigator.h"
+#include "ui/theme.h"
+
+using namespace zv;
+using zv::bench::Figures;
+using zv::bench::ms;
+
+namespace {
+
+constexpr int kProducts = 20000;
+constexpr int kCustomers = 5000;
+constexpr int kInvoices = 100000;
+constexpr int kHotProductLines = 5000;      // invoices naming product 0
+constexpr int kHotCustomerInvoices = 2000;  // invoices of customer 0
+constexpr int kRounds = 10;
+
+void fill(AppStore& s) {
+    std::vector<QString> categoryIds;
+    for (int c = 0; c < 20; ++c) {
+        auto co = s.addCompany(QStringLiteral("شركة %1").arg(c));
+        auto sec = s.addSection(co->id, QStringLiteral("قسم %1").arg(c));
+        for (int k = 0; k < 10; ++k)
+            categoryIds.push_back(s.addCategory(sec->id, QStringLiteral("فئة %1-%2").arg(c).arg(k))->id);
+    }
+    for (int i = 0; i < kProducts; ++i) {
+        auto p = std::make_shared<Product>();
+        p->id = QStringLiteral("p-%1").arg(i);
+        p->name = QStringLiteral("منتج %1").arg(i);
+        p->barcode = QStringLiteral("622%1").arg(i, 10, 10, QLatin1Char('0'));
+        p->categoryId = categoryIds[std::size_t(i) % categoryIds.size()];
+        p->price = p->wholesalePrice = p->price3 = 100 + i % 50;
+        p->cost = 60 + i % 30;
+        p->stock = i % 7;
+        s.products.push_back(p);
+    }
+    bench::addCustomers(s, kCustomers, 500);
+    for (int i = 0; i < kCustomers; ++i)
+        s.customers[std::size_t(i)]->phone = QStringLiteral("010%1").arg(i, 8, 10, QLatin1Char('0'));
+    auto supplier = std::make_shared<Party>();
+    supplier->id = QStringLiteral("su-0");
+    supplier->supplier = true;
+    supplier->name = QStringLiteral("مورد");
+    s.suppliers.push_back(supplier);
+
+    const DateTime start(2022, 1, 1, 9);
+    s.invoices.reserve(kInvoices);
+    qint64 sales = 0, purchases = 0;
+    for (int n = 0; n < kInvoices; ++n) {
+        auto inv = std::make_shared<Invoice>();
+        inv->id = QStringLiteral("inv-%1").arg(n);
+        const bool purchase = n % 10 == 0;
+        inv->type = purchase ? QStringLiteral("purchase") : QStringLiteral("sale");
+        inv->number = purchase ? ++purchases : ++sales;
+        const Party* party = purchase ? supplier.get()
+                             : n % (kInvoices / kHotCustomerInvoices) == 1
+                                 ? s.customers[0].get()
+                                 : s.customers[std::size_t(n) % kCustomers].get();
+        inv->partyId = party->id;
+        inv->partyName = party->name;
+        const bool hot = n % (kInvoices / kHotProductLines) == 3;
+        for (int l = 0; l < 2; ++l) {
+            const auto& p =
+                hot && l == 0 ? s.products[0] : s.products[std::size_t(n * 7 + l * 131 + 1) % kProducts];
+            inv->lines.push_back(Line(p->id, p->name, 1 + l, p->price, p->cost));
+        }
+        inv->paid = n % 3 == 0 ? 0 : inv->total();
+        inv->date = start.addSecs(qint64(n) * 600);
+        s.invoices.push_back(inv);
+    }
+    std::reverse(s.invoices.begin(), s.invoices.end());  // newest first
+    s._allocateAll();
+}
+
+// Types the text into the field one character at a time, timing each keystroke to the list painted.
+void typeInto(QLineEdit* field, QListView* list, const QString& text, Figures& figures) {
+    for (int r = 0; r < kRounds; ++r) {
+        field->clear();
+        QApplication::processEvents();
+        for (const QChar ch : text) {
+            QElapsedTimer t;
+            t.start();
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(field, &press);
+            list->viewport()->repaint();
+            QApplication::processEvents();
+            figures.add(ms(t));
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    registerFonts();
+    applyTheme(buildTheme(appPalettes()[0]));
+    MemoryPreferences prefs;
+    SystemClock clock;
+    StoreOptions options;
+    options.pinIterations = 2;
+    AppStore store(prefs, clock, options);
+    QCoro::waitFor(store.load());
+    store.finishSetup(QStringLiteral("أحمد"), QString(), QStringLiteral("1234"), QStringLiteral("محل"),
+                      QStringLiteral("phones"));
+    store.login(store.cashiers.front(), QStringLiteral("1234"));
+    fill(store);
+    std::printf("shop: %zu products, %zu customers, %zu invoices\n", store.products.size(),
+                store.customers.size(), store.invoices.size());
+
+    FakeUrlLauncher urls;
+    AppContext ctx{store, urls, nullptr, nullptr, std::nullopt, false};
+    Navigator nav;
+    nav.resize(1280, 720);
+    auto* products = new ProductsScreen(ctx);
+    nav.setHome(products);
+    nav.show();
+    QApplication::processEvents();
+
+    Figures productTyping, pickerTyping, customerTyping, movementOpen, statementOpen;
+    typeInto(products->findChild<QLineEdit*>(QStringLiteral("search")),
+             products->findChild<QListView*>(QStringLiteral("list")), QStringLiteral("منتج 1234"),
+             productTyping);
+
+    auto* picker = new ProductPickerSheet(products, store);
+    picker->open();
+    QApplication::processEvents();
+    typeInto(picker->search(), picker->findChild<QListView*>(QStringLiteral("list")),
+             QStringLiteral("منتج 1234"), pickerTyping);
+    picker->dismiss();
+    QApplication::processEvents();
+
+    auto* customers = new PartiesScreen(ctx, false, true);
+    nav.push(customers);
+    QApplication::processEvents();
+    typeInto(customers->findChild<QLineEdit*>(QStringLiteral("search")),
+             customers->findChild<QListView*>(QStringLiteral("list")), QStringLiteral("عميل 123"),
+             customerTyping);
+    nav.pop();
+    QApplication::processEvents();
+
+    int movements = 0, entries = 0;
+    for (int r = 0; r < kRounds; ++r) {
+        QElapsedTimer t;
+        t.start();
+        auto* moves = new ProductMovementScreen(ctx, store.products[0]);
+        nav.push(moves);
+        moves->repaint();
+        QApplication::processEvents();
+        movementOpen.add(ms(t));
+        movements = moves->model()->rowCount();
+        nav.pop();
+        QApplication::processEvents();
+
+        t.restart();
+        auto* account = new PartyDetailScreen(ctx, store.customers[0]);
+        nav.push(account);
+        account->repaint();
+        QApplication::processEvents();
+        statementOpen.add(ms(t));
+        entries = account->ledger()->rowCount();
+        nav.pop();
+        QApplication::processEvents();
+    }
+    std::printf("movement lines of the product: %d, statement entries of the customer: %d\n", movements,
+                entries);
+
+    productTyping.print("keystroke to filtered stock list", 10);
+    pickerTyping.print("keystroke to filtered product picker", 10);
+    customerTyping.print("keystroke to filtered customers list", 10);
+    movementOpen.print("open the movement screen (5,000 lines)", 50);
+    statementOpen.print("open a customer's account (2,000 invoices)", 50);
+    return 0;
+}
