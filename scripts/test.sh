@@ -12,6 +12,8 @@ build="$here/build-test"
 jobs=$(nproc)
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZARVELA_TESTS=ON -DZARVELA_SANITIZE=ON >/dev/null
 cmake --build "$build" -j "$jobs"
+# The Windows runner, cross-built and run under Wine; before the suite, so ctest's summary closes the run.
+bash "$here/scripts/windows.sh" "$build/windows"
 export TZ=Africa/Cairo QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd "$build"
