@@ -9,9 +9,10 @@ jobs=${JOBS:-$(nproc)}
 mkdir -p "$build"
 build=$(cd "$build" && pwd)
 
-cmake -S "$here/src/runner/win32" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake" >/dev/null
-cmake --build "$build" -j "$jobs" >/dev/null
+log="$build/build.log"
+{ cmake -S "$here/src/runner/win32" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake" &&
+  cmake --build "$build" -j "$jobs"; } >"$log" 2>&1 || { tail -40 "$log"; echo "windows build: FAILED" >&2; exit 1; }
 exe="$build/zarvela.exe"
 
 # --- The resources, read back from the program file. ---

@@ -1,7 +1,8 @@
 #include "runner/win32/win32_text.h"
 
-#include <shellapi.h>
 #include <windows.h>
+// shellapi.h needs windows.h before it.
+#include <shellapi.h>
 
 namespace zv::runner {
 
