@@ -10,6 +10,7 @@
 #include "platform/bluetooth_link.h"
 #include "platform/clock.h"
 #include "platform/file_dialogs.h"
+#include "platform/map_tiles.h"
 #include "platform/preferences.h"
 #include "platform/print_dialog.h"
 #include "platform/url_launcher.h"
@@ -64,6 +65,9 @@ QCoro::Task<bool> Application::start(QWidget* host, StartConfig config) {
     print_ = std::make_unique<PrintService>(*prefs_, *bluetooth_, *printDialog_);
     co_await print_->load();
     files_ = std::make_unique<QtFileDialogs>(host ? host->window() : nullptr);
+    // Map tiles are kept with the profile, so another profile starts with none.
+    tiles_ = std::make_unique<TileLoader>(
+        TileSourceConfig::fromPreferences(*prefs_, QDir(folder).filePath(QStringLiteral("tiles"))));
     // 3. the online link and its first sync: joined here once it exists.
 
     // 4. the demo palette, in memory only: saved with whatever commits next
@@ -81,6 +85,7 @@ QCoro::Task<bool> Application::start(QWidget* host, StartConfig config) {
 
     ctx_ = std::unique_ptr<AppContext>(
         new AppContext{*store_, *urls_, print_.get(), files_.get(), demo.shot, seeded});
+    ctx_->tiles = tiles_.get();
     root_ = new BirsaApp(*ctx_, host);
     if (!host->layout()) {
         auto* layout = new QVBoxLayout(host);

@@ -16,6 +16,7 @@ class FileDialogs;
 class PrintDialog;
 class PrintService;
 class Preferences;
+class TileLoader;
 class UrlLauncher;
 class Clock;
 struct AppContext;
@@ -52,6 +53,7 @@ class Application {
     std::unique_ptr<PrintDialog> printDialog_;
     std::unique_ptr<PrintService> print_;
     std::unique_ptr<FileDialogs> files_;
+    std::unique_ptr<TileLoader> tiles_;
     std::unique_ptr<AppContext> ctx_;
     QPointer<BirsaApp> root_;
 };

@@ -9,6 +9,7 @@ class AppStore;
 class FileDialogs;
 class UrlLauncher;
 class PrintService;
+class TileLoader;
 
 // The app-wide objects every screen may use, made once at start and handed to each screen
 // when it is built. Tests build one over a fixture store.
@@ -21,6 +22,8 @@ struct AppContext {
     std::optional<QString> demoShot;
     // This run filled an empty store with the demonstration shop (the sign-in hint names its PINs).
     bool demoSeeded = false;
+    // Where maps get their tiles; absent: maps show their plain background.
+    TileLoader* tiles = nullptr;
 };
 
 }  // namespace zv

@@ -397,6 +397,11 @@ QToolButton* TopBar::addAction(Icon icon, const QString& tooltip) {
     return b;
 }
 
+void TopBar::addTrailing(QWidget* view) {
+    view->setParent(this);
+    actions_->addWidget(view);
+}
+
 void TopBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), BrandContext::primary());
@@ -429,6 +434,7 @@ BottomSheet::BottomSheet(QWidget* context, const QString& title) : QWidget(Navig
         content_->addWidget(t);
     }
     if (parentWidget()) parentWidget()->installEventFilter(this);
+    panel_->installEventFilter(this);
     hide();
 }
 
@@ -463,6 +469,8 @@ QCoro::Task<int> BottomSheet::run() {
 
 bool BottomSheet::eventFilter(QObject* o, QEvent* e) {
     if (o == parentWidget() && e->type() == QEvent::Resize) place();
+    // Content that grows or shrinks while the sheet is open keeps the panel fitted to it.
+    if (o == panel_ && e->type() == QEvent::LayoutRequest && isVisible()) place();
     return QWidget::eventFilter(o, e);
 }
 

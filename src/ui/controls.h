@@ -143,6 +143,8 @@ class TopBar final : public QWidget {
     explicit TopBar(const QString& title, bool back = true, QWidget* parent = nullptr);
     void setTitle(const QString& title);
     QToolButton* addAction(Icon icon, const QString& tooltip);
+    // Any other view at the end of the bar (after the actions).
+    void addTrailing(QWidget* view);
     QSize sizeHint() const override { return {320, 56}; }
 
   signals:

@@ -350,6 +350,24 @@ void draw(QPainter& p, Icon icon, bool filled) {
             p.drawPath(path);
             p.drawPolyline(QPolygonF({{8, 17}, {7, 21}, {12, 17}}));
             return;
+        case Icon::Map:
+            fillIf();
+            p.drawPolygon(
+                QPolygonF({{3, 6}, {9, 3.5}, {15, 6}, {21, 3.5}, {21, 18}, {15, 20.5}, {9, 18}, {3, 20.5}}));
+            if (filled) p.setPen(QPen(Qt::white, p.pen().widthF()));
+            p.drawLine(QPointF(9, 3.5), QPointF(9, 18));
+            p.drawLine(QPointF(15, 6), QPointF(15, 20.5));
+            return;
+        case Icon::Locate:
+            strokeOnly();
+            p.drawEllipse(QPointF(12, 12), 7, 7);
+            p.drawLine(QPointF(12, 2), QPointF(12, 5));
+            p.drawLine(QPointF(12, 19), QPointF(12, 22));
+            p.drawLine(QPointF(2, 12), QPointF(5, 12));
+            p.drawLine(QPointF(19, 12), QPointF(22, 12));
+            p.setBrush(p.pen().color());
+            p.drawEllipse(QPointF(12, 12), 2.5, 2.5);
+            return;
     }
 }
 

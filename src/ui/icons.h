@@ -54,6 +54,8 @@ enum class Icon {
     Folder,
     Location,
     Chat,
+    Map,     // a folded map
+    Locate,  // a dot in a ringed crosshair: find on the map
 };
 
 // `filled` draws the solid form where the icon has one (the selected tab's icons).

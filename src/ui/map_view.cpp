@@ -25,7 +25,7 @@ double worldSize(double zoom) {
 QPointF worldPixel(const GeoPoint& p, double zoom) {
     const double size = worldSize(zoom);
     const double lat = std::clamp(p.lat, -kMaxLat, kMaxLat) * kPi / 180;
-    const double x = (p.lon + 180) / 360 * size;
+    const double x = (p.lng + 180) / 360 * size;
     const double y = (1 - std::log(std::tan(lat) + 1 / std::cos(lat)) / kPi) / 2 * size;
     return {x, y};
 }
@@ -63,7 +63,7 @@ MapView::MapView(TileLoader* loader, QWidget* parent) : QWidget(parent), loader_
 
 void MapView::setCamera(const GeoPoint& center, double zoom) {
     const double z = std::clamp(zoom, kMinZoom, kMaxZoom);
-    center_ = {std::clamp(center.lat, -kMaxLat, kMaxLat), center.lon};
+    center_ = {std::clamp(center.lat, -kMaxLat, kMaxLat), center.lng};
     zoom_ = z;
     placeMarkers();
     update();

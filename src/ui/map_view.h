@@ -8,15 +8,10 @@
 #include <QVector>
 #include <QWidget>
 
+#include "data/geo_point.h"
 #include "platform/map_tiles.h"
 
 namespace zv {
-
-// A place on the earth in degrees.
-struct GeoPoint {
-    double lat = 0, lon = 0;
-    bool operator==(const GeoPoint&) const = default;
-};
 
 // Web Mercator (EPSG:3857) in the pixels of the tile pyramid: the world is 256 × 2^zoom pixels
 // wide and high, x growing east from 180° west, y growing south from the top edge (about 85° north).

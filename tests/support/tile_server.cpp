@@ -9,8 +9,8 @@
 
 namespace zv::test {
 
-TileServer::TileServer() {
-    EXPECT_TRUE(server_.listen(QHostAddress::LocalHost));
+TileServer::TileServer(quint16 port) {
+    EXPECT_TRUE(server_.listen(QHostAddress::LocalHost, port));
     connect(&server_, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket* s = server_.nextPendingConnection()) {
             s->setParent(this);
@@ -60,7 +60,7 @@ void TileServer::answer(QTcpSocket* s, QByteArray& buffer) {
         const auto m = tilePath.match(QString::fromLatin1(r.path));
         QByteArray status = "200 OK", type = "image/png", body;
         if (mode_ == Mode::Tiles && m.hasMatch()) {
-            body = png({m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()});
+            body = paint_({m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()});
         } else {
             status = "404 Not Found";
             type = "text/html";

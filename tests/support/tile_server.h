@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QTcpServer>
+#include <functional>
 
 #include "platform/map_tiles.h"
 
@@ -21,11 +22,13 @@ class TileServer : public QObject {
         QHash<QByteArray, QByteArray> headers;  // names in lower case
     };
 
-    TileServer();
+    explicit TileServer(quint16 port = 0);
     quint16 port() const { return server_.serverPort(); }
     QString baseUrl() const;
     void setMode(Mode m) { mode_ = m; }
     void stop() { server_.close(); }
+    // Another look for the tiles (the plain colours are for pictures a test reads back).
+    void setPainter(std::function<QByteArray(const TileId&)> paint) { paint_ = std::move(paint); }
 
     // The colour of the tile's pixels: the tile is recognisable in a picture of the map.
     static QColor colorOf(const TileId& t);
@@ -37,6 +40,7 @@ class TileServer : public QObject {
     void answer(class QTcpSocket* s, QByteArray& buffer);
     QTcpServer server_;
     Mode mode_ = Mode::Tiles;
+    std::function<QByteArray(const TileId&)> paint_ = &TileServer::png;
 };
 
 }  // namespace zv::test
