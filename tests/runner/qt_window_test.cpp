@@ -8,48 +8,22 @@
 
 #include "runner/core/engine_window.h"
 #include "runner/qt/qt_window_system.h"
+#include "runner_fakes.h"
 
 namespace zv::runner::testing {
 namespace {
 
 // An engine whose view is a plain widget, so the Qt window's handling can be watched.
-class WidgetViewController : public ViewController {
+class WidgetView : public StubViewController {
   public:
-    WidgetViewController(int width, int height, bool* released) : view(new QWidget), released_(released) {
+    WidgetView(int width, int height, bool* released) : StubViewController(released), view(new QWidget) {
         view->resize(width, height);
     }
-    ~WidgetViewController() override {
-        *released_ = true;
-        delete view.data();
-    }
-    bool hasEngine() const override { return true; }
-    bool hasView() const override { return true; }
+    ~WidgetView() override { delete view.data(); }
     NativeWindow viewWindow() const override { return view.data(); }
-    std::optional<std::intptr_t> offerMessage(NativeWindow, const WindowMessage&) override {
-        return std::nullopt;
-    }
-    PluginRegistrar registrar(std::string_view) override { return nullptr; }
-    void setNextFrameCallback(std::function<void()> callback) override { frame = std::move(callback); }
-    void forceRedraw() override {}
-    void reloadSystemFonts() override {}
     QPointer<QWidget> view;
-    std::function<void()> frame;
-
-  private:
-    bool* released_;
 };
-
-class WidgetViewEngine : public Engine {
-  public:
-    std::unique_ptr<ViewController> createViewController(const EngineProject&, int width,
-                                                         int height) override {
-        auto controller = std::make_unique<WidgetViewController>(width, height, &released);
-        last = controller.get();
-        return controller;
-    }
-    WidgetViewController* last = nullptr;
-    bool released = false;
-};
+using WidgetViewEngine = StubEngine<WidgetView>;
 
 TEST(QtEngineWindow, HiddenUntilTheFirstFrameThenClosingReleasesTheEngineAndQuitsWithZero) {
     QtWindowSystem system;

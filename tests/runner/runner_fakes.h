@@ -118,6 +118,41 @@ class FakeEngine : public Engine {
     Log& log_;
 };
 
+// An engine part that does nothing but keep its first-frame callback and note its release; the
+// tests on a real window give it the view.
+class StubViewController : public ViewController {
+  public:
+    explicit StubViewController(bool* released) : released_(released) {}
+    ~StubViewController() override { *released_ = true; }
+    bool hasEngine() const override { return true; }
+    bool hasView() const override { return viewWindow() != nullptr; }
+    std::optional<std::intptr_t> offerMessage(NativeWindow, const WindowMessage&) override {
+        return std::nullopt;
+    }
+    PluginRegistrar registrar(std::string_view) override { return nullptr; }
+    void setNextFrameCallback(std::function<void()> callback) override { frame = std::move(callback); }
+    void forceRedraw() override {}
+    void reloadSystemFonts() override {}
+    std::function<void()> frame;
+
+  private:
+    bool* released_;
+};
+
+// Makes one View (a StubViewController with its own view) per window and keeps the last.
+template <typename View>
+class StubEngine : public Engine {
+  public:
+    std::unique_ptr<ViewController> createViewController(const EngineProject&, int width,
+                                                         int height) override {
+        auto controller = std::make_unique<View>(width, height, &released);
+        last = controller.get();
+        return controller;
+    }
+    View* last = nullptr;
+    bool released = false;
+};
+
 // The plugins as their libraries would give them, each noting its registration.
 inline std::vector<Plugin> loggingPlugins(Log& log, std::vector<std::string_view> names) {
     std::vector<Plugin> plugins;

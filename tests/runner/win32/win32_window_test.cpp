@@ -5,49 +5,27 @@
 
 #include "runner/core/engine_window.h"
 #include "runner/win32/win32_window_system.h"
+#include "runner_fakes.h"
 
 namespace zv::runner::testing {
 namespace {
 
-// An engine whose view is a plain child window, so the real window's handling can be watched.
-class ChildViewController : public ViewController {
+// An engine whose view is a plain window, so the real window's handling can be watched.
+class ChildView : public StubViewController {
   public:
-    ChildViewController(int width, int height, bool* released) : released_(released) {
+    ChildView(int width, int height, bool* released) : StubViewController(released) {
         view_ = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, width, height, nullptr, nullptr,
                                 GetModuleHandleW(nullptr), nullptr);
     }
-    ~ChildViewController() override {
-        *released_ = true;
+    ~ChildView() override {
         if (IsWindow(view_)) DestroyWindow(view_);
     }
-    bool hasEngine() const override { return true; }
-    bool hasView() const override { return view_ != nullptr; }
     NativeWindow viewWindow() const override { return view_; }
-    std::optional<std::intptr_t> offerMessage(NativeWindow, const WindowMessage&) override {
-        return std::nullopt;
-    }
-    PluginRegistrar registrar(std::string_view) override { return nullptr; }
-    void setNextFrameCallback(std::function<void()> callback) override { frame = std::move(callback); }
-    void forceRedraw() override {}
-    void reloadSystemFonts() override {}
-    std::function<void()> frame;
 
   private:
     HWND view_;
-    bool* released_;
 };
-
-class ChildViewEngine : public Engine {
-  public:
-    std::unique_ptr<ViewController> createViewController(const EngineProject&, int width,
-                                                         int height) override {
-        auto controller = std::make_unique<ChildViewController>(width, height, &released);
-        last = controller.get();
-        return controller;
-    }
-    ChildViewController* last = nullptr;
-    bool released = false;
-};
+using ChildViewEngine = StubEngine<ChildView>;
 
 RECT windowRect(HWND window) {
     RECT r{};
