@@ -1,6 +1,7 @@
 #include "print/doc_kit.h"
 
-#include <qrencode.h>
+#include "print/qr_matrix.h"
+
 #include <QBuffer>
 #include <QFontDatabase>
 #include <QPainter>
@@ -151,30 +152,23 @@ class DividerBlock final : public Block {
 
 class QrBlock final : public Block {
   public:
-    QrBlock(QString data, double size) : size_(size) {
-        const QByteArray utf8 = data.toUtf8();
-        QRcode* code = QRcode_encodeString8bit(utf8.constData(), 0, QR_ECLEVEL_L);
-        if (!code) throw std::runtime_error("QR code could not be made");
-        modules_ = code->width;
-        bits_.assign(code->data, code->data + size_t(code->width) * code->width);
-        QRcode_free(code);
-    }
+    QrBlock(QString data, double size) : size_(size), code_(qrMatrix(data)) {}
     double height(const DocContext&, double) const override { return size_; }
     double naturalWidth(const DocContext&) const override { return size_; }
     void paint(const DocContext& c, QPainter& p, double x, double y, double width) const override {
-        const double left = x + (width - size_) / 2, m = size_ / modules_;
+        const double left = x + (width - size_) / 2, m = size_ / code_.size;
         // One filled path for the whole code: separately filled squares leave light seams
         // between rows at some resolutions, and the scanner then misreads the code.
         QPainterPath path;
         path.setFillRule(Qt::WindingFill);
-        for (int r = 0; r < modules_; ++r) {
-            for (int col = 0; col < modules_;) {
-                if (!(bits_[size_t(r) * modules_ + col] & 1)) {
+        for (int r = 0; r < code_.size; ++r) {
+            for (int col = 0; col < code_.size;) {
+                if (!code_.at(r, col)) {
                     ++col;
                     continue;
                 }
                 int end = col;
-                while (end < modules_ && (bits_[size_t(r) * modules_ + end] & 1)) ++end;
+                while (end < code_.size && code_.at(r, end)) ++end;
                 path.addRect(QRectF((left + col * m) * c.unit, (y + r * m) * c.unit, (end - col) * m * c.unit,
                                     m * c.unit));
                 col = end;
@@ -185,8 +179,7 @@ class QrBlock final : public Block {
 
   private:
     double size_;
-    int modules_ = 0;
-    std::vector<uint8_t> bits_;
+    QrMatrix code_;
 };
 
 class ColumnBlock final : public Block {

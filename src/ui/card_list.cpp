@@ -60,22 +60,33 @@ void CardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const 
         ProductBadge::paint(*p, atStart(startInset, leadSize, leadSize),
                             index.data(CardRole::LeadText).toString(), leadColor);
         startInset += leadSize + 12;
-    } else if (lead == CardLead::Avatar || lead == CardLead::Icon) {
+    } else if (lead == CardLead::Avatar || lead == CardLead::Icon || lead == CardLead::Text) {
         const QRectF circle = atStart(startInset, leadSize, leadSize);
         p->setPen(Qt::NoPen);
         p->setBrush(tint(leadColor, 0.12));
         p->drawEllipse(circle);
-        if (lead == CardLead::Avatar) {
+        if (lead == CardLead::Avatar || lead == CardLead::Text) {
+            const QString text = index.data(CardRole::LeadText).toString();
             p->setPen(leadColor);
             p->setFont(appFont(16, QFont::Bold));
             p->drawText(circle, Qt::AlignCenter,
-                        ProductBadge::firstGrapheme(index.data(CardRole::LeadText).toString()));
+                        lead == CardLead::Text ? text : ProductBadge::firstGrapheme(text));
         } else {
             const int s = 18;
             p->drawPixmap(QPointF(circle.center().x() - s / 2.0, circle.center().y() - s / 2.0),
                           iconPixmap(Icon(index.data(CardRole::LeadIcon).toInt()), leadColor, s));
         }
         startInset += leadSize + 12;
+    }
+
+    double endInset = 14;
+    const QVariant endIcon = index.data(CardRole::EndIcon);
+    if (endIcon.isValid()) {
+        const int s = 22;
+        p->drawPixmap(
+            atEnd(endInset, s, card.center().y() - s / 2.0, s).topLeft(),
+            iconPixmap(Icon(endIcon.toInt()), index.data(CardRole::EndIconColor).value<QColor>(), s));
+        endInset += s + 10;
     }
 
     // The end column: trailing text over the pill.
@@ -94,12 +105,12 @@ void CardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const 
         p->setFont(appFont(15, QFont::ExtraBold));
         const double h = pill.isEmpty() ? card.height() : card.height() / 2;
         const double top = pill.isEmpty() ? card.top() : mid - h + 2;
-        p->drawText(atEnd(14, endW, top, h), Qt::AlignVCenter | Qt::AlignTrailing, trailing);
+        p->drawText(atEnd(endInset, endW, top, h), Qt::AlignVCenter | Qt::AlignTrailing, trailing);
     }
     if (!pill.isEmpty()) {
         const QColor c = index.data(CardRole::PillColor).value<QColor>();
         const double top = trailing.isEmpty() ? mid - 12 : mid + 2;
-        QRectF box = atEnd(14, endW, top, 24);
+        QRectF box = atEnd(endInset, endW, top, 24);
         box = rtl ? QRectF(box.left(), box.top(), pillW, 24)
                   : QRectF(box.right() - pillW, box.top(), pillW, 24);
         p->setPen(Qt::NoPen);
@@ -111,13 +122,14 @@ void CardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const 
     }
 
     // Title and subtitle between the two.
-    const double textW = card.width() - startInset - (endW > 0 ? endW + 26 : 14);
+    const double textW = card.width() - startInset - (endW > 0 ? endW + 12 : 0) - endInset;
     const double textX = rtl ? card.right() - startInset - textW : card.left() + startInset;
     const QString title = index.data(CardRole::Title).toString();
     const QString subtitle = index.data(CardRole::Subtitle).toString();
     const int subLines = subtitle.isEmpty() ? 0 : int(subtitle.count(u'\n')) + 1;
     const double lineH = 20;
-    const double blockH = lineH + subLines * 18;
+    const QVariant progress = index.data(CardRole::Progress);
+    const double blockH = lineH + (progress.isValid() ? 12 : 0) + subLines * 18;
     double y = mid - blockH / 2;
     p->setPen(colors::text);
     p->setFont(appFont(14, QFont::Bold));
@@ -139,6 +151,15 @@ void CardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const 
         p->drawText(m, Qt::AlignCenter, QStringLiteral("أونلاين"));
     }
     y += lineH;
+    if (progress.isValid()) {
+        p->setPen(Qt::NoPen);
+        p->setBrush(colors::border);
+        p->drawRoundedRect(QRectF(textX, y + 3, textW, 6), 3, 3);
+        const double done = textW * std::clamp(progress.toDouble(), 0.0, 1.0);
+        p->setBrush(BrandContext::primary());
+        p->drawRoundedRect(QRectF(rtl ? textX + textW - done : textX, y + 3, done, 6), 3, 3);
+        y += 12;
+    }
     p->setPen(colors::grey);
     p->setFont(appFont(12));
     const QFontMetrics sfm(p->font());

@@ -30,10 +30,14 @@ enum : int {
     LeadColor,  // QColor
     LeadIcon,   // int(Icon)
     Marked,     // bool: a small "online" mark after the title
+    EndIcon,    // int(Icon) at the very end, in EndIconColor
+    EndIconColor,
+    Progress,  // double 0..1: a thin bar under the title
 };
 }
 
-enum class CardLead { None, ProductBadge, Avatar, Icon };
+// Text: the whole of LeadText (a short number) in the circle.
+enum class CardLead { None, ProductBadge, Avatar, Icon, Text };
 
 // Paints one card per row from the roles above. `compact` draws a smaller card.
 class CardDelegate final : public QStyledItemDelegate {

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the device desk's screens share: the colours that carry meaning, the frame of a pushed
-// screen, cards, and one painted row for their long lists.
+// screen, cards and the on-screen QR code.
 
 #include <QColor>
 #include <QFrame>
@@ -42,45 +42,32 @@ struct Page {
 };
 Page makePage(QWidget* screen, const QString& title, const char* objectName, bool scroll = true);
 
-// A white rounded card with a vertical layout.
-QFrame* makeCard(QWidget* parent, QVBoxLayout** layout, const char* objectName = "card");
+// The kit's card, named so that tests and styles find it.
+QFrame* namedCard(QWidget* parent, QVBoxLayout** layout, const char* objectName);
 QWidget* makeDivider(QWidget* parent);
 // A label that reads as an explanation: small, grey, wrapped.
 QLabel* makeNote(const QString& text, QWidget* parent, int pixelSize = 12);
+// One entry of a history: the bold title over the grey subtitle, in a card named "event".
+QFrame* eventCard(QWidget* parent, const QString& title, const QString& subtitle);
 // Removes and deletes every item of the layout (for sections whose rows come and go).
 void clearLayout(QVBoxLayout* layout);
 
-// The roles a list model answers for its rows.
-namespace RowRole {
-enum : int {
-    Title = Qt::UserRole + 300,  // bold, one line
-    Subtitle,                    // grey; "\n" starts a second line
-    LeadIcon,                    // int(Icon) in the round badge; or
-    LeadText,                    // a short text (a number) in the round badge
-    LeadColor,                   // QColor of the badge
-    Pill,                        // a rounded label at the end
-    PillColor,
-    Trailing,       // bold text at the end
-    TrailingColor,  // QColor
-    EndIcon,        // int(Icon) after everything, in EndIconColor
-    EndIconColor,
-    Progress,  // double 0..1: a thin bar under the title
-};
-}
-
-// Paints one card per row from the roles above.
-class RowCardDelegate final : public QStyledItemDelegate {
+// A QR code of a text, drawn square in the widget (the repair ticket's code on screen).
+class QrView final : public QWidget {
+    Q_OBJECT
   public:
-    explicit RowCardDelegate(int rowHeight, QObject* parent = nullptr);
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QrView(const QString& text, int size, QWidget* parent = nullptr);
+    void setText(const QString& text);
+    QString text() const { return text_; }
+    QSize sizeHint() const override { return {size_, size_}; }
+
+  protected:
+    void paintEvent(QPaintEvent*) override;
 
   private:
-    int height_;
+    QString text_;
+    int size_;
 };
-
-// A frameless list of the model's rows as cards.
-QListView* makeRowList(QWidget* parent, QAbstractItemModel* model, int rowHeight, const char* objectName);
 
 }  // namespace desk
 }  // namespace zv

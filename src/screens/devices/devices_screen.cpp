@@ -10,6 +10,7 @@
 #include "data/app_store.h"
 #include "data/serials.h"
 #include "screens/devices/desk_kit.h"
+#include "ui/card_list.h"
 #include "ui/controls.h"
 #include "ui/format.h"
 #include "ui/navigator.h"
@@ -81,19 +82,21 @@ QVariant DeviceListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= int(shown_.size())) return {};
     const Device& d = *shown_[index.row()];
     switch (role) {
-        case RowRole::Title:
+        case CardRole::Title:
         case Qt::AccessibleTextRole: {
             const auto p = store_.productById(d.productId);
             return p ? p->name : QStringLiteral("—");
         }
-        case RowRole::Subtitle:
+        case CardRole::Subtitle:
             return d.imei;
-        case RowRole::LeadIcon:
+        case CardRole::Lead:
+            return int(CardLead::Icon);
+        case CardRole::LeadIcon:
             return int(Icon::Phone);
-        case RowRole::LeadColor:
-        case RowRole::PillColor:
+        case CardRole::LeadColor:
+        case CardRole::PillColor:
             return deviceStatusColor(d.status);
-        case RowRole::Pill:
+        case CardRole::Pill:
             return DeviceStatus::label(d.status);
         default:
             return {};
@@ -123,7 +126,7 @@ DevicesScreen::DevicesScreen(AppContext& ctx, QWidget* parent) : QWidget(parent)
     connect(chips_, &ChoiceChips::chosen, this, &DevicesScreen::setFilter);
     page.column->addWidget(chips_);
     model_ = new DeviceListModel(ctx_.store, this);
-    list_ = makeRowList(page.body, model_, 72, "deviceList");
+    list_ = makeCardList(page.body, model_, 72, QStringLiteral("deviceList"));
     connect(list_, &QListView::clicked, this, [this](const QModelIndex& i) {
         if (auto* nav = Navigator::of(this))
             nav->push(new DeviceDetailScreen(ctx_, model_->deviceAt(i.row())));
@@ -180,7 +183,7 @@ DeviceDetailScreen::DeviceDetailScreen(AppContext& ctx, std::shared_ptr<Device> 
     const Page page = makePage(this, QString(), "deviceDetailScreen");
     bar_ = page.bar;
     QVBoxLayout* c = nullptr;
-    page.column->addWidget(makeCard(page.body, &c));
+    page.column->addWidget(namedCard(page.body, &c, "card"));
     imei_ = new QLabel(page.body);
     imei_->setObjectName(QStringLiteral("imei"));
     imei_->setAlignment(Qt::AlignCenter);
@@ -249,18 +252,10 @@ void DeviceDetailScreen::refresh() {
     if (history_->count() != int(d.history.size())) {
         clearLayout(history_);
         for (auto it = d.history.rbegin(); it != d.history.rend(); ++it) {
-            QVBoxLayout* c = nullptr;
-            auto* card = makeCard(history_->parentWidget(), &c, "event");
             QString title = it->label();
             if (it->ref) title += QStringLiteral(" — ") + *it->ref;
-            auto* t = new QLabel(title, card);
-            t->setObjectName(QStringLiteral("title"));
-            t->setFont(appFont(14, QFont::Bold));
-            c->addWidget(t);
-            auto* sub = makeNote(it->note + u'\n' + fmtDate(it->date), card);
-            sub->setObjectName(QStringLiteral("subtitle"));
-            c->addWidget(sub);
-            history_->addWidget(card);
+            history_->addWidget(
+                eventCard(history_->parentWidget(), title, it->note + u'\n' + fmtDate(it->date)));
         }
     }
 }

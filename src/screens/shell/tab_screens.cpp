@@ -7,6 +7,7 @@
 #include "screens/counter/pos_screen.h"
 #include "screens/desk/safe_screen.h"
 #include "screens/devices/devices_screen.h"
+#include "screens/devices/repairs_screen.h"
 #include "screens/parties/parties_screen.h"
 #include "screens/shell/more_screen.h"
 #include "screens/stock/product_movement_screen.h"
@@ -69,6 +70,7 @@ MoreScreenFactory moreScreenFactory(MoreTarget target) {
         case MoreTarget::Safe:
             return [](AppContext& ctx) -> QWidget* { return new SafeScreen(ctx); };
         case MoreTarget::Repairs:
+            return [](AppContext& ctx) -> QWidget* { return new RepairsScreen(ctx); };
         case MoreTarget::Installments:
         case MoreTarget::Wallets:
         case MoreTarget::OnlineOrders:

@@ -10,14 +10,15 @@
 #include "screens/devices/devices_screen.h"
 #include "support/counter_fixture.h"
 #include "support/qt_print.h"
+#include "ui/card_list.h"
 #include "ui/controls.h"
 #include "ui/views.h"
 
 namespace zv {
 namespace {
 
-using desk::RowRole::Pill;
-using desk::RowRole::Title;
+using CardRole::Pill;
+using CardRole::Title;
 
 class DevicesScreenTest : public ::testing::Test {
   protected:
@@ -115,7 +116,7 @@ TEST_F(DevicesScreenTest, TappingARowOpensTheDevice) {
     auto* s = new DevicesScreen(f.ctx);
     f.nav->push(s);
     test::settle();
-    auto* list = s->findChild<QListView*>("deviceList");
+    auto* list = s->findChild<QListView*>(QStringLiteral("deviceList"));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualRect(list->model()->index(3, 0)).center());
     auto* detail = qobject_cast<DeviceDetailScreen*>(f.nav->top());

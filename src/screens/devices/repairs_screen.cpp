@@ -1,0 +1,165 @@
+#include "screens/devices/repairs_screen.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QListView>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "data/app_store.h"
+#include "screens/devices/desk_kit.h"
+#include "screens/devices/new_repair_screen.h"
+#include "screens/devices/repair_detail_screen.h"
+#include "ui/card_list.h"
+#include "ui/controls.h"
+#include "ui/navigator.h"
+#include "ui/theme.h"
+#include "ui/views.h"
+
+namespace zv {
+
+using namespace desk;
+
+QColor repairColor(const QString& status) {
+    if (status == RepairStatus::received) return kNavy;
+    if (status == RepairStatus::diagnosing) return kBlue;
+    if (status == RepairStatus::waitingPart) return kOrange;
+    if (status == RepairStatus::repairing) return kPurple;
+    if (status == RepairStatus::ready) return kGreen;
+    if (status == RepairStatus::delivered) return kBlueGrey;
+    return kRed;
+}
+
+QString repairAge(const DateTime& createdAt, const DateTime& now) {
+    const qint64 m = (now.toEpochMicros() - createdAt.toEpochMicros()) / 60000000;
+    if (m < 60) return QStringLiteral("من %1 دقيقة").arg(m);
+    if (m < 1440) return QStringLiteral("من %1 ساعة").arg(m / 60);
+    return QStringLiteral("من %1 يوم").arg(m / 1440);
+}
+
+std::vector<std::shared_ptr<RepairTicket>> filterRepairs(const AppStore& store, const QString& filter,
+                                                         const QString& text) {
+    const QString q = text.trimmed().toUpper();
+    std::vector<std::shared_ptr<RepairTicket>> out;
+    for (const auto& t : store.repairs) {
+        if (filter == u"open" ? !t->isOpen() : filter != u"all" && t->status != filter) continue;
+        if (!q.isEmpty() && !t->code().contains(q) && !QString::number(t->number).contains(q) &&
+            !t->customerName.toUpper().contains(q) && !t->phone.contains(q) && !t->imei.contains(q) &&
+            !t->deviceName.toUpper().contains(q))
+            continue;
+        out.push_back(t);
+    }
+    return out;
+}
+
+// ---- RepairListModel ----
+
+RepairListModel::RepairListModel(AppStore& store, QObject* parent)
+    : QAbstractListModel(parent), store_(store) {}
+
+int RepairListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(shown_.size());
+}
+
+QVariant RepairListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= int(shown_.size())) return {};
+    const RepairTicket& t = *shown_[index.row()];
+    switch (role) {
+        case CardRole::Title:
+        case Qt::AccessibleTextRole:
+            return t.deviceName + QStringLiteral(" — ") + t.customerName;
+        case CardRole::Subtitle: {
+            QString s = t.code() + QStringLiteral(" • ") + t.issue + u'\n' +
+                        repairAge(t.createdAt, store_.clock().now());
+            if (!t.technician.isEmpty()) s += QStringLiteral(" • الفني: ") + t.technician;
+            return s;
+        }
+        case CardRole::Lead:
+            return int(CardLead::Icon);
+        case CardRole::LeadIcon:
+            return int(Icon::Tools);
+        case CardRole::LeadColor:
+        case CardRole::PillColor:
+            return repairColor(t.status);
+        case CardRole::Pill:
+            return RepairStatus::label(t.status);
+        default:
+            return {};
+    }
+}
+
+void RepairListModel::show(std::vector<std::shared_ptr<RepairTicket>> tickets) {
+    beginResetModel();
+    shown_ = std::move(tickets);
+    endResetModel();
+}
+
+// ---- RepairsScreen ----
+
+RepairsScreen::RepairsScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
+    const Page page = makePage(this, QStringLiteral("الصيانة"), "repairsScreen", false);
+    search_ = new TextField(QStringLiteral("رقم التذكرة، الاسم، الموبايل أو الـIMEI"), page.body);
+    search_->setObjectName(QStringLiteral("search"));
+    search_->setLeadingIcon(Icon::Search);
+    connect(search_, &QLineEdit::textChanged, this, &RepairsScreen::refresh);
+    page.column->addWidget(search_);
+    chips_ = new ChoiceChips(page.body);
+    chips_->setObjectName(QStringLiteral("statusChips"));
+    chips_->addChoice(QStringLiteral("open"), QString());
+    for (const QString& s : RepairStatus::all())
+        if (s != RepairStatus::cancelled) chips_->addChoice(s, QString());
+    chips_->addChoice(QStringLiteral("all"), QStringLiteral("الكل"));
+    chips_->setValue(filter_);
+    connect(chips_, &ChoiceChips::chosen, this, &RepairsScreen::setFilter);
+    page.column->addWidget(chips_);
+    model_ = new RepairListModel(ctx_.store, this);
+    list_ = makeCardList(page.body, model_, 84, QStringLiteral("repairList"));
+    connect(list_, &QListView::clicked, this, [this](const QModelIndex& i) {
+        if (auto* nav = Navigator::of(this))
+            nav->push(new RepairDetailScreen(ctx_, model_->ticketAt(i.row())));
+    });
+    page.column->addWidget(list_, 1);
+    empty_ = new EmptyState(Icon::Tools, QStringLiteral("مفيش أجهزة هنا"), page.body);
+    empty_->setObjectName(QStringLiteral("empty"));
+    page.column->addWidget(empty_, 1);
+    auto* intake =
+        new FloatingButton(Icon::Add, QStringLiteral("استلام جهاز"), BrandContext::primary(), this);
+    connect(intake, &QPushButton::clicked, this, [this] {
+        if (auto* nav = Navigator::of(this)) nav->push(new NewRepairScreen(ctx_));
+    });
+    connect(&ctx_.store, &AppStore::changed, this, &RepairsScreen::refresh);
+    refresh();
+}
+
+void RepairsScreen::setFilter(const QString& filter) {
+    filter_ = filter;
+    chips_->setValue(filter);
+    refresh();
+}
+
+void RepairsScreen::setSearch(const QString& text) {
+    search_->setText(text);
+}
+
+void RepairsScreen::refresh() {
+    std::map<QString, int> counts;
+    int open = 0;
+    for (const auto& t : ctx_.store.repairs) {
+        ++counts[t->status];
+        if (t->isOpen()) ++open;
+    }
+    auto label = [this](const QString& key, const QString& text) {
+        if (auto* chip = chips_->findChild<QAbstractButton*>(QStringLiteral("chip_") + key))
+            chip->setText(text);
+    };
+    label(QStringLiteral("open"), QStringLiteral("شغالين (%1)").arg(open));
+    for (const QString& s : RepairStatus::all())
+        if (s != RepairStatus::cancelled)
+            label(s, RepairStatus::label(s) + QStringLiteral(" (%1)").arg(counts[s]));
+    model_->show(filterRepairs(ctx_.store, filter_, search_->text()));
+    const bool none = model_->rowCount() == 0;
+    list_->setVisible(!none);
+    empty_->setVisible(none);
+}
+
+}  // namespace zv
