@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "screens/app_context.h"
+#include "screens/devices/desk_hooks.h"
 
 namespace zv {
 
@@ -34,6 +35,7 @@ class BirsaApp final : public QWidget {
     bool framed() const;
 
     AppContext& ctx_;
+    DeskHooks deskHooks_{ctx_};  // the counter's trade-in and plan buttons, while the view lives
     Navigator* nav_;
     Home home_ = Home::None;
     int palette_ = -1;

@@ -70,6 +70,11 @@ QString StatCard::title() const {
     return titleText_;
 }
 
+void StatCard::setTitle(const QString& title) {
+    titleText_ = title;
+    fitValue();  // also elides the title
+}
+
 void StatCard::setValue(const QString& value) {
     value_ = value;
     valueLabel_->setText(value);

@@ -25,6 +25,7 @@ class StatCard final : public QFrame {
     StatCard(const QString& title, const QString& value, Icon icon, const QColor& color,
              std::function<void()> onTap = {}, QWidget* parent = nullptr);
     void setValue(const QString& value);
+    void setTitle(const QString& title);
     QString title() const;
     QString value() const { return value_; }
 

@@ -7,7 +7,9 @@
 #include "screens/counter/pos_screen.h"
 #include "screens/desk/safe_screen.h"
 #include "screens/devices/devices_screen.h"
+#include "screens/devices/installments_screen.h"
 #include "screens/devices/repairs_screen.h"
+#include "screens/devices/used_screen.h"
 #include "screens/parties/parties_screen.h"
 #include "screens/shell/more_screen.h"
 #include "screens/stock/product_movement_screen.h"
@@ -72,10 +74,12 @@ MoreScreenFactory moreScreenFactory(MoreTarget target) {
         case MoreTarget::Repairs:
             return [](AppContext& ctx) -> QWidget* { return new RepairsScreen(ctx); };
         case MoreTarget::Installments:
+            return [](AppContext& ctx) -> QWidget* { return new InstallmentsScreen(ctx); };
+        case MoreTarget::UsedBuys:
+            return [](AppContext& ctx) -> QWidget* { return new UsedBuysScreen(ctx); };
         case MoreTarget::Wallets:
         case MoreTarget::OnlineOrders:
         case MoreTarget::OnlineStore:
-        case MoreTarget::UsedBuys:
         case MoreTarget::Suppliers:
         case MoreTarget::Reports:
         case MoreTarget::Settings:

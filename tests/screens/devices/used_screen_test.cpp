@@ -1,0 +1,296 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTest>
+
+#include "data/app_store.h"
+#include "screens/counter/checkout_sheet.h"
+#include "screens/devices/desk_hooks.h"
+#include "screens/devices/devices_screen.h"
+#include "screens/devices/used_buy_form.h"
+#include "screens/devices/used_screen.h"
+#include "support/counter_fixture.h"
+#include "support/qt_print.h"
+#include "ui/card_list.h"
+#include "ui/controls.h"
+#include "ui/views.h"
+
+namespace zv {
+namespace {
+
+class UsedTest : public ::testing::Test {
+  protected:
+    void SetUp() override { phone = f.product(QStringLiteral("iPhone 11"), 9000, 0, true); }
+    static void fill(QWidget& form, const char* field, const QString& text) {
+        form.findChild<QLineEdit*>(field)->setText(text);
+    }
+    static QString row(QWidget& s, const char* name) {
+        auto* r = s.findChild<RowKV*>(name);
+        return r->isHidden() ? QStringLiteral("<hidden>") : r->value();
+    }
+    test::CounterFixture f;
+    std::shared_ptr<Product> phone;
+};
+
+TEST_F(UsedTest, FormChecksInOrder) {
+    f.product(QStringLiteral("شاحن"), 100, 5);  // not serialised: not offered
+    auto avail = f.device(QStringLiteral("356938035643809"), *phone);
+    auto repair = f.device(QStringLiteral("356938035643817"), *phone);
+    repair->status = DeviceStatus::repair;
+    auto returned = f.device(QStringLiteral("111"), *phone);
+    returned->status = DeviceStatus::returned;
+    auto sold = f.device(QStringLiteral("222"), *phone);
+    sold->status = DeviceStatus::sold;
+    f.store.commit();
+    struct Case {
+        bool tradeIn, product;
+        const char *imei, *price, *name;
+        const char* error;  // "" passes
+    } cases[] = {
+        {false, false, "123", "100", "سعيد", "اختار موديل الجهاز"},
+        {false, true, " -/ ", "100", "سعيد", "اكتب الـIMEI"},
+        {false, true, "123", "", "سعيد", "اكتب السعر"},
+        {false, true, "123", "0", "سعيد", "اكتب السعر"},
+        {false, true, "123", "abc", "سعيد", "اكتب السعر"},
+        {false, true, "123", "100", "  ", "اكتب اسم البايع"},
+        {true, true, "123", "100", "", ""},  // a trade-in needs no seller's name
+        {false, true, "3569-3803 5643/809", "100", "سعيد", "الجهاز ده متسجل عندك بالفعل (متاح)"},
+        {false, true, "356938035643817", "100", "سعيد", "الجهاز ده متسجل عندك بالفعل (في الصيانة)"},
+        {true, true, "١١١", "100", "", "الجهاز ده متسجل عندك بالفعل (مرتجع)"},
+        {false, true, "222", "100", "سعيد", ""},  // sold by the shop: may be bought back
+    };
+    for (const auto& c : cases) {
+        std::optional<UsedDraft> got;
+        UsedBuyForm form(f.store, c.tradeIn, QString(), QString(), [&](UsedDraft d) { got = std::move(d); });
+        auto* model = form.findChild<QComboBox*>("model");
+        ASSERT_EQ(model->count(), 1);
+        if (c.product) form.setProduct(phone);
+        fill(form, "imei", QString::fromUtf8(c.imei));
+        fill(form, "price", QString::fromUtf8(c.price));
+        fill(form, "sellerName", QString::fromUtf8(c.name));
+        form.submit();
+        EXPECT_EQ(form.errorText(), QString::fromUtf8(c.error)) << c.imei << " " << c.price;
+        EXPECT_EQ(bool(got), !*c.error) << c.imei;
+        EXPECT_EQ(form.findChild<QLabel*>("error")->isHidden(), !*c.error);
+    }
+    // Choosing another product clears the error.
+    UsedBuyForm form(f.store, false, QString(), QString(), [](UsedDraft) {});
+    form.submit();
+    EXPECT_EQ(form.errorText(), QStringLiteral("اختار موديل الجهاز"));
+    form.setProduct(phone);
+    EXPECT_EQ(form.errorText(), QString());
+}
+
+TEST_F(UsedTest, ImeiHintBatteryAndButton) {
+    std::optional<UsedDraft> got;
+    UsedBuyForm form(f.store, false, QString(), QString(), [&](UsedDraft d) { got = std::move(d); });
+    const struct {
+        const char* typed;
+        const char* hint;
+    } hints[] = {{"", "اطلب *#06# على الجهاز عشان يظهر الـIMEI"},
+                 {"٣٥٦٩٣٨٠٣٥٦٤٣٨٠٩", "IMEI صحيح ✓"},
+                 {"356938035643808", "الرقم مش بصيغة IMEI (15 رقم) — اتأكد منه"}};
+    for (const auto& h : hints) {
+        fill(form, "imei", QString::fromUtf8(h.typed));
+        EXPECT_EQ(form.imeiHint(), QString::fromUtf8(h.hint)) << h.typed;
+    }
+    const struct {
+        const char* text;
+        std::optional<qint64> battery;
+    } batteries[] = {{"150", 100},           {"-5", 0},
+                     {" 87 ", 87},           {"", std::nullopt},
+                     {"85.5", std::nullopt}, {"abc", std::nullopt}};
+    for (const auto& b : batteries) EXPECT_EQ(readBattery(QString::fromUtf8(b.text)), b.battery) << b.text;
+
+    fill(form, "price", QStringLiteral("1,500"));
+    EXPECT_EQ(form.findChild<QPushButton*>("submit")->text(),
+              QStringLiteral("حفظ واستلام الجهاز  •  1,500 ج.م"));
+    UsedBuyForm trade(f.store, true, QStringLiteral("منى"), QStringLiteral("0100"), [](UsedDraft) {});
+    EXPECT_EQ(trade.findChild<QPushButton*>("submit")->text(), QStringLiteral("خصم 0 ج.م من الفاتورة"));
+    EXPECT_EQ(trade.findChild<TextField*>("price")->label(), QStringLiteral("قيمة الاستبدال"));
+    EXPECT_EQ(trade.findChild<QLineEdit*>("sellerName")->text(), QStringLiteral("منى"));
+
+    // The draft: canonical IMEI, fields as typed, a copy of the checks.
+    form.setProduct(phone);
+    fill(form, "sellerName", QStringLiteral(" سعيد "));
+    fill(form, "battery", QStringLiteral("85.5"));
+    form.setCheck(usedChecklist()[2], false);
+    form.submit();
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->imei, QStringLiteral("356938035643808"));
+    EXPECT_EQ(got->sellerName, QStringLiteral(" سعيد "));
+    EXPECT_EQ(got->price, 1500);
+    EXPECT_FALSE(got->battery);
+    ASSERT_EQ(got->checks.size(), 9u);
+    EXPECT_FALSE(got->checks[2].second);
+    form.setCheck(usedChecklist()[0], false);
+    EXPECT_TRUE(got->checks[0].second);
+}
+
+TEST_F(UsedTest, BuyFromAWalkInSellerWithTheChecklist) {
+    const double cash0 = f.store.cashBalance();
+    auto* list = new UsedBuysScreen(f.ctx);
+    f.nav->push(list);
+    test::settle();
+    EXPECT_FALSE(list->findChild<EmptyState*>("empty")->isHidden());
+    QTest::mouseClick(list->findChild<QPushButton*>("fab"), Qt::LeftButton);
+    auto* buy = qobject_cast<UsedBuyScreen*>(f.nav->top());
+    ASSERT_TRUE(buy);
+    auto* form = buy->form();
+    form->setProduct(phone);
+    fill(*form, "imei", QStringLiteral("356938035643809"));
+    fill(*form, "price", QStringLiteral("4000"));
+    fill(*form, "battery", QStringLiteral("79"));
+    fill(*form, "sellerName", QStringLiteral("سعيد"));
+    fill(*form, "sellerIdNo", QStringLiteral("29901011234567"));
+    for (int i : {0, 3, 8})
+        QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("check_%1").arg(i)), Qt::LeftButton);
+    QTest::mouseClick(form->findChild<QPushButton*>("submit"), Qt::LeftButton);
+    test::settle();
+
+    auto* detail = qobject_cast<UsedBuyDetailScreen*>(f.nav->top());
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(f.nav->depth(), 2);  // the form was replaced
+    ASSERT_EQ(f.store.usedBuys.size(), 1u);
+    const auto& b = f.store.usedBuys.front();
+    EXPECT_EQ(b->failed(), (QStringList{usedChecklist()[0], usedChecklist()[3], usedChecklist()[8]}));
+    EXPECT_DOUBLE_EQ(f.store.cashBalance(), cash0 - 4000);
+    auto device = f.store.deviceBySerial(b->imei);
+    ASSERT_TRUE(device);
+    EXPECT_EQ(device->status, DeviceStatus::available);
+
+    EXPECT_EQ(row(*detail, "r_price"), QStringLiteral("4,000 ج.م"));
+    EXPECT_EQ(detail->findChild<RowKV*>("r_price")->key(), QStringLiteral("سعر الشراء"));
+    EXPECT_EQ(row(*detail, "r_battery"), QStringLiteral("79%"));
+    EXPECT_TRUE(detail->findChild<RowKV*>("r_battery")
+                    ->findChild<QLabel*>("value")
+                    ->styleSheet()
+                    .contains("#f7931e"));
+    EXPECT_EQ(row(*detail, "r_phone"), QStringLiteral("<hidden>"));
+    EXPECT_EQ(row(*detail, "r_idNo"), QStringLiteral("29901011234567"));
+    EXPECT_TRUE(detail->findChild<QLabel*>("notes")->isHidden());
+    EXPECT_TRUE(detail->findChild<Pill*>("tradePill")->isHidden());
+    const auto pills = detail->findChild<QWidget*>("checks")->findChildren<Pill*>("check");
+    ASSERT_EQ(pills.size(), 9);
+    EXPECT_EQ(pills[0]->text(), QStringLiteral("✗ الشاشة سليمة"));
+    EXPECT_EQ(pills[1]->text(), QStringLiteral("✓ التاتش شغال"));
+    auto* history = detail->findChild<QPushButton*>("deviceHistory");
+    EXPECT_EQ(history->text(), QStringLiteral("تاريخ الجهاز (متاح)"));
+    QTest::mouseClick(history, Qt::LeftButton);
+    auto* dev = qobject_cast<DeviceDetailScreen*>(f.nav->top());
+    ASSERT_TRUE(dev);
+    EXPECT_EQ(dev->device(), device);
+
+    // Back on the list: the new buy first, its failed checks counted.
+    f.nav->pop();
+    f.nav->pop();
+    test::settle();
+    ASSERT_EQ(list->model()->rowCount(), 1);
+    const QModelIndex r = list->model()->index(0);
+    EXPECT_EQ(r.data(CardRole::Title).toString(), QStringLiteral("iPhone 11"));
+    EXPECT_EQ(r.data(CardRole::Subtitle).toString(), QStringLiteral("سعيد • 2026/03/01 • 3 ملاحظة"));
+    EXPECT_EQ(r.data(CardRole::Trailing).toString(), QStringLiteral("4,000 ج.م"));
+    EXPECT_EQ(r.data(CardRole::LeadColor).value<QColor>(), QColor(0xF7, 0x93, 0x1E));
+    EXPECT_TRUE(list->findChild<EmptyState*>("empty")->isHidden());
+}
+
+// A sale with a phone taken in trade, from the checkout through the trade-in sheet.
+TEST_F(UsedTest, SaleWithATradeInFromTheCheckout) {
+    DeskHooks hooks(f.ctx);
+    auto charger = f.product(QStringLiteral("Galaxy A55"), 15000, 3);
+    auto mona = f.customer(QStringLiteral("منى"));
+    const double cash0 = f.store.cashBalance();
+    std::vector<Line> cart{Line(charger->id, charger->name, 1, charger->price, charger->cost)};
+    auto* sheet = new CheckoutSheet(f.nav.get(), f.ctx, cart, 1);
+    sheet->open();
+    sheet->setCustomer(mona);
+    test::settle();
+    auto* entry = sheet->findChild<QPushButton*>("tradeIn");
+    ASSERT_FALSE(entry->isHidden());
+    QTest::mouseClick(entry, Qt::LeftButton);
+    test::settle();
+    auto* tradeSheet = f.nav->window()->findChild<BottomSheet*>("tradeInSheet");
+    ASSERT_TRUE(tradeSheet);
+    auto* form = tradeSheet->findChild<UsedBuyForm*>();
+    EXPECT_EQ(form->findChild<QLineEdit*>("sellerName")->text(), QStringLiteral("منى"));
+    EXPECT_EQ(form->findChild<QLineEdit*>("sellerPhone")->text(), mona->phone);
+    form->setProduct(phone);
+    fill(*form, "imei", QStringLiteral("356938035643809"));
+    fill(*form, "price", QStringLiteral("5000"));
+    QTest::mouseClick(form->findChild<QPushButton*>("submit"), Qt::LeftButton);
+    test::settle();
+    EXPECT_TRUE(f.store.usedBuys.empty());  // nothing stored before the sale
+    EXPECT_EQ(sheet->tradeValue(), 5000);
+    EXPECT_EQ(sheet->findChild<QLabel*>("tradeInName")->text(), QStringLiteral("استبدال: iPhone 11"));
+    sheet->save();
+    test::settle();
+    ASSERT_EQ(f.store.invoices.size(), 1u);
+    const auto& inv = f.store.invoices.front();
+    ASSERT_EQ(f.store.usedBuys.size(), 1u);
+    EXPECT_EQ(f.store.usedBuys.front()->tradeInInvoiceId, inv->id);
+    EXPECT_DOUBLE_EQ(inv->paid, 15000);
+    EXPECT_DOUBLE_EQ(f.store.cashBalance(), cash0 + 10000);  // the rest in cash
+    auto device = f.store.deviceBySerial(QStringLiteral("356938035643809"));
+    ASSERT_TRUE(device);
+    EXPECT_EQ(device->status, DeviceStatus::available);
+
+    UsedBuyDetailScreen detail(f.ctx, f.store.usedBuys.front());
+    EXPECT_FALSE(detail.findChild<Pill*>("tradePill")->isHidden());
+    EXPECT_EQ(detail.findChild<Pill*>("tradePill")->text(),
+              QStringLiteral("استبدال في فاتورة بيع %1").arg(inv->number));
+    EXPECT_EQ(detail.findChild<RowKV*>("r_price")->key(), QStringLiteral("قيمة الاستبدال"));
+    UsedBuysScreen list(f.ctx);
+    EXPECT_EQ(list.model()->index(0).data(CardRole::LeadColor).value<QColor>(), QColor(0x8E, 0x44, 0xAD));
+    // Without its invoice it reads as a buy again.
+    f.store.invoices.clear();
+    f.store.commit();
+    EXPECT_TRUE(detail.findChild<Pill*>("tradePill")->isHidden());
+    EXPECT_EQ(detail.findChild<RowKV*>("r_price")->key(), QStringLiteral("سعر الشراء"));
+}
+
+TEST_F(UsedTest, TradeInSheetDismissedGivesNothingAndTheEntryHidesWithoutHooks) {
+    std::vector<Line> cart{Line(phone->id, phone->name, 1, 100, 50)};
+    {
+        DeskHooks hooks(f.ctx);
+        auto task = showTradeInSheet(f.nav.get(), f.store, QString(), QString());
+        test::settle();
+        auto* sheet = f.nav->window()->findChild<BottomSheet*>("tradeInSheet");
+        ASSERT_TRUE(sheet);
+        sheet->dismiss();
+        EXPECT_FALSE(QCoro::waitFor(std::move(task)));
+    }
+    auto* sheet = new CheckoutSheet(f.nav.get(), f.ctx, cart, 1);
+    sheet->open();
+    test::settle();
+    EXPECT_TRUE(sheet->findChild<QPushButton*>("tradeIn")->isHidden());
+    sheet->dismiss();
+}
+
+TEST_F(UsedTest, BuyOfADeletedProduct) {
+    UsedPurchase in;
+    in.product = phone;
+    in.imei = QStringLiteral("356938035643809");
+    in.price = 100;
+    in.sellerName = QStringLiteral("سعيد");
+    in.checks = {{usedChecklist()[0], true}};
+    in.notes = QStringLiteral("خدش");
+    in.battery = 80;
+    auto b = f.store.saveUsedPurchase(in);
+    f.store.deleteProduct(phone);
+    UsedBuyDetailScreen detail(f.ctx, b);
+    EXPECT_EQ(detail.findChild<QLabel*>("product")->text(), QStringLiteral("—"));
+    EXPECT_EQ(detail.findChild<QLabel*>("notes")->text(), QStringLiteral("ملاحظات: خدش"));
+    EXPECT_TRUE(
+        detail.findChild<RowKV*>("r_battery")->findChild<QLabel*>("value")->styleSheet().contains("#16a34a"));
+    UsedBuysScreen list(f.ctx);
+    EXPECT_EQ(list.model()->index(0).data(CardRole::Title).toString(), QStringLiteral("—"));
+    EXPECT_EQ(list.model()->index(0).data(CardRole::Subtitle).toString(),
+              QStringLiteral("سعيد • 2026/03/01"));
+}
+
+}  // namespace
+}  // namespace zv
