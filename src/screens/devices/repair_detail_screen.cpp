@@ -11,6 +11,7 @@
 #include "print/print_actions.h"
 #include "screens/devices/desk_kit.h"
 #include "screens/devices/repairs_screen.h"
+#include "screens/stock/product_picker_sheet.h"
 #include "ui/card_list.h"
 #include "ui/controls.h"
 #include "ui/dialogs.h"
@@ -348,7 +349,10 @@ QCoro::Task<> RepairDetailScreen::editLabor() {
 }
 
 QCoro::Task<> RepairDetailScreen::addPart() {
-    co_return;
+    QPointer<RepairDetailScreen> self(this);
+    auto product = co_await ProductPickerSheet::choose(this, ctx_.store);
+    if (!self || !product) co_return;
+    co_await addPartOf(std::move(product));
 }
 
 QCoro::Task<> RepairDetailScreen::addPartOf(std::shared_ptr<Product> product) {

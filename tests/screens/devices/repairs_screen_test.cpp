@@ -18,6 +18,7 @@
 #include "screens/devices/new_repair_screen.h"
 #include "screens/devices/repair_detail_screen.h"
 #include "screens/devices/repairs_screen.h"
+#include "screens/stock/product_picker_sheet.h"
 #include "support/counter_fixture.h"
 #include "support/qt_print.h"
 #include "support/tcp_listener.h"
@@ -221,8 +222,13 @@ TEST_F(RepairsTest, FromIntakeToDeliveryWithReceipt) {
     QTest::mouseClick(detail->findChild<QToolButton*>("revealPasscode"), Qt::LeftButton);
     EXPECT_EQ(row(*detail, "r_passcode"), QStringLiteral("1234"));
 
-    // Two parts, one taken off again: its unit goes back to the stock.
-    detail->addPartOf(screen);
+    // Two parts from the stock through the picker, one taken off again: its unit goes back.
+    QTest::mouseClick(detail->findChild<QPushButton*>("addPart"), Qt::LeftButton);
+    test::settle();
+    auto* picker = f.nav->window()->findChild<ProductPickerSheet*>();
+    ASSERT_TRUE(picker);
+    picker->pick(screen);
+    test::settle();
     answer("askAmount", "1000");
     detail->addPartOf(glass);
     answer("askAmount", "150");
