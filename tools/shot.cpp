@@ -5,12 +5,15 @@
 //
 // ADDRESS is a start address such as "?shot=sales&theme=2" ("" for none). Without --profile
 // every run starts on a fresh profile. --finish-setup fills in the setup screen first (so the
-// next run on the same profile starts at the sign-in screen).
+// next run on the same profile starts at the sign-in screen). Every --tap NAME clicks the visible
+// widget of that object name once the application runs, in order; NAME:ROW clicks a row of the
+// list of that name (so that a pushed screen or a detail can be pictured).
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLibrary>
 #include <QLineEdit>
+#include <QListView>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -30,6 +33,25 @@ void settle(int ms) {
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// Clicks the visible widget named `what`, or row ROW of the list named by "NAME:ROW".
+bool tap(QWidget* root, const QString& what) {
+    const QString name = what.section(u':', 0, 0);
+    for (QWidget* w : root->findChildren<QWidget*>(name)) {
+        if (!w->isVisible()) continue;
+        if (what.contains(u':')) {
+            auto* list = qobject_cast<QListView*>(w);
+            if (!list) return false;
+            const QModelIndex index = list->model()->index(what.section(u':', 1).toInt(), 0);
+            if (!index.isValid()) return false;
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+        } else {
+            QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+        }
+        return true;
+    }
+    return false;
 }
 
 bool fillSetup(QWidget* root) {
@@ -57,6 +79,7 @@ int main(int argc, char** argv) {
     QSize size(1280, 720);
     QString profile, appPath;
     bool finishSetup = false;
+    QStringList taps;
     while (!args.isEmpty() && args.first().startsWith(QLatin1String("--"))) {
         const QString opt = args.takeFirst();
         if (opt == QLatin1String("--finish-setup")) {
@@ -66,6 +89,8 @@ int main(int argc, char** argv) {
             if (wh.size() == 2) size = QSize(wh[0].toInt(), wh[1].toInt());
         } else if (!args.isEmpty() && opt == QLatin1String("--profile")) {
             profile = args.takeFirst();
+        } else if (!args.isEmpty() && opt == QLatin1String("--tap")) {
+            taps << args.takeFirst();
         } else if (!args.isEmpty() && opt == QLatin1String("--app")) {
             appPath = args.takeFirst();
         } else {
@@ -74,9 +99,10 @@ int main(int argc, char** argv) {
         }
     }
     if (args.size() != 2 || size.isEmpty()) {
-        std::fprintf(
-            stderr,
-            "usage: shot [--size WxH] [--profile DIR] [--finish-setup] [--app PATH] ADDRESS OUT.png\n");
+        std::fprintf(stderr,
+                     "usage: shot [--size WxH] [--profile DIR] [--finish-setup] [--tap NAME[:ROW]]... [--app "
+                     "PATH] ADDRESS "
+                     "OUT.png\n");
         return 2;
     }
     QTemporaryDir fresh;
@@ -117,6 +143,13 @@ int main(int argc, char** argv) {
             result = 1;
         }
         settle(300);
+        for (const QString& t : taps) {
+            if (result == 0 && !tap(&window, t)) {
+                std::fprintf(stderr, "nothing to tap: %s\n", qPrintable(t));
+                result = 1;
+            }
+            settle(300);
+        }
         if (result == 0 && !window.grab().save(args[1])) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(args[1]));
             result = 1;

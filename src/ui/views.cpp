@@ -35,6 +35,15 @@ QWidget* scrollPage(QWidget* page) {
     return content;
 }
 
+QWidget* makeDivider(QWidget* parent) {
+    auto* line = new QWidget(parent);
+    line->setObjectName(QStringLiteral("divider"));
+    line->setFixedHeight(1);
+    line->setAttribute(Qt::WA_StyledBackground);
+    line->setStyleSheet(QStringLiteral("background: %1;").arg(colors::border.name()));
+    return line;
+}
+
 StatCard::StatCard(const QString& title, const QString& value, Icon icon, const QColor& color,
                    std::function<void()> onTap, QWidget* parent)
     : QFrame(parent), titleText_(title), value_(value), onTap_(std::move(onTap)) {

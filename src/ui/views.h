@@ -18,6 +18,9 @@ namespace zv {
 // inside it, which takes the page's content.
 QWidget* scrollPage(QWidget* page);
 
+// A thin line across a card between its parts.
+QWidget* makeDivider(QWidget* parent);
+
 // A card: tinted icon box, then the title (small, grey) over the value (bold, shrunk to fit).
 class StatCard final : public QFrame {
     Q_OBJECT

@@ -107,16 +107,6 @@ class InvoiceTileDelegate final : public QStyledItemDelegate {
     }
 };
 
-// A thin line across the card between its parts.
-QWidget* divider(QWidget* parent) {
-    auto* line = new QWidget(parent);
-    line->setObjectName(QStringLiteral("divider"));
-    line->setFixedHeight(1);
-    line->setAttribute(Qt::WA_StyledBackground);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(colors::border.name()));
-    return line;
-}
-
 bool inTab(const Invoice& inv, InvoiceListModel::Tab tab) {
     switch (tab) {
         case InvoiceListModel::Tab::Sales:
@@ -338,7 +328,7 @@ InvoiceDetailScreen::InvoiceDetailScreen(AppContext& ctx, std::shared_ptr<Invoic
     contact->setAlignment(Qt::AlignCenter);
     contact->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(colors::grey.name()));
     c->addWidget(contact);
-    c->addWidget(divider(card_));
+    c->addWidget(makeDivider(card_));
     row("r_number", QStringLiteral("رقم الفاتورة"));
     row("r_date", QStringLiteral("التاريخ"));
     row("r_cashier", QStringLiteral("الكاشير"));
@@ -346,7 +336,7 @@ InvoiceDetailScreen::InvoiceDetailScreen(AppContext& ctx, std::shared_ptr<Invoic
     row("r_method", QStringLiteral("طريقة الدفع"));
     row("r_store", QStringLiteral("المخزن"));
     row("r_source", QStringLiteral("المصدر"));
-    c->addWidget(divider(card_));
+    c->addWidget(makeDivider(card_));
 
     // The lines never change once the invoice exists: they are laid out once.
     auto* grid = new QGridLayout();
@@ -394,7 +384,7 @@ InvoiceDetailScreen::InvoiceDetailScreen(AppContext& ctx, std::shared_ptr<Invoic
     grid->setColumnStretch(2, 3);
     grid->setColumnStretch(3, 3);
     c->addLayout(grid);
-    c->addWidget(divider(card_));
+    c->addWidget(makeDivider(card_));
 
     row("r_subtotal", QStringLiteral("الإجمالي قبل الخصم"));
     row("r_discount", QStringLiteral("الخصم"));

@@ -55,13 +55,13 @@ QFrame* namedCard(QWidget* parent, QVBoxLayout** layout, const char* objectName)
     return card;
 }
 
-QWidget* makeDivider(QWidget* parent) {
-    auto* line = new QWidget(parent);
-    line->setObjectName(QStringLiteral("divider"));
-    line->setFixedHeight(1);
-    line->setAttribute(Qt::WA_StyledBackground);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(colors::border.name()));
-    return line;
+QLabel* makeErrorLabel(QWidget* parent) {
+    auto* l = new QLabel(parent);
+    l->setObjectName(QStringLiteral("error"));
+    l->setAlignment(Qt::AlignCenter);
+    l->setWordWrap(true);
+    l->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(kRed.name()));
+    return l;
 }
 
 QLabel* makeNote(const QString& text, QWidget* parent, int pixelSize) {

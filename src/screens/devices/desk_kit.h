@@ -44,7 +44,8 @@ Page makePage(QWidget* screen, const QString& title, const char* objectName, boo
 
 // The kit's card, named so that tests and styles find it.
 QFrame* namedCard(QWidget* parent, QVBoxLayout** layout, const char* objectName);
-QWidget* makeDivider(QWidget* parent);
+// The form's error line: red, bold, centred, wrapped.
+QLabel* makeErrorLabel(QWidget* parent);
 // A label that reads as an explanation: small, grey, wrapped.
 QLabel* makeNote(const QString& text, QWidget* parent, int pixelSize = 12);
 // One entry of a history: the bold title over the grey subtitle, in a card named "event".

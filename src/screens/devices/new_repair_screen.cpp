@@ -190,11 +190,7 @@ NewRepairScreen::NewRepairScreen(AppContext& ctx, QWidget* parent) : QWidget(par
     wRow->addWidget(warranty_, 1);
     col->addLayout(wRow);
 
-    errorLabel_ = new QLabel(body);
-    errorLabel_->setObjectName(QStringLiteral("error"));
-    errorLabel_->setAlignment(Qt::AlignCenter);
-    errorLabel_->setWordWrap(true);
-    errorLabel_->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(kRed.name()));
+    errorLabel_ = makeErrorLabel(body);
     col->addWidget(errorLabel_);
     auto* saveButton =
         new QPushButton(makeIcon(Icon::Print, Qt::white), QStringLiteral("حفظ وطباعة إيصال الاستلام"), body);

@@ -133,11 +133,7 @@ UsedBuyForm::UsedBuyForm(AppStore& store, bool tradeIn, const QString& sellerNam
     notes_ = text("notes", QStringLiteral("ملاحظات (خدوش، إكسسوارات معاه، …)"));
     col->addWidget(notes_);
 
-    errorLabel_ = new QLabel(this);
-    errorLabel_->setObjectName(QStringLiteral("error"));
-    errorLabel_->setAlignment(Qt::AlignCenter);
-    errorLabel_->setWordWrap(true);
-    errorLabel_->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(kRed.name()));
+    errorLabel_ = makeErrorLabel(this);
     col->addWidget(errorLabel_);
     submit_ = new QPushButton(makeIcon(tradeIn_ ? Icon::Money : Icon::Check, Qt::white), QString(), this);
     submit_->setObjectName(QStringLiteral("submit"));
