@@ -189,7 +189,8 @@ QCoro::Task<void> AppStore::load(bool demo) {
         }
         const QString bad =
             QString::fromLatin1(kBadDocumentPrefix) + QString::number(clock_.now().toEpochMillis());
-        const bool kept = co_await prefs_.setUtf8(bad, *text);  // the bytes as they were
+        // The bytes as they were; until they are stored there, no save may write over the original.
+        saver_->keepFirst(bad, *text);
         // Never a mixture: whatever the reading had taken in is dropped.
         static_cast<StoreData&>(*this) = StoreData{};
         settings.themeIndex = theme;
@@ -197,8 +198,6 @@ QCoro::Task<void> AppStore::load(bool demo) {
             _seed();
         else
             _fresh();
-        // Writing over the only copy of data that could not be kept aside would lose it for good.
-        if (!kept) co_return;
     } else if (demo) {
         _seed();
     } else {
@@ -209,6 +208,7 @@ QCoro::Task<void> AppStore::load(bool demo) {
 
 void AppStore::_commit() {
     if (seeding) return;
+    ++commits_;
     emit changed();
     saver_->save(*this);
 }

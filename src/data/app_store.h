@@ -206,6 +206,7 @@ class AppStore : public QObject, public StoreData {
     void _prepareData(StoreData& next);
     // Takes over data made ready by `_prepareData`.
     void _adoptData(StoreData&& next) { static_cast<StoreData&>(*this) = std::move(next); }
+    quint64 commits_ = 0;  // commits of this run, to tell whether any came in between
 
     Preferences& preferences() const { return prefs_; }
     const Clock& clock() const { return clock_; }

@@ -94,33 +94,69 @@ void DocumentSaver::format(Run& run) {
     }
 }
 
+void DocumentSaver::keepFirst(QString key, QByteArray text) {
+    hold_ = std::make_shared<Hold>(Hold{std::move(key), std::move(text)});
+}
+
 void DocumentSaver::handOff(std::shared_ptr<Run> run) {
     if (run->handed) return;
     run->handed = true;
-    if (running_ == run) running_.reset();
     QElapsedTimer t;
     t.start();
     if (!run->ok) {
+        if (running_ == run) running_.reset();
         resolve(run->waiters, false);
+    } else if (hold_) {
+        auto hold = hold_;
+        holdWrite_ = prefs_.setUtf8(hold->key, hold->text);
+        afterHold_ = [this, run, hold](bool kept) {
+            if (kept && hold_ == hold) hold_.reset();
+            if (running_ == run) running_.reset();
+            if (kept) {
+                write(*run);
+            } else {
+                run->text = QByteArray();
+                resolve(run->waiters, false);
+            }
+        };
+        whenWritten(holdWrite_, [this](bool) {
+            finishHold();
+            if (!running_ && queued_) startNext();
+        });
     } else {
-        stats_.bytes = run->text.size();
-        sizeHint_ = std::max(sizeHint_, run->text.size());
-        QFuture<bool> written = prefs_.setUtf8(key_, run->text);
-        run->text = QByteArray();
-        auto waiters = run->waiters;
-        if (written.isFinished()) {
-            resolve(waiters, written.resultCount() > 0 && written.result());
-        } else {
-            auto* watcher = new QFutureWatcher<bool>(this);
-            connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, waiters] {
-                const QFuture<bool> f = watcher->future();
-                resolve(waiters, f.resultCount() > 0 && f.result());
-                watcher->deleteLater();
-            });
-            watcher->setFuture(written);
-        }
+        if (running_ == run) running_.reset();
+        write(*run);
     }
     stats_.handOffMicros = t.nsecsElapsed() / 1000;
+}
+
+void DocumentSaver::finishHold() {
+    if (!afterHold_) return;
+    const auto next = std::move(afterHold_);
+    afterHold_ = nullptr;
+    next(holdWrite_.resultCount() > 0 && holdWrite_.result());
+}
+
+void DocumentSaver::write(Run& run) {
+    stats_.bytes = run.text.size();
+    sizeHint_ = std::max(sizeHint_, run.text.size());
+    QFuture<bool> written = prefs_.setUtf8(key_, run.text);
+    run.text = QByteArray();
+    whenWritten(written, [this, waiters = run.waiters](bool ok) { resolve(waiters, ok); });
+}
+
+void DocumentSaver::whenWritten(const QFuture<bool>& written, std::function<void(bool)> done) {
+    if (written.isFinished()) {
+        done(written.resultCount() > 0 && written.result());
+        return;
+    }
+    auto* watcher = new QFutureWatcher<bool>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [watcher, done = std::move(done)] {
+        const QFuture<bool> f = watcher->future();
+        done(f.resultCount() > 0 && f.result());
+        watcher->deleteLater();
+    });
+    watcher->setFuture(written);
 }
 
 void DocumentSaver::resolve(const std::vector<std::shared_ptr<QPromise<bool>>>& waiters, bool ok) {
@@ -136,12 +172,19 @@ void DocumentSaver::resolve(const std::vector<std::shared_ptr<QPromise<bool>>>& 
 
 void DocumentSaver::drain() {
     pool_.waitForDone();
+    const auto copyWritten = [this] {
+        if (!afterHold_) return;
+        holdWrite_.waitForFinished();
+        finishHold();
+    };
     if (running_) handOff(running_);
+    copyWritten();
     while (queued_) {
         running_ = std::move(queued_);
         queued_.reset();
         format(*running_);
         handOff(running_);
+        copyWritten();
     }
 }
 

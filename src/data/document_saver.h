@@ -5,6 +5,7 @@
 #include <QPromise>
 #include <QString>
 #include <QThreadPool>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -36,6 +37,14 @@ class DocumentSaver : public QObject {
     QFuture<bool> lastSave() const { return last_; }
     bool lastSaveOk() const { return lastOk_; }
 
+    // What is stored under the document's key may not be replaced until `text` is stored under
+    // `key` (the only copy of data that must not be lost): every save writes the copy first, and the
+    // document only once the copy is stored. A save whose copy fails fails too, and the next save
+    // tries the copy again.
+    void keepFirst(QString key, QByteArray text);
+    bool keepingFirst() const { return bool(hold_); }
+    void dropKeepFirst() { hold_.reset(); }
+
     // Waits until every save asked for so far has been handed to the preferences.
     void drain();
 
@@ -53,6 +62,10 @@ class DocumentSaver : public QObject {
     void startNext();
     static void format(Run& run);
     void handOff(std::shared_ptr<Run> run);  // by value: it may drop running_
+    void write(Run& run);
+    void finishHold();
+    // Calls `done` with the write's result, at once or when it ends.
+    void whenWritten(const QFuture<bool>& written, std::function<void(bool)> done);
     void resolve(const std::vector<std::shared_ptr<QPromise<bool>>>& waiters, bool ok);
 
     Preferences& prefs_;
@@ -62,6 +75,14 @@ class DocumentSaver : public QObject {
     QThreadPool pool_;     // the writer
     QThreadPool helpers_;  // share the comparing of large lists with the UI thread
     std::shared_ptr<Run> running_, queued_;
+    struct Hold {
+        QString key;
+        QByteArray text;
+    };
+    std::shared_ptr<Hold> hold_;
+    // The run that waits for the copy's write: it stays running_, so that documents keep their order.
+    QFuture<bool> holdWrite_;
+    std::function<void(bool)> afterHold_;
     std::vector<std::shared_ptr<QPromise<bool>>> open_;
     QFuture<bool> last_;
     bool lastOk_ = true;

@@ -70,15 +70,25 @@ QCoro::Task<std::optional<QString>> AppStore::importBackup(QString text) {
         co_return kNotValid;
     }
 
-    // What the restore replaces is kept aside first; without that copy it would be lost for good.
-    const QString previous = qs(_toJson().dump());
-    const bool kept = co_await prefs_.setString(QString::fromLatin1(kBeforeRestoreKey), previous);
-    if (!kept) co_return kNotKeptAside;
-
+    // The restored data is the store's from here on: work that commits while the replaced data is
+    // being kept aside (the online link's timer) acts on it. No save may store it before that copy
+    // is stored; without the copy the replaced data would be lost for good.
+    const QByteArray previous = QByteArray::fromStdString(_toJson().dump());
+    StoreData replaced = std::move(static_cast<StoreData&>(*this));
     _adoptData(std::move(restored));
+    saver_->keepFirst(QString::fromLatin1(kBeforeRestoreKey), previous);
+    const quint64 commits = commits_;
+    const bool saved = co_await _save();
+    if (saver_->keepingFirst()) {
+        saver_->dropKeepFirst();
+        _adoptData(std::move(replaced));
+        if (commits_ != commits) _commit();  // listeners saw the restored data meanwhile
+        co_return kNotKeptAside;
+    }
+
     currentCashier.reset();
     emit changed();
-    co_await _save();
+    if (!saved) co_await _save();
     co_return std::nullopt;
 }
 

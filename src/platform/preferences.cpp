@@ -33,9 +33,24 @@ std::optional<QString> MemoryPreferences::getString(const QString& key) {
 
 QFuture<bool> MemoryPreferences::setString(const QString& key, const QString& value) {
     ++writes_;
+    if (heldKey_ && key == *heldKey_) {
+        auto promise = std::make_shared<QPromise<bool>>();
+        promise->start();
+        held_.push_back(Held{key, value, promise});
+        return promise->future();
+    }
     if (failWrites_) return readyFuture(false);
     values_[key] = value;
     return readyFuture(true);
+}
+
+void MemoryPreferences::releaseHeldWrites() {
+    heldKey_.reset();
+    for (Held& h : std::exchange(held_, {})) {
+        if (!failWrites_) values_[h.key] = h.value;
+        h.promise->addResult(!failWrites_);
+        h.promise->finish();
+    }
 }
 
 QFuture<bool> MemoryPreferences::remove(const QString& key) {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFuture>
+#include <QPromise>
 #include <QString>
 #include <QStringList>
 #include <condition_variable>
@@ -11,13 +12,14 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace zv {
 
 // The key-value store of text values that holds the shop's document, the printer
 // settings and the online link's state.
 class Preferences {
-public:
+  public:
     virtual ~Preferences() = default;
     // The value under the key, including a write that is still on its way to disk.
     virtual std::optional<QString> getString(const QString& key) = 0;
@@ -36,7 +38,7 @@ public:
 
 // For tests: everything stays in memory; writes succeed at once unless told to fail.
 class MemoryPreferences final : public Preferences {
-public:
+  public:
     std::optional<QString> getString(const QString& key) override;
     QFuture<bool> setString(const QString& key, const QString& value) override;
     QFuture<bool> remove(const QString& key) override;
@@ -45,9 +47,20 @@ public:
 
     void setFailWrites(bool fail) { failWrites_ = fail; }
     int writeCount() const { return writes_; }
+    // Writes of `key` are stored, and their futures end, only at releaseHeldWrites(): a write that
+    // takes its time, for work done meanwhile.
+    void holdWritesOf(const QString& key) { heldKey_ = key; }
+    void releaseHeldWrites();
 
-private:
+  private:
+    struct Held {
+        QString key;
+        QString value;
+        std::shared_ptr<QPromise<bool>> promise;
+    };
     std::map<QString, QString> values_;
+    std::optional<QString> heldKey_;
+    std::vector<Held> held_;
     bool failWrites_ = false;
     int writes_ = 0;
 };
@@ -56,7 +69,7 @@ private:
 // replaces its file atomically on a writer thread, in the order of the writes; when a key
 // is written again before its turn came, only the latest value is written.
 class FilePreferences final : public Preferences {
-public:
+  public:
     explicit FilePreferences(QString folder);  // created with user-only permissions
     ~FilePreferences() override;               // finishes the queued writes
 
@@ -74,7 +87,7 @@ public:
     QString fileFor(const QString& key) const;
     static QString keyFromFile(const QString& fileName);
 
-private:
+  private:
     struct Pending;
     struct Value;
     QFuture<bool> enqueue(const QString& key, std::optional<Value> value);
@@ -83,7 +96,7 @@ private:
     QString folder_;
     std::mutex mutex_;
     std::condition_variable wake_, idle_;
-    std::deque<QString> order_;                       // keys in the order of their first pending write
+    std::deque<QString> order_;  // keys in the order of their first pending write
     std::map<QString, std::shared_ptr<Pending>> pending_;
     QString writingKey_;  // the write the writer thread is doing
     std::shared_ptr<Pending> writing_;

@@ -172,6 +172,33 @@ TEST_F(BackupTest, RepeatedKeysRestoreAsTheyLoad) {
     EXPECT_EQ(store->products[0]->price, 2);
 }
 
+// Work that commits while the restore keeps the replaced data aside (the online link's timer merging
+// an order) acts on the restored data and is stored with it; the copy holds the data from before.
+TEST_F(BackupTest, WorkDoneWhileThePresentDataIsKeptAsideLandsOnTheRestoredData) {
+    const Json previous = store->_toJson();
+    const QString stored = savedText();
+    prefs.holdWritesOf(QString::fromLatin1(AppStore::kBeforeRestoreKey));
+    auto restoring = store->importBackup(text(otherShop()));
+
+    OnlineOrder incoming;
+    incoming.externalId = "77";
+    incoming.date = clock.now();
+    incoming.source = "tovrix";
+    incoming.customerName = "زبون الموقع";
+    store->upsertExternalOrder(incoming, false);
+    EXPECT_EQ(savedText(), stored);  // nothing replaces the document before the copy is stored
+
+    prefs.releaseHeldWrites();
+    EXPECT_EQ(test::wait(std::move(restoring)), std::nullopt);
+    EXPECT_EQ(store->settings.storeName, "محل تاني");
+    ASSERT_EQ(store->orders.size(), 1u);
+    EXPECT_EQ(store->orders[0]->customerName, "زبون الموقع");
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(saved(), store->_toJson());
+    EXPECT_EQ(saved()["orders"].size(), 1u);
+    EXPECT_EQ(Json::parse(prefs.getString(AppStore::kBeforeRestoreKey)->toStdString()), previous);
+}
+
 TEST_F(BackupTest, ASuccessfulRestore) {
     const Json previous = store->_toJson();
     Json backup = test::without(otherShop(), "v");  // no version counts as 0

@@ -332,6 +332,24 @@ TEST_F(StoreCore, ADocumentThatCannotBeKeptAsideIsNotOverwritten) {
     EXPECT_EQ(savedText(), "{broken");        // ...but the only copy of the old data stays
 }
 
+TEST_F(StoreCore, NoCommitReplacesAnUnreadableDocumentBeforeItsCopyIsKept) {
+    prefs.setString(AppStore::kDocumentKey, "{broken");
+    prefs.setFailWrites(true);
+    load();
+    store->finishSetup("منى", "", "1234", "محل", "phones");
+    EXPECT_FALSE(settle());
+    prefs.setFailWrites(false);
+    EXPECT_EQ(savedText(), "{broken");
+    EXPECT_FALSE(prefs.getString(kBadKey));
+
+    // Once the copy can be written, the next commit writes it first and then the document.
+    store->commit();
+    EXPECT_TRUE(settle());
+    EXPECT_EQ(prefs.getString(kBadKey), QString("{broken"));
+    EXPECT_EQ(saved(), store->_toJson());
+    EXPECT_EQ(saved()["settings"]["storeName"], "محل");
+}
+
 TEST_F(StoreCore, DatesKeepMicrosecondsThroughTheStore) {
     Json doc = minimalDocument();
     doc["cash"] = Json::parse(R"([{"id":"m","date":"2026-03-01T10:15:30.123456","kind":"sale"},)"
