@@ -18,3 +18,5 @@ export TZ=Africa/Cairo QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd "$build"
 ctest --output-on-failure -j "$jobs" --timeout 600
+# The readers of outside text, fuzzed for a minute each.
+bash "$here/scripts/fuzz.sh" 60

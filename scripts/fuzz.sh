@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer) in a
+# build folder of their own and runs each one for a while, seeded with the demonstration shop.
+#   bash scripts/fuzz.sh [SECONDS_PER_TARGET] (default 60)
+# An input that breaks a target is kept as build-fuzz/crash-* and the script fails. New inputs that
+# reach new code collect in build-fuzz/corpus, so later runs go on from there.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-60}
+build="$here/build-fuzz"
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+  -DCMAKE_CXX_COMPILER=clang++ -DZARVELA_TESTS=OFF -DZARVELA_FUZZ=ON >/dev/null
+cmake --build "$build" -j "$(nproc)" --target fuzz_document fuzz_backup fuzz_seeds
+corpus="$build/corpus"
+"$build/fuzz/fuzz_seeds" "$corpus"
+export TZ=Africa/Cairo QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+cd "$build"
+for target in document backup; do
+  log="$build/fuzz_$target.log"
+  # Inputs up to 1 MB: a document nested tens of thousands of levels deep is larger than 130 KB.
+  if ! "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -max_len=1000000 -timeout=30 \
+    -dict="$here/fuzz/json.dict" -print_final_stats=1 "$corpus/$target" "$here/fuzz/seeds/$target" >"$log" 2>&1; then
+    tail -n 60 "$log"
+    echo "fuzz_$target: FAILED (the input is kept in $build, the log in $log)"
+    exit 1
+  fi
+  echo "fuzz_$target: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') executions in $seconds s, no failure"
+done
