@@ -79,8 +79,8 @@ cp "$build/fake/data/app.so" "$prog/data/"
 status=0
 (cd / && timeout 120 "$wine" "$prog/zarvela.exe" a "b c" زرفيلا >/dev/null 2>&1) || status=$?
 [ "$status" -eq 0 ] || fail "closing the window ended with $status, not 0"
-expected=$'argument [a]\nargument [b c]\nargument [زرفيلا]\nvisible before frame 0\nvisible after frame 1\nview is child 1\nreleased'
-seen=$(grep -E '^(argument|visible|view|released)' "$prog/data/report.txt")
+expected=$'argument [a]\nargument [b c]\nargument [زرفيلا]\nplugin SecureStoragePlugin own registrar\nplugin BluetoothThermalPrinterPlugin own registrar\nplugin PrintingPlugin own registrar\nplugin UrlLauncherPlugin own registrar\nvisible before frame 0\nvisible after frame 1\nview is child 1\nreleased'
+seen=$(grep -E '^(argument|plugin|visible|view|released)' "$prog/data/report.txt")
 [ "$seen" = "$expected" ] || { cat "$prog/data/report.txt"; fail "the run under Wine went otherwise"; }
 grep -qF 'icu Z:'"${prog//\//\\}"'\data\icudtl.dat' "$prog/data/report.txt" ||
   { cat "$prog/data/report.txt"; fail "the project's paths are not beside the program"; }

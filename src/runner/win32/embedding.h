@@ -22,6 +22,10 @@ struct ZarvelaViewStart {
 void* zarvela_create_view(const ZarvelaViewStart* start);
 // Takes the application down; its view's window is gone afterwards.
 void zarvela_release_view();
+// The engine's registrar for a native plugin's registrar name, or null.
+void* zarvela_plugin_registrar(const char* name);
+// Each native plugin exports "<registrar name>RegisterWithRegistrar" (void (*)(void* registrar));
+// on Windows the plugins live in the application library.
 // Offers a top-level window message; nonzero when handled, with the result in *result.
 int zarvela_offer_message(void* window, unsigned code, unsigned long long wparam, long long lparam,
                           long long* result);
@@ -30,4 +34,6 @@ int zarvela_offer_message(void* window, unsigned code, unsigned long long wparam
 inline constexpr int kZarvelaViewVersion = 1;
 using ZarvelaCreateViewFn = void* (*)(const ZarvelaViewStart*);
 using ZarvelaReleaseViewFn = void (*)();
+using ZarvelaPluginRegistrarFn = void* (*)(const char*);
+using ZarvelaRegisterPluginFn = void (*)(void*);
 using ZarvelaOfferMessageFn = int (*)(void*, unsigned, unsigned long long, long long, long long*);

@@ -22,6 +22,7 @@ Win32ViewController::Win32ViewController(const EngineProject& project, int width
     create_ = lookUp<ZarvelaCreateViewFn>(library_, "zarvela_create_view");
     release_ = lookUp<ZarvelaReleaseViewFn>(library_, "zarvela_release_view");
     offer_ = lookUp<ZarvelaOfferMessageFn>(library_, "zarvela_offer_message");
+    registrar_ = lookUp<ZarvelaPluginRegistrarFn>(library_, "zarvela_plugin_registrar");
     if (!hasEngine()) return;
     std::vector<const char*> arguments;
     for (const std::string& argument : project.arguments) arguments.push_back(argument.c_str());
@@ -49,6 +50,25 @@ std::optional<std::intptr_t> Win32ViewController::offerMessage(NativeWindow wind
     if (offer_ && view_ && offer_(window, message.code, message.wparam, message.lparam, &result))
         return result;
     return std::nullopt;
+}
+
+PluginRegistrar Win32ViewController::registrar(std::string_view name) {
+    return registrar_ ? registrar_(std::string(name).c_str()) : nullptr;
+}
+
+std::vector<Plugin> win32Plugins(const std::filesystem::path& appLibrary) {
+    std::vector<Plugin> plugins;
+    for (const std::string_view name : kPluginOrder) {
+        plugins.push_back({name, [appLibrary, name](PluginRegistrar registrar) {
+                               // Registration runs while the view controller holds the library loaded.
+                               HMODULE library = GetModuleHandleW(appLibrary.c_str());
+                               if (!library) return;
+                               const std::string function = std::string(name) + "RegisterWithRegistrar";
+                               if (auto fn = lookUp<ZarvelaRegisterPluginFn>(library, function.c_str()))
+                                   fn(registrar);
+                           }});
+    }
+    return plugins;
 }
 
 void Win32ViewController::onFirstFrame(void* context) {

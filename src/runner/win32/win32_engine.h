@@ -17,8 +17,7 @@ class Win32ViewController final : public ViewController {
     bool hasView() const override { return view_ != nullptr; }
     NativeWindow viewWindow() const override { return view_; }
     std::optional<std::intptr_t> offerMessage(NativeWindow window, const WindowMessage& message) override;
-    // The plugins come inside the application library on Windows: nothing to look up by name.
-    PluginRegistrar registrar(std::string_view) override { return library_; }
+    PluginRegistrar registrar(std::string_view name) override;
     void setNextFrameCallback(std::function<void()> callback) override;
     void forceRedraw() override;
     // The application library follows the system's fonts itself.
@@ -30,10 +29,14 @@ class Win32ViewController final : public ViewController {
     ZarvelaCreateViewFn create_ = nullptr;
     ZarvelaReleaseViewFn release_ = nullptr;
     ZarvelaOfferMessageFn offer_ = nullptr;
+    ZarvelaPluginRegistrarFn registrar_ = nullptr;
     HWND view_ = nullptr;
     bool drawn_ = false;
     std::function<void()> nextFrame_;
 };
+
+// The four native plugins, each registered through the function its library exports.
+std::vector<Plugin> win32Plugins(const std::filesystem::path& appLibrary);
 
 class Win32Engine final : public Engine {
   public:

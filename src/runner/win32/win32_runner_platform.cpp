@@ -56,8 +56,8 @@ std::filesystem::path Win32RunnerPlatform::programFolder() {
 }
 
 std::unique_ptr<RunnerWindow> Win32RunnerPlatform::makeMainWindow(EngineProject project) {
-    // The plugins come inside the Windows application library; none are linked to the program.
-    return std::make_unique<EngineWindow>(windows_, engine_, std::move(project), std::vector<Plugin>{});
+    std::vector<Plugin> plugins = win32Plugins(project.appLibrary);
+    return std::make_unique<EngineWindow>(windows_, engine_, std::move(project), std::move(plugins));
 }
 
 int Win32RunnerPlatform::runMessageLoop() {

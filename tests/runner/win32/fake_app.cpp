@@ -59,6 +59,23 @@ extern "C" __declspec(dllexport) void zarvela_release_view() {
     if (IsWindow(view)) DestroyWindow(view);
 }
 
+extern "C" __declspec(dllexport) void* zarvela_plugin_registrar(const char* name) {
+    static std::string names[8];
+    static int count = 0;
+    names[count % 8] = name;
+    return &names[count++ % 8];
+}
+
+#define FAKE_PLUGIN(name)                                                                                   \
+    extern "C" __declspec(dllexport) void name##RegisterWithRegistrar(void* registrar) {                    \
+        std::fprintf(report, "plugin %s %s\n", #name,                                                       \
+                     *static_cast<std::string*>(registrar) == #name ? "own registrar" : "wrong registrar"); \
+    }
+FAKE_PLUGIN(SecureStoragePlugin)
+FAKE_PLUGIN(BluetoothThermalPrinterPlugin)
+FAKE_PLUGIN(PrintingPlugin)
+FAKE_PLUGIN(UrlLauncherPlugin)
+
 extern "C" __declspec(dllexport) int zarvela_offer_message(void*, unsigned, unsigned long long, long long,
                                                            long long*) {
     return 0;
