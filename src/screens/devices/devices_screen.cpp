@@ -5,6 +5,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <string_view>
 #include <unordered_map>
 
 #include "data/app_store.h"
@@ -46,10 +47,14 @@ std::vector<std::shared_ptr<Device>> filterDevices(const AppStore& store, const 
         for (const auto& p : store.products)
             nameMatches.emplace(p->id, nameSearchForm(p->name).contains(name));
     }
+    const std::u16string_view needle(reinterpret_cast<const char16_t*>(serial.utf16()),
+                                     std::size_t(serial.size()));
     std::vector<std::shared_ptr<Device>> out;
     for (const auto& d : store.devices) {
         if (!status.isEmpty() && d->status != status) continue;
-        if (!serial.isEmpty() && !d->imei.contains(serial)) {
+        const std::u16string_view imei(reinterpret_cast<const char16_t*>(d->imei.utf16()),
+                                       std::size_t(d->imei.size()));
+        if (!serial.isEmpty() && imei.find(needle) == std::u16string_view::npos) {
             const auto it = nameMatches.find(d->productId);
             if (it == nameMatches.end() || !it->second) continue;
         }
@@ -116,7 +121,8 @@ DevicesScreen::DevicesScreen(AppContext& ctx, QWidget* parent) : QWidget(parent)
     search_ = new TextField(QStringLiteral("دوّر بالـIMEI أو اسم الموبايل"), page.body);
     search_->setObjectName(QStringLiteral("search"));
     search_->setLeadingIcon(Icon::Search);
-    connect(search_, &QLineEdit::textChanged, this, &DevicesScreen::refresh);
+    // A keystroke filters the list; the counts follow the store only.
+    connect(search_, &QLineEdit::textChanged, this, &DevicesScreen::refreshList);
     page.column->addWidget(search_);
     chips_ = new ChoiceChips(page.body);
     chips_->setObjectName(QStringLiteral("statusChips"));
@@ -144,7 +150,7 @@ DevicesScreen::DevicesScreen(AppContext& ctx, QWidget* parent) : QWidget(parent)
 void DevicesScreen::setFilter(const QString& status) {
     filter_ = status;
     chips_->setValue(status);
-    refresh();
+    refreshList();
 }
 
 void DevicesScreen::setSearch(const QString& text) {
@@ -152,6 +158,11 @@ void DevicesScreen::setSearch(const QString& text) {
 }
 
 void DevicesScreen::refresh() {
+    refreshCounts();
+    refreshList();
+}
+
+void DevicesScreen::refreshCounts() {
     int available = 0, sold = 0, repair = 0;
     for (const auto& d : ctx_.store.devices) {
         if (d->status == DeviceStatus::available)
@@ -170,6 +181,9 @@ void DevicesScreen::refresh() {
     for (const auto& [key, label] : labels)
         if (auto* chip = chips_->findChild<QAbstractButton*>(QStringLiteral("chip_") + key))
             chip->setText(label);
+}
+
+void DevicesScreen::refreshList() {
     model_->show(filterDevices(ctx_.store, filter_, search_->text()));
     const bool none = model_->rowCount() == 0;
     list_->setVisible(!none);

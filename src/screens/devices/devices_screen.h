@@ -66,6 +66,8 @@ class DevicesScreen final : public QWidget {
     void refresh();
 
   private:
+    void refreshCounts();
+    void refreshList();
     AppContext& ctx_;
     QString filter_;
     TextField* search_;
