@@ -21,6 +21,7 @@
 #include "platform/clock.h"
 #include "platform/preferences.h"
 #include "platform/url_launcher.h"
+#include "screen_bench_util.h"
 #include "screens/app_context.h"
 #include "screens/counter/checkout_sheet.h"
 #include "screens/counter/invoices_screen.h"
@@ -91,9 +92,7 @@ void fill(AppStore& s) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QApplication::setLayoutDirection(Qt::RightToLeft);
-    registerFonts();
-    applyTheme(buildTheme(appPalettes()[0]));
+    bench::setUpScreens();
     // The desktop preferences, so that the document is written as at the counter: the bytes go to
     // the writer thread as they are.
     QTemporaryDir dir;
@@ -126,20 +125,7 @@ int main(int argc, char** argv) {
     // A keystroke: the filter over every product and the grid painted again.
     Figures typing;
     const QString query = QStringLiteral("صنف 1234");
-    for (int r = 0; r < kRounds; ++r) {
-        search->clear();
-        QApplication::processEvents();
-        for (const QChar ch : query) {
-            QElapsedTimer t;
-            t.start();
-            // Qt's key helpers take Latin-1 only; a scanner or keyboard delivers this event.
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-            QApplication::sendEvent(search, &press);
-            grid->viewport()->repaint();
-            QApplication::processEvents();
-            typing.add(ms(t));
-        }
-    }
+    bench::typeTimed(search, grid, query, kRounds, typing);
     std::printf("catalog after \"%s\": %d products\n", qPrintable(query), pos->catalog()->productCount());
 
     // Save: the sale recorded, the sheet closed, the cart emptied and the invoice detail painted.

@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/preferences.h"
 #include "platform/url_launcher.h"
+#include "screen_bench_util.h"
 #include "screens/app_context.h"
 #include "screens/parties/parties_screen.h"
 #include "screens/stock/product_movement_screen.h"
@@ -95,31 +96,12 @@ void fill(AppStore& s) {
     s._allocateAll();
 }
 
-// Types the text into the field one character at a time, timing each keystroke to the list painted.
-void typeInto(QLineEdit* field, QListView* list, const QString& text, Figures& figures) {
-    for (int r = 0; r < kRounds; ++r) {
-        field->clear();
-        QApplication::processEvents();
-        for (const QChar ch : text) {
-            QElapsedTimer t;
-            t.start();
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-            QApplication::sendEvent(field, &press);
-            list->viewport()->repaint();
-            QApplication::processEvents();
-            figures.add(ms(t));
-        }
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QApplication::setLayoutDirection(Qt::RightToLeft);
-    registerFonts();
-    applyTheme(buildTheme(appPalettes()[0]));
+    bench::setUpScreens();
     MemoryPreferences prefs;
     SystemClock clock;
     StoreOptions options;
@@ -143,24 +125,24 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
 
     Figures productTyping, pickerTyping, customerTyping, movementOpen, statementOpen;
-    typeInto(products->findChild<QLineEdit*>(QStringLiteral("search")),
-             products->findChild<QListView*>(QStringLiteral("list")), QStringLiteral("منتج 1234"),
-             productTyping);
+    bench::typeTimed(products->findChild<QLineEdit*>(QStringLiteral("search")),
+                     products->findChild<QListView*>(QStringLiteral("list")), QStringLiteral("منتج 1234"),
+                     kRounds, productTyping);
 
     auto* picker = new ProductPickerSheet(products, store);
     picker->open();
     QApplication::processEvents();
-    typeInto(picker->search(), picker->findChild<QListView*>(QStringLiteral("list")),
-             QStringLiteral("منتج 1234"), pickerTyping);
+    bench::typeTimed(picker->search(), picker->findChild<QListView*>(QStringLiteral("list")),
+                     QStringLiteral("منتج 1234"), kRounds, pickerTyping);
     picker->dismiss();
     QApplication::processEvents();
 
     auto* customers = new PartiesScreen(ctx, false, true);
     nav.push(customers);
     QApplication::processEvents();
-    typeInto(customers->findChild<QLineEdit*>(QStringLiteral("search")),
-             customers->findChild<QListView*>(QStringLiteral("list")), QStringLiteral("عميل 123"),
-             customerTyping);
+    bench::typeTimed(customers->findChild<QLineEdit*>(QStringLiteral("search")),
+                     customers->findChild<QListView*>(QStringLiteral("list")), QStringLiteral("عميل 123"),
+                     kRounds, customerTyping);
     nav.pop();
     QApplication::processEvents();
 

@@ -24,6 +24,14 @@ QColor argbColor(qint64 v) {
     return QColor::fromRgba(QRgb(quint32(v)));
 }
 
+void paintCard(QPainter& p, const QRectF& card) {
+    QPainterPath path;
+    path.addRoundedRect(card, 12, 12);
+    p.fillPath(path, colors::surface);
+    p.setPen(colors::border);
+    p.drawPath(path);
+}
+
 CardDelegate::CardDelegate(int rowHeight, QObject* parent)
     : QStyledItemDelegate(parent), height_(rowHeight) {}
 
@@ -36,11 +44,7 @@ void CardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const 
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(option.rect).adjusted(12, 4, -12, -4);
-    QPainterPath path;
-    path.addRoundedRect(card, 12, 12);
-    p->fillPath(path, colors::surface);
-    p->setPen(colors::border);
-    p->drawPath(path);
+    paintCard(*p, card);
     const bool rtl = option.direction == Qt::RightToLeft;
     // Places a box of width w at the start (or the end) edge, `inset` from it.
     auto atStart = [&](double inset, double w, double h) {
@@ -68,7 +72,7 @@ void CardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const 
         if (lead == CardLead::Avatar || lead == CardLead::Text) {
             const QString text = index.data(CardRole::LeadText).toString();
             p->setPen(leadColor);
-            p->setFont(appFont(16, QFont::Bold));
+            p->setFont(avatarFont_);
             p->drawText(circle, Qt::AlignCenter,
                         lead == CardLead::Text ? text : ProductBadge::firstGrapheme(text));
         } else {
@@ -92,9 +96,9 @@ void CardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const 
     // The end column: trailing text over the pill.
     const QString trailing = index.data(CardRole::Trailing).toString();
     const QString pill = index.data(CardRole::Pill).toString();
-    p->setFont(appFont(15, QFont::ExtraBold));
+    p->setFont(trailingFont_);
     const double trailingW = trailing.isEmpty() ? 0 : p->fontMetrics().horizontalAdvance(trailing);
-    p->setFont(appFont(12, QFont::Bold));
+    p->setFont(pillFont_);
     const double pillW = pill.isEmpty() ? 0 : p->fontMetrics().horizontalAdvance(pill) + 18;
     const double endW = std::max(trailingW, pillW);
     const double mid = card.center().y();
@@ -102,7 +106,7 @@ void CardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const 
         QColor c = index.data(CardRole::TrailingColor).value<QColor>();
         if (!c.isValid()) c = colors::text;
         p->setPen(c);
-        p->setFont(appFont(15, QFont::ExtraBold));
+        p->setFont(trailingFont_);
         const double h = pill.isEmpty() ? card.height() : card.height() / 2;
         const double top = pill.isEmpty() ? card.top() : mid - h + 2;
         p->drawText(atEnd(endInset, endW, top, h), Qt::AlignVCenter | Qt::AlignTrailing, trailing);
@@ -117,7 +121,7 @@ void CardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const 
         p->setBrush(tint(c, 0.12));
         p->drawRoundedRect(box, 12, 12);
         p->setPen(c);
-        p->setFont(appFont(12, QFont::Bold));
+        p->setFont(pillFont_);
         p->drawText(box, Qt::AlignCenter, pill);
     }
 
@@ -132,7 +136,7 @@ void CardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const 
     const double blockH = lineH + (progress.isValid() ? 12 : 0) + subLines * 18;
     double y = mid - blockH / 2;
     p->setPen(colors::text);
-    p->setFont(appFont(14, QFont::Bold));
+    p->setFont(titleFont_);
     const QFontMetrics tfm(p->font());
     const bool marked = index.data(CardRole::Marked).toBool();
     const double markW = marked ? 58 : 0;
@@ -147,7 +151,7 @@ void CardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const 
         p->setBrush(tint(green, 0.12));
         p->drawRoundedRect(m, 9, 9);
         p->setPen(green);
-        p->setFont(appFont(10, QFont::Bold));
+        p->setFont(markFont_);
         p->drawText(m, Qt::AlignCenter, QStringLiteral("أونلاين"));
     }
     y += lineH;
@@ -161,7 +165,7 @@ void CardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const 
         y += 12;
     }
     p->setPen(colors::grey);
-    p->setFont(appFont(12));
+    p->setFont(subtitleFont_);
     const QFontMetrics sfm(p->font());
     for (const QString& line : subtitle.split(u'\n')) {
         if (subLines == 0) break;

@@ -4,6 +4,7 @@
 // paints the card, so a list of thousands of rows costs nothing per row until it is seen.
 
 #include <QColor>
+#include <QFont>
 #include <QListView>
 #include <QPushButton>
 #include <QString>
@@ -12,6 +13,8 @@
 #include "ui/icons.h"
 
 class QAbstractItemModel;
+class QPainter;
+class QRectF;
 class QLabel;
 class QVBoxLayout;
 
@@ -39,6 +42,9 @@ enum : int {
 // Text: the whole of LeadText (a short number) in the circle.
 enum class CardLead { None, ProductBadge, Avatar, Icon, Text };
 
+// The white rounded card of a list row, with its hairline border.
+void paintCard(QPainter& p, const QRectF& card);
+
 // Paints one card per row from the roles above. `compact` draws a smaller card.
 class CardDelegate final : public QStyledItemDelegate {
   public:
@@ -48,6 +54,8 @@ class CardDelegate final : public QStyledItemDelegate {
 
   private:
     int height_;
+    // Made once: a list paints many rows on every keystroke.
+    QFont titleFont_, subtitleFont_, trailingFont_, pillFont_, markFont_, avatarFont_;
 };
 
 // A frameless list of uniform card rows over the model, scrolled by pixel, tapped by click.

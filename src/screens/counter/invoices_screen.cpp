@@ -16,6 +16,7 @@
 #include "data/money.h"
 #include "print/print_actions.h"
 #include "ui/bidi.h"
+#include "ui/card_list.h"
 #include "ui/controls.h"
 #include "ui/format.h"
 #include "ui/messaging.h"
@@ -56,11 +57,7 @@ class InvoiceTileDelegate final : public QStyledItemDelegate {
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
         const QRectF card = QRectF(option.rect).adjusted(10, 4, -10, -4);
-        QPainterPath path;
-        path.addRoundedRect(card, 12, 12);
-        p->fillPath(path, colors::surface);
-        p->setPen(colors::border);
-        p->drawPath(path);
+        paintCard(*p, card);
         const bool rtl = option.direction == Qt::RightToLeft;
         const QColor badgeColor = index.data(InvoiceListModel::SaleRole).toBool() ? kBlue : kPurple;
         const QRectF badge(rtl ? card.right() - 54 : card.left() + 10, card.center().y() - 22, 44, 44);

@@ -13,6 +13,14 @@ namespace zv {
 
 PickerModel::PickerModel(AppStore& store, QObject* parent) : QAbstractListModel(parent), store_(store) {
     setQuery(QString());
+    // The rows point into the store's list: follow every change of it.
+    connect(&store_, &AppStore::changed, this, [this] { setQuery(query_); });
+}
+
+std::shared_ptr<Product> PickerModel::productAt(int row) const {
+    for (const auto& p : store_.products)
+        if (p.get() == shown_[row]) return p;
+    return nullptr;
 }
 
 int PickerModel::rowCount(const QModelIndex& parent) const {
@@ -42,10 +50,11 @@ void PickerModel::setQuery(const QString& query) {
     query_ = query.trimmed();
     shown_.clear();
     if (query_.isEmpty()) {
-        shown_.assign(store_.products.begin(), store_.products.end());
+        shown_.reserve(store_.products.size());
+        for (const auto& p : store_.products) shown_.push_back(p.get());
     } else {
         for (const auto& p : store_.products)
-            if (p->name.contains(query_) || p->barcode.contains(query_)) shown_.push_back(p);
+            if (p->name.contains(query_) || p->barcode.contains(query_)) shown_.push_back(p.get());
     }
     endResetModel();
 }

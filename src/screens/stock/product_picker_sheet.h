@@ -28,12 +28,13 @@ class PickerModel final : public QAbstractListModel {
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     void setQuery(const QString& query);  // trimmed here
-    const std::shared_ptr<Product>& productAt(int row) const { return shown_[row]; }
+    // The store's own pointer to the product of the row.
+    std::shared_ptr<Product> productAt(int row) const;
 
   private:
     AppStore& store_;
     QString query_;
-    std::vector<std::shared_ptr<Product>> shown_;
+    std::vector<Product*> shown_;  // plain pointers: the filter runs on every keystroke
 };
 
 class ProductPickerSheet final : public BottomSheet {

@@ -39,6 +39,12 @@ ProductListModel::ProductListModel(AppStore& store, QObject* parent)
     refresh();
 }
 
+std::shared_ptr<Product> ProductListModel::productAt(int row) const {
+    for (const auto& p : store_.products)
+        if (p.get() == shown_[row]) return p;
+    return nullptr;
+}
+
 int ProductListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(shown_.size());
 }
@@ -90,7 +96,7 @@ void ProductListModel::refresh() {
         if (filter_ == u"low" && !(p->stock <= p->minStock)) continue;
         if (filter_ == u"online" && !p->online) continue;
         if (!query_.isEmpty() && !p->name.contains(query_) && !p->barcode.contains(query_)) continue;
-        shown_.push_back(p);
+        shown_.push_back(p.get());
     }
     endResetModel();
 }

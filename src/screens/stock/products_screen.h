@@ -36,14 +36,15 @@ class ProductListModel final : public QAbstractListModel {
     // `filter` is "all", "low" or "online"; an empty company means every company.
     void setFilter(const QString& filter, const QString& companyId, const QString& query);
     void refresh();
-    const std::shared_ptr<Product>& productAt(int row) const { return shown_[row]; }
+    // The store's own pointer to the product of the row.
+    std::shared_ptr<Product> productAt(int row) const;
 
   private:
     AppStore& store_;
     QString filter_ = QStringLiteral("all");
     QString companyId_;
     QString query_;
-    std::vector<std::shared_ptr<Product>> shown_;
+    std::vector<Product*> shown_;  // plain pointers: the filter runs on every keystroke
 };
 
 // The percent typed in the price dialog: nothing for text that is not a plain decimal number or

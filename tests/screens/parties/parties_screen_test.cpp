@@ -37,24 +37,9 @@ class PartiesScreenTest : public ::testing::Test {
         test::settle();
         return screen;
     }
-    void click(QWidget* root, const char* name) {
-        auto* b = root->findChild<QAbstractButton*>(QLatin1String(name));
-        ASSERT_TRUE(b) << name;
-        QTest::mouseClick(b, Qt::LeftButton);
-        test::settle();
-    }
-    void type(QWidget* root, const char* name, const QString& text) {
-        auto* field = root->findChild<QLineEdit*>(QLatin1String(name));
-        ASSERT_TRUE(field) << name;
-        field->setText(text);
-    }
     // Types into the open amount dialog and presses one of its buttons.
     void answerAmount(const QString& text, bool save = true) {
-        auto* dlg = f.openDialog<KitDialog>("askAmount");
-        ASSERT_TRUE(dlg);
-        dlg->findChild<QLineEdit*>("field")->setText(text);
-        QTest::mouseClick(dlg->findChild<QPushButton*>(save ? "yes" : "no"), Qt::LeftButton);
-        test::settle();
+        ASSERT_TRUE(f.answerDialog("askAmount", {{"field", text}}, save));
     }
     QStringList rowTitles(QListView* list) {
         QStringList out;
@@ -118,19 +103,19 @@ TEST_F(PartiesScreenTest, SearchNarrowsRowsWhileTheHeaderCountsEveryone) {
     EXPECT_EQ(screen->findChild<QLabel*>("total")->text(), QStringLiteral("350 ج.م"));
     EXPECT_EQ(screen->findChild<QLabel*>("count")->text(), QStringLiteral("3"));
 
-    type(screen, "search", QStringLiteral("  سام "));
+    f.type(screen, "search", QStringLiteral("  سام "));
     EXPECT_EQ(rowTitles(list), (QStringList{QStringLiteral("سامح"), QStringLiteral("سامي")}));
     EXPECT_EQ(screen->findChild<QLabel*>("count")->text(), QStringLiteral("3"));
-    type(screen, "search", QStringLiteral("3333"));
+    f.type(screen, "search", QStringLiteral("3333"));
     EXPECT_EQ(rowTitles(list), QStringList{QStringLiteral("منى")});
     EXPECT_EQ(list->model()->index(0, 0).data(CardRole::Subtitle).toString(), QStringLiteral("01233334444"));
     EXPECT_EQ(list->model()->index(0, 0).data(CardRole::Pill).toString(), QStringLiteral("له 40 ج.م"));
-    type(screen, "search", QStringLiteral("لا أحد"));
+    f.type(screen, "search", QStringLiteral("لا أحد"));
     EXPECT_TRUE(list->isHidden());
     EXPECT_FALSE(screen->findChild<EmptyState*>("empty")->isHidden());
 
     // A new customer shows at once, first.
-    type(screen, "search", QString());
+    f.type(screen, "search", QString());
     party(QStringLiteral("جديد"), false, 0);
     EXPECT_EQ(rowTitles(list).front(), QStringLiteral("جديد"));
     EXPECT_EQ(screen->findChild<QLabel*>("count")->text(), QStringLiteral("4"));
@@ -142,20 +127,20 @@ TEST_F(PartiesScreenTest, SearchNarrowsRowsWhileTheHeaderCountsEveryone) {
 
 TEST_F(PartiesScreenTest, FormRefusesAnEmptyNameAndSavesANewCustomerWithItsOpening) {
     auto* list = show(new PartiesScreen(f.ctx, false));
-    click(list, "fab");
+    f.click(list, "fab");
     auto* form = qobject_cast<PartyFormScreen*>(f.nav->top());
     ASSERT_TRUE(form);
-    type(form, "name", QStringLiteral("   "));
-    click(form, "save");
+    f.type(form, "name", QStringLiteral("   "));
+    f.click(form, "save");
     EXPECT_EQ(f.toastText(), QStringLiteral("الاسم مطلوب"));
     EXPECT_TRUE(f.store.customers.empty());
     EXPECT_EQ(f.nav->top(), form);
 
-    type(form, "name", QStringLiteral("  هالة  "));
-    type(form, "phone", QStringLiteral(" 0100 "));
-    type(form, "creditLimit", QStringLiteral("1,500"));
-    type(form, "opening", QStringLiteral("-300"));
-    click(form, "save");
+    f.type(form, "name", QStringLiteral("  هالة  "));
+    f.type(form, "phone", QStringLiteral(" 0100 "));
+    f.type(form, "creditLimit", QStringLiteral("1,500"));
+    f.type(form, "opening", QStringLiteral("-300"));
+    f.click(form, "save");
     EXPECT_EQ(f.toastText(), QStringLiteral("تم الحفظ بنجاح"));
     EXPECT_EQ(f.nav->top(), list);
     ASSERT_EQ(f.store.customers.size(), 1u);
@@ -172,8 +157,8 @@ TEST_F(PartiesScreenTest, FormRefusesAnEmptyNameAndSavesANewCustomerWithItsOpeni
     auto* edit = show(new PartyFormScreen(f.ctx, false, c));
     EXPECT_EQ(edit->findChild<QLineEdit*>("creditLimit")->text(), QStringLiteral("1500"));
     EXPECT_FALSE(edit->findChild<QLineEdit*>("opening"));
-    type(edit, "address", QStringLiteral("المنصورة"));
-    click(edit, "save");
+    f.type(edit, "address", QStringLiteral("المنصورة"));
+    f.click(edit, "save");
     EXPECT_EQ(f.store.customers.size(), 1u);
     EXPECT_EQ(c->address, QStringLiteral("المنصورة"));
     EXPECT_EQ(c->balance, -300);
@@ -181,9 +166,9 @@ TEST_F(PartiesScreenTest, FormRefusesAnEmptyNameAndSavesANewCustomerWithItsOpeni
     // A supplier has no credit limit; an opening of 0 makes no opening entry.
     auto* supplierForm = show(new PartyFormScreen(f.ctx, true));
     EXPECT_FALSE(supplierForm->findChild<QLineEdit*>("creditLimit"));
-    type(supplierForm, "name", QStringLiteral("الوكيل"));
-    type(supplierForm, "opening", QStringLiteral("0"));
-    click(supplierForm, "save");
+    f.type(supplierForm, "name", QStringLiteral("الوكيل"));
+    f.type(supplierForm, "opening", QStringLiteral("0"));
+    f.click(supplierForm, "save");
     ASSERT_EQ(f.store.suppliers.size(), 1u);
     EXPECT_TRUE(f.store.suppliers.front()->supplier);
     EXPECT_TRUE(f.store.ledger(*f.store.suppliers.front()).empty());
@@ -197,16 +182,16 @@ TEST_F(PartiesScreenTest, SettlementAndStatement) {
     ASSERT_EQ(detail->ledger()->rowCount(), 1);
 
     // The dialog opens with the balance; cancelling or 0 does nothing.
-    click(detail, "settle");
+    f.click(detail, "settle");
     EXPECT_EQ(f.openDialog<KitDialog>("askAmount")->findChild<QLineEdit*>("field")->text(),
               QStringLiteral("400"));
     answerAmount(QStringLiteral("100"), false);
-    click(detail, "settle");
+    f.click(detail, "settle");
     answerAmount(QStringLiteral("0"));
     EXPECT_EQ(c->balance, 400);
     EXPECT_EQ(detail->ledger()->rowCount(), 1);
 
-    click(detail, "settle");
+    f.click(detail, "settle");
     answerAmount(QStringLiteral("500"));
     EXPECT_EQ(f.toastText(), QStringLiteral("تم تسجيل التحصيل: 500 ج.م"));
     EXPECT_EQ(c->balance, -100);
@@ -217,14 +202,14 @@ TEST_F(PartiesScreenTest, SettlementAndStatement) {
     EXPECT_EQ(receipt.data(CardRole::LeadIcon).toInt(), int(Icon::ArrowDownLeft));
     EXPECT_EQ(detail->ledger()->index(1, 0).data(CardRole::LeadIcon).toInt(), int(Icon::ArrowUpRight));
     // With credit the next dialog opens empty.
-    click(detail, "settle");
+    f.click(detail, "settle");
     EXPECT_EQ(f.openDialog<KitDialog>("askAmount")->findChild<QLineEdit*>("field")->text(), QString());
     answerAmount(QString(), false);
 
     // A supplier's payment.
     auto s = party(QStringLiteral("المورد"), true, 700);
     auto* sd = show(new PartyDetailScreen(f.ctx, s));
-    click(sd, "settle");
+    f.click(sd, "settle");
     answerAmount(QStringLiteral("200"));
     EXPECT_EQ(f.toastText(), QStringLiteral("تم تسجيل السداد: 200 ج.م"));
     EXPECT_EQ(s->balance, 500);
@@ -239,7 +224,7 @@ TEST_F(PartiesScreenTest, ReminderNeedsAPhoneAndOpensTheChatLink) {
 
     auto c = party(QStringLiteral("سعيد"), false, 75, QStringLiteral("01099998888"));
     auto* d2 = show(new PartyDetailScreen(f.ctx, c));
-    click(d2, "remind");
+    f.click(d2, "remind");
     ASSERT_EQ(f.fx.urls.opened().size(), 1);
     const QUrl url = f.fx.urls.opened().front();
     EXPECT_TRUE(url.toString().contains(QStringLiteral("201099998888")));
