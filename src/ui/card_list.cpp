@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include "ui/bidi.h"
 #include "ui/theme.h"
 #include "ui/views.h"
 
@@ -72,7 +73,7 @@ void CardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const 
         if (lead == CardLead::Avatar || lead == CardLead::Text) {
             const QString text = index.data(CardRole::LeadText).toString();
             p->setPen(leadColor);
-            p->setFont(avatarFont_);
+            p->setFont(appFont(16, QFont::Bold));
             p->drawText(circle, Qt::AlignCenter,
                         lead == CardLead::Text ? text : ProductBadge::firstGrapheme(text));
         } else {
@@ -94,11 +95,12 @@ void CardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const 
     }
 
     // The end column: trailing text over the pill.
-    const QString trailing = index.data(CardRole::Trailing).toString();
-    const QString pill = index.data(CardRole::Pill).toString();
-    p->setFont(trailingFont_);
+    // Dates, phones, signed amounts and Latin names keep their order inside the Arabic text.
+    const QString trailing = isolateLtrRuns(index.data(CardRole::Trailing).toString());
+    const QString pill = isolateLtrRuns(index.data(CardRole::Pill).toString());
+    p->setFont(appFont(15, QFont::ExtraBold));
     const double trailingW = trailing.isEmpty() ? 0 : p->fontMetrics().horizontalAdvance(trailing);
-    p->setFont(pillFont_);
+    p->setFont(appFont(12, QFont::Bold));
     const double pillW = pill.isEmpty() ? 0 : p->fontMetrics().horizontalAdvance(pill) + 18;
     const double endW = std::max(trailingW, pillW);
     const double mid = card.center().y();
@@ -106,7 +108,7 @@ void CardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const 
         QColor c = index.data(CardRole::TrailingColor).value<QColor>();
         if (!c.isValid()) c = colors::text;
         p->setPen(c);
-        p->setFont(trailingFont_);
+        p->setFont(appFont(15, QFont::ExtraBold));
         const double h = pill.isEmpty() ? card.height() : card.height() / 2;
         const double top = pill.isEmpty() ? card.top() : mid - h + 2;
         p->drawText(atEnd(endInset, endW, top, h), Qt::AlignVCenter | Qt::AlignTrailing, trailing);
@@ -121,14 +123,14 @@ void CardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const 
         p->setBrush(tint(c, 0.12));
         p->drawRoundedRect(box, 12, 12);
         p->setPen(c);
-        p->setFont(pillFont_);
+        p->setFont(appFont(12, QFont::Bold));
         p->drawText(box, Qt::AlignCenter, pill);
     }
 
     // Title and subtitle between the two.
     const double textW = card.width() - startInset - (endW > 0 ? endW + 12 : 0) - endInset;
     const double textX = rtl ? card.right() - startInset - textW : card.left() + startInset;
-    const QString title = index.data(CardRole::Title).toString();
+    const QString title = isolateLtrRuns(index.data(CardRole::Title).toString());
     const QString subtitle = index.data(CardRole::Subtitle).toString();
     const int subLines = subtitle.isEmpty() ? 0 : int(subtitle.count(u'\n')) + 1;
     const double lineH = 20;
@@ -136,7 +138,7 @@ void CardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const 
     const double blockH = lineH + (progress.isValid() ? 12 : 0) + subLines * 18;
     double y = mid - blockH / 2;
     p->setPen(colors::text);
-    p->setFont(titleFont_);
+    p->setFont(appFont(14, QFont::Bold));
     const QFontMetrics tfm(p->font());
     const bool marked = index.data(CardRole::Marked).toBool();
     const double markW = marked ? 58 : 0;
@@ -151,7 +153,7 @@ void CardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const 
         p->setBrush(tint(green, 0.12));
         p->drawRoundedRect(m, 9, 9);
         p->setPen(green);
-        p->setFont(markFont_);
+        p->setFont(appFont(10, QFont::Bold));
         p->drawText(m, Qt::AlignCenter, QStringLiteral("أونلاين"));
     }
     y += lineH;
@@ -165,12 +167,12 @@ void CardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const 
         y += 12;
     }
     p->setPen(colors::grey);
-    p->setFont(subtitleFont_);
+    p->setFont(appFont(12));
     const QFontMetrics sfm(p->font());
     for (const QString& line : subtitle.split(u'\n')) {
         if (subLines == 0) break;
         p->drawText(QRectF(textX, y, textW, 18), Qt::AlignVCenter | Qt::AlignLeading,
-                    sfm.elidedText(line, Qt::ElideRight, int(textW)));
+                    sfm.elidedText(isolateLtrRuns(line), Qt::ElideRight, int(textW)));
         y += 18;
     }
     p->restore();

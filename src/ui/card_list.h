@@ -4,7 +4,6 @@
 // paints the card, so a list of thousands of rows costs nothing per row until it is seen.
 
 #include <QColor>
-#include <QFont>
 #include <QListView>
 #include <QPushButton>
 #include <QString>
@@ -54,8 +53,6 @@ class CardDelegate final : public QStyledItemDelegate {
 
   private:
     int height_;
-    // Made once: a list paints many rows on every keystroke.
-    QFont titleFont_, subtitleFont_, trailingFont_, pillFont_, markFont_, avatarFont_;
 };
 
 // A frameless list of uniform card rows over the model, scrolled by pixel, tapped by click.
