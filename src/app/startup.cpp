@@ -7,6 +7,7 @@
 #include "app/birsa_app.h"
 #include "app/demo_shot.h"
 #include "data/app_store.h"
+#include "data/reps/rep_tracker.h"
 #include "platform/bluetooth_link.h"
 #include "platform/clock.h"
 #include "platform/file_dialogs.h"
@@ -44,6 +45,7 @@ BirsaApp* Application::root() const {
 Application::~Application() {
     // The view goes first: screens hold references to the store and the services.
     delete root_;
+    if (reps_) reps_->dispose();
 }
 
 QCoro::Task<bool> Application::start(QWidget* host, StartConfig config) {
@@ -83,8 +85,16 @@ QCoro::Task<bool> Application::start(QWidget* host, StartConfig config) {
     }
     if (!hostGuard) co_return false;
 
-    ctx_ = std::unique_ptr<AppContext>(
-        new AppContext{*store_, *urls_, print_.get(), files_.get(), demo.shot, seeded});
+    ctx_ = std::unique_ptr<AppContext>(new AppContext{*store_, *urls_});
+    ctx_->print = print_.get();
+    ctx_->files = files_.get();
+    // The reps' demonstration starts when a screen first shows it and runs until the view goes.
+    ctx_->reps = [this]() -> RepTracker* {
+        if (!reps_) reps_ = std::make_unique<RepTracker>(*clock_);
+        return reps_.get();
+    };
+    ctx_->demoShot = demo.shot;
+    ctx_->demoSeeded = seeded;
     ctx_->tiles = tiles_.get();
     root_ = new BirsaApp(*ctx_, host);
     if (!host->layout()) {

@@ -15,6 +15,7 @@ class BluetoothLink;
 class FileDialogs;
 class PrintDialog;
 class PrintService;
+class RepTracker;
 class Preferences;
 class TileLoader;
 class UrlLauncher;
@@ -54,6 +55,7 @@ class Application {
     std::unique_ptr<PrintService> print_;
     std::unique_ptr<FileDialogs> files_;
     std::unique_ptr<TileLoader> tiles_;
+    std::unique_ptr<RepTracker> reps_;
     std::unique_ptr<AppContext> ctx_;
     QPointer<BirsaApp> root_;
 };

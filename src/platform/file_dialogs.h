@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <optional>
 #include <vector>
@@ -19,6 +20,9 @@ class FileDialogs {
     // Gives the chosen path, or nothing when the user cancelled. A failed write throws.
     virtual QCoro::Task<std::optional<QString>> saveFile(QString title, QString suggestedName,
                                                          QByteArray bytes) = 0;
+    // Asks for one file whose name ends in the extension (no dot) and reads it whole. Gives its
+    // bytes, or nothing when the user picked none. A file that cannot be read throws.
+    virtual QCoro::Task<std::optional<QByteArray>> openFile(QString title, QString extension) = 0;
 };
 
 class QtFileDialogs final : public FileDialogs {
@@ -26,13 +30,15 @@ class QtFileDialogs final : public FileDialogs {
     explicit QtFileDialogs(QWidget* parent = nullptr) : parent_(parent) {}
     QCoro::Task<std::optional<QString>> saveFile(QString title, QString suggestedName,
                                                  QByteArray bytes) override;
+    QCoro::Task<std::optional<QByteArray>> openFile(QString title, QString extension) override;
 
   private:
     QPointer<QWidget> parent_;
 };
 
 // For tests: keeps what would have been saved; answers with a path under /fake or, when
-// cancel is set, with nothing.
+// cancel is set, with nothing. Opening gives `opened` (nothing: no file picked), or throws when
+// `unreadable` is set.
 class FakeFileDialogs final : public FileDialogs {
   public:
     struct Saved {
@@ -42,8 +48,13 @@ class FakeFileDialogs final : public FileDialogs {
     };
     QCoro::Task<std::optional<QString>> saveFile(QString title, QString suggestedName,
                                                  QByteArray bytes) override;
+    QCoro::Task<std::optional<QByteArray>> openFile(QString title, QString extension) override;
     std::vector<Saved> saved;
     bool cancel = false;
+    bool failSave = false;  // a save that fails while writing
+    std::optional<QByteArray> opened;
+    bool unreadable = false;
+    QStringList openCalls;  // title and extension of every open dialog, as "title|extension"
 };
 
 }  // namespace zv

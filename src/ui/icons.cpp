@@ -368,6 +368,55 @@ void draw(QPainter& p, Icon icon, bool filled) {
             p.setBrush(p.pen().color());
             p.drawEllipse(QPointF(12, 12), 2.5, 2.5);
             return;
+        case Icon::Shield:
+            fillIf();
+            path.moveTo(12, 2.5);
+            path.lineTo(19.5, 5.5);
+            path.cubicTo(19.5, 13, 17, 18, 12, 21.5);
+            path.cubicTo(7, 18, 4.5, 13, 4.5, 5.5);
+            path.closeSubpath();
+            p.drawPath(path);
+            if (!filled) p.drawPolyline(QPolygonF({{8.5, 12}, {11, 14.5}, {15.5, 9.5}}));
+            return;
+        case Icon::Download:
+        case Icon::Upload:
+            strokeOnly();
+            p.drawPolyline(QPolygonF({{4, 14}, {4, 20}, {20, 20}, {20, 14}}));
+            p.drawLine(QPointF(12, 3.5), QPointF(12, 15));
+            if (icon == Icon::Download)
+                p.drawPolyline(QPolygonF({{7.5, 10.5}, {12, 15}, {16.5, 10.5}}));
+            else
+                p.drawPolyline(QPolygonF({{7.5, 8}, {12, 3.5}, {16.5, 8}}));
+            return;
+        case Icon::Bluetooth:
+            strokeOnly();
+            p.drawPolyline(QPolygonF({{6.5, 7.5}, {17, 16.5}, {12, 21}, {12, 3}, {17, 7.5}, {6.5, 16.5}}));
+            return;
+        case Icon::Router:
+            fillIf();
+            p.drawRoundedRect(QRectF(3, 13, 18, 7), 2, 2);
+            strokeOnly();
+            p.drawLine(QPointF(16, 13), QPointF(18, 5));
+            p.setBrush(p.pen().color());
+            p.drawEllipse(QPointF(7, 16.5), 1, 1);
+            p.drawEllipse(QPointF(10.5, 16.5), 1, 1);
+            return;
+        case Icon::Swap:
+            strokeOnly();
+            p.drawLine(QPointF(4, 8), QPointF(19, 8));
+            p.drawPolyline(QPolygonF({{15, 4}, {19, 8}, {15, 12}}));
+            p.drawLine(QPointF(20, 16), QPointF(5, 16));
+            p.drawPolyline(QPolygonF({{9, 12}, {5, 16}, {9, 20}}));
+            return;
+        case Icon::Live:
+            p.setBrush(p.pen().color());
+            p.drawEllipse(QPointF(12, 12), 2.5, 2.5);
+            strokeOnly();
+            p.drawArc(QRectF(6.5, 6.5, 11, 11), 45 * 16, 90 * 16);
+            p.drawArc(QRectF(6.5, 6.5, 11, 11), 225 * 16, 90 * 16);
+            p.drawArc(QRectF(2.5, 2.5, 19, 19), 45 * 16, 90 * 16);
+            p.drawArc(QRectF(2.5, 2.5, 19, 19), 225 * 16, 90 * 16);
+            return;
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -13,6 +12,7 @@
 #include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/navigator.h"
+#include "ui/tap_frame.h"
 #include "ui/theme.h"
 #include "ui/views.h"
 
@@ -22,19 +22,6 @@ namespace {
 
 const QColor kBlue{0x2F, 0x6B, 0xFF};
 const QColor kGreen{0x16, 0xA3, 0x4A};
-
-// A row that answers a tap anywhere on it.
-class TapRow final : public QFrame {
-  public:
-    using QFrame::QFrame;
-    std::function<void()> onTap;
-
-  protected:
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onTap) onTap();
-        QFrame::mouseReleaseEvent(e);
-    }
-};
 
 QLabel* iconLabel(Icon icon, const QColor& color, QWidget* parent, int size = 24) {
     auto* l = new QLabel(parent);
@@ -79,8 +66,8 @@ struct KindEntry {
 const KindEntry kKinds[] = {
     {PrinterKind::system, Icon::Print, "طابعة النظام / USB",
      "أي طابعة متعرّفة على الجهاز (USB أو WiFi) + حفظ PDF"},
-    {PrinterKind::network, Icon::Grid, "حرارية على الشبكة", "ESC/POS على IP:9100 (WiFi/Ethernet)"},
-    {PrinterKind::bluetooth, Icon::Phone, "حرارية بلوتوث", "ESC/POS لطابعة متعملها pairing"},
+    {PrinterKind::network, Icon::Router, "حرارية على الشبكة", "ESC/POS على IP:9100 (WiFi/Ethernet)"},
+    {PrinterKind::bluetooth, Icon::Bluetooth, "حرارية بلوتوث", "ESC/POS لطابعة متعملها pairing"},
 };
 
 }  // namespace
@@ -139,9 +126,8 @@ PrinterSettingsScreen::PrinterSettingsScreen(AppContext& ctx, QWidget* parent) :
     auto* kc = new QVBoxLayout(kindCard);
     kc->setContentsMargins(8, 8, 8, 8);
     for (const KindEntry& k : kKinds) {
-        auto* row = new TapRow(kindCard);
+        auto* row = new TapFrame(kindCard);
         row->setObjectName(QStringLiteral("kindRow_") + printerKindName(k.kind));
-        row->setCursor(Qt::PointingHandCursor);
         auto* r = new QHBoxLayout(row);
         r->setContentsMargins(8, 8, 8, 8);
         auto* radio = new QRadioButton(row);
@@ -172,7 +158,7 @@ PrinterSettingsScreen::PrinterSettingsScreen(AppContext& ctx, QWidget* parent) :
     host_ = new TextField(QStringLiteral("IP الطابعة"), networkRow_);
     host_->setObjectName(QStringLiteral("host"));
     host_->setPlaceholderText(QStringLiteral("192.168.1.100"));
-    host_->setLeadingIcon(Icon::Grid);
+    host_->setLeadingIcon(Icon::Router);
     host_->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoAutoUppercase);
     host_->setText(s_.host);
     port_ = new TextField(QStringLiteral("البورت"), networkRow_);
@@ -189,7 +175,7 @@ PrinterSettingsScreen::PrinterSettingsScreen(AppContext& ctx, QWidget* parent) :
     auto* bc = new QVBoxLayout(btCard_);
     bc->setContentsMargins(12, 10, 12, 10);
     auto* chosen = new QHBoxLayout();
-    chosen->addWidget(iconLabel(Icon::Search, kBlue, btCard_));
+    chosen->addWidget(iconLabel(Icon::Bluetooth, kBlue, btCard_));
     btAddress_ = titled(chosen, btCard_, QString(), QString(), &btName_);
     btName_->setObjectName(QStringLiteral("btName"));
     btAddress_->setObjectName(QStringLiteral("btAddress"));
@@ -284,9 +270,8 @@ void PrinterSettingsScreen::showPaired() {
     }
     for (int i = 0; paired_ && i < paired_->size(); ++i) {
         const BluetoothDevice device = paired_->at(i);
-        auto* row = new TapRow(btCard_);
+        auto* row = new TapFrame(btCard_);
         row->setObjectName(QStringLiteral("device_%1").arg(i));
-        row->setCursor(Qt::PointingHandCursor);
         auto* r = new QHBoxLayout(row);
         r->setContentsMargins(4, 6, 4, 6);
         auto* icon = new QLabel(row);

@@ -5,7 +5,9 @@
 #include "data/app_store.h"
 #include "screens/counter/invoices_screen.h"
 #include "screens/counter/pos_screen.h"
+#include "screens/desk/dashboard_screen.h"
 #include "screens/desk/safe_screen.h"
+#include "screens/desk/settings_screen.h"
 #include "screens/devices/devices_screen.h"
 #include "screens/devices/installments_screen.h"
 #include "screens/devices/repairs_screen.h"
@@ -22,10 +24,9 @@ namespace zv {
 
 // Each screen joins here once it exists: replace its `nullptr` with the screen.
 QWidget* makeTabScreen(HomeTab tab, AppContext& ctx, std::function<void(int)> selectTab) {
-    (void)selectTab;
     switch (tab) {
         case HomeTab::Dashboard:
-            return nullptr;  // DashboardScreen(ctx, selectTab)
+            return new DashboardScreen(ctx, selectTab);
         case HomeTab::Sales:
             return new PosScreen(ctx);
         case HomeTab::Stock:
@@ -71,6 +72,8 @@ MoreScreenFactory moreScreenFactory(MoreTarget target) {
             return [](AppContext& ctx) -> QWidget* { return new DevicesScreen(ctx); };
         case MoreTarget::Safe:
             return [](AppContext& ctx) -> QWidget* { return new SafeScreen(ctx); };
+        case MoreTarget::Settings:
+            return [](AppContext& ctx) -> QWidget* { return new SettingsScreen(ctx); };
         case MoreTarget::Repairs:
             return [](AppContext& ctx) -> QWidget* { return new RepairsScreen(ctx); };
         case MoreTarget::Installments:
@@ -82,7 +85,33 @@ MoreScreenFactory moreScreenFactory(MoreTarget target) {
         case MoreTarget::OnlineStore:
         case MoreTarget::Suppliers:
         case MoreTarget::Reports:
-        case MoreTarget::Settings:
+            return {};
+    }
+    return {};
+}
+
+// Each screen the dashboard's tiles push joins here once it exists.
+ScreenFactory dashboardScreenFactory(DashTarget target) {
+    switch (target) {
+        case DashTarget::Safe:
+            return moreScreenFactory(MoreTarget::Safe);
+        case DashTarget::Invoices:
+            return moreScreenFactory(MoreTarget::Invoices);
+        case DashTarget::Purchase:
+            return moreScreenFactory(MoreTarget::Purchase);
+        case DashTarget::Suppliers:
+            return moreScreenFactory(MoreTarget::Suppliers);
+        case DashTarget::OnlineOrders:
+            return moreScreenFactory(MoreTarget::OnlineOrders);
+        case DashTarget::Reports:
+            return moreScreenFactory(MoreTarget::Reports);
+        case DashTarget::Settings:
+            return moreScreenFactory(MoreTarget::Settings);
+        case DashTarget::FinancialPosition:
+        case DashTarget::ProductMovement:
+        case DashTarget::Reps:
+        case DashTarget::RepsMap:
+        case DashTarget::CustomerShop:
             return {};
     }
     return {};
