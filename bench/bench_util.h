@@ -53,4 +53,53 @@ struct Figures {
     }
 };
 
+// A big shop: 20 companies of 10 categories, `products` products with 1,000 in stock, 2,000
+// customers and `invoices` sale invoices of three lines, every fourth to a customer, newest first.
+inline void fillShop(AppStore& s, int products, int invoices) {
+    constexpr int kCompanies = 20;
+    constexpr int kCategoriesEach = 10;
+    std::vector<QString> categoryIds;
+    for (int c = 0; c < kCompanies; ++c) {
+        auto co = s.addCompany(QStringLiteral("شركة %1").arg(c));
+        auto sec = s.addSection(co->id, QStringLiteral("قسم %1").arg(c));
+        for (int k = 0; k < kCategoriesEach; ++k)
+            categoryIds.push_back(s.addCategory(sec->id, QStringLiteral("فئة %1-%2").arg(c).arg(k))->id);
+    }
+    for (int i = 0; i < products; ++i) {
+        auto p = std::make_shared<Product>();
+        p->id = QStringLiteral("p-%1").arg(i);
+        p->name = QStringLiteral("صنف %1").arg(i);
+        p->barcode = QStringLiteral("622%1").arg(i, 10, 10, QLatin1Char('0'));
+        p->categoryId = categoryIds[std::size_t(i) % categoryIds.size()];
+        p->price = 100 + i % 50;
+        p->wholesalePrice = 90 + i % 50;
+        p->price3 = 80 + i % 50;
+        p->cost = 60 + i % 30;
+        p->stock = 1000;
+        s.products.push_back(p);
+    }
+    addCustomers(s, 2000, 0);
+    const DateTime start(2024, 1, 1, 9);
+    s.invoices.reserve(invoices);
+    for (int n = 1; n <= invoices; ++n) {
+        auto inv = std::make_shared<Invoice>();
+        inv->id = QStringLiteral("inv-%1").arg(n);
+        inv->number = n;
+        inv->type = QStringLiteral("sale");
+        if (n % 4 == 0) {
+            const auto& c = s.customers[std::size_t(n) % s.customers.size()];
+            inv->partyId = c->id;
+            inv->partyName = c->name;
+        }
+        for (int l = 0; l < 3; ++l) {
+            const auto& p = s.products[std::size_t(n * 7 + l * 131) % products];
+            inv->lines.push_back(Line(p->id, p->name, 1 + l, p->price, p->cost));
+        }
+        inv->paid = inv->total();
+        inv->date = start.addSecs(qint64(n) * 300);
+        s.invoices.push_back(inv);
+    }
+    std::reverse(s.invoices.begin(), s.invoices.end());  // newest first
+}
+
 }  // namespace zv::bench

@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
     std::printf("shop: %zu products, %zu invoices\n", store.products.size(), store.invoices.size());
 
     FakeUrlLauncher urls;
-    AppContext ctx{store, urls, nullptr, nullptr, std::nullopt, false};
+    AppContext ctx{store, urls};
     Navigator nav;
     nav.resize(1280, 720);
     auto* pos = new PosScreen(ctx);

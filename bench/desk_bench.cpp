@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
                 store.repairs.size(), store.plans.size(), store.invoices.size());
 
     FakeUrlLauncher urls;
-    AppContext ctx{store, urls, nullptr, nullptr, std::nullopt, false};
+    AppContext ctx{store, urls};
     Navigator nav;
     nav.resize(1280, 720);
     nav.show();

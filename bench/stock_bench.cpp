@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
                 store.customers.size(), store.invoices.size());
 
     FakeUrlLauncher urls;
-    AppContext ctx{store, urls, nullptr, nullptr, std::nullopt, false};
+    AppContext ctx{store, urls};
     Navigator nav;
     nav.resize(1280, 720);
     auto* products = new ProductsScreen(ctx);
