@@ -13,16 +13,10 @@
 #include <random>
 #include <vector>
 
+#include "data/geo_point.h"
 #include "platform/clock.h"
 
 namespace zv {
-
-// A point on the map: latitude and longitude in degrees.
-struct GeoPoint {
-    double lat = 0;
-    double lng = 0;
-    bool operator==(const GeoPoint&) const = default;
-};
 
 class Rep {
   public:

@@ -15,6 +15,7 @@
 #include "ui/color_picker.h"
 #include "ui/controls.h"
 #include "ui/format.h"
+#include "ui/live_dot.h"
 #include "ui/navigator.h"
 #include "ui/theme.h"
 #include "ui/views.h"

@@ -43,24 +43,6 @@ class SalesLineChart final : public QWidget {
     QVariantAnimation anim_;
 };
 
-// A red dot whose opacity runs 0.35 -> 1 -> 0.35, 900 ms each way, while it is shown.
-class LiveDot final : public QWidget {
-    Q_OBJECT
-  public:
-    explicit LiveDot(QWidget* parent = nullptr);
-    QSize sizeHint() const override { return {10, 10}; }
-    bool running() const { return anim_.state() == QAbstractAnimation::Running; }
-
-  protected:
-    void paintEvent(QPaintEvent*) override;
-    void showEvent(QShowEvent*) override;
-    void hideEvent(QHideEvent*) override;
-
-  private:
-    QVariantAnimation anim_;
-    double opacity_ = 0.35;
-};
-
 // Draws its widget faded in and rising into place; runs once, the first time it is shown.
 class FadeInEffect final : public QGraphicsEffect {
     Q_OBJECT

@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 
 #include "data/app_store.h"
+#include "data/reps/rep_tracker.h"
 #include "screens/counter/invoices_screen.h"
 #include "screens/counter/pos_screen.h"
 #include "screens/desk/dashboard_screen.h"
@@ -13,6 +14,8 @@
 #include "screens/devices/repairs_screen.h"
 #include "screens/devices/used_screen.h"
 #include "screens/parties/parties_screen.h"
+#include "screens/reps/reps_map_screen.h"
+#include "screens/reps/reps_screen.h"
 #include "screens/shell/more_screen.h"
 #include "screens/stock/product_movement_screen.h"
 #include "screens/stock/products_screen.h"
@@ -39,9 +42,19 @@ QWidget* makeTabScreen(HomeTab tab, AppContext& ctx, std::function<void(int)> se
     return nullptr;
 }
 
+namespace {
+// The reps' list or their live map; nothing without the reps' demonstration.
+QWidget* repsScreen(AppContext& ctx, bool map) {
+    RepTracker* tracker = ctx.reps ? ctx.reps() : nullptr;
+    if (!tracker) return nullptr;
+    if (map) return new RepsMapScreen(ctx, *tracker);
+    return new RepsScreen(ctx, *tracker);
+}
+}  // namespace
+
 QWidget* makeDemoPushScreen(const QString& shot, AppContext& ctx) {
-    if (shot == QLatin1String("map")) return nullptr;      // RepsMapScreen, no rep to focus
-    if (shot == QLatin1String("reps")) return nullptr;     // RepsScreen
+    if (shot == QLatin1String("map")) return repsScreen(ctx, true);
+    if (shot == QLatin1String("reps")) return repsScreen(ctx, false);
     if (shot == QLatin1String("orders")) return nullptr;   // OnlineOrdersScreen
     if (shot == QLatin1String("reports")) return nullptr;  // ReportsScreen
     if (shot == QLatin1String("invoice")) {
@@ -107,10 +120,12 @@ ScreenFactory dashboardScreenFactory(DashTarget target) {
             return moreScreenFactory(MoreTarget::Reports);
         case DashTarget::Settings:
             return moreScreenFactory(MoreTarget::Settings);
+        case DashTarget::Reps:
+            return [](AppContext& ctx) { return repsScreen(ctx, false); };
+        case DashTarget::RepsMap:
+            return [](AppContext& ctx) { return repsScreen(ctx, true); };
         case DashTarget::FinancialPosition:
         case DashTarget::ProductMovement:
-        case DashTarget::Reps:
-        case DashTarget::RepsMap:
         case DashTarget::CustomerShop:
             return {};
     }
