@@ -381,10 +381,13 @@ TEST(Documents, QrCodesDecodeAtEveryResolution) {
         {"repair receipt", test::wait(docs().repairReceipt(shop(), ticket(), 80)), "ZARVELA:R-1001"},
         {"repair label", test::wait(docs().repairLabel(ticket(), 58)), "ZARVELA:R-1001"},
     };
+    // Both the printing raster and a PDF reader's picture (whose seams between separately
+    // filled squares broke the code at some resolutions).
     for (const auto& c : cases)
-        for (double dpi : {150.0, 200.0, 300.0, 600.0}) {
+        for (double dpi : {150.0, 200.0, 250.0, 300.0, 600.0}) {
             SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(int(dpi)) + " dpi");
             EXPECT_EQ(test::decodeQr(test::renderPage(c.pdf, 0, dpi)), QStringList{c.payload});
+            EXPECT_EQ(test::decodeQr(test::renderPageByReader(c.pdf, 0, int(dpi))), QStringList{c.payload});
         }
 }
 

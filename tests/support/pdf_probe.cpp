@@ -1,10 +1,13 @@
 #include "support/pdf_probe.h"
 
 #include <zbar.h>
+#include <QFile>
+#include <QImageReader>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <algorithm>
 #include <stdexcept>
@@ -124,6 +127,25 @@ QImage renderPage(const QByteArray& pdf, int page, double dpi) {
     QPainter p(&paper);
     p.drawImage(0, 0, img);
     return paper;
+}
+
+QImage renderPageByReader(const QByteArray& pdf, int page, int dpi) {
+    QTemporaryDir dir;
+    const QString in = dir.filePath("page.pdf"), out = dir.filePath("page");
+    QFile file(in);
+    if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error("no temporary file");
+    file.write(pdf);
+    file.close();
+    QProcess p;
+    p.start("pdftoppm", {"-r", QString::number(dpi), "-gray", "-singlefile", "-f", QString::number(page + 1),
+                         "-l", QString::number(page + 1), in, out});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        throw std::runtime_error(("pdftoppm failed: " + p.readAllStandardError()).toStdString());
+    QImageReader reader(out + ".pgm");
+    reader.setAllocationLimit(0);  // an A4 page at 600 dpi is larger than the reader allows by default
+    QImage img = reader.read();
+    if (img.isNull()) throw std::runtime_error("pdftoppm gave no picture");
+    return img;
 }
 
 QStringList decodeQr(const QImage& image) {

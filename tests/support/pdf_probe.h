@@ -25,6 +25,8 @@ QString pdfText(const QByteArray& pdf, int page = -1);
 QStringList pdfLinesLeftToRight(const QByteArray& pdf, int page = 0);
 QString pdfTitle(const QByteArray& pdf);                         // the document title of the metadata
 QImage renderPage(const QByteArray& pdf, int page, double dpi);  // on white paper
+// The page as a PDF reader draws it (pdftoppm), in grey.
+QImage renderPageByReader(const QByteArray& pdf, int page, int dpi);
 // Every QR code libzbar finds on the picture (padded with white first).
 QStringList decodeQr(const QImage& image);
 
