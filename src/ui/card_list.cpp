@@ -44,6 +44,8 @@ QSize CardDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) co
 void CardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
+    // Texts take the row's direction, whatever their first letter.
+    p->setLayoutDirection(option.direction);
     const QRectF card = QRectF(option.rect).adjusted(12, 4, -12, -4);
     paintCard(*p, card);
     const bool rtl = option.direction == Qt::RightToLeft;
@@ -111,7 +113,8 @@ void CardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const 
         p->setFont(appFont(15, QFont::ExtraBold));
         const double h = pill.isEmpty() ? card.height() : card.height() / 2;
         const double top = pill.isEmpty() ? card.top() : mid - h + 2;
-        p->drawText(atEnd(endInset, endW, top, h), Qt::AlignVCenter | Qt::AlignTrailing, trailing);
+        p->drawText(atEnd(endInset, endW, top, h), Qt::AlignVCenter | Qt::AlignTrailing,
+                    isolateLtrRuns(trailing));
     }
     if (!pill.isEmpty()) {
         const QColor c = index.data(CardRole::PillColor).value<QColor>();
@@ -124,7 +127,7 @@ void CardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const 
         p->drawRoundedRect(box, 12, 12);
         p->setPen(c);
         p->setFont(appFont(12, QFont::Bold));
-        p->drawText(box, Qt::AlignCenter, pill);
+        p->drawText(box, Qt::AlignCenter, isolateLtrRuns(pill));
     }
 
     // Title and subtitle between the two.
@@ -143,7 +146,8 @@ void CardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const 
     const bool marked = index.data(CardRole::Marked).toBool();
     const double markW = marked ? 58 : 0;
     const QString shownTitle = tfm.elidedText(title, Qt::ElideRight, int(textW - markW));
-    p->drawText(QRectF(textX, y, textW, lineH), Qt::AlignVCenter | Qt::AlignLeading, shownTitle);
+    p->drawText(QRectF(textX, y, textW, lineH), Qt::AlignVCenter | Qt::AlignLeading,
+                isolateLtrRuns(shownTitle));
     if (marked) {
         const double tw = tfm.horizontalAdvance(shownTitle) + 6;
         const QRectF m =
@@ -172,7 +176,7 @@ void CardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const 
     for (const QString& line : subtitle.split(u'\n')) {
         if (subLines == 0) break;
         p->drawText(QRectF(textX, y, textW, 18), Qt::AlignVCenter | Qt::AlignLeading,
-                    sfm.elidedText(isolateLtrRuns(line), Qt::ElideRight, int(textW)));
+                    isolateLtrRuns(sfm.elidedText(line, Qt::ElideRight, int(textW))));
         y += 18;
     }
     p->restore();
