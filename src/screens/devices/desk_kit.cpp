@@ -8,6 +8,7 @@
 
 #include "data/app_store.h"
 #include "print/qr_matrix.h"
+#include "ui/bidi.h"
 #include "ui/card_list.h"
 #include "ui/controls.h"
 #include "ui/navigator.h"
@@ -74,12 +75,13 @@ QLabel* makeNote(const QString& text, QWidget* parent, int pixelSize) {
 QFrame* eventCard(QWidget* parent, const QString& title, const QString& subtitle) {
     QVBoxLayout* c = nullptr;
     QFrame* card = namedCard(parent, &c, "event");
-    auto* t = new QLabel(title, card);
+    // Dates, IMEIs and amounts in the texts keep their written order.
+    auto* t = new QLabel(rtlText(title), card);
     t->setObjectName(QStringLiteral("title"));
     t->setWordWrap(true);
     t->setFont(appFont(14, QFont::Bold));
     c->addWidget(t);
-    auto* sub = makeNote(subtitle, card);
+    auto* sub = makeNote(rtlText(subtitle), card);
     sub->setObjectName(QStringLiteral("subtitle"));
     c->addWidget(sub);
     return card;

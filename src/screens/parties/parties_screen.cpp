@@ -13,6 +13,7 @@
 
 #include "data/app_store.h"
 #include "data/money.h"
+#include "ui/bidi.h"
 #include "ui/card_list.h"
 #include "ui/controls.h"
 #include "ui/dialogs.h"
@@ -412,10 +413,10 @@ PartyDetailScreen::PartyDetailScreen(AppContext& ctx, std::shared_ptr<Party> par
 void PartyDetailScreen::refresh() {
     const Party& p = *party_;
     bar_->setTitle(p.name);
-    balance_->setText(money(p.balance));
+    balance_->setText(rtlText(money(p.balance)));
     balance_->setStyleSheet(QStringLiteral("font-size: 28px; font-weight: 800; color: %1;")
                                 .arg((p.balance > 0 ? colors::error : kGreen).name()));
-    phone_->setText(QStringLiteral("الهاتف: ") + p.phone);
+    phone_->setText(rtlText(QStringLiteral("الهاتف: ") + p.phone));
     phone_->setVisible(!p.phone.isEmpty());
     address_->setText(QStringLiteral("العنوان: ") + p.address);
     address_->setVisible(!p.address.isEmpty());

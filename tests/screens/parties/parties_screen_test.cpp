@@ -10,6 +10,8 @@
 #include "data/app_store.h"
 #include "screens/parties/parties_screen.h"
 #include "support/counter_fixture.h"
+#include "support/text_probe.h"
+#include "ui/bidi.h"
 #include "ui/card_list.h"
 #include "ui/controls.h"
 #include "ui/dialogs.h"
@@ -178,7 +180,7 @@ TEST_F(PartiesScreenTest, SettlementAndStatement) {
     auto c = party(QStringLiteral("عادل"), false, 0, QStringLiteral("01000000000"));
     f.store.setOpening(*c, 400);
     auto* detail = show(new PartyDetailScreen(f.ctx, c));
-    EXPECT_EQ(detail->findChild<QLabel*>("balance")->text(), QStringLiteral("400 ج.م"));
+    EXPECT_EQ(withoutBidiMarks(detail->findChild<QLabel*>("balance")->text()), QStringLiteral("400 ج.م"));
     ASSERT_EQ(detail->ledger()->rowCount(), 1);
 
     // The dialog opens with the balance; cancelling or 0 does nothing.
@@ -195,7 +197,10 @@ TEST_F(PartiesScreenTest, SettlementAndStatement) {
     answerAmount(QStringLiteral("500"));
     EXPECT_EQ(f.toastText(), QStringLiteral("تم تسجيل التحصيل: 500 ج.م"));
     EXPECT_EQ(c->balance, -100);
-    EXPECT_EQ(detail->findChild<QLabel*>("balance")->text(), QStringLiteral("-100 ج.م"));
+    EXPECT_EQ(withoutBidiMarks(detail->findChild<QLabel*>("balance")->text()), QStringLiteral("-100 ج.م"));
+    // Shown with its sign in front, not as "100-".
+    EXPECT_TRUE(
+        test::shownLeftToRight(detail->findChild<QLabel*>("balance")).contains(QStringLiteral("-100")));
     ASSERT_EQ(detail->ledger()->rowCount(), 2);
     const QModelIndex receipt = detail->ledger()->index(0, 0);
     EXPECT_EQ(receipt.data(CardRole::Trailing).toString(), QStringLiteral("-500 ج.م"));
