@@ -32,6 +32,7 @@
 #include "screens/stock/products_screen.h"
 #include "screens/stock/purchase_screen.h"
 #include "support/app_fixture.h"
+#include "ui/bidi.h"
 #include "ui/card_list.h"
 #include "ui/controls.h"
 #include "ui/navigator.h"
@@ -269,17 +270,17 @@ TEST_F(NewShopTest, FromSetupToSignOutWithoutDemonstrationData) {
     ASSERT_EQ(account->ledger()->rowCount(), 1);
     EXPECT_EQ(account->ledger()->index(0, 0).data(CardRole::Trailing).toString(),
               QStringLiteral("6,000 ج.م"));
-    EXPECT_EQ(child<QLabel>(account, "balance")->text(), QStringLiteral("6,000 ج.م"));
+    EXPECT_EQ(withoutBidiMarks(child<QLabel>(account, "balance")->text()), QStringLiteral("6,000 ج.م"));
     click(account, "settle");
     answer("askAmount", {{"field", QStringLiteral("1000")}});
-    EXPECT_EQ(child<QLabel>(account, "balance")->text(), QStringLiteral("5,000 ج.م"));
+    EXPECT_EQ(withoutBidiMarks(child<QLabel>(account, "balance")->text()), QStringLiteral("5,000 ج.م"));
     EXPECT_EQ(account->ledger()->rowCount(), 2);
     nav().pop();
 
     // The supplier's balance.
     nav().push(new PartyDetailScreen(*fx.ctx, supplier));
     test::settle();
-    EXPECT_EQ(child<QLabel>(top(), "balance")->text(), QStringLiteral("3,200 ج.م"));
+    EXPECT_EQ(withoutBidiMarks(child<QLabel>(top(), "balance")->text()), QStringLiteral("3,200 ج.م"));
     nav().pop();
 
     // The phone's movements.
