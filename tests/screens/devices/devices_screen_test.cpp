@@ -10,6 +10,7 @@
 #include "screens/devices/devices_screen.h"
 #include "support/counter_fixture.h"
 #include "support/qt_print.h"
+#include "ui/bidi.h"
 #include "ui/card_list.h"
 #include "ui/controls.h"
 #include "ui/views.h"
@@ -144,8 +145,9 @@ TEST_F(DevicesScreenTest, DetailSalePriceProfitAndRights) {
     // Newest history entry first.
     auto events = s.findChild<QWidget*>("history")->findChildren<QLabel*>("title");
     ASSERT_EQ(events.size(), 2);
-    EXPECT_TRUE(events[0]->text().startsWith(QStringLiteral("بيع — "))) << events[0]->text().toStdString();
-    EXPECT_EQ(events[1]->text(), QStringLiteral("شراء"));
+    EXPECT_TRUE(withoutBidiMarks(events[0]->text()).startsWith(QStringLiteral("بيع — ")))
+        << events[0]->text().toStdString();
+    EXPECT_EQ(withoutBidiMarks(events[1]->text()), QStringLiteral("شراء"));
 
     // Costs hidden from the manager by the settings, and from a cashier always.
     f.store.settings.showCost = false;

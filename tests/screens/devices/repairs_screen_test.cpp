@@ -23,6 +23,7 @@
 #include "support/qt_print.h"
 #include "support/tcp_listener.h"
 #include "support/wait.h"
+#include "ui/bidi.h"
 #include "ui/card_list.h"
 #include "ui/controls.h"
 #include "ui/views.h"
@@ -323,7 +324,8 @@ TEST_F(RepairsTest, CancellationReturnsPartsAndDeposit) {
     EXPECT_EQ(t->history.back().text, QStringLiteral("إلغاء — العميل غير رأيه"));
     auto events = detail->findChild<QWidget*>("history")->findChildren<QLabel*>("title");
     ASSERT_FALSE(events.isEmpty());
-    EXPECT_EQ(events.front()->text(), QStringLiteral("إلغاء — العميل غير رأيه"));  // newest first
+    EXPECT_EQ(withoutBidiMarks(events.front()->text()),
+              QStringLiteral("إلغاء — العميل غير رأيه"));  // newest first
 }
 
 TEST_F(RepairsTest, DepositAboveTheTotalIsPaidBack) {
