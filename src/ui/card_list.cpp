@@ -113,8 +113,7 @@ void CardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const 
         p->setFont(appFont(15, QFont::ExtraBold));
         const double h = pill.isEmpty() ? card.height() : card.height() / 2;
         const double top = pill.isEmpty() ? card.top() : mid - h + 2;
-        p->drawText(atEnd(endInset, endW, top, h), Qt::AlignVCenter | Qt::AlignTrailing,
-                    isolateLtrRuns(trailing));
+        p->drawText(atEnd(endInset, endW, top, h), Qt::AlignVCenter | Qt::AlignTrailing, trailing);
     }
     if (!pill.isEmpty()) {
         const QColor c = index.data(CardRole::PillColor).value<QColor>();
@@ -127,7 +126,7 @@ void CardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const 
         p->drawRoundedRect(box, 12, 12);
         p->setPen(c);
         p->setFont(appFont(12, QFont::Bold));
-        p->drawText(box, Qt::AlignCenter, isolateLtrRuns(pill));
+        p->drawText(box, Qt::AlignCenter, pill);
     }
 
     // Title and subtitle between the two.
@@ -146,8 +145,7 @@ void CardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const 
     const bool marked = index.data(CardRole::Marked).toBool();
     const double markW = marked ? 58 : 0;
     const QString shownTitle = tfm.elidedText(title, Qt::ElideRight, int(textW - markW));
-    p->drawText(QRectF(textX, y, textW, lineH), Qt::AlignVCenter | Qt::AlignLeading,
-                isolateLtrRuns(shownTitle));
+    p->drawText(QRectF(textX, y, textW, lineH), Qt::AlignVCenter | Qt::AlignLeading, shownTitle);
     if (marked) {
         const double tw = tfm.horizontalAdvance(shownTitle) + 6;
         const QRectF m =
