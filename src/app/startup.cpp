@@ -8,12 +8,14 @@
 #include "app/demo_shot.h"
 #include "data/app_store.h"
 #include "data/reps/rep_tracker.h"
+#include "data/tovrix/tovrix_sync.h"
 #include "platform/bluetooth_link.h"
 #include "platform/clock.h"
 #include "platform/file_dialogs.h"
 #include "platform/map_tiles.h"
 #include "platform/preferences.h"
 #include "platform/print_dialog.h"
+#include "platform/secure_storage.h"
 #include "platform/url_launcher.h"
 #include "print/printer.h"
 #include "screens/app_context.h"
@@ -38,7 +40,7 @@ QCoro::Task<bool> loadStore(AppStore& store, Preferences& prefs, bool demo) {
     co_return demo && (!hadDocument || badDocuments(prefs) > badBefore);
 }
 
-Application::Application() = default;
+Application::Application(std::unique_ptr<SecureStorage> secrets) : secrets_(std::move(secrets)) {}
 BirsaApp* Application::root() const {
     return root_;
 }
@@ -46,6 +48,9 @@ Application::~Application() {
     // The view goes first: screens hold references to the store and the services.
     delete root_;
     if (reps_) reps_->dispose();
+    // The online link stops its timers and lets go of the store before the store goes; it saves
+    // nothing here, every operation has already saved what it changed.
+    if (tovrix_) tovrix_->dispose();
 }
 
 QCoro::Task<bool> Application::start(QWidget* host, StartConfig config) {
@@ -70,7 +75,11 @@ QCoro::Task<bool> Application::start(QWidget* host, StartConfig config) {
     // Map tiles are kept with the profile, so another profile starts with none.
     tiles_ = std::make_unique<TileLoader>(
         TileSourceConfig::fromPreferences(*prefs_, QDir(folder).filePath(QStringLiteral("tiles"))));
-    // 3. the online link and its first sync: joined here once it exists.
+    // 3. the online link: loaded, then started without waiting for its first sync
+    if (!secrets_) secrets_ = std::make_unique<QtSecureStorage>();
+    tovrix_ = std::make_unique<TovrixSync>(*store_, *prefs_, *secrets_, *clock_);
+    co_await tovrix_->load();
+    tovrix_->start();
 
     // 4. the demo palette, in memory only: saved with whatever commits next
     if (demo.theme) store_->settings.themeIndex = std::clamp<qint64>(*demo.theme, 0, 3);
@@ -96,6 +105,7 @@ QCoro::Task<bool> Application::start(QWidget* host, StartConfig config) {
     ctx_->demoShot = demo.shot;
     ctx_->demoSeeded = seeded;
     ctx_->tiles = tiles_.get();
+    ctx_->tovrix = tovrix_.get();
     root_ = new BirsaApp(*ctx_, host);
     if (!host->layout()) {
         auto* layout = new QVBoxLayout(host);

@@ -16,6 +16,8 @@ class FileDialogs;
 class PrintDialog;
 class PrintService;
 class RepTracker;
+class SecureStorage;
+class TovrixSync;
 class Preferences;
 class TileLoader;
 class UrlLauncher;
@@ -34,7 +36,8 @@ QCoro::Task<bool> loadStore(AppStore& store, Preferences& prefs, bool demo);
 // the start-up: preferences, store, services, then the view.
 class Application {
   public:
-    Application();
+    // Tests hand in their own secret store; the desktop's keyring otherwise.
+    explicit Application(std::unique_ptr<SecureStorage> secrets = {});
     ~Application();
 
     // Loads the store (and the services that exist), applies the demo option and builds the
@@ -43,6 +46,7 @@ class Application {
 
     AppStore* store() const { return store_.get(); }
     PrintService* printService() const { return print_.get(); }
+    TovrixSync* tovrix() const { return tovrix_.get(); }
     BirsaApp* root() const;
 
   private:
@@ -56,6 +60,8 @@ class Application {
     std::unique_ptr<FileDialogs> files_;
     std::unique_ptr<TileLoader> tiles_;
     std::unique_ptr<RepTracker> reps_;
+    std::unique_ptr<SecureStorage> secrets_;
+    std::unique_ptr<TovrixSync> tovrix_;
     std::unique_ptr<AppContext> ctx_;
     QPointer<BirsaApp> root_;
 };

@@ -12,6 +12,7 @@ class UrlLauncher;
 class PrintService;
 class RepTracker;
 class TileLoader;
+class TovrixSync;
 
 // The app-wide objects every screen may use, made once at start and handed to each screen
 // when it is built. Tests build one over a fixture store.
@@ -28,6 +29,7 @@ struct AppContext {
     bool demoSeeded = false;
     // Where maps get their tiles; absent: maps show their plain background.
     TileLoader* tiles = nullptr;
+    TovrixSync* tovrix = nullptr;  // the online link's engine; absent in screen tests that need none
 };
 
 }  // namespace zv

@@ -11,6 +11,8 @@
 #include "app/birsa_app.h"
 #include "app/demo_shot.h"
 #include "app/startup.h"
+#include "data/tovrix/tovrix_sync.h"
+#include "platform/secure_storage.h"
 #include "screens/shell/home_shell.h"
 #include "screens/shell/login_screen.h"
 #include "screens/shell/setup_screen.h"
@@ -239,6 +241,31 @@ TEST_F(StartupTest, TheDemoOptionSignsTheFirstManagerInOnItsTab) {
     EXPECT_EQ(app.store()->currentCashier->name, QStringLiteral("أحمد"));
     EXPECT_EQ(root->home(), Home::Shell);
     EXPECT_EQ(root->findChild<HomeShell*>()->selectedTab(), 1);
+}
+
+}  // namespace
+}  // namespace zv
+
+namespace zv {
+namespace {
+
+// The online link is made at start over the loaded store, loads its saved state (writing it on a
+// first start) and polls only once the shop is linked; it lets go of the store at exit.
+TEST_F(StartupTest, TheOnlineLinkIsLoadedAndStartedOnce) {
+    {
+        auto secrets = std::make_unique<MemorySecureStorage>();
+        secrets->secrets[SecureTokenVault::kSecretKey] = "tvx_saved_token_42";
+        Application app(std::move(secrets));
+        ASSERT_NE(start(app, ""), nullptr);
+        ASSERT_NE(app.tovrix(), nullptr);
+        EXPECT_EQ(app.tovrix()->token, "tvx_saved_token_42");
+        EXPECT_TRUE(app.tovrix()->configured());
+        EXPECT_FALSE(app.tovrix()->pollActive());  // never connected: nothing polls
+    }
+    FilePreferences prefs(profile.path());
+    const auto state = prefs.getString(QString::fromLatin1(TovrixSync::kStateKey));
+    ASSERT_TRUE(state);
+    EXPECT_FALSE(state->contains("tvx_saved_token_42"));
 }
 
 }  // namespace

@@ -121,8 +121,9 @@ void FakeTovrix::onData(QTcpSocket* socket) {
 }
 
 void FakeTovrix::handle(QTcpSocket* socket, const FakeRequest& request) {
+    const QString target = request.path + u'?' + request.query.toString(QUrl::FullyDecoded);
     for (auto it = faults.begin(); it != faults.end(); ++it) {
-        if (!request.path.contains(it->pathContains)) continue;
+        if (!target.contains(it->pathContains)) continue;
         const FaultRule rule = *it;
         if (--it->times <= 0) faults.erase(it);
         switch (rule.fault) {
@@ -166,16 +167,26 @@ void FakeTovrix::write(QTcpSocket* socket, const FakeReply& reply, bool truncate
     if (truncate) socket->disconnectFromHost();
 }
 
-QByteArray FakeTovrix::linkTo(const QString& path, int offset) const {
+// The page key carries the listing's filter, as a cursor-paged platform does.
+QByteArray FakeTovrix::linkTo(const QString& path, int offset, const QString& since) const {
     return "<" + baseUrl().toUtf8() + "/api/v1" + path.toUtf8() + "?limit=250&page_info=o" +
-           QByteArray::number(offset) + ">; rel=\"next\"";
+           QByteArray::number(offset) + "." +
+           since.toUtf8().toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals) +
+           ">; rel=\"next\"";
+}
+
+QString FakeTovrix::since(const FakeRequest& r) {
+    const QString info = r.query1("page_info");
+    if (info.isEmpty()) return r.query1("updated_at_min");
+    return QString::fromUtf8(
+        QByteArray::fromBase64(info.section(u'.', 1).toLatin1(), QByteArray::Base64UrlEncoding));
 }
 
 FakeReply FakeTovrix::page(const QString& path, const char* member, const std::vector<Json>& all,
                            const FakeRequest& r) {
     int offset = 0;
     const QString info = r.query1("page_info");
-    if (!info.isEmpty()) offset = info.mid(1).toInt();
+    if (!info.isEmpty()) offset = info.section(u'.', 0, 0).mid(1).toInt();
     const int size = std::min(pageSize, std::max(1, r.query1("limit").toInt()));
     FakeReply reply;
     Json list = Json::array();
@@ -183,7 +194,7 @@ FakeReply FakeTovrix::page(const QString& path, const char* member, const std::v
     reply.body = Json{{member, list}};
     if (offset + size < int(all.size()))
         reply.headers.append({"Link", "<" + baseUrl().toUtf8() + "/api/v1" + path.toUtf8() +
-                                          ">; rel=\"previous\", " + linkTo(path, offset + size)});
+                                          ">; rel=\"previous\", " + linkTo(path, offset + size, since(r))});
     return reply;
 }
 
@@ -269,12 +280,12 @@ FakeReply FakeTovrix::route(const FakeRequest& r) {
     }
     if (path == u"/orders.json") {
         std::vector<Json> all;
-        const QString since = r.query1("updated_at_min");
-        const QDateTime min = QDateTime::fromString(since, Qt::ISODateWithMs);
+        const QString from = since(r);
+        const QDateTime min = QDateTime::fromString(from, Qt::ISODateWithMs);
         for (const auto& o : orders) {
             const QDateTime at =
                 QDateTime::fromString(text(o.value("updated_at", Json(""))), Qt::ISODateWithMs);
-            if (since.isEmpty() || !at.isValid() || at >= min) all.push_back(o);
+            if (from.isEmpty() || !at.isValid() || at >= min) all.push_back(o);
         }
         return page(path, "orders", all, r);
     }

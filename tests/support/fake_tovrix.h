@@ -50,7 +50,7 @@ enum class Fault {
 };
 
 struct FaultRule {
-    QString pathContains;  // empty: every request
+    QString pathContains;  // matched against the path and the query; empty: every request
     Fault fault = Fault::Status;
     FakeReply reply;
     int times = 1;
@@ -100,6 +100,7 @@ class FakeTovrix : public QObject {
     void refuse(const QString& pathContains, int status, Json body = Json::object(), int times = 1,
                 QList<std::pair<QByteArray, QByteArray>> headers = {});
     std::vector<FakeRequest> requests;
+    static QString since(const FakeRequest& r);  // the orders' filter, also from a page key
     int count(const QString& pathContains, const QByteArray& method = {}) const;
     std::vector<const FakeRequest*> find(const QString& pathContains, const QByteArray& method = {}) const;
 
@@ -108,7 +109,7 @@ class FakeTovrix : public QObject {
     void handle(QTcpSocket* socket, const FakeRequest& request);
     FakeReply route(const FakeRequest& request);
     void write(QTcpSocket* socket, const FakeReply& reply, bool truncate = false);
-    QByteArray linkTo(const QString& path, int offset) const;
+    QByteArray linkTo(const QString& path, int offset, const QString& since) const;
     FakeReply page(const QString& path, const char* member, const std::vector<Json>& all,
                    const FakeRequest& r);
     Json productJson(const FakeProduct& p) const;

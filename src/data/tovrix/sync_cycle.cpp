@@ -20,6 +20,7 @@ void TovrixSync::stop() {
 void TovrixSync::dispose() {
     stop();
     QObject::disconnect(storeListener_);
+    if (client_) client_->abandon();
     dropClient();
 }
 

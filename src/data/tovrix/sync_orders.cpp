@@ -210,8 +210,10 @@ QCoro::Task<int> TovrixSync::pullOrders() {
     if (!configured()) co_return 0;
     auto c = client();
     const std::optional<DateTime> before = ordersCursor;
-    const TovrixList listing =
-        co_await c->orders(before ? std::optional<QDateTime>(before->toQt()) : std::optional<QDateTime>());
+    // Named, not a conditional inside the co_await: GCC 12 destroys such temporaries twice.
+    std::optional<QDateTime> since;
+    if (before) since = before->toQt();
+    const TovrixList listing = co_await c->orders(since);
     const std::optional<QDateTime> server = c->serverTime;
     std::optional<DateTime> cursor = before;
     const ReverseLinks reverse = _reverseLinks();

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <cmath>
+#include <coroutine>
 
 namespace zv {
 
@@ -285,6 +286,7 @@ QCoro::Task<TovrixClient::Answer> TovrixClient::send(QByteArray method, QUrl url
         timer.start(requestTimeout);
         co_await reply.get();
         timer.stop();
+        if (abandoned_) co_await std::suspend_always{};
 
         const auto netError = reply->error();
         const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -327,6 +329,7 @@ QCoro::Task<TovrixClient::Answer> TovrixClient::send(QByteArray method, QUrl url
         }
         waits.push_back(wait);
         co_await wait_(wait);
+        if (abandoned_) co_await std::suspend_always{};
     }
 }
 
@@ -490,8 +493,9 @@ QCoro::Task<Json> TovrixClient::order(const QString& id) {
 QCoro::Task<Json> TovrixClient::orderAction(QString id, QString action, const std::optional<Json>& body) {
     const QString path =
         QStringLiteral("/orders/") + segment(id) + u'/' + segment(action) + QStringLiteral(".json");
-    const Answer a =
-        co_await send(QByteArray("POST"), uri(path), body ? *body : Json::object(), Resend::OnlyUnsent);
+    // Named, not a conditional inside the co_await: GCC 12 destroys such temporaries twice.
+    const Json sent = body ? *body : Json::object();
+    const Answer a = co_await send(QByteArray("POST"), uri(path), sent, Resend::OnlyUnsent);
     const Json j = json(a);
     auto it = j.find("order");
     if (it != j.end() && it->is_object()) co_return *it;

@@ -87,6 +87,9 @@ class TovrixClient {
     static std::optional<QDateTime> parseServerTime(const QHash<QByteArray, QByteArray>& headers);
 
     void close();
+    // The engine that made the client is going away: a request still in flight never reports back,
+    // so nothing resumes into an object that no longer exists.
+    void abandon() { abandoned_ = true; }
     QString scrub(const QString& text) const;
 
     QString baseUrl() const { return base_; }
@@ -131,6 +134,7 @@ class TovrixClient {
     QString base_;
     QString token_;
     WaitFn wait_;
+    bool abandoned_ = false;
     std::unique_ptr<QNetworkAccessManager> net_;
 };
 

@@ -222,7 +222,7 @@ TEST_F(ClientTest, ListsFollowTheLinkHeader) {
     const auto pages = fake.find("/products.json");
     ASSERT_EQ(pages.size(), 3u);
     EXPECT_EQ(pages[0]->query.toString(), "limit=250");
-    EXPECT_EQ(pages[1]->query.toString(), "limit=250&page_info=o3");
+    EXPECT_TRUE(pages[1]->query.toString().startsWith("limit=250&page_info=o3."));
 
     wait(client->orders(QDateTime(QDate(2026, 3, 1), QTime(8, 0, 0, 5), Qt::UTC)));
     EXPECT_EQ(fake.requests.back().query.toString(QUrl::FullyDecoded),
