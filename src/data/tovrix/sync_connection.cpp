@@ -3,13 +3,7 @@
 
 namespace zv {
 
-namespace {
-QString textOf(const Json& v) {
-    if (v.is_null()) return {};
-    if (v.is_string()) return qs(v.get<std::string>());
-    return qs(v.dump());
-}
-}  // namespace
+namespace {}  // namespace
 
 QCoro::Task<void> TovrixSync::saveConnection(QString newToken, QString newBaseUrl) {
     const QString url = TovrixClient::normalizeBaseUrl(
@@ -36,7 +30,7 @@ QCoro::Task<Json> TovrixSync::testConnection() {
     try {
         auto c = client();
         shop = co_await c->shop();
-        const QString id = textOf(shop.value("id", Json(nullptr)));
+        const QString id = jsonText(shop.value("id", Json(nullptr)));
         if (!shopId.isEmpty() && shopId != id) {
             links.clear();
             queue.clear();
@@ -47,8 +41,8 @@ QCoro::Task<Json> TovrixSync::testConnection() {
             _log(QStringLiteral("المفتاح ده لمتجر تاني — اتمسح ربط المنتجات القديم"));
         }
         shopId = id;
-        shopName = textOf(shop.value("name", Json(nullptr)));
-        currency = textOf(shop.value("currency", Json(nullptr))).trimmed();
+        shopName = jsonText(shop.value("name", Json(nullptr)));
+        currency = jsonText(shop.value("currency", Json(nullptr))).trimmed();
         if (!connectedAt) connectedAt = c->serverTime ? DateTime::fromQt(*c->serverTime) : now();
         if (!ordersCursor) ordersCursor = connectedAt;
         const Json* list = nullptr;
@@ -59,7 +53,7 @@ QCoro::Task<Json> TovrixSync::testConnection() {
             }
         if (list) {
             QStringList s;
-            for (const auto& e : *list) s << textOf(e.is_object() ? e.value("handle", Json(nullptr)) : e);
+            for (const auto& e : *list) s << jsonText(e.is_object() ? e.value("handle", Json(nullptr)) : e);
             scopes = s;
         } else {
             std::optional<TovrixException> refused;

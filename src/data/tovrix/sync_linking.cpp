@@ -6,14 +6,6 @@
 namespace zv {
 
 namespace {
-QString quoted(const QString& name) {
-    return QStringLiteral("«") + name + QStringLiteral("»");
-}
-QString textOf(const Json& v) {
-    if (v.is_null()) return {};
-    if (v.is_string()) return qs(v.get<std::string>());
-    return qs(v.dump());
-}
 QString pairKey(const QString& product, const std::optional<QString>& variant) {
     return product + u'\n' + variant.value_or(QStringLiteral("\x01"));
 }
@@ -77,14 +69,14 @@ void TovrixSync::_linked(const Product& product) {
 
 void TovrixSync::_createdLink(const Product& product, const Json& online, std::optional<qint64> sentStock) {
     TovrixLink link;
-    link.productId = textOf(online.value("id", Json(nullptr)));
+    link.productId = jsonText(online.value("id", Json(nullptr)));
     const auto variants = variantsOf(online);
-    if (variants.size() == 1) link.variantId = textOf(variants[0]->value("id", Json(nullptr)));
+    if (variants.size() == 1) link.variantId = jsonText(variants[0]->value("id", Json(nullptr)));
     links.set(product.id, link);
     // What the creation carried, not the stock now: a sale made meanwhile is pushed as a change.
     if (syncStock && sentStock) pushed.set(product.id, *sentStock);
     _linked(product);
-    _log(quoted(product.name) + QStringLiteral(" اترفع على المتجر"));
+    _log(quotedName(product.name) + QStringLiteral(" اترفع على المتجر"));
 }
 
 QCoro::Task<TovrixSync::LinkCounts> TovrixSync::linkSelected() {
@@ -114,20 +106,20 @@ QCoro::Task<TovrixSync::LinkCounts> TovrixSync::linkSelected() {
         };
         QHash<QString, Entry> index;
         auto put = [&](const Json& v, const Entry& e) {
-            const QString key = _norm(textOf(v));
+            const QString key = _norm(jsonText(v));
             if (!key.isEmpty() && !index.contains(key)) index.insert(key, e);
         };
         for (const Json& p : online) {
-            const QString pid = textOf(p.value("id", Json(nullptr)));
+            const QString pid = jsonText(p.value("id", Json(nullptr)));
             const auto variants = variantsOf(p);
             for (const Json* v : variants) {
-                const Entry e{pid, textOf(v->value("id", Json(nullptr))), variants.size()};
+                const Entry e{pid, jsonText(v->value("id", Json(nullptr))), variants.size()};
                 put(v->value("sku", Json(nullptr)), e);
                 put(v->value("barcode", Json(nullptr)), e);
             }
             const Entry own{pid,
                             variants.size() == 1
-                                ? std::optional<QString>(textOf(variants[0]->value("id", Json(nullptr))))
+                                ? std::optional<QString>(jsonText(variants[0]->value("id", Json(nullptr))))
                                 : std::nullopt,
                             variants.size()};
             put(p.value("sku", Json(nullptr)), own);
@@ -145,15 +137,16 @@ QCoro::Task<TovrixSync::LinkCounts> TovrixSync::linkSelected() {
                 continue;
             }
             if (!it->variant && it->variants > 1) {
-                _log(quoted(product->name) + QStringLiteral(": الباركود مطابق لمنتج أونلاين ليه أكتر من نوع "
-                                                            "— حط الباركود على النوع نفسه في Tovrix"),
+                _log(quotedName(product->name) +
+                         QStringLiteral(": الباركود مطابق لمنتج أونلاين ليه أكتر من نوع "
+                                        "— حط الباركود على النوع نفسه في Tovrix"),
                      true);
                 ++counts.skipped;
                 continue;
             }
             const QString pair = pairKey(it->product, it->variant);
             if (taken.contains(pair)) {
-                _log(quoted(product->name) +
+                _log(quotedName(product->name) +
                          QStringLiteral(": المنتج الأونلاين ده مربوط بصنف تاني بنفس الباركود"),
                      true);
                 ++counts.skipped;
@@ -162,7 +155,7 @@ QCoro::Task<TovrixSync::LinkCounts> TovrixSync::linkSelected() {
             taken.insert(pair);
             links.set(product->id, TovrixLink{it->product, it->variant, true});
             _linked(*product);
-            _log(quoted(product->name) + QStringLiteral(" اتربط بمنتج موجود أونلاين (SKU ") +
+            _log(quotedName(product->name) + QStringLiteral(" اتربط بمنتج موجود أونلاين (SKU ") +
                  product->barcode + u')');
             ++counts.linked;
         }
@@ -183,7 +176,7 @@ QCoro::Task<TovrixSync::LinkCounts> TovrixSync::linkSelected() {
                 refused = e;
             }
             if (refused) {
-                _log(quoted(product->name) + QStringLiteral(": ") + refused->message, true);
+                _log(quotedName(product->name) + QStringLiteral(": ") + refused->message, true);
                 ++counts.skipped;
             }
             co_await _save();
@@ -220,7 +213,7 @@ QCoro::Task<TovrixSync::LinkCounts> TovrixSync::linkSelected() {
                                              : std::nullopt);
                             ++counts.created;
                         } else {
-                            _log(quoted(product->name) + QStringLiteral(": ") +
+                            _log(quotedName(product->name) + QStringLiteral(": ") +
                                      item.errors.value_or(QString()),
                                  true);
                             ++counts.skipped;

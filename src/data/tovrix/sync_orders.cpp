@@ -21,11 +21,6 @@ const Json& either(const Json& o, std::initializer_list<const char*> keys) {
         if (const Json& v = member(o, k); !v.is_null()) return v;
     return kNull;
 }
-QString textOf(const Json& v) {
-    if (v.is_null()) return {};
-    if (v.is_string()) return qs(v.get<std::string>());
-    return qs(v.dump());
-}
 const Json& objectOr(const Json& o, const char* key) {
     static const Json empty = Json::object();
     const Json& v = member(o, key);
@@ -34,7 +29,7 @@ const Json& objectOr(const Json& o, const char* key) {
 // A number given as a number or as text; 0 when it cannot be read.
 double number(const Json& v) {
     if (v.is_number()) return v.get<double>();
-    const QString t = textOf(v).trimmed();
+    const QString t = jsonText(v).trimmed();
     bool ok = false;
     const qint64 i = t.toLongLong(&ok);
     if (ok) return double(i);
@@ -43,11 +38,11 @@ double number(const Json& v) {
 }
 std::optional<DateTime> timeOf(const Json& v) {
     if (v.is_null()) return std::nullopt;
-    return DateTime::parseIso(textOf(v));
+    return DateTime::parseIso(jsonText(v));
 }
 QString localStatus(const Json& order) {
     if (!member(order, "cancelled_at").is_null()) return OrderStatus::cancelled;
-    const QString s = textOf(member(order, "status")).toLower();
+    const QString s = jsonText(member(order, "status")).toLower();
     if (s == u"confirmed" || s == u"processing") return OrderStatus::preparing;
     if (s == u"shipped") return OrderStatus::delivering;
     if (s == u"delivered") return OrderStatus::delivered;
@@ -81,28 +76,28 @@ std::optional<OnlineOrder> TovrixSync::_orderFrom(const Json& o, const ReverseLi
     const Json& ship = objectOr(o, "shipping_address");
     const Json& customer = objectOr(o, "customer");
 
-    QString name = textOf(member(ship, "name"));
+    QString name = jsonText(member(ship, "name"));
     if (member(ship, "name").is_null()) {
-        name = textOf(member(customer, "name"));
+        name = jsonText(member(customer, "name"));
         if (member(customer, "name").is_null())
-            name = textOf(member(customer, "first_name")) + u' ' + textOf(member(customer, "last_name"));
+            name = jsonText(member(customer, "first_name")) + u' ' + jsonText(member(customer, "last_name"));
     }
     name = name.trimmed();
     order.customerName = name.isEmpty() ? QStringLiteral("عميل أونلاين") : name;
-    order.phone = textOf(either(o, {"phone"}));
-    if (member(o, "phone").is_null()) order.phone = textOf(member(ship, "phone"));
+    order.phone = jsonText(either(o, {"phone"}));
+    if (member(o, "phone").is_null()) order.phone = jsonText(member(ship, "phone"));
     if (member(o, "phone").is_null() && member(ship, "phone").is_null())
-        order.phone = textOf(member(customer, "phone"));
+        order.phone = jsonText(member(customer, "phone"));
 
     QStringList parts;
     for (const Json* v :
          {&either(ship, {"address1", "address"}), &member(ship, "city"),
           &either(ship, {"province", "region"}), &either(ship, {"country_code", "country"})}) {
-        const QString t = textOf(*v);
+        const QString t = jsonText(*v);
         if (!v->is_null() && !t.trimmed().isEmpty()) parts << t;
     }
     order.address = parts.join(QStringLiteral("، "));
-    order.note = textOf(member(o, "note"));
+    order.note = jsonText(member(o, "note"));
 
     const Json& items = either(o, {"line_items", "items"});
     if (!items.is_null() && !items.is_array()) throw ReadError("the order's lines are not a list");
@@ -112,21 +107,21 @@ std::optional<OnlineOrder> TovrixSync::_orderFrom(const Json& o, const ReverseLi
             const Json& pid = member(e, "product_id");
             const Json& vid = member(e, "variant_id");
             QString localId;
-            if (!vid.is_null()) localId = reverse.value(QStringLiteral("v:") + textOf(vid));
+            if (!vid.is_null()) localId = reverse.value(QStringLiteral("v:") + jsonText(vid));
             if (localId.isEmpty() && !pid.is_null())
-                localId = reverse.value(QStringLiteral("p:") + textOf(pid));
+                localId = reverse.value(QStringLiteral("p:") + jsonText(pid));
             const auto product = localId.isEmpty() ? nullptr : store_.productById(localId);
             Line line;
-            line.productId = !localId.isEmpty()
-                                 ? localId
-                                 : QStringLiteral("tovrix:") + textOf(pid.is_null() ? member(e, "id") : pid);
+            line.productId = !localId.isEmpty() ? localId
+                                                : QStringLiteral("tovrix:") +
+                                                      jsonText(pid.is_null() ? member(e, "id") : pid);
             if (product) {
                 line.name = product->name;
                 line.cost = product->cost;
             } else {
                 line.name =
-                    member(e, "title").is_null() ? QStringLiteral("منتج") : textOf(member(e, "title"));
-                const QString variant = textOf(member(e, "variant_title")).trimmed();
+                    member(e, "title").is_null() ? QStringLiteral("منتج") : jsonText(member(e, "title"));
+                const QString variant = jsonText(member(e, "variant_title")).trimmed();
                 if (!variant.isEmpty() && variant != u"Default") line.name += QStringLiteral(" - ") + variant;
             }
             line.qty = number(either(e, {"quantity", "qty"}));
@@ -137,19 +132,19 @@ std::optional<OnlineOrder> TovrixSync::_orderFrom(const Json& o, const ReverseLi
     order.date = timeOf(member(o, "created_at")).value_or(now());
     order.status = localStatus(o);
     order.source = QStringLiteral("tovrix");
-    order.externalId = textOf(member(o, "id"));
-    order.code = textOf(either(o, {"order_number", "code", "name"})).remove(u'#');
+    order.externalId = jsonText(member(o, "id"));
+    order.code = jsonText(either(o, {"order_number", "code", "name"})).remove(u'#');
     bool ok = false;
     const int n = order.code.toInt(&ok);
     order.number = ok ? n : 0;
-    order.currency = textOf(member(o, "currency")).trimmed();
-    order.paymentStatus = textOf(either(o, {"payment_status", "financial_status"}));
+    order.currency = jsonText(member(o, "currency")).trimmed();
+    order.paymentStatus = jsonText(either(o, {"payment_status", "financial_status"}));
     const Json& gateways = member(o, "payment_gateway_names");
     if (!gateways.is_null() && !gateways.is_array()) throw ReadError("the payment gateways are not a list");
     if (gateways.is_array() && !gateways.empty())
-        order.gateway = textOf(gateways[0]);
+        order.gateway = jsonText(gateways[0]);
     else
-        order.gateway = textOf(member(o, "payment_method"));
+        order.gateway = jsonText(member(o, "payment_method"));
     order.shipping = number(either(o, {"total_shipping_price", "shipping_fee"}));
     order.discount = number(either(o, {"total_discounts", "discount"}));
     return order;

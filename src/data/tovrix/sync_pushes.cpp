@@ -4,11 +4,9 @@
 namespace zv {
 
 namespace {
-QString quoted(const QString& name) {
-    return QStringLiteral("«") + name + QStringLiteral("»");
-}
 QString stockLine(const QString& name, qint64 value) {
-    return QStringLiteral("مخزون ") + quoted(name) + QStringLiteral(" أونلاين = ") + QString::number(value);
+    return QStringLiteral("مخزون ") + quotedName(name) + QStringLiteral(" أونلاين = ") +
+           QString::number(value);
 }
 }  // namespace
 
@@ -36,8 +34,9 @@ QCoro::Task<void> TovrixSync::_run(SyncJob job) {
     if (!(link->variantId && link->matched)) fields["price"] = product->price;
     fields["status"] = isSelected ? "active" : "draft";
     co_await c->updateProduct(link->productId, fields);
-    _log(isSelected ? QStringLiteral("بيانات ") + quoted(product->name) + QStringLiteral(" اتحدثت أونلاين")
-                    : quoted(product->name) + QStringLiteral(" اتخفى من المتجر"));
+    _log(isSelected
+             ? QStringLiteral("بيانات ") + quotedName(product->name) + QStringLiteral(" اتحدثت أونلاين")
+             : quotedName(product->name) + QStringLiteral(" اتخفى من المتجر"));
 }
 
 QCoro::Task<void> TovrixSync::_pushStock(QString id, std::shared_ptr<Product> product, TovrixLink link,
@@ -68,8 +67,9 @@ QCoro::Task<void> TovrixSync::_pushStock(QString id, std::shared_ptr<Product> pr
         if (!refused) {
             supportsAdjust = true;
             pushed.set(id, target);
-            QString line = QStringLiteral("مخزون ") + quoted(product->name) + QStringLiteral(" أونلاين ") +
-                           (diff >= 1 ? QStringLiteral("+") : QString()) + QString::number(diff);
+            QString line = QStringLiteral("مخزون ") + quotedName(product->name) +
+                           QStringLiteral(" أونلاين ") + (diff >= 1 ? QStringLiteral("+") : QString()) +
+                           QString::number(diff);
             if (online && *online != target)
                 line += QStringLiteral(" (أونلاين دلوقتي ") + QString::number(*online) +
                         QStringLiteral(" — فيه طلبات لسه هتتسحب)");
@@ -116,7 +116,7 @@ QCoro::Task<void> TovrixSync::_pushStock(QString id, std::shared_ptr<Product> pr
 
 QCoro::Task<qint64> TovrixSync::_resyncStock(std::shared_ptr<Product> product, TovrixLink link,
                                              std::optional<qint64> available) {
-    QString line = quoted(product->name) + QStringLiteral(": الرصيد أونلاين اتغير");
+    QString line = quotedName(product->name) + QStringLiteral(": الرصيد أونلاين اتغير");
     if (available) line += QStringLiteral(" (أونلاين ") + QString::number(*available) + u')';
     _log(line + QStringLiteral(" — بنسحب الطلبات الأول"), true);
     // Orders not yet imported reach the local stock first, so the figure set below holds them.

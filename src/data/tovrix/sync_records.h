@@ -14,6 +14,18 @@
 
 namespace zv {
 
+// A platform value as text: a text as it is, any other value as compact JSON, null as "".
+inline QString jsonText(const Json& v) {
+    if (v.is_null()) return {};
+    if (v.is_string()) return qs(v.get<std::string>());
+    return qs(v.dump());
+}
+
+// A product's name as the link's log quotes it.
+inline QString quotedName(const QString& name) {
+    return QStringLiteral("«") + name + QStringLiteral("»");
+}
+
 struct TovrixLink {
     QString productId;
     std::optional<QString> variantId;

@@ -119,9 +119,6 @@ Json TovrixSync::_toJson() const {
 }
 
 namespace {
-QString textForm(const Json& v) {
-    return v.is_string() ? qs(v.get<std::string>()) : qs(v.dump());
-}
 std::optional<DateTime> timeOpt(const Json& o, const char* key) {
     auto it = o.find(key);
     if (it == o.end() || it->is_null() || !it->is_string()) return std::nullopt;
@@ -167,7 +164,7 @@ void TovrixSync::_fromJson(const Json& o) {
     selected.clear();
     guard([&] {
         if (const Json* a = arrayAt("selected"))
-            for (const auto& v : *a) selected.insert(textForm(v));
+            for (const auto& v : *a) selected.insert(jsonText(v));
     });
     queue.clear();
     guard([&] {
@@ -194,7 +191,7 @@ void TovrixSync::_fromJson(const Json& o) {
     sigs.clear();
     guard([&] {
         if (const Json* m = objectAt("sigs"))
-            for (const auto& [id, v] : m->items()) sigs.set(qs(id), textForm(v));
+            for (const auto& [id, v] : m->items()) sigs.set(qs(id), jsonText(v));
     });
     ordersCursor = timeOpt(o, "ordersCursor");
     auto flag = [&](const char* key) -> std::optional<bool> {
@@ -208,7 +205,7 @@ void TovrixSync::_fromJson(const Json& o) {
     guard([&] {
         if (const Json* a = arrayAt("scopes")) {
             QStringList list;
-            for (const auto& v : *a) list << textForm(v);
+            for (const auto& v : *a) list << jsonText(v);
             scopes = list;
         }
     });
@@ -230,7 +227,7 @@ QCoro::Task<void> TovrixSync::load() {
         const std::string raw = text->toStdString();
         const Json doc = Json::parse(raw, nullptr, false);
         if (!doc.is_discarded() && doc.is_object()) {
-            if (auto it = doc.find("token"); it != doc.end() && !it->is_null()) legacyToken = textForm(*it);
+            if (auto it = doc.find("token"); it != doc.end() && !it->is_null()) legacyToken = jsonText(*it);
             _fromJson(doc);
         } else {
             keepUnread_ = true;
