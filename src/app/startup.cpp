@@ -40,6 +40,7 @@ QCoro::Task<bool> loadStore(AppStore& store, Preferences& prefs, bool demo) {
     co_return demo && (!hadDocument || badDocuments(prefs) > badBefore);
 }
 
+Application::Application() = default;
 Application::Application(std::unique_ptr<SecureStorage> secrets) : secrets_(std::move(secrets)) {}
 BirsaApp* Application::root() const {
     return root_;

@@ -37,7 +37,8 @@ QCoro::Task<bool> loadStore(AppStore& store, Preferences& prefs, bool demo);
 class Application {
   public:
     // Tests hand in their own secret store; the desktop's keyring otherwise.
-    explicit Application(std::unique_ptr<SecureStorage> secrets = {});
+    Application();
+    explicit Application(std::unique_ptr<SecureStorage> secrets);
     ~Application();
 
     // Loads the store (and the services that exist), applies the demo option and builds the
