@@ -13,6 +13,7 @@
 #include "screens/devices/installments_screen.h"
 #include "screens/devices/repairs_screen.h"
 #include "screens/devices/used_screen.h"
+#include "screens/money/wallets_screen.h"
 #include "screens/parties/parties_screen.h"
 #include "screens/reps/reps_map_screen.h"
 #include "screens/reps/reps_screen.h"
@@ -94,6 +95,7 @@ MoreScreenFactory moreScreenFactory(MoreTarget target) {
         case MoreTarget::UsedBuys:
             return [](AppContext& ctx) -> QWidget* { return new UsedBuysScreen(ctx); };
         case MoreTarget::Wallets:
+            return [](AppContext& ctx) -> QWidget* { return new WalletsScreen(ctx); };
         case MoreTarget::OnlineOrders:
         case MoreTarget::OnlineStore:
         case MoreTarget::Suppliers:

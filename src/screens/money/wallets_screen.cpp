@@ -1,0 +1,494 @@
+#include "screens/money/wallets_screen.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "data/app_store.h"
+#include "screens/money/wallet_form_screen.h"
+#include "screens/money/wallet_kit.h"
+#include "screens/money/wallet_tx_sheet.h"
+#include "ui/bidi.h"
+#include "ui/controls.h"
+#include "ui/dialogs.h"
+#include "ui/format.h"
+#include "ui/navigator.h"
+#include "ui/theme.h"
+#include "ui/views.h"
+
+namespace zv {
+
+namespace {
+
+DateTime monthStart(const AppStore& store) {
+    const DateTime today = store.todayStart();
+    return today.addDays(1 - today.date().day());
+}
+
+void clearLayout(QLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        delete item->widget();
+        if (QLayout* l = item->layout()) {
+            clearLayout(l);
+        }
+        delete item;
+    }
+}
+
+QFrame* card(QWidget* parent, const QString& name = {}) {
+    auto* f = new QFrame(parent);
+    if (!name.isEmpty()) f->setObjectName(name);
+    f->setProperty("card", true);
+    f->setStyleSheet(QStringLiteral("QFrame[card=\"true\"] { background: white; border: 1px solid %1; "
+                                    "border-radius: 16px; }")
+                         .arg(colors::border.name()));
+    return f;
+}
+
+// A frame that acts on a tap anywhere on it.
+class TapCard final : public QFrame {
+  public:
+    TapCard(std::function<void()> onTap, QWidget* parent) : QFrame(parent), onTap_(std::move(onTap)) {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+  protected:
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onTap_) onTap_();
+    }
+
+  private:
+    std::function<void()> onTap_;
+};
+
+QLabel* label(const QString& text, int size, int weight, const QColor& color, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    l->setFont(appFont(size, weight));
+    l->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent; border: none;").arg(color.name(QColor::HexArgb)));
+    return l;
+}
+
+void openForm(QWidget* from, AppContext& ctx, std::shared_ptr<Wallet> wallet) {
+    if (auto* nav = Navigator::of(from)) nav->push(new WalletFormScreen(ctx, std::move(wallet)));
+}
+
+// The wallet's card on the overview: head with name, number and balance, the daily limit's use
+// and the quick services.
+QWidget* walletCard(AppContext& ctx, const std::shared_ptr<Wallet>& w, QWidget* page) {
+    const AppStore& store = ctx.store;
+    const QColor color = walletColor(*w);
+    auto* c = new TapCard(
+        [&ctx, w, page] {
+            if (auto* nav = Navigator::of(page)) nav->push(new WalletDetailScreen(ctx, w));
+        },
+        page);
+    c->setObjectName(QStringLiteral("walletCard_") + w->id);
+    c->setStyleSheet(QStringLiteral("QFrame#walletCard_%1 { background: white; border: 1px solid %2; "
+                                    "border-radius: 18px; }")
+                         .arg(w->id, colors::border.name()));
+    auto* col = new QVBoxLayout(c);
+    col->setContentsMargins(0, 0, 0, 10);
+    col->setSpacing(8);
+
+    auto* head = new QFrame(c);
+    head->setObjectName(QStringLiteral("head"));
+    QColor faded = color;
+    faded.setAlphaF(0.78);
+    head->setStyleSheet(QStringLiteral("QFrame#head { border-radius: 18px; background: qlineargradient("
+                                       "x1:0, y1:0, x2:1, y2:0, stop:0 %1, stop:1 %2); }")
+                            .arg(color.name(QColor::HexArgb), faded.name(QColor::HexArgb)));
+    auto* hl = new QHBoxLayout(head);
+    hl->setContentsMargins(14, 12, 14, 12);
+    auto* icon = new QLabel(head);
+    icon->setPixmap(iconPixmap(Icon::Wallet, Qt::white, 26));
+    icon->setStyleSheet(QStringLiteral("background: transparent;"));
+    hl->addWidget(icon);
+    auto* names = new QVBoxLayout();
+    names->setSpacing(0);
+    auto* name = label(w->name, 15, QFont::Bold, Qt::white, head);
+    name->setObjectName(QStringLiteral("name"));
+    names->addWidget(name);
+    QColor dim(255, 255, 255, 200);
+    auto* number = label(ltr(w->number), 12, QFont::Normal, dim, head);
+    number->setObjectName(QStringLiteral("number"));
+    names->addWidget(number);
+    hl->addLayout(names, 1);
+    auto* balance = label(money(store.walletBalance(*w)), 20, QFont::Black, Qt::white, head);
+    balance->setObjectName(QStringLiteral("balance"));
+    hl->addWidget(balance);
+    col->addWidget(head);
+
+    auto* body = new QVBoxLayout();
+    body->setContentsMargins(14, 0, 14, 0);
+    body->setSpacing(6);
+    col->addLayout(body);
+    if (!w->active) {
+        auto* off = label(QStringLiteral("متوقفة"), 13, QFont::Normal, colors::grey, c);
+        off->setObjectName(QStringLiteral("stopped"));
+        body->addWidget(off);
+        return c;
+    }
+    if (w->dailyLimit > 0) {
+        const double used = store.walletUsedToday(*w);
+        auto* text = label(QStringLiteral("الخارج النهارده ") + money(used) + QStringLiteral(" من حد ") +
+                               money(w->dailyLimit),
+                           12, QFont::Normal, colors::grey, c);
+        text->setObjectName(QStringLiteral("usedToday"));
+        body->addWidget(text);
+        const double share = std::clamp(used / w->dailyLimit, 0.0, 1.0);
+        auto* bar = new LimitBar(share, share > 0.85 ? kMoneyRed : color, c);
+        bar->setObjectName(QStringLiteral("limitBar"));
+        body->addWidget(bar);
+    }
+    auto* quick = new QHBoxLayout();
+    quick->setSpacing(4);
+    const std::pair<QString, QString> buttons[] = {
+        {WalletTxKind::send, QStringLiteral("تحويل")},
+        {WalletTxKind::receive, QStringLiteral("سحب")},
+        {WalletTxKind::bill, QStringLiteral("فاتورة")},
+        {WalletTxKind::topup, QStringLiteral("تغذية")},
+    };
+    for (const auto& [kind, text] : buttons) {
+        auto* b = new QToolButton(c);
+        b->setObjectName(QStringLiteral("quick_") + kind);
+        b->setText(text);
+        b->setIcon(makeIcon(*walletKindIcon(kind), color, 20));
+        b->setIconSize(QSize(20, 20));
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        b->setAutoRaise(true);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        QObject::connect(b, &QToolButton::clicked, c,
+                         [&ctx, w, page, kind] { showWalletTxSheet(page, ctx, kind, w); });
+        quick->addWidget(b);
+    }
+    body->addLayout(quick);
+    return c;
+}
+
+}  // namespace
+
+// ---- LimitBar ----
+
+LimitBar::LimitBar(double share, const QColor& color, QWidget* parent)
+    : QWidget(parent), share_(share), color_(color) {
+    setFixedHeight(6);
+}
+
+void LimitBar::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colors::border);
+    p.drawRoundedRect(QRectF(rect()), 4, 4);
+    const double w = width() * share_;
+    if (w <= 0) return;
+    const QRectF fill = layoutDirection() == Qt::RightToLeft ? QRectF(width() - w, 0, w, height())
+                                                             : QRectF(0, 0, w, height());
+    p.setBrush(color_);
+    p.drawRoundedRect(fill, 4, 4);
+}
+
+// ---- WalletTxTile ----
+
+WalletTxTile::WalletTxTile(const AppStore& store, const WalletTx& tx, bool withWallet, QWidget* parent)
+    : QFrame(parent) {
+    setObjectName(QStringLiteral("txTile"));
+    setStyleSheet(
+        QStringLiteral("QFrame#txTile { background: white; border: 1px solid %1; border-radius: 12px; }")
+            .arg(colors::border.name()));
+    const double delta = tx.walletDelta();
+    const QColor color = delta >= 0 ? kMoneyGreen : kMoneyRed;
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(10, 8, 10, 8);
+    auto* circle = new QLabel(this);
+    circle->setFixedSize(36, 36);
+    circle->setAlignment(Qt::AlignCenter);
+    QColor tint = color;
+    tint.setAlphaF(0.10);
+    circle->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 18px; border: none;").arg(tint.name(QColor::HexArgb)));
+    if (auto icon = walletKindIcon(tx.kind)) circle->setPixmap(iconPixmap(*icon, color, 18));
+    row->addWidget(circle);
+
+    auto* texts = new QVBoxLayout();
+    texts->setSpacing(0);
+    auto* title = label(tx.label(), 14, QFont::Bold, colors::text, this);
+    title->setObjectName(QStringLiteral("title"));
+    texts->addWidget(title);
+    QStringList parts{fmtTime(tx.date)};
+    if (withWallet)
+        if (auto w = store.walletById(tx.walletId)) parts << w->name;
+    if (!tx.phone.isEmpty()) parts << ltr(tx.phone);
+    if (!tx.note.isEmpty()) parts << tx.note;
+    if (!tx.by.isEmpty()) parts << tx.by;
+    auto* sub = label(parts.join(QStringLiteral(" • ")), 12, QFont::Normal, colors::grey, this);
+    sub->setObjectName(QStringLiteral("subtitle"));
+    sub->setWordWrap(true);
+    texts->addWidget(sub);
+    row->addLayout(texts, 1);
+
+    auto* end = new QVBoxLayout();
+    end->setSpacing(0);
+    auto* amount = label(ltr(delta >= 0 ? QStringLiteral("+") + qty(delta) : qty(delta)), 15,
+                         QFont::ExtraBold, color, this);
+    amount->setObjectName(QStringLiteral("amount"));
+    amount->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+    end->addWidget(amount);
+    const double profit = tx.feeProfit();
+    if (profit > 0) {
+        auto* fee = label(QStringLiteral("عمولة ") + qty(profit), 11, QFont::Normal, kMoneyPurple, this);
+        fee->setObjectName(QStringLiteral("profit"));
+        fee->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+        end->addWidget(fee);
+    }
+    row->addLayout(end);
+}
+
+// ---- WalletsScreen ----
+
+WalletsScreen::WalletsScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
+    setObjectName(QStringLiteral("walletsScreen"));
+    setProperty("page", true);
+    setAttribute(Qt::WA_StyledBackground);
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    auto* bar = new TopBar(QStringLiteral("المحافظ"), true, this);
+    connect(bar, &TopBar::backClicked, this, [this] {
+        if (auto* nav = Navigator::of(this)) nav->pop();
+    });
+    col->addWidget(bar);
+    auto* holder = new QWidget(this);
+    col->addWidget(holder, 1);
+    QWidget* content = scrollPage(holder);
+    auto* body = new QVBoxLayout(content);
+    body->setContentsMargins(14, 14, 14, 80);
+    body->setSpacing(12);
+
+    auto* figures = new QHBoxLayout();
+    figures->setSpacing(10);
+    total_ = new StatCard(QStringLiteral("رصيد كل المحافظ"), QString(), Icon::Wallet, BrandContext::primary(),
+                          {}, content);
+    total_->setObjectName(QStringLiteral("total"));
+    today_ =
+        new StatCard(QStringLiteral("عمولات النهارده"), QString(), Icon::Chart, kMoneyGreen, {}, content);
+    today_->setObjectName(QStringLiteral("todayProfit"));
+    figures->addWidget(total_, 1);
+    figures->addWidget(today_, 1);
+    body->addLayout(figures);
+    month_ = new StatCard(QStringLiteral("مكسب العمولات الشهر ده"), QString(), Icon::Calendar, kMoneyPurple,
+                          {}, content);
+    month_->setObjectName(QStringLiteral("monthProfit"));
+    body->addWidget(month_);
+
+    cards_ = new QVBoxLayout();
+    cards_->setSpacing(12);
+    body->addLayout(cards_);
+
+    auto* add = new QPushButton(makeIcon(Icon::Add, BrandContext::primary()),
+                                QStringLiteral("إضافة محفظة / خط"), content);
+    add->setObjectName(QStringLiteral("addWallet"));
+    add->setProperty("variant", QStringLiteral("outlined"));
+    connect(add, &QPushButton::clicked, this, [this] { openForm(this, ctx_, nullptr); });
+    body->addWidget(add);
+
+    todayBox_ = new QWidget(content);
+    todayBox_->setObjectName(QStringLiteral("todayBox"));
+    auto* tb = new QVBoxLayout(todayBox_);
+    tb->setContentsMargins(0, 0, 0, 0);
+    tb->addWidget(new SectionTitle(QStringLiteral("عمليات النهارده"), nullptr, todayBox_));
+    todayList_ = new QVBoxLayout();
+    todayList_->setSpacing(6);
+    tb->addLayout(todayList_);
+    body->addWidget(todayBox_);
+    body->addStretch(1);
+
+    auto* fab = new QPushButton(makeIcon(Icon::ArrowUpRight, Qt::white), QStringLiteral("عملية جديدة"), this);
+    fab->setObjectName(QStringLiteral("newTx"));
+    fab->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 16px; "
+                                      "min-height: 52px; padding: 0 18px; }")
+                           .arg(BrandContext::primary().name()));
+    connect(fab, &QPushButton::clicked, this, [this] { showWalletTxSheet(this, ctx_); });
+    auto* fabRow = new QHBoxLayout();
+    fabRow->setContentsMargins(14, 0, 14, 14);
+    fabRow->addStretch(1);
+    fabRow->addWidget(fab);
+    col->addLayout(fabRow);
+    fab_ = fab;
+
+    connect(&ctx_.store, &AppStore::changed, this, &WalletsScreen::refresh);
+    refresh();
+}
+
+void WalletsScreen::refresh() {
+    const AppStore& store = ctx_.store;
+    const DateTime today = store.todayStart();
+    total_->setValue(money(store.walletsTotal()));
+    today_->setValue(money(store.walletsProfit(today)));
+    month_->setValue(money(store.walletsProfit(monthStart(store))));
+
+    clearLayout(cards_);
+    for (const auto& w : store.wallets) cards_->addWidget(walletCard(ctx_, w, this));
+
+    clearLayout(todayList_);
+    bool any = false;
+    for (const auto& tx : store.walletTxs) {
+        if (tx->date < today) continue;
+        any = true;
+        todayList_->addWidget(new WalletTxTile(store, *tx, true, todayBox_));
+    }
+    todayBox_->setVisible(any);
+    fab_->setVisible(!store.activeWallets().empty());
+}
+
+// ---- WalletDetailScreen ----
+
+WalletDetailScreen::WalletDetailScreen(AppContext& ctx, std::shared_ptr<Wallet> wallet, QWidget* parent)
+    : QWidget(parent), ctx_(ctx), wallet_(std::move(wallet)) {
+    setObjectName(QStringLiteral("walletDetailScreen"));
+    setProperty("page", true);
+    setAttribute(Qt::WA_StyledBackground);
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    bar_ = new TopBar(wallet_->name, true, this);
+    connect(bar_, &TopBar::backClicked, this, [this] {
+        if (auto* nav = Navigator::of(this)) nav->pop();
+    });
+    QToolButton* edit = bar_->addAction(Icon::Edit, QStringLiteral("تعديل"));
+    edit->setObjectName(QStringLiteral("edit"));
+    connect(edit, &QToolButton::clicked, this, [this] { openForm(this, ctx_, wallet_); });
+    col->addWidget(bar_);
+    auto* holder = new QWidget(this);
+    col->addWidget(holder, 1);
+    QWidget* content = scrollPage(holder);
+    auto* body = new QVBoxLayout(content);
+    body->setContentsMargins(14, 14, 14, 14);
+    body->setSpacing(12);
+
+    QFrame* info = card(content, QStringLiteral("info"));
+    auto* ic = new QVBoxLayout(info);
+    ic->setContentsMargins(14, 12, 14, 12);
+    provider_ = new QLabel(info);
+    provider_->setObjectName(QStringLiteral("provider"));
+    provider_->setFont(appFont(15, QFont::Bold));
+    ic->addWidget(provider_);
+    number_ = new QLabel(info);
+    number_->setObjectName(QStringLiteral("number"));
+    number_->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+    ic->addWidget(number_);
+    ic->addWidget(makeDivider(info));
+    rows_ = new QVBoxLayout();
+    rows_->setSpacing(4);
+    ic->addLayout(rows_);
+    body->addWidget(info);
+
+    auto* buttons = new QHBoxLayout();
+    auto* tx = new QPushButton(makeIcon(Icon::ArrowUpRight, Qt::white), QStringLiteral("عملية"), content);
+    tx->setObjectName(QStringLiteral("newTx"));
+    connect(tx, &QPushButton::clicked, this,
+            [this] { showWalletTxSheet(this, ctx_, WalletTxKind::send, wallet_); });
+    auto* rec = new QPushButton(makeIcon(Icon::Check, BrandContext::primary()), QStringLiteral("ضبط الرصيد"),
+                                content);
+    rec->setObjectName(QStringLiteral("reconcile"));
+    rec->setProperty("variant", QStringLiteral("outlined"));
+    connect(rec, &QPushButton::clicked, this, [this] { reconcile(); });
+    buttons->addWidget(tx, 1);
+    buttons->addWidget(rec, 1);
+    body->addLayout(buttons);
+
+    txs_ = new QVBoxLayout();
+    txs_->setSpacing(6);
+    body->addLayout(txs_);
+    body->addStretch(1);
+
+    connect(&ctx_.store, &AppStore::changed, this, &WalletDetailScreen::refresh);
+    refresh();
+}
+
+void WalletDetailScreen::refresh() {
+    const AppStore& store = ctx_.store;
+    const Wallet& w = *wallet_;
+    const QColor color = walletColor(w);
+    bar_->setTitle(w.name);
+    provider_->setText(providerLabel(w.provider));
+    provider_->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    number_->setText(ltr(w.number));
+    number_->setStyleSheet(QStringLiteral("color: %1;").arg(colors::grey.name()));
+    if (auto* tx = findChild<QPushButton*>(QStringLiteral("newTx")))
+        tx->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; }").arg(color.name()));
+
+    clearLayout(rows_);
+    auto row = [this](const char* name, const QString& key, const QString& value, bool bold = false,
+                      const QColor& c = {}) {
+        auto* r = new RowKV(key, value, bold, c);
+        r->setObjectName(QLatin1String(name));
+        rows_->addWidget(r);
+    };
+    row("balance", QStringLiteral("الرصيد في السيستم"), money(store.walletBalance(w)), true);
+    QString today = money(store.walletUsedToday(w));
+    if (w.dailyLimit > 0) today += QStringLiteral(" / ") + money(w.dailyLimit);
+    row("usedToday", QStringLiteral("الخارج النهارده"), today);
+    QString month = money(store.walletUsedMonth(w));
+    if (w.monthlyLimit > 0) month += QStringLiteral(" / ") + money(w.monthlyLimit);
+    row("usedMonth", QStringLiteral("الخارج الشهر ده"), month);
+    row("rates", QStringLiteral("عمولتك"),
+        QStringLiteral("تحويل ") + qty(w.sendFeePct) + QStringLiteral("% • سحب ") + qty(w.receiveFeePct) +
+            QStringLiteral("% • أقل حاجة ") + money(w.minFee));
+    if (w.providerFeePct > 0) {
+        QString pf = qty(w.providerFeePct) + u'%';
+        if (w.providerFeeMax > 0) pf += QStringLiteral(" (بحد ") + money(w.providerFeeMax) + u')';
+        row("providerFee", QStringLiteral("رسوم الشركة"), pf);
+    }
+    const DateTime from = monthStart(store);
+    double profit = 0;
+    const auto txs = store.txsOf(w);
+    for (const auto& t : txs)
+        if (!(t->date < from)) profit += t->feeProfit();
+    row("monthProfit", QStringLiteral("مكسب الشهر ده"), money(profit), false, kMoneyPurple);
+
+    clearLayout(txs_);
+    auto* heading = new SectionTitle(QStringLiteral("الحركة (") + QString::number(txs.size()) + u')');
+    heading->setObjectName(QStringLiteral("txHeading"));
+    txs_->addWidget(heading);
+    if (txs.empty()) {
+        auto* empty = new EmptyState(Icon::Receipt, QStringLiteral("لسه مفيش حركة"));
+        empty->setObjectName(QStringLiteral("empty"));
+        txs_->addWidget(empty);
+        return;
+    }
+    QString lastDay;
+    const size_t shown = std::min<size_t>(txs.size(), kShown);
+    for (size_t i = 0; i < shown; ++i) {
+        const QString day = fmtDay(txs[i]->date);
+        if (i == 0 || day != lastDay) {
+            auto* d = label(ltr(day), 13, QFont::Bold, colors::grey, nullptr);
+            d->setObjectName(QStringLiteral("day"));
+            txs_->addWidget(d);
+        }
+        lastDay = day;
+        txs_->addWidget(new WalletTxTile(store, *txs[i], false));
+    }
+}
+
+QCoro::Task<> WalletDetailScreen::reconcile() {
+    QPointer<WalletDetailScreen> self(this);
+    const double balance = ctx_.store.walletBalance(*wallet_);
+    const auto counted = co_await askAmount(this, QStringLiteral("ضبط الرصيد"), balance,
+                                            QStringLiteral("الرصيد الفعلي على الموبايل"));
+    if (!self || !counted) co_return;
+    try {
+        self->ctx_.store.reconcileWallet(*self->wallet_, *counted);
+    } catch (const WalletError& e) {
+        toast(self, e.message, true);
+    }
+}
+
+}  // namespace zv

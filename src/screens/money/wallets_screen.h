@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QFrame>
+#include <QWidget>
+#include <memory>
+
+#include "data/wallet.h"
+#include "screens/app_context.h"
+
+class QLabel;
+class QVBoxLayout;
+
+namespace zv {
+
+class AppStore;
+class StatCard;
+class RowKV;
+class TopBar;
+class SectionTitle;
+
+// One transaction as a compact row: kind icon, label over time and details, signed amount and
+// the commission earned.
+class WalletTxTile final : public QFrame {
+    Q_OBJECT
+  public:
+    WalletTxTile(const AppStore& store, const WalletTx& tx, bool withWallet, QWidget* parent = nullptr);
+};
+
+// The share of the daily limit used today, as a thin bar (red above 85 %).
+class LimitBar final : public QWidget {
+    Q_OBJECT
+  public:
+    LimitBar(double share, const QColor& color, QWidget* parent = nullptr);
+    double share() const { return share_; }
+    QColor color() const { return color_; }
+    QSize sizeHint() const override { return {100, 6}; }
+
+  protected:
+    void paintEvent(QPaintEvent*) override;
+
+  private:
+    double share_;
+    QColor color_;
+};
+
+// Every wallet: the balance of all, today's and this month's commission, a card per wallet
+// with its quick services, and today's transactions.
+class WalletsScreen final : public QWidget {
+    Q_OBJECT
+  public:
+    explicit WalletsScreen(AppContext& ctx, QWidget* parent = nullptr);
+
+  private:
+    void refresh();
+
+    AppContext& ctx_;
+    StatCard* total_;
+    StatCard* today_;
+    StatCard* month_;
+    QVBoxLayout* cards_;
+    QWidget* todayBox_;
+    QVBoxLayout* todayList_;
+    QWidget* fab_;
+};
+
+// One wallet: its figures and rates, a new transaction, the reconciliation with the balance the
+// provider shows, and its transactions by day.
+class WalletDetailScreen final : public QWidget {
+    Q_OBJECT
+  public:
+    static constexpr int kShown = 200;
+    WalletDetailScreen(AppContext& ctx, std::shared_ptr<Wallet> wallet, QWidget* parent = nullptr);
+    QCoro::Task<> reconcile();
+
+  private:
+    void refresh();
+
+    AppContext& ctx_;
+    std::shared_ptr<Wallet> wallet_;
+    TopBar* bar_;
+    QLabel* provider_;
+    QLabel* number_;
+    QVBoxLayout* rows_;
+    SectionTitle* heading_ = nullptr;
+    QVBoxLayout* txs_;
+};
+
+}  // namespace zv
