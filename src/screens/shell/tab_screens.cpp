@@ -13,6 +13,7 @@
 #include "screens/devices/installments_screen.h"
 #include "screens/devices/repairs_screen.h"
 #include "screens/devices/used_screen.h"
+#include "screens/money/reports_screen.h"
 #include "screens/money/wallets_screen.h"
 #include "screens/parties/parties_screen.h"
 #include "screens/reps/reps_map_screen.h"
@@ -56,8 +57,8 @@ QWidget* repsScreen(AppContext& ctx, bool map) {
 QWidget* makeDemoPushScreen(const QString& shot, AppContext& ctx) {
     if (shot == QLatin1String("map")) return repsScreen(ctx, true);
     if (shot == QLatin1String("reps")) return repsScreen(ctx, false);
-    if (shot == QLatin1String("orders")) return nullptr;   // OnlineOrdersScreen
-    if (shot == QLatin1String("reports")) return nullptr;  // ReportsScreen
+    if (shot == QLatin1String("orders")) return nullptr;  // OnlineOrdersScreen
+    if (shot == QLatin1String("reports")) return new ReportsScreen(ctx);
     if (shot == QLatin1String("invoice")) {
         // The list is newest first; a return is a sale invoice too.
         for (const auto& inv : ctx.store.invoices)
@@ -96,10 +97,11 @@ MoreScreenFactory moreScreenFactory(MoreTarget target) {
             return [](AppContext& ctx) -> QWidget* { return new UsedBuysScreen(ctx); };
         case MoreTarget::Wallets:
             return [](AppContext& ctx) -> QWidget* { return new WalletsScreen(ctx); };
+        case MoreTarget::Reports:
+            return [](AppContext& ctx) -> QWidget* { return new ReportsScreen(ctx); };
         case MoreTarget::OnlineOrders:
         case MoreTarget::OnlineStore:
         case MoreTarget::Suppliers:
-        case MoreTarget::Reports:
             return {};
     }
     return {};
