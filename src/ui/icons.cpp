@@ -417,6 +417,11 @@ void draw(QPainter& p, Icon icon, bool filled) {
             p.drawArc(QRectF(2.5, 2.5, 19, 19), 45 * 16, 90 * 16);
             p.drawArc(QRectF(2.5, 2.5, 19, 19), 225 * 16, 90 * 16);
             return;
+        case Icon::Refresh:
+            strokeOnly();
+            p.drawArc(QRectF(5, 5, 14, 14), 60 * 16, 300 * 16);
+            p.drawPolyline(QPolygonF({{15, 3.5}, {16.5, 6.9}, {13, 8.5}}));
+            return;
     }
 }
 

@@ -54,15 +54,16 @@ enum class Icon {
     Folder,
     Location,
     Chat,
-    Map,     // a folded map
-    Locate,  // a dot in a ringed crosshair: find on the map
+    Map,       // a folded map
+    Locate,    // a dot in a ringed crosshair: find on the map
     Shield,    // a manager
     Download,  // an arrow into a tray: save to a file
     Upload,    // an arrow out of a tray: read from a file
     Bluetooth,
-    Router,  // a network box with its antenna
-    Swap,    // two opposed arrows
-    Live,    // a dot with waves: something moving now
+    Router,   // a network box with its antenna
+    Swap,     // two opposed arrows
+    Live,     // a dot with waves: something moving now
+    Refresh,  // a circling arrow: fetch again
 };
 
 // `filled` draws the solid form where the icon has one (the selected tab's icons).

@@ -1,0 +1,78 @@
+#pragma once
+
+// The shop's desk for orders: the local orders customers place on the ordering screen and the
+// orders imported from the online store, in four tabs by status, with the actions that move each
+// one on and the switch that opens or closes the customers' ordering screen.
+
+#include <QCoroTask>
+#include <QFrame>
+#include <QWidget>
+#include <memory>
+
+#include "screens/app_context.h"
+
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+
+namespace zv {
+
+class EmptyState;
+class OnlineOrder;
+class SegmentedButtons;
+class ToggleSwitch;
+class TovrixSync;
+
+// The tab an order's status belongs to (0 to 3), or -1 for a status no tab shows.
+int orderTab(const QString& status);
+
+// One order: its header, customer, lines, totals, notes and action buttons. It is rebuilt with
+// the screen, so it only reads the order and the engine when it is made.
+class OrderCard final : public QFrame {
+    Q_OBJECT
+  public:
+    OrderCard(AppContext& ctx, TovrixSync& sync, std::shared_ptr<OnlineOrder> order,
+              QWidget* parent = nullptr);
+    const std::shared_ptr<OnlineOrder>& order() const { return order_; }
+
+  private:
+    QPushButton* addButton(QWidget* row, const char* name, const QString& text, const char* variant,
+                           const QColor& fill = {});
+    void setLocal(const QString& status);
+    QCoro::Task<> cancelLocal();
+    QCoro::Task<> platform(QString action, QString done);
+    QCoro::Task<> whatsApp();
+
+    AppContext& ctx_;
+    TovrixSync& sync_;
+    std::shared_ptr<OnlineOrder> order_;
+};
+
+class OnlineOrdersScreen final : public QWidget {
+    Q_OBJECT
+  public:
+    OnlineOrdersScreen(AppContext& ctx, TovrixSync& sync, QWidget* parent = nullptr);
+    void setTab(int tab);
+    int tab() const { return tab_; }
+    void refresh();
+
+  private:
+    QCoro::Task<> syncNow();
+
+    AppContext& ctx_;
+    TovrixSync& sync_;
+    int tab_ = 0;
+    QToolButton* refresh_;
+    SegmentedButtons* tabs_;
+    ToggleSwitch* open_;
+    QLabel* openIcon_;
+    QLabel* openTitle_;
+    QStackedWidget* pages_;
+    QWidget* list_;
+    QVBoxLayout* cards_;
+    EmptyState* empty_;
+};
+
+}  // namespace zv
