@@ -36,56 +36,9 @@ using zv::bench::ms;
 
 namespace {
 
-constexpr int kCompanies = 20;
-constexpr int kCategoriesEach = 10;
 constexpr int kProducts = 20000;
 constexpr int kInvoices = 100000;
 constexpr int kRounds = 15;
-
-void fill(AppStore& s) {
-    std::vector<QString> categoryIds;
-    for (int c = 0; c < kCompanies; ++c) {
-        auto co = s.addCompany(QStringLiteral("شركة %1").arg(c));
-        auto sec = s.addSection(co->id, QStringLiteral("قسم %1").arg(c));
-        for (int k = 0; k < kCategoriesEach; ++k)
-            categoryIds.push_back(s.addCategory(sec->id, QStringLiteral("فئة %1-%2").arg(c).arg(k))->id);
-    }
-    for (int i = 0; i < kProducts; ++i) {
-        auto p = std::make_shared<Product>();
-        p->id = QStringLiteral("p-%1").arg(i);
-        p->name = QStringLiteral("صنف %1").arg(i);
-        p->barcode = QStringLiteral("622%1").arg(i, 10, 10, QLatin1Char('0'));
-        p->categoryId = categoryIds[std::size_t(i) % categoryIds.size()];
-        p->price = 100 + i % 50;
-        p->wholesalePrice = 90 + i % 50;
-        p->price3 = 80 + i % 50;
-        p->cost = 60 + i % 30;
-        p->stock = 1000;
-        s.products.push_back(p);
-    }
-    bench::addCustomers(s, 2000, 0);
-    const DateTime start(2024, 1, 1, 9);
-    s.invoices.reserve(kInvoices);
-    for (int n = 1; n <= kInvoices; ++n) {
-        auto inv = std::make_shared<Invoice>();
-        inv->id = QStringLiteral("inv-%1").arg(n);
-        inv->number = n;
-        inv->type = QStringLiteral("sale");
-        if (n % 4 == 0) {
-            const auto& c = s.customers[std::size_t(n) % s.customers.size()];
-            inv->partyId = c->id;
-            inv->partyName = c->name;
-        }
-        for (int l = 0; l < 3; ++l) {
-            const auto& p = s.products[std::size_t(n * 7 + l * 131) % kProducts];
-            inv->lines.push_back(Line(p->id, p->name, 1 + l, p->price, p->cost));
-        }
-        inv->paid = inv->total();
-        inv->date = start.addSecs(qint64(n) * 300);
-        s.invoices.push_back(inv);
-    }
-    std::reverse(s.invoices.begin(), s.invoices.end());  // newest first
-}
 
 }  // namespace
 
@@ -105,7 +58,7 @@ int main(int argc, char** argv) {
     store.finishSetup(QStringLiteral("أحمد"), QString(), QStringLiteral("1234"), QStringLiteral("محل"),
                       QStringLiteral("phones"));
     store.login(store.cashiers.front(), QStringLiteral("1234"));
-    fill(store);
+    bench::fillShop(store, kProducts, kInvoices);
     store.commit();
     QCoro::waitFor(awaited(store.lastSave()));
     std::printf("shop: %zu products, %zu invoices\n", store.products.size(), store.invoices.size());
