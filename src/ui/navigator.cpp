@@ -39,6 +39,7 @@ void Navigator::setHome(QWidget* screen) {
 }
 
 void Navigator::push(QWidget* screen) {
+    if (!screen) return;  // a screen whose service is absent (no online link, no reps) opens nothing
     stack_->addWidget(screen);
     stack_->setCurrentWidget(screen);
     screen->setFocus();

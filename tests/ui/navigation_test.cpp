@@ -72,6 +72,9 @@ TEST(Navigator, HomeIsReplacedInPlaceAndPushedScreensStay) {
     nav.push(pushed);
     EXPECT_EQ(Navigator::of(inner), &nav);
     EXPECT_EQ(nav.depth(), 1);
+    nav.push(nullptr);  // a card whose service is absent opens nothing
+    EXPECT_EQ(nav.depth(), 1);
+    EXPECT_EQ(nav.top(), pushed);
 
     auto* second = new QWidget();
     nav.setHome(second);  // e.g. the gate after a sign-out

@@ -15,6 +15,7 @@
 #include "screens/devices/used_screen.h"
 #include "screens/money/reports_screen.h"
 #include "screens/money/wallets_screen.h"
+#include "screens/online/online_orders_screen.h"
 #include "screens/parties/parties_screen.h"
 #include "screens/reps/reps_map_screen.h"
 #include "screens/reps/reps_screen.h"
@@ -52,12 +53,17 @@ QWidget* repsScreen(AppContext& ctx, bool map) {
     if (map) return new RepsMapScreen(ctx, *tracker);
     return new RepsScreen(ctx, *tracker);
 }
+
+QWidget* onlineOrdersScreen(AppContext& ctx) {
+    if (!ctx.tovrix) return nullptr;
+    return new OnlineOrdersScreen(ctx, *ctx.tovrix);
+}
 }  // namespace
 
 QWidget* makeDemoPushScreen(const QString& shot, AppContext& ctx) {
     if (shot == QLatin1String("map")) return repsScreen(ctx, true);
     if (shot == QLatin1String("reps")) return repsScreen(ctx, false);
-    if (shot == QLatin1String("orders")) return nullptr;  // OnlineOrdersScreen
+    if (shot == QLatin1String("orders")) return onlineOrdersScreen(ctx);
     if (shot == QLatin1String("reports")) return new ReportsScreen(ctx);
     if (shot == QLatin1String("invoice")) {
         // The list is newest first; a return is a sale invoice too.
@@ -100,6 +106,7 @@ MoreScreenFactory moreScreenFactory(MoreTarget target) {
         case MoreTarget::Reports:
             return [](AppContext& ctx) -> QWidget* { return new ReportsScreen(ctx); };
         case MoreTarget::OnlineOrders:
+            return [](AppContext& ctx) { return onlineOrdersScreen(ctx); };
         case MoreTarget::OnlineStore:
         case MoreTarget::Suppliers:
             return {};
