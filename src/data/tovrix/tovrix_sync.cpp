@@ -159,7 +159,9 @@ void TovrixSync::_fromJson(const Json& o) {
     links.clear();
     guard([&] {
         if (const Json* m = objectAt("links"))
-            for (const auto& [id, v] : m->items()) guard([&] { links.set(qs(id), TovrixLink::fromJson(v)); });
+            // clang 14 cannot capture structured bindings, and the fuzz build uses it
+            for (const auto& item : m->items())
+                guard([&] { links.set(qs(item.key()), TovrixLink::fromJson(item.value())); });
     });
     selected.clear();
     guard([&] {
