@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollArea>
 #include <QTextBoundaryFinder>
 #include <QVBoxLayout>
@@ -171,6 +172,14 @@ SectionTitle::SectionTitle(const QString& title, QWidget* trailing, QWidget* par
         trailing->setParent(this);
         row->addWidget(trailing);
     }
+}
+
+void GradientCard::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), radius_, radius_);
+    p.fillPath(path, BrandContext::brandGradient(QRectF(rect())));
 }
 
 EmptyState::EmptyState(Icon icon, const QString& message, QWidget* parent) : QWidget(parent) {

@@ -79,9 +79,22 @@ class SectionTitle final : public QWidget {
   public:
     explicit SectionTitle(const QString& title, QWidget* trailing = nullptr, QWidget* parent = nullptr);
     QString title() const { return title_->text(); }
+    void setTitle(const QString& title) { title_->setText(title); }
 
   private:
     QLabel* title_;
+};
+
+// A rounded panel filled with the palette's brand gradient (the header cards of lists).
+class GradientCard final : public QWidget {
+  public:
+    explicit GradientCard(int radius = 18, QWidget* parent = nullptr) : QWidget(parent), radius_(radius) {}
+
+  protected:
+    void paintEvent(QPaintEvent*) override;
+
+  private:
+    int radius_;
 };
 
 // Centred icon and message for empty lists and screens the user may not see.

@@ -31,21 +31,6 @@ const QColor kBlue{0x2F, 0x6B, 0xFF};
 const QColor kGreen{0x16, 0xA3, 0x4A};
 const QColor kOrange{0xF7, 0x93, 0x1E};
 
-// The header card of the list, on the brand gradient.
-class GradientCard final : public QWidget {
-  public:
-    using QWidget::QWidget;
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 18, 18);
-        p.fillPath(path, BrandContext::brandGradient(QRectF(rect())));
-    }
-};
-
 void popSelf(QWidget* w) {
     if (auto* nav = Navigator::of(w)) nav->popTo(w);
 }
@@ -134,7 +119,7 @@ PartiesScreen::PartiesScreen(AppContext& ctx, bool suppliers, bool pushed, QWidg
     connect(bar, &TopBar::backClicked, this, [this] { popSelf(this); });
     col->addWidget(bar);
 
-    auto* header = new GradientCard(this);
+    auto* header = new GradientCard(18, this);
     header->setObjectName(QStringLiteral("header"));
     header->setMinimumHeight(96);
     {

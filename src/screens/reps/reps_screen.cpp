@@ -29,21 +29,6 @@ QColor withAlpha(QColor c, qreal a) {
     return c;
 }
 
-// The header on the brand gradient.
-class HeroCard final : public QWidget {
-  public:
-    explicit HeroCard(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("hero")); }
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 20, 20);
-        p.fillPath(path, BrandContext::brandGradient(QRectF(rect())));
-    }
-};
-
 }  // namespace
 
 // Visits done against the plan, 7 pixels high.
@@ -163,7 +148,8 @@ RepsScreen::RepsScreen(AppContext& ctx, RepTracker& tracker, QWidget* parent)
     body->setContentsMargins(14, 14, 14, 14);
     body->setSpacing(10);
 
-    auto* hero = new HeroCard(content);
+    auto* hero = new GradientCard(20, content);
+    hero->setObjectName(QStringLiteral("hero"));
     hero->setStyleSheet(QStringLiteral("QLabel { color: white; }"));
     auto* hc = new QVBoxLayout(hero);
     hc->setContentsMargins(18, 16, 18, 16);
