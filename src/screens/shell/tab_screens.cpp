@@ -23,6 +23,7 @@
 #include "screens/stock/product_movement_screen.h"
 #include "screens/stock/products_screen.h"
 #include "screens/stock/purchase_screen.h"
+#include "screens/suppliers/suppliers_hub_screen.h"
 #include "ui/controls.h"
 #include "ui/navigator.h"
 
@@ -75,6 +76,7 @@ QWidget* makeDemoPushScreen(const QString& shot, AppContext& ctx) {
         if (ctx.store.products.empty()) return nullptr;
         return new ProductMovementScreen(ctx, ctx.store.products.front());
     }
+    if (shot == QLatin1String("suppliers")) return new SuppliersHubScreen(ctx);
     if (shot == QLatin1String("party")) {
         if (ctx.store.customers.empty()) return nullptr;
         return new PartyDetailScreen(ctx, ctx.store.customers.front());
@@ -107,8 +109,9 @@ MoreScreenFactory moreScreenFactory(MoreTarget target) {
             return [](AppContext& ctx) -> QWidget* { return new ReportsScreen(ctx); };
         case MoreTarget::OnlineOrders:
             return [](AppContext& ctx) { return onlineOrdersScreen(ctx); };
-        case MoreTarget::OnlineStore:
         case MoreTarget::Suppliers:
+            return [](AppContext& ctx) -> QWidget* { return new SuppliersHubScreen(ctx); };
+        case MoreTarget::OnlineStore:
             return {};
     }
     return {};
@@ -135,8 +138,10 @@ ScreenFactory dashboardScreenFactory(DashTarget target) {
             return [](AppContext& ctx) { return repsScreen(ctx, false); };
         case DashTarget::RepsMap:
             return [](AppContext& ctx) { return repsScreen(ctx, true); };
-        case DashTarget::FinancialPosition:
         case DashTarget::ProductMovement:
+            // No product yet: the screen lets the user pick one.
+            return [](AppContext& ctx) -> QWidget* { return new ProductMovementScreen(ctx, nullptr); };
+        case DashTarget::FinancialPosition:
         case DashTarget::CustomerShop:
             return {};
     }
