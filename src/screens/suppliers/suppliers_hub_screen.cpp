@@ -208,12 +208,16 @@ QCoro::Task<> SupplierOpeningScreen::editOpening(std::shared_ptr<Party> supplier
     QPointer<QDialog> guard(dlg);
     const int r = co_await runDialog(dlg);
     if (!guard) co_return;
+    if (!self) {
+        guard->deleteLater();
+        co_return;
+    }
     const bool advance = side->selected() == 1;
     const double typed = parseNum(field->text());
     guard->deleteLater();
     if (r != QDialog::Accepted) co_return;
     ctx_.store.setOpening(*supplier, advance ? -typed : typed);
-    if (self && self->isVisible()) toast(this, QStringLiteral("تم حفظ الرصيد الافتتاحي"));
+    if (isVisible()) toast(this, QStringLiteral("تم حفظ الرصيد الافتتاحي"));
 }
 
 // ---- SupplierOpenInvoicesScreen ----
