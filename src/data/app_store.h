@@ -464,7 +464,7 @@ class AppStore : public QObject, public StoreData {
 template <class List>
 qint64 AppStore::_nextInSeries(const List& list, qint64 start) {
     qint64 top = start;
-    for (const auto& r : list) top = std::max(top, qint64(r->number));
+    for (const auto& r : list) top = std::max(top, r->number);
     return top + 1;
 }
 

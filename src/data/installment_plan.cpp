@@ -139,7 +139,7 @@ double InstallmentPlan::lateFeesDue(const DateTime& now) const {
 std::shared_ptr<InstallmentPlan> InstallmentPlan::fromJson(const Json& j) {
     auto p = std::make_shared<InstallmentPlan>();
     p->id = textReq(j, "id");
-    p->number = int(intOr(j, "number", 0));
+    p->number = intOr(j, "number", 0);
     p->createdAt = dateReq(j, "createdAt");
     p->customerId = textReq(j, "customerId");
     p->invoiceId = textReq(j, "invoiceId");

@@ -50,7 +50,7 @@ class Installment {
 class InstallmentPlan {
   public:
     QString id;
-    int number = 0;
+    qint64 number = 0;
     DateTime createdAt;
     QString customerId;
     QString invoiceId;

@@ -36,7 +36,7 @@ QString OnlineOrder::invoiceText() const {
 std::shared_ptr<OnlineOrder> OnlineOrder::fromJson(const Json& j) {
     auto o = std::make_shared<OnlineOrder>();
     o->id = textReq(j, "id");
-    o->number = int(intReq(j, "number"));
+    o->number = intReq(j, "number");
     o->customerName = textOr(j, "customerName");
     o->phone = textOr(j, "phone");
     o->address = textOr(j, "address");
@@ -44,7 +44,7 @@ std::shared_ptr<OnlineOrder> OnlineOrder::fromJson(const Json& j) {
     for (const Json* l : maps(j, "lines")) o->lines.push_back(Line::fromJson(*l));
     o->date = dateReq(j, "date");
     o->status = textOr(j, "status", OrderStatus::fresh);
-    if (auto n = intOpt(j, "invoiceNumber")) o->invoiceNumber = int(*n);
+    if (auto n = intOpt(j, "invoiceNumber")) o->invoiceNumber = *n;
     o->source = textOr(j, "source", QStringLiteral("local"));
     o->externalId = textOpt(j, "externalId");
     o->code = textOr(j, "code");
@@ -53,7 +53,7 @@ std::shared_ptr<OnlineOrder> OnlineOrder::fromJson(const Json& j) {
     o->gateway = textOr(j, "gateway");
     o->shipping = numD(j, "shipping");
     o->discount = numD(j, "discount");
-    if (auto n = intOpt(j, "returnInvoiceNumber")) o->returnInvoiceNumber = int(*n);
+    if (auto n = intOpt(j, "returnInvoiceNumber")) o->returnInvoiceNumber = *n;
     o->stockTracked = flagOr(j, "stockTracked", false);
     o->stockApplied = flagOr(j, "stockApplied", false);
     return o;

@@ -28,7 +28,7 @@ struct OrderStatus {
 class OnlineOrder {
   public:
     QString id;
-    int number = 0;
+    qint64 number = 0;
     QString customerName;
     QString phone;
     QString address;
@@ -36,7 +36,7 @@ class OnlineOrder {
     std::vector<Line> lines;
     DateTime date;
     QString status = OrderStatus::fresh;
-    std::optional<int> invoiceNumber;
+    std::optional<qint64> invoiceNumber;
     QString source = QStringLiteral("local");
     std::optional<QString> externalId;
     QString code;
@@ -45,7 +45,7 @@ class OnlineOrder {
     QString gateway;
     double shipping = 0;
     double discount = 0;
-    std::optional<int> returnInvoiceNumber;
+    std::optional<qint64> returnInvoiceNumber;
     bool stockTracked = false;
     bool stockApplied = false;
 

@@ -95,7 +95,7 @@ bool RepairTicket::underWarranty(const DateTime& now) const {
 std::shared_ptr<RepairTicket> RepairTicket::fromJson(const Json& j) {
     auto t = std::make_shared<RepairTicket>();
     t->id = textReq(j, "id");
-    t->number = int(intOr(j, "number", 0));
+    t->number = intOr(j, "number", 0);
     t->createdAt = dateReq(j, "createdAt");
     t->customerName = textOr(j, "customerName");
     t->phone = textOr(j, "phone");

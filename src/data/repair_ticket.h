@@ -60,7 +60,7 @@ class RepairEvent {
 class RepairTicket {
   public:
     QString id;
-    int number = 0;
+    qint64 number = 0;
     DateTime createdAt;
     QString customerName;
     QString phone;

@@ -49,7 +49,7 @@ std::pair<std::shared_ptr<Invoice>, std::shared_ptr<InstallmentPlan>> AppStore::
 
     auto plan = std::make_shared<InstallmentPlan>();
     plan->id = newId();
-    plan->number = int(_nextPlanNumber());
+    plan->number = _nextPlanNumber();
     plan->createdAt = invoice->date;
     plan->customerId = customer->id;
     plan->invoiceId = invoice->id;

@@ -14,7 +14,7 @@ std::shared_ptr<OnlineOrder> AppStore::placeOrder(const QString& customerName, c
                                                   std::vector<Line> lines) {
     auto o = std::make_shared<OnlineOrder>();
     o->id = newId();
-    o->number = int(_nextOrderNumber());
+    o->number = _nextOrderNumber();
     o->customerName = customerName;
     o->phone = phone;
     o->address = address;
@@ -47,7 +47,7 @@ std::optional<QString> AppStore::setOrderStatus(const std::shared_ptr<OnlineOrde
         opt.storeId = QString::fromLatin1(kMainStore);
         try {
             const auto inv = _recordSale(sold, order->total(), opt);
-            order->invoiceNumber = int(inv->number);
+            order->invoiceNumber = inv->number;
         } catch (const SerialError& e) {
             return e.message;
         }
@@ -77,7 +77,7 @@ std::shared_ptr<OnlineOrder> AppStore::upsertExternalOrder(const OnlineOrder& in
     if (!o) {
         o = std::make_shared<OnlineOrder>();
         o->id = newId();
-        o->number = int(_nextOrderNumber());
+        o->number = _nextOrderNumber();
         o->customerName = incoming.customerName;
         o->phone = incoming.phone;
         o->address = incoming.address;
@@ -154,7 +154,7 @@ void AppStore::_externalInvoices(OnlineOrder& o) {
                          QStringLiteral(" — ") + text;
             cash.insert(cash.begin(), move);
         }
-        o.invoiceNumber = int(inv->number);
+        o.invoiceNumber = inv->number;
         return;
     }
 
@@ -196,7 +196,7 @@ void AppStore::_externalInvoices(OnlineOrder& o) {
                          QStringLiteral(" — ") + text;
             cash.insert(cash.begin(), move);
         }
-        o.returnInvoiceNumber = int(ret->number);
+        o.returnInvoiceNumber = ret->number;
     }
 }
 

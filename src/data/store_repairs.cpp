@@ -47,7 +47,7 @@ std::shared_ptr<RepairTicket> AppStore::openRepair(const QString& customerName, 
     auto t = std::make_shared<RepairTicket>();
     const DateTime date = opt.date ? *opt.date : clock_.now();
     t->id = newId();
-    t->number = int(_nextRepairNumber());
+    t->number = _nextRepairNumber();
     t->createdAt = date;
     t->customerName = customerName.trimmed();
     if (t->customerName.isEmpty()) t->customerName = QStringLiteral("عميل");

@@ -7,9 +7,12 @@
 #include "data/cash_move.h"
 #include "data/cashier.h"
 #include "data/catalog.h"
+#include "data/installment_plan.h"
 #include "data/invoice.h"
+#include "data/online_order.h"
 #include "data/party.h"
 #include "data/product.h"
+#include "data/repair_ticket.h"
 #include "data/settings.h"
 #include "data/used_buy.h"
 
@@ -287,6 +290,58 @@ TEST(Records, EveryAcceptedNumberIsWrittenInAFormThatReadsBackTheSame) {
                   Json::parse(R"({"id":"i","type":"sale","date":"2026-03-01","number":9223372036854775807})"))
                   ->number,
               std::numeric_limits<qint64>::max());
+}
+
+TEST(Records, SeriesNumbersKeepEveryStoredValue) {
+    // Plan, ticket and order numbers, and the invoice numbers an order keeps, are read at full width.
+    struct Field {
+        const char* key;
+        const char* json;  // the record without the field under test
+        std::function<Json(const Json&)> roundTrip;
+        std::function<qint64(const Json&)> read;
+    };
+    const Field fields[] = {
+        {"number", R"({"id":"pl","createdAt":"2026-03-01","customerId":"cu","invoiceId":"i"})",
+         [](const Json& j) { return InstallmentPlan::fromJson(j)->toJson(); },
+         [](const Json& j) { return InstallmentPlan::fromJson(j)->number; }},
+        {"number", R"({"id":"r","createdAt":"2026-03-01"})",
+         [](const Json& j) { return RepairTicket::fromJson(j)->toJson(); },
+         [](const Json& j) { return RepairTicket::fromJson(j)->number; }},
+        {"number", R"({"id":"o","date":"2026-03-01"})",
+         [](const Json& j) { return OnlineOrder::fromJson(j)->toJson(); },
+         [](const Json& j) { return OnlineOrder::fromJson(j)->number; }},
+        {"invoiceNumber", R"({"id":"o","number":1,"date":"2026-03-01"})",
+         [](const Json& j) { return OnlineOrder::fromJson(j)->toJson(); },
+         [](const Json& j) { return *OnlineOrder::fromJson(j)->invoiceNumber; }},
+        {"returnInvoiceNumber", R"({"id":"o","number":1,"date":"2026-03-01"})",
+         [](const Json& j) { return OnlineOrder::fromJson(j)->toJson(); },
+         [](const Json& j) { return *OnlineOrder::fromJson(j)->returnInvoiceNumber; }},
+    };
+    const std::pair<const char*, qint64> values[] = {
+        {"2147483647", 2147483647},
+        {"2147483648", 2147483648},  // 2^31: wrapped to -2147483648 when read as int
+        {"4294967297", 4294967297},  // 2^32 + 1: wrapped to 1
+        {"-2147483649", -2147483649},
+        {"9223372036854775807", std::numeric_limits<qint64>::max()},
+    };
+    for (const Field& f : fields) {
+        for (const auto& [text, value] : values) {
+            SCOPED_TRACE(std::string(f.json) + " " + f.key + "=" + text);
+            Json j = Json::parse(f.json);
+            j[f.key] = Json::parse(text);
+            EXPECT_EQ(f.read(j), value);
+            EXPECT_EQ(f.roundTrip(j)[f.key].dump(), text);  // stored bytes unchanged
+        }
+        SCOPED_TRACE(std::string(f.json) + " " + f.key);
+        Json j = Json::parse(f.json);
+        j[f.key] = Json::parse("18446744073709551615");
+        try {
+            f.read(j);
+            ADD_FAILURE() << "read a number above 2^63-1";
+        } catch (const ReadError& e) {
+            EXPECT_EQ(std::string(e.what()), std::string("\"") + f.key + "\": integer out of range");
+        }
+    }
 }
 
 TEST(Records, NewRecordsTakeTheirOwnDefaults) {

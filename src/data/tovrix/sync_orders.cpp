@@ -135,7 +135,7 @@ std::optional<OnlineOrder> TovrixSync::_orderFrom(const Json& o, const ReverseLi
     order.externalId = jsonText(member(o, "id"));
     order.code = jsonText(either(o, {"order_number", "code", "name"})).remove(u'#');
     bool ok = false;
-    const int n = order.code.toInt(&ok);
+    const qint64 n = order.code.toLongLong(&ok);
     order.number = ok ? n : 0;
     order.currency = jsonText(member(o, "currency")).trimmed();
     order.paymentStatus = jsonText(either(o, {"payment_status", "financial_status"}));
