@@ -1,6 +1,10 @@
-// The counter in a big shop: 20,000 products and 100,000 invoices. Prints the time from a keystroke
-// in the search field to the filtered catalog painted, and from the save button of the checkout
-// to the invoice detail painted. Targets: under 10 ms and under 50 ms.
+// The counter in a big shop: 20,000 products and 1,000 to 300,000 invoices. Prints, for each size,
+// the time from a keystroke in the search field to the filtered catalog painted, and from the save
+// button of the checkout to the invoice detail painted, beside their targets (5 ms and 25 ms at
+// 100,000 invoices). The save is also split into its steps, so that the store's own commit (the
+// hand-off of the document to the writer) shows apart from the screens' share.
+//
+// counter_bench [invoices ...]   (default: 1000 10000 100000 300000)
 
 #include <QApplication>
 #include <QCoroFuture>
@@ -14,6 +18,7 @@
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "bench_util.h"
@@ -37,15 +42,13 @@ using zv::bench::ms;
 namespace {
 
 constexpr int kProducts = 20000;
-constexpr int kInvoices = 100000;
 constexpr int kRounds = 15;
+constexpr double kTypingTarget = 5;
+constexpr double kSaveTarget = 25;
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    bench::setUpScreens();
+// Runs the counter on a shop of `invoices` invoices and prints its figures; false when the
+// checkout did not open.
+bool runShop(int invoices) {
     // The desktop preferences, so that the document is written as at the counter: the bytes go to
     // the writer thread as they are.
     QTemporaryDir dir;
@@ -58,10 +61,17 @@ int main(int argc, char** argv) {
     store.finishSetup(QStringLiteral("أحمد"), QString(), QStringLiteral("1234"), QStringLiteral("محل"),
                       QStringLiteral("phones"));
     store.login(store.cashiers.front(), QStringLiteral("1234"));
-    bench::fillShop(store, kProducts, kInvoices);
+    bench::fillShop(store, kProducts, invoices);
     store.commit();
     QCoro::waitFor(awaited(store.lastSave()));
-    std::printf("shop: %zu products, %zu invoices\n", store.products.size(), store.invoices.size());
+    std::printf("\n--- shop: %zu products, %zu invoices\n", store.products.size(), store.invoices.size());
+
+    // Marks the moment a commit tells its listeners, before any screen hears of it.
+    QElapsedTimer t;
+    double announced = -1;
+    QObject::connect(&store, &AppStore::changed, [&] {
+        if (announced < 0) announced = ms(t);
+    });
 
     FakeUrlLauncher urls;
     AppContext ctx{store, urls};
@@ -84,7 +94,7 @@ int main(int argc, char** argv) {
     // Save: the sale recorded, the sheet closed, the cart emptied and the invoice detail painted.
     // Before it, a keystroke in the sheet's discount field: every amount and the customer list
     // brought up to date and the sheet painted again.
-    Figures saving, storing, sheetTyping;
+    Figures saving, screensOnly, sale, listeners, handOff, detail, sheetTyping;
     search->clear();
     QApplication::processEvents();
     for (int r = 0; r < kRounds; ++r) {
@@ -95,7 +105,7 @@ int main(int argc, char** argv) {
         auto* sheet = nav.window()->findChild<CheckoutSheet*>(QStringLiteral("checkoutSheet"));
         if (!sheet) {
             std::printf("the checkout did not open\n");
-            return 1;
+            return false;
         }
         auto* discount = sheet->findChild<QLineEdit*>(QStringLiteral("discount"));
         for (const QString& typed : {QStringLiteral("1"), QStringLiteral("10"), QString()}) {
@@ -107,27 +117,55 @@ int main(int argc, char** argv) {
             sheetTyping.add(ms(k));
         }
         auto* save = sheet->findChild<QPushButton*>(QStringLiteral("save"));
-        QElapsedTimer t;
-        double recorded = -1;
-        auto once = QObject::connect(&store, &AppStore::changed, [&] {
-            if (recorded < 0) recorded = ms(t);
+        // Connected after every screen: the moment the last of them has heard of the sale.
+        double heard = -1, closed = -1;
+        auto last = QObject::connect(&store, &AppStore::changed, [&] {
+            if (heard < 0) heard = ms(t);
         });
+        // The sheet closes right after the commit handed the document to the writer.
+        QObject::connect(sheet, &CheckoutSheet::saved, [&] { closed = ms(t); });
+        announced = -1;
         t.start();
         QTest::mouseClick(save, Qt::LeftButton);
-        QObject::disconnect(once);
-        QWidget* detail = nullptr;
-        while (!(detail = qobject_cast<InvoiceDetailScreen*>(nav.top()))) QApplication::processEvents();
-        detail->repaint();
-        saving.add(ms(t));
-        storing.add(recorded);
+        QObject::disconnect(last);
+        QWidget* shown = nullptr;
+        while (!(shown = qobject_cast<InvoiceDetailScreen*>(nav.top()))) QApplication::processEvents();
+        shown->repaint();
+        const double total = ms(t);
+        saving.add(total);
+        sale.add(announced);
+        listeners.add(heard - announced);
+        handOff.add(closed - heard);
+        detail.add(total - closed);
+        screensOnly.add(total - (closed - heard));
         nav.pop();
         QApplication::processEvents();
+        // The closed sheet and the popped detail go now, so that the next round finds only its own.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoro::waitFor(awaited(store.lastSave()));
     }
 
-    typing.print("keystroke to filtered catalog", 10);
-    sheetTyping.print("keystroke in the checkout (2,000 customers)", 10);
-    saving.print("save to invoice detail", 50);
-    storing.print("  of it: the checks, the sale and its commit", 50);
+    typing.print("keystroke to filtered catalog", kTypingTarget);
+    sheetTyping.print("keystroke in the checkout (2,000 customers)", 16);
+    saving.print("save to invoice detail", kSaveTarget);
+    screensOnly.print("  the same without the commit's hand-off", kSaveTarget);
+    sale.print("  of it: the checks and the sale", kSaveTarget);
+    listeners.print("  of it: the open screens follow the sale", kSaveTarget);
+    handOff.print("  of it: the commit hands the document over", 4);
+    detail.print("  of it: the sheet closes, the detail painted", kSaveTarget);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    bench::setUpScreens();
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+    if (sizes.empty()) sizes = {1000, 10000, 100000, 300000};
+    for (int invoices : sizes)
+        if (!runShop(invoices)) return 1;
     return 0;
 }
