@@ -41,15 +41,18 @@ inline void addCustomers(AppStore& s, int count, double opening) {
     }
 }
 
-// Timings of one kind, printed as their median and maximum.
+// Timings of one kind, printed as their median and maximum, beside their target when they have one.
 struct Figures {
     std::vector<double> values;
     void add(double v) { values.push_back(v); }
     void print(const char* what, double target) {
         std::sort(values.begin(), values.end());
         const double median = values[values.size() / 2];
-        std::printf("%-44s median %7.2f ms  max %7.2f ms  (target %.0f ms)\n", what, median, values.back(),
-                    target);
+        if (target > 0)
+            std::printf("%-44s median %7.2f ms  max %7.2f ms  (target %.0f ms)\n", what, median,
+                        values.back(), target);
+        else
+            std::printf("%-44s median %7.2f ms  max %7.2f ms\n", what, median, values.back());
     }
 };
 

@@ -1,14 +1,14 @@
-// Store load and commit at 1,000, 10,000 and 100,000 sale invoices, each size once as a counter shop
+// Store load and commit at 1,000, 10,000, 100,000 and 300,000 sale invoices, each size once as a counter shop
 // and once with the device desk's records as well.
 //
 //   store_bench                   every size, each in a process of its own (so peak memory is per size)
 //   store_bench 100000            one size, counter shop
 //   store_bench 100000 services   one size, with devices, orders, repairs, plans and wallet moves
 //
-// For each size: the load time of the stored document (and Python's json module on the same file),
-// the UI-thread time of one commit after one small change (with the machine settled, and right after
-// the previous save), the writer thread's time for it, the document's size and the process's peak
-// memory.
+// For each size: the document's size; the load time of the stored document (and Python's json module
+// on the same file); the UI-thread time of one commit after one small change (with the machine
+// settled, and right after the previous save), the time until it is stored, the documents a burst of
+// commits writes, and the peak memory while saving.
 
 #include <QCoreApplication>
 #include <QCoroFuture>
@@ -20,6 +20,7 @@
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <string>
@@ -37,12 +38,16 @@ using bench::ms;
 
 namespace {
 
-long peakKb() {
+long statusKb(const char* field) {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+        if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::strlen(field)));
     return -1;
+}
+
+long peakKb() {
+    return statusKb("VmHWM:");
 }
 
 qint64 threadCpuNs() {
@@ -211,10 +216,101 @@ Python pythonBaseline(const QString& file) {
     return out;
 }
 
+// Peak memory is measured afresh from here on (Linux: the high-water mark is reset).
+void resetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// The load of the stored document into `s`, against Python's json module on the same file.
+bool measureLoad(AppStore& s, FilePreferences& prefs, const QString& file, int n) {
+    QElapsedTimer t;
+    t.start();
+    const QByteArray utf8 = *prefs.getUtf8(AppStore::kDocumentKey);
+    const qint64 readNs = t.nsecsElapsed();
+    t.start();
+    { StoreData parsed = readDocumentText(utf8, PinHasher(1)); }
+    const qint64 parseNs = t.nsecsElapsed();
+    t.start();
+    QCoro::waitFor(s.load());
+    const qint64 loadNs = t.nsecsElapsed();
+    if (s.invoices.size() != std::size_t(n)) {
+        std::fprintf(stderr, "loaded %zu invoices instead of %d\n", s.invoices.size(), n);
+        return false;
+    }
+    const long peak = peakKb();
+    const Python py = pythonBaseline(file);
+    std::printf(
+        "  load %7.1f ms (reading the key %6.1f, records %7.1f) | python json.load %7.1f ms, "
+        "json.loads %7.1f ms | peak memory so far %6.1f MB\n",
+        ms(loadNs), ms(readNs), ms(parseNs), py.loadFile, py.loads, double(peak) / 1024);
+    return true;
+}
+
+// One small change at a time, as a screen makes it, then the commit. The UI thread's part is the
+// commit call (listeners, then taking the copies) and the hand-off of the finished text. Each commit
+// is timed twice over: once the previous document is on disk and the machine has settled, and right
+// after the previous save reported, while the file writer still lets go of it.
+bool measureCommit(AppStore& s, FilePreferences& prefs, qint64 bytes) {
+    prefs.flush();
+    const double loaded = double(statusKb("VmRSS:")) / 1024;
+    resetPeak();
+    bench::Figures wall, cpu, busy, writer;
+    for (int round = 0; round < 18; ++round) {
+        const bool settled = round % 2 == 0;
+        if (settled) {
+            prefs.flush();
+            QThread::msleep(300);
+        }
+        s.invoices[std::size_t(round * 37) % s.invoices.size()]->paid += 1;
+        QElapsedTimer w;
+        w.start();
+        const qint64 cpu0 = threadCpuNs();
+        s.commit();
+        const qint64 commitNs = w.nsecsElapsed(), commitCpuNs = threadCpuNs() - cpu0;
+        const bool ok = QCoro::waitFor(awaited(s.lastSave()));
+        const double written = ms(w.nsecsElapsed());
+        if (!ok) {
+            std::fprintf(stderr, "save failed\n");
+            return false;
+        }
+        const double handOff = double(s.saver().stats().handOffMicros) / 1000;
+        if (settled) {
+            wall.add(ms(commitNs) + handOff);
+            cpu.add(ms(commitCpuNs) + handOff);
+            writer.add(written);
+        } else {
+            busy.add(ms(commitNs) + handOff);
+        }
+    }
+
+    // A burst of commits, as fast as the UI thread can make them: the documents formatted meanwhile
+    // are the one under way and at most one more, which holds the latest state.
+    prefs.flush();
+    const qint64 before = s.saver().stats().documents;
+    for (int i = 0; i < 20; ++i) {
+        s.cash[std::size_t(i)]->amount += 1;
+        s.commit();
+    }
+    if (!QCoro::waitFor(awaited(s.lastSave()))) return false;
+    const qint64 documents = s.saver().stats().documents - before;
+    prefs.flush();
+    const double peak = double(peakKb()) / 1024, doc = double(bytes) / (1024 * 1024);
+
+    wall.print("  commit on the UI thread", 4);
+    cpu.print("  its CPU time", 4);
+    busy.print("  right after the previous save", 4);
+    writer.print("  commit until stored (writer and file)", 0);
+    std::printf("  %-42s %lld documents written (target at most 2)\n",
+                "burst of 20 commits:", (long long)documents);
+    std::printf("  %-42s %7.1f MB = %.1f times the document (target 3); %.1f MB above the loaded store\n",
+                "peak memory while saving", peak, peak / doc, peak - loaded);
+    std::fflush(stdout);
+    return true;
+}
+
 int runOne(int n, bool services) {
     QTemporaryDir dir;
     FakeClock clock;
-    QElapsedTimer t;
     {
         FilePreferences prefs(dir.filePath("prefs"));
         AppStore s(prefs, clock);
@@ -227,70 +323,13 @@ int runOne(int n, bool services) {
     }
     const QString file = FilePreferences(dir.filePath("prefs")).fileFor(AppStore::kDocumentKey);
     const qint64 bytes = QFile(file).size();
+    std::printf("%d invoices%s: document %.1f MB\n", n, services ? " + services" : "", double(bytes) / 1e6);
 
     FilePreferences prefs(dir.filePath("prefs"));
-    t.start();
-    const QByteArray utf8 = *prefs.getUtf8(AppStore::kDocumentKey);
-    const qint64 readNs = t.nsecsElapsed();
-    t.start();
-    { StoreData parsed = readDocumentText(utf8, PinHasher(1)); }
-    const qint64 parseNs = t.nsecsElapsed();
-
     AppStore s(prefs, clock);
-    t.start();
-    QCoro::waitFor(s.load());
-    const qint64 loadNs = t.nsecsElapsed();
-    if (s.invoices.size() != std::size_t(n)) {
-        std::fprintf(stderr, "loaded %zu invoices instead of %d\n", s.invoices.size(), n);
-        return 1;
-    }
-
-    // One small change at a time, as a screen makes it, then the commit. The UI thread's part is the
-    // commit call (listeners, then taking the copies) and the hand-off of the finished text. Each
-    // commit is timed twice over: once the previous document is on disk and the machine has settled,
-    // and right after the previous save reported, while the file writer still lets go of it.
-    struct Figures {
-        std::vector<double> wall, cpu, writer;
-    } settled, busy;
-    for (int round = 0; round < 18; ++round) {
-        Figures& f = round % 2 == 0 ? settled : busy;
-        if (&f == &settled) {
-            prefs.flush();
-            QThread::msleep(300);
-        }
-        s.invoices[std::size_t(round * 37) % s.invoices.size()]->paid += 1;
-        QElapsedTimer w;
-        w.start();
-        const qint64 cpu0 = threadCpuNs();
-        s.commit();
-        const qint64 commitNs = w.nsecsElapsed(), commitCpuNs = threadCpuNs() - cpu0;
-        const bool ok = QCoro::waitFor(awaited(s.lastSave()));
-        f.writer.push_back(ms(w.nsecsElapsed()));
-        if (!ok) {
-            std::fprintf(stderr, "save failed\n");
-            return 1;
-        }
-        const double handOff = double(s.saver().stats().handOffMicros) / 1000;
-        f.wall.push_back(ms(commitNs) + handOff);
-        f.cpu.push_back(ms(commitCpuNs) + handOff);
-    }
-    prefs.flush();
-    const Python py = pythonBaseline(file);
-
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
-    auto most = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };
-    std::printf(
-        "%7d invoices%s: document %6.1f MB | load %7.1f ms (reading the key %6.1f, records %7.1f) | "
-        "python json.load %7.1f ms, json.loads %7.1f ms | commit on the UI thread: median %5.2f ms, "
-        "max %6.2f ms (its CPU time median %5.2f ms); right after the previous save: median %5.2f ms, "
-        "max %6.2f ms | writer thread median %7.1f ms | peak memory %6.1f MB\n",
-        n, services ? " + services" : "", double(bytes) / 1e6, ms(loadNs), ms(readNs), ms(parseNs),
-        py.loadFile, py.loads, median(settled.wall), most(settled.wall), median(settled.cpu),
-        median(busy.wall), most(busy.wall), median(settled.writer), double(peakKb()) / 1024);
-    std::fflush(stdout);
+    resetPeak();
+    if (!measureLoad(s, prefs, file, n)) return 1;
+    if (!measureCommit(s, prefs, bytes)) return 1;
     return 0;
 }
 
@@ -299,7 +338,7 @@ int runOne(int n, bool services) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (argc > 1) return runOne(std::atoi(argv[1]), argc > 2 && std::string(argv[2]) == "services");
-    for (int n : {1000, 10000, 100000})
+    for (int n : {1000, 10000, 100000, 300000})
         for (const char* kind : {"", "services"}) {
             QProcess child;
             child.setProcessChannelMode(QProcess::ForwardedChannels);

@@ -64,6 +64,7 @@ void DocumentSaver::startNext() {
     running_ = std::move(queued_);
     queued_.reset();
     running_->sizeHint = sizeHint_;
+    ++stats_.documents;
     std::shared_ptr<Run> run = running_;
     pool_.start([this, run] {
         format(*run);
@@ -182,6 +183,7 @@ void DocumentSaver::drain() {
     while (queued_) {
         running_ = std::move(queued_);
         queued_.reset();
+        ++stats_.documents;
         format(*running_);
         handOff(running_);
         copyWritten();

@@ -48,11 +48,13 @@ class DocumentSaver : public QObject {
     // Waits until every save asked for so far has been handed to the preferences.
     void drain();
 
-    // For the benchmark: UI-thread time of the last save's two steps, and the document's size.
+    // For the benchmark: UI-thread time of the last save's two steps, the document's size, and how many
+    // documents were written.
     struct Stats {
         qint64 snapshotMicros = 0;
         qint64 handOffMicros = 0;
         qsizetype bytes = 0;
+        qint64 documents = 0;  // documents put together so far
     };
     Stats stats() const { return stats_; }
 
