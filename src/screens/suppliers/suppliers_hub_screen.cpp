@@ -149,7 +149,10 @@ class SupplierOpeningRow final : public QFrame {
         const double o = party->opening;
         opening_->setValue(round4(std::fabs(o)) >= kMoneyEps ? sidedAmount(o) : QStringLiteral("—"));
         balance_->setValue(sidedAmount(party->balance));
-        balance_->setColor(party->balance > 0 ? colors::error : kGreen);
+        // Only the amount takes the colour; the caption stays in the text colour.
+        balance_->findChild<QLabel*>(QStringLiteral("value"))
+            ->setStyleSheet(
+                QStringLiteral("color: %1;").arg((party->balance > 0 ? colors::error : kGreen).name()));
     }
 
   private:
