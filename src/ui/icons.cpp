@@ -422,6 +422,11 @@ void draw(QPainter& p, Icon icon, bool filled) {
             p.drawArc(QRectF(5, 5, 14, 14), 60 * 16, 300 * 16);
             p.drawPolyline(QPolygonF({{15, 3.5}, {16.5, 6.9}, {13, 8.5}}));
             return;
+        case Icon::Clock:
+            strokeOnly();
+            p.drawEllipse(QPointF(12, 12), 8.5, 8.5);
+            p.drawPolyline(QPolygonF({{12, 7}, {12, 12}, {15.5, 14}}));
+            return;
     }
 }
 

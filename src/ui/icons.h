@@ -64,6 +64,7 @@ enum class Icon {
     Swap,     // two opposed arrows
     Live,     // a dot with waves: something moving now
     Refresh,  // a circling arrow: fetch again
+    Clock,    // a dial with two hands: a period of time
 };
 
 // `filled` draws the solid form where the icon has one (the selected tab's icons).

@@ -13,6 +13,7 @@
 #include "screens/devices/installments_screen.h"
 #include "screens/devices/repairs_screen.h"
 #include "screens/devices/used_screen.h"
+#include "screens/money/financial_position_screen.h"
 #include "screens/money/reports_screen.h"
 #include "screens/money/wallets_screen.h"
 #include "screens/online/online_orders_screen.h"
@@ -138,10 +139,11 @@ ScreenFactory dashboardScreenFactory(DashTarget target) {
             return [](AppContext& ctx) { return repsScreen(ctx, false); };
         case DashTarget::RepsMap:
             return [](AppContext& ctx) { return repsScreen(ctx, true); };
+        case DashTarget::FinancialPosition:
+            return [](AppContext& ctx) -> QWidget* { return new FinancialPositionScreen(ctx); };
         case DashTarget::ProductMovement:
             // No product yet: the screen lets the user pick one.
             return [](AppContext& ctx) -> QWidget* { return new ProductMovementScreen(ctx, nullptr); };
-        case DashTarget::FinancialPosition:
         case DashTarget::CustomerShop:
             return {};
     }
