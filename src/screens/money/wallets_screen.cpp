@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -13,6 +14,7 @@
 #include "data/app_store.h"
 #include "screens/money/wallet_form_screen.h"
 #include "screens/money/wallet_kit.h"
+#include "screens/money/wallet_tx_list.h"
 #include "screens/money/wallet_tx_sheet.h"
 #include "ui/bidi.h"
 #include "ui/controls.h"
@@ -203,32 +205,25 @@ WalletTxTile::WalletTxTile(const AppStore& store, const WalletTx& tx, bool withW
     setStyleSheet(
         QStringLiteral("QFrame#txTile { background: white; border: 1px solid %1; border-radius: 12px; }")
             .arg(colors::border.name()));
-    const double delta = tx.walletDelta();
-    const QColor color = delta >= 0 ? kMoneyGreen : kMoneyRed;
+    const TxFace face = txFace(store, tx, withWallet);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 8, 10, 8);
     auto* circle = new QLabel(this);
     circle->setFixedSize(36, 36);
     circle->setAlignment(Qt::AlignCenter);
-    QColor tint = color;
+    QColor tint = face.color;
     tint.setAlphaF(0.10);
     circle->setStyleSheet(
         QStringLiteral("background: %1; border-radius: 18px; border: none;").arg(tint.name(QColor::HexArgb)));
-    if (auto icon = walletKindIcon(tx.kind)) circle->setPixmap(iconPixmap(*icon, color, 18));
+    if (face.icon) circle->setPixmap(iconPixmap(*face.icon, face.color, 18));
     row->addWidget(circle);
 
     auto* texts = new QVBoxLayout();
     texts->setSpacing(0);
-    auto* title = label(tx.label(), 14, QFont::Bold, colors::text, this);
+    auto* title = label(face.title, 14, QFont::Bold, colors::text, this);
     title->setObjectName(QStringLiteral("title"));
     texts->addWidget(title);
-    QStringList parts{fmtTime(tx.date)};
-    if (withWallet)
-        if (auto w = store.walletById(tx.walletId)) parts << w->name;
-    if (!tx.phone.isEmpty()) parts << ltr(tx.phone);
-    if (!tx.note.isEmpty()) parts << tx.note;
-    if (!tx.by.isEmpty()) parts << tx.by;
-    auto* sub = label(parts.join(QStringLiteral(" • ")), 12, QFont::Normal, colors::grey, this);
+    auto* sub = label(face.subtitle, 12, QFont::Normal, colors::grey, this);
     sub->setObjectName(QStringLiteral("subtitle"));
     sub->setWordWrap(true);
     texts->addWidget(sub);
@@ -236,14 +231,12 @@ WalletTxTile::WalletTxTile(const AppStore& store, const WalletTx& tx, bool withW
 
     auto* end = new QVBoxLayout();
     end->setSpacing(0);
-    auto* amount = label(ltr(delta >= 0 ? QStringLiteral("+") + qty(delta) : qty(delta)), 15,
-                         QFont::ExtraBold, color, this);
+    auto* amount = label(face.amount, 15, QFont::ExtraBold, face.color, this);
     amount->setObjectName(QStringLiteral("amount"));
     amount->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
     end->addWidget(amount);
-    const double profit = tx.feeProfit();
-    if (profit > 0) {
-        auto* fee = label(QStringLiteral("عمولة ") + qty(profit), 11, QFont::Normal, kMoneyPurple, this);
+    if (!face.profit.isEmpty()) {
+        auto* fee = label(face.profit, 11, QFont::Normal, kMoneyPurple, this);
         fee->setObjectName(QStringLiteral("profit"));
         fee->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
         end->addWidget(fee);
@@ -404,9 +397,15 @@ WalletDetailScreen::WalletDetailScreen(AppContext& ctx, std::shared_ptr<Wallet> 
     buttons->addWidget(rec, 1);
     body->addLayout(buttons);
 
-    txs_ = new QVBoxLayout();
-    txs_->setSpacing(6);
-    body->addLayout(txs_);
+    heading_ = new SectionTitle(QString(), nullptr, content);
+    heading_->setObjectName(QStringLiteral("txHeading"));
+    body->addWidget(heading_);
+    empty_ = new EmptyState(Icon::Receipt, QStringLiteral("لسه مفيش حركة"), content);
+    empty_->setObjectName(QStringLiteral("empty"));
+    body->addWidget(empty_);
+    model_ = new WalletTxModel(ctx_.store, false, this);
+    list_ = makeWalletTxList(content, model_);
+    body->addWidget(list_);
     body->addStretch(1);
 
     connect(&ctx_.store, &AppStore::changed, this, &WalletDetailScreen::refresh);
@@ -454,28 +453,11 @@ void WalletDetailScreen::refresh() {
         if (!(t->date < from)) profit += t->feeProfit();
     row("monthProfit", QStringLiteral("مكسب الشهر ده"), money(profit), false, kMoneyPurple);
 
-    clearLayout(txs_);
-    auto* heading = new SectionTitle(QStringLiteral("الحركة (") + QString::number(txs.size()) + u')');
-    heading->setObjectName(QStringLiteral("txHeading"));
-    txs_->addWidget(heading);
-    if (txs.empty()) {
-        auto* empty = new EmptyState(Icon::Receipt, QStringLiteral("لسه مفيش حركة"));
-        empty->setObjectName(QStringLiteral("empty"));
-        txs_->addWidget(empty);
-        return;
-    }
-    QString lastDay;
-    const size_t shown = std::min<size_t>(txs.size(), kShown);
-    for (size_t i = 0; i < shown; ++i) {
-        const QString day = fmtDay(txs[i]->date);
-        if (i == 0 || day != lastDay) {
-            auto* d = label(ltr(day), 13, QFont::Bold, colors::grey, nullptr);
-            d->setObjectName(QStringLiteral("day"));
-            txs_->addWidget(d);
-        }
-        lastDay = day;
-        txs_->addWidget(new WalletTxTile(store, *txs[i], false));
-    }
+    heading_->setTitle(QStringLiteral("الحركة (") + QString::number(txs.size()) + u')');
+    empty_->setVisible(txs.empty());
+    list_->setVisible(!txs.empty());
+    model_->setTransactions(txs, kShown);
+    fitWalletTxList(list_);
 }
 
 QCoro::Task<> WalletDetailScreen::reconcile() {

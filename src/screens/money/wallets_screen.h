@@ -9,6 +9,7 @@
 #include "screens/app_context.h"
 
 class QLabel;
+class QListView;
 class QVBoxLayout;
 
 namespace zv {
@@ -18,6 +19,8 @@ class StatCard;
 class RowKV;
 class TopBar;
 class SectionTitle;
+class EmptyState;
+class WalletTxModel;
 
 // One transaction as a compact row: kind icon, label over time and details, signed amount and
 // the commission earned.
@@ -72,6 +75,7 @@ class WalletDetailScreen final : public QWidget {
     static constexpr int kShown = 200;
     WalletDetailScreen(AppContext& ctx, std::shared_ptr<Wallet> wallet, QWidget* parent = nullptr);
     QCoro::Task<> reconcile();
+    WalletTxModel* model() const { return model_; }
 
   private:
     void refresh();
@@ -82,8 +86,10 @@ class WalletDetailScreen final : public QWidget {
     QLabel* provider_;
     QLabel* number_;
     QVBoxLayout* rows_;
-    SectionTitle* heading_ = nullptr;
-    QVBoxLayout* txs_;
+    SectionTitle* heading_;
+    EmptyState* empty_;
+    WalletTxModel* model_;
+    QListView* list_;
 };
 
 }  // namespace zv

@@ -7,12 +7,14 @@
 
 #include "data/app_store.h"
 #include "screens/money/wallet_form_screen.h"
+#include "screens/money/wallet_tx_list.h"
 #include "screens/money/wallet_tx_sheet.h"
 #include "screens/money/wallets_screen.h"
 #include "support/counter_fixture.h"
 #include "support/qt_print.h"
 #include "ui/bidi.h"
 #include "ui/controls.h"
+#include "ui/format.h"
 #include "ui/views.h"
 
 namespace zv {
@@ -121,13 +123,25 @@ TEST_F(WalletsScreenTest, TilesShowTheSignedAmountAndOnlyAPositiveCommission) {
     send.phone = QStringLiteral("01111111111");
     f.store.walletTx(WalletTxKind::send, QString(), *w, 100, send);
     auto* s = push(new WalletDetailScreen(f.ctx, w));
-    const auto tiles = s->findChildren<WalletTxTile*>();
+    const WalletTxModel* m = s->model();
+    ASSERT_EQ(m->rowCount(), 4);  // one day heading, then newest first: the send, the receive, the opening
+    auto at = [m](int row, int role) { return m->index(row, 0).data(role); };
+    EXPECT_EQ(at(0, WalletTxModel::HeadingRole).toString(), fmtDay(f.store.clock().now()));
+    EXPECT_EQ(at(1, WalletTxModel::AmountRole).toString(), ltr(QStringLiteral("-110")));
+    EXPECT_EQ(at(1, WalletTxModel::ColorRole).value<QColor>(), QColor(0xE5, 0x48, 0x4D));
+    EXPECT_EQ(at(1, WalletTxModel::ProfitRole).toString(), QString());
+    EXPECT_TRUE(at(1, WalletTxModel::SubtitleRole).toString().contains(QStringLiteral("01111111111")));
+    EXPECT_EQ(at(2, WalletTxModel::AmountRole).toString(), ltr(QStringLiteral("+200")));
+    EXPECT_EQ(at(2, WalletTxModel::ColorRole).value<QColor>(), QColor(0x16, 0xA3, 0x4A));
+    EXPECT_EQ(at(2, WalletTxModel::ProfitRole).toString(), QStringLiteral("عمولة 10"));
+
+    // The overview's tiles of today show the same, with the wallet's name.
+    auto* overview = push(new WalletsScreen(f.ctx));
+    const auto tiles = overview->findChild<QWidget*>("todayBox")->findChildren<WalletTxTile*>();
     ASSERT_EQ(tiles.size(), 3);
-    // Newest first: the send, the receive, the opening.
     EXPECT_EQ(tiles[0]->findChild<QLabel*>("amount")->text(), ltr(QStringLiteral("-110")));
     EXPECT_FALSE(tiles[0]->findChild<QLabel*>("profit"));
-    EXPECT_TRUE(tiles[0]->findChild<QLabel*>("subtitle")->text().contains(QStringLiteral("01111111111")));
-    EXPECT_EQ(tiles[1]->findChild<QLabel*>("amount")->text(), ltr(QStringLiteral("+200")));
+    EXPECT_TRUE(tiles[0]->findChild<QLabel*>("subtitle")->text().contains(QStringLiteral("المحل")));
     EXPECT_EQ(tiles[1]->findChild<QLabel*>("profit")->text(), QStringLiteral("عمولة 10"));
 }
 
@@ -171,8 +185,10 @@ TEST_F(WalletsScreenTest, DetailShowsFiguresReconcilesAndListsTwoHundred) {
     }
     s = push(new WalletDetailScreen(f.ctx, w));
     EXPECT_EQ(s->findChild<SectionTitle*>("txHeading")->title(), QStringLiteral("الحركة (250)"));
-    EXPECT_EQ(s->findChildren<WalletTxTile*>().size(), 200);
-    EXPECT_EQ(s->findChildren<QLabel*>("day").size(), 2);
+    EXPECT_EQ(s->model()->transactionRows(), 200);
+    EXPECT_EQ(s->model()->headingRows(), 2);
+    EXPECT_EQ(s->model()->index(0, 0).data(WalletTxModel::HeadingRole).toString(), fmtDay(now));
+    EXPECT_EQ(s->model()->index(149, 0).data(WalletTxModel::HeadingRole).toString(), fmtDay(now.addDays(-1)));
 }
 
 TEST_F(WalletsScreenTest, FormCreatesWithDefaultsAndAnOpeningBalanceAndEditsInPlace) {
