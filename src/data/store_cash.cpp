@@ -133,13 +133,22 @@ std::vector<SoldItem> AppStore::topProducts(const std::optional<DateTime>& start
 
 std::vector<std::pair<QString, double>> AppStore::salesByCategory(
     const std::optional<DateTime>& start) const {
+    // Each product's category name, looked up once rather than once per line. The first product
+    // and the first category of an id win, as a lookup by id would find them.
+    QHash<QString, QString> categoryOf;
+    QHash<QString, QString> categoryNames;
+    for (const auto& c : categories)
+        if (!categoryNames.contains(c->id)) categoryNames.insert(c->id, c->name);
+    for (const auto& p : products) {
+        if (categoryOf.contains(p->id)) continue;
+        const auto c = categoryNames.constFind(p->categoryId);
+        categoryOf.insert(p->id, c == categoryNames.constEnd() ? kNoCategory : *c);
+    }
     std::vector<std::pair<QString, double>> byName;
     QHash<QString, std::size_t> at;
     for (const auto& inv : invoicesOf(kSale, start)) {
         for (const Line& l : inv->lines) {
-            QString name = kNoCategory;
-            if (const auto product = productById(l.productId))
-                if (const auto category = categoryById(product->categoryId)) name = category->name;
+            const QString name = categoryOf.value(l.productId, kNoCategory);
             auto it = at.constFind(name);
             if (it == at.constEnd()) {
                 it = at.insert(name, byName.size());

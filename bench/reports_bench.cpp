@@ -1,0 +1,188 @@
+// The manager's figures in a big shop: 100,000 invoices with their cash moves and 20,000 wallet
+// moves. Prints the UI-thread time of the sales reports and of the financial position for a month
+// and for a year, of the wallets overview opening and of a wallet's detail with all its moves
+// opening, each until painted. Target: under 100 ms each.
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "data/app_store.h"
+#include "platform/clock.h"
+#include "platform/preferences.h"
+#include "platform/url_launcher.h"
+#include "screen_bench_util.h"
+#include "screens/app_context.h"
+#include "screens/money/financial_position_screen.h"
+#include "screens/money/reports_screen.h"
+#include "screens/money/wallets_screen.h"
+#include "ui/navigator.h"
+
+using namespace zv;
+using zv::bench::Figures;
+using zv::bench::ms;
+
+namespace {
+
+constexpr int kProducts = 20000;
+constexpr int kInvoices = 100000;
+constexpr int kWalletMoves = 20000;
+constexpr int kRounds = 10;
+constexpr double kTarget = 100;
+
+// A cash move at the end of the box; the box is put newest first once it is full.
+void addCash(AppStore& s, const DateTime& date, const QString& kind, double amount) {
+    auto m = std::make_shared<CashMove>();
+    m->id = QStringLiteral("c-%1").arg(s.cash.size());
+    m->date = date;
+    m->kind = kind;
+    m->amount = amount;
+    s.cash.push_back(m);
+}
+
+// Four wallets, each opened with an adjustment; the first then takes every move, spread over the
+// invoices' year, newest first, each with its cash side in the box.
+void addWallets(AppStore& s, const DateTime& newest, const DateTime& oldest) {
+    const WalletProvider providers[] = {WalletProvider::vodafone, WalletProvider::etisalat,
+                                        WalletProvider::orange, WalletProvider::instapay};
+    for (int w = 0; w < 4; ++w) {
+        auto wallet = std::make_shared<Wallet>(QStringLiteral("w-%1").arg(w),
+                                               QStringLiteral("محفظة %1").arg(w), providers[w]);
+        wallet->number = QStringLiteral("0100000000%1").arg(w);
+        s.wallets.push_back(wallet);
+    }
+    const QString kinds[] = {WalletTxKind::send, WalletTxKind::receive, WalletTxKind::bill,
+                             WalletTxKind::topup};
+    const qint64 span = newest.toEpochMicros() - oldest.toEpochMicros();
+    for (int i = 0; i < kWalletMoves; ++i) {
+        const bool opening = i >= kWalletMoves - 4;
+        auto tx = std::make_shared<WalletTx>();
+        tx->id = QStringLiteral("wt-%1").arg(i);
+        tx->walletId = QStringLiteral("w-%1").arg(opening ? kWalletMoves - 1 - i : 0);
+        tx->date = DateTime::fromEpochMicros(newest.toEpochMicros() - span * i / kWalletMoves);
+        tx->kind = opening ? WalletTxKind::adjust : kinds[i % 4];
+        tx->amount = opening ? 1000000 : 100 + i % 900;
+        tx->fee = tx->kind == WalletTxKind::topup || opening ? 0 : 5;
+        tx->phone = QStringLiteral("0111%1").arg(i, 7, 10, QLatin1Char('0'));
+        s.walletTxs.push_back(tx);
+        if (std::abs(tx->cashDelta()) > 0.009)
+            addCash(s, tx->date, QStringLiteral("wallet"), tx->cashDelta());
+    }
+}
+
+// Opens a screen over the home screen and paints it.
+template <class Make>
+void timeOpening(Navigator& nav, Make make, Figures& figures) {
+    for (int r = 0; r < kRounds; ++r) {
+        QElapsedTimer t;
+        t.start();
+        QWidget* screen = make();
+        nav.push(screen);
+        screen->repaint();
+        figures.add(ms(t));
+        nav.pop();
+        QApplication::processEvents();
+    }
+}
+
+// Sets the period away (not timed), then times the change to the period and the paint.
+template <class Away, class Change>
+void timeChange(QWidget* screen, Away away, Change change, Figures& figures) {
+    for (int r = 0; r < kRounds; ++r) {
+        away();
+        QApplication::processEvents();
+        QElapsedTimer t;
+        t.start();
+        change();
+        screen->repaint();
+        figures.add(ms(t));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    bench::setUpScreens();
+    QTemporaryDir dir;
+    FilePreferences prefs(dir.filePath(QStringLiteral("prefs")));
+    FakeClock clock;
+    StoreOptions options;
+    options.pinIterations = 2;
+    AppStore store(prefs, clock, options);
+    QCoro::waitFor(store.load());
+    store.finishSetup(QStringLiteral("أحمد"), QString(), QStringLiteral("1234"), QStringLiteral("محل"),
+                      QStringLiteral("phones"));
+    store.login(store.cashiers.front(), QStringLiteral("1234"));
+    bench::fillShop(store, kProducts, kInvoices);
+    // Every sale paid in cash; the clock stands an hour after the last sale, a year after the first.
+    for (const auto& inv : store.invoices) addCash(store, inv->date, QStringLiteral("sale"), inv->paid);
+    const DateTime last = store.invoices.front()->date, first = store.invoices.back()->date;
+    clock.set(last.addSecs(3600));
+    addWallets(store, last, first);
+    std::stable_sort(store.cash.begin(), store.cash.end(),
+                     [](const auto& a, const auto& b) { return a->date > b->date; });
+    store.commit();
+    QCoro::waitFor(bench::awaited(store.lastSave()));
+    std::printf("shop: %zu products, %zu invoices, %zu cash moves, %zu wallet moves, from %s to %s\n",
+                store.products.size(), store.invoices.size(), store.cash.size(), store.walletTxs.size(),
+                qPrintable(first.toIso()), qPrintable(last.toIso()));
+
+    FakeUrlLauncher urls;
+    AppContext ctx{store, urls};
+    Navigator nav;
+    nav.resize(1280, 720);
+    auto* home = new QWidget();
+    nav.setHome(home);
+    nav.show();
+    QApplication::processEvents();
+
+    Figures reportsOpen, reportsMonth, reportsYear;
+    timeOpening(
+        nav, [&] { return new ReportsScreen(ctx); }, reportsOpen);
+    {
+        auto* reports = new ReportsScreen(ctx);
+        nav.push(reports);
+        QApplication::processEvents();
+        auto week = [&] { reports->setPeriod(1); };
+        timeChange(
+            reports, week, [&] { reports->setPeriod(2); }, reportsMonth);
+        timeChange(
+            reports, week, [&] { reports->setPeriod(3); }, reportsYear);
+        nav.pop();
+        QApplication::processEvents();
+    }
+    Figures positionMonth, positionYear;
+    timeOpening(
+        nav, [&] { return new FinancialPositionScreen(ctx); }, positionMonth);
+    {
+        auto* position = new FinancialPositionScreen(ctx);
+        nav.push(position);
+        QApplication::processEvents();
+        timeChange(
+            position, [&] { position->apply(QStringLiteral("month")); },
+            [&] { position->pickDay(true, first.date()); }, positionYear);
+        nav.pop();
+        QApplication::processEvents();
+    }
+    Figures walletsOpen, detailOpen;
+    timeOpening(
+        nav, [&] { return new WalletsScreen(ctx); }, walletsOpen);
+    const auto busy = store.wallets.front();
+    timeOpening(
+        nav, [&] { return new WalletDetailScreen(ctx, busy); }, detailOpen);
+
+    reportsOpen.print("reports screen opened (7 days)", kTarget);
+    reportsMonth.print("reports for a month (30 days)", kTarget);
+    reportsYear.print("reports for a year (all)", kTarget);
+    positionMonth.print("financial position opened (this month)", kTarget);
+    positionYear.print("financial position for a year", kTarget);
+    walletsOpen.print("wallets overview opened", kTarget);
+    detailOpen.print("wallet detail opened (20,000 moves)", kTarget);
+    return 0;
+}
