@@ -24,6 +24,7 @@
 #include "data/document_saver.h"
 #include "data/ledger_entry.h"
 #include "data/pin_hash.h"
+#include "data/sales_digest.h"
 #include "data/store_data.h"
 #include "platform/clock.h"
 #include "platform/preferences.h"
@@ -358,6 +359,8 @@ class AppStore : public QObject, public StoreData {
     std::shared_ptr<CashMove> _postCash(const DateTime& date, const QString& kind, const QString& note,
                                         double amount, const std::optional<QString>& partyId);
     double expensesFrom(const std::optional<DateTime>& start) const;  // positive for expenses paid out
+    // Sales (returns included), their cost, the sale invoices' count and the purchases of the range.
+    SalesSums salesSums(const std::optional<DateTime>& start, const std::optional<DateTime>& end) const;
     double salesTotal(const std::optional<DateTime>& start, const std::optional<DateTime>& end) const;
     double cogsTotal(const std::optional<DateTime>& start, const std::optional<DateTime>& end) const;
     // The sales of each of the last `days` calendar days, oldest first, today last.
@@ -459,6 +462,9 @@ class AppStore : public QObject, public StoreData {
     QString defaultAdminPin_;
     PinHasher pins_;
     std::unique_ptr<DocumentSaver> saver_;
+    // The sales figures by day, brought up to date with the invoices when read.
+    mutable SalesDigest digest_;
+    const SalesDigest& _digest() const;
 };
 
 template <class List>

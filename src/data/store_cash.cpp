@@ -84,16 +84,22 @@ double AppStore::expensesFrom(const std::optional<DateTime>& start) const {
     return sum;
 }
 
+const SalesDigest& AppStore::_digest() const {
+    digest_.sync(invoices);
+    return digest_;
+}
+
+SalesSums AppStore::salesSums(const std::optional<DateTime>& start,
+                              const std::optional<DateTime>& end) const {
+    return _digest().sums(start, end);
+}
+
 double AppStore::salesTotal(const std::optional<DateTime>& start, const std::optional<DateTime>& end) const {
-    double sum = 0;
-    for (const auto& inv : invoicesOf(kSale, start, end)) sum += inv->total();
-    return sum;
+    return salesSums(start, end).sales;
 }
 
 double AppStore::cogsTotal(const std::optional<DateTime>& start, const std::optional<DateTime>& end) const {
-    double sum = 0;
-    for (const auto& inv : invoicesOf(kSale, start, end)) sum += inv->cogs();
-    return sum;
+    return salesSums(start, end).cogs;
 }
 
 std::vector<double> AppStore::dailySales(int days) const {
@@ -101,63 +107,67 @@ std::vector<double> AppStore::dailySales(int days) const {
     if (days <= 0) return byDay;
     const QDate first = clock_.now().date().addDays(-(days - 1));
     const DateTime windowStart = _dayStart(first);
-    for (const auto& inv : invoices) {
-        if (inv->type != kSale || inv->date < windowStart) continue;
-        const qint64 slot = first.daysTo(inv->date.date());
-        if (slot >= 0 && slot < days) byDay[std::size_t(slot)] += inv->total();
-    }
+    const SalesDigest& digest = _digest();
+    for (int i = 0; i < days; ++i)
+        byDay[std::size_t(i)] =
+            digest.salesOn(first.addDays(i), i == 0 ? std::optional(windowStart) : std::nullopt);
     return byDay;
 }
 
 std::vector<SoldItem> AppStore::topProducts(const std::optional<DateTime>& start) const {
-    std::vector<SoldItem> items;
-    QHash<QString, std::size_t> at;
-    for (const auto& inv : invoicesOf(kSale, start)) {
-        for (const Line& l : inv->lines) {
-            auto it = at.constFind(l.name);
-            if (it == at.constEnd()) {
-                it = at.insert(l.name, items.size());
-                items.push_back(SoldItem{l.name, 0, 0});
-            }
-            SoldItem& item = items[*it];
-            item.qty += l.qty;
-            item.value += l.qty * l.price;
-        }
-    }
-    // Stable, so that equal values keep the order in which they were first sold.
-    std::stable_sort(items.begin(), items.end(),
-                     [](const SoldItem& a, const SoldItem& b) { return a.value > b.value; });
-    if (items.size() > 5) items.resize(5);
-    return items;
+    const QHash<QString, SoldSum> sold = _digest().byName(start);
+    std::vector<std::pair<ListKey, SoldItem>> items;
+    items.reserve(std::size_t(sold.size()));
+    for (auto it = sold.cbegin(); it != sold.cend(); ++it)
+        items.push_back({it->first, SoldItem{it.key(), it->qty, it->value}});
+    // Largest value first; equal values in the order in which they were first sold.
+    const std::size_t top = std::min<std::size_t>(items.size(), 5);
+    std::partial_sort(items.begin(), items.begin() + std::ptrdiff_t(top), items.end(),
+                      [](const auto& a, const auto& b) {
+                          if (a.second.value != b.second.value) return a.second.value > b.second.value;
+                          return b.first < a.first;
+                      });
+    std::vector<SoldItem> out;
+    for (std::size_t i = 0; i < top; ++i) out.push_back(items[i].second);
+    return out;
 }
 
 std::vector<std::pair<QString, double>> AppStore::salesByCategory(
     const std::optional<DateTime>& start) const {
-    // Each product's category name, looked up once rather than once per line. The first product
-    // and the first category of an id win, as a lookup by id would find them.
-    QHash<QString, QString> categoryOf;
+    QHash<QString, SoldSum> sold = _digest().byProduct(start);
+    // The first category of an id, as a lookup by id finds it.
     QHash<QString, QString> categoryNames;
     for (const auto& c : categories)
         if (!categoryNames.contains(c->id)) categoryNames.insert(c->id, c->name);
-    for (const auto& p : products) {
-        if (categoryOf.contains(p->id)) continue;
-        const auto c = categoryNames.constFind(p->categoryId);
-        categoryOf.insert(p->id, c == categoryNames.constEnd() ? kNoCategory : *c);
-    }
-    std::vector<std::pair<QString, double>> byName;
     QHash<QString, std::size_t> at;
-    for (const auto& inv : invoicesOf(kSale, start)) {
-        for (const Line& l : inv->lines) {
-            const QString name = categoryOf.value(l.productId, kNoCategory);
-            auto it = at.constFind(name);
-            if (it == at.constEnd()) {
-                it = at.insert(name, byName.size());
-                byName.emplace_back(name, 0.0);
-            }
-            byName[*it].second += l.qty * l.price;
+    std::vector<std::pair<ListKey, std::pair<QString, double>>> byName;
+    auto add = [&](const QString& name, const SoldSum& s) {
+        auto it = at.constFind(name);
+        if (it == at.constEnd()) {
+            at.insert(name, byName.size());
+            byName.push_back({s.first, {name, s.value}});
+            return;
         }
+        auto& entry = byName[*it];
+        entry.second.second += s.value;
+        if (entry.first < s.first) entry.first = s.first;
+    };
+    // Each sold product once, under its category now; taken out, so that a second product of the
+    // same id finds nothing, as a lookup by id would.
+    for (const auto& p : products) {
+        const auto it = sold.find(p->id);
+        if (it == sold.end()) continue;
+        const auto c = categoryNames.constFind(p->categoryId);
+        add(c == categoryNames.constEnd() ? kNoCategory : *c, *it);
+        sold.erase(it);
     }
-    return byName;
+    for (auto it = sold.cbegin(); it != sold.cend(); ++it) add(kNoCategory, *it);
+    // In the order in which the names first occur in the invoices, newest first.
+    std::sort(byName.begin(), byName.end(), [](const auto& a, const auto& b) { return b.first < a.first; });
+    std::vector<std::pair<QString, double>> out;
+    out.reserve(byName.size());
+    for (auto& [key, entry] : byName) out.push_back(std::move(entry));
+    return out;
 }
 
 }  // namespace zv

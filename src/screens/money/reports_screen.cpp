@@ -282,17 +282,11 @@ void ReportsScreen::refresh() {
     if (!store.isAdmin()) return;
     const auto from = periodStart();
 
-    double sales = 0, gross = 0, purchases = 0;
-    const auto saleInvoices = store.invoicesOf(QStringLiteral("sale"), from);
-    for (const auto& inv : saleInvoices) {
-        sales += inv->total();
-        gross += inv->total() - inv->cogs();
-    }
-    for (const auto& inv : store.invoicesOf(QStringLiteral("purchase"), from)) purchases += inv->total();
+    const SalesSums sums = store.salesSums(from, std::nullopt);
+    const double sales = sums.sales, gross = sums.sales - sums.cogs;
     const double expenses = store.expensesFrom(from);
-    const double values[] = {
-        sales,    purchases,        gross,
-        expenses, gross - expenses, saleInvoices.empty() ? 0 : sales / double(saleInvoices.size())};
+    const double values[] = {sales,    sums.purchases,   gross,
+                             expenses, gross - expenses, sums.saleCount ? sales / double(sums.saleCount) : 0};
     for (int i = 0; i < 6; ++i) figures_[size_t(i)]->setValue(money(values[i]));
 
     const int n = kPeriods[period_].days > 7 ? 14 : 7;

@@ -1,0 +1,146 @@
+// The period figures read from the day digest agree with a plain pass over the invoices, while
+// invoices come in front of the list, out of date order, across a clock change, after a product
+// changes category and after the whole list is replaced.
+
+#include <gtest/gtest.h>
+
+#include <QHash>
+#include <algorithm>
+
+#include "support/store_fixture.h"
+
+namespace zv {
+namespace {
+
+class SalesDigestTest : public StoreFixture {
+  protected:
+    void SetUp() override {
+        setUpShop();
+        for (int c = 0; c < 3; ++c) {
+            auto cat = std::make_shared<ProductCategory>();
+            cat->id = QStringLiteral("c%1").arg(c);
+            cat->name =
+                c == 2 ? QStringLiteral("فئة 0") : QStringLiteral("فئة %1").arg(c);  // two of one name
+            store->categories.push_back(cat);
+        }
+        for (int p = 0; p < 6; ++p) {
+            auto product = std::make_shared<Product>();
+            product->id = QStringLiteral("p%1").arg(p);
+            product->categoryId = QStringLiteral("c%1").arg(p % 4);  // c3 does not exist
+            store->products.push_back(product);
+        }
+    }
+
+    // A few invoices of mixed types and days, dated in no particular order.
+    void addInvoices(int count, int seed) {
+        for (int i = 0; i < count; ++i) {
+            const int n = seed * 31 + i * 7;
+            auto inv = std::make_shared<Invoice>();
+            inv->id = store->newId();
+            inv->type = n % 5 == 0 ? QStringLiteral("purchase") : QStringLiteral("sale");
+            inv->date = DateTime(2026, 10, 26 + n % 7, (n * 5) % 24, (n * 13) % 60);
+            inv->discount = n % 3;
+            for (int l = 0; l <= n % 3; ++l)
+                inv->lines.push_back(Line(QStringLiteral("p%1").arg((n + l) % 7),
+                                          QStringLiteral("صنف %1").arg((n + 2 * l) % 5),
+                                          n % 4 == 0 ? -1 : 1 + l, 10 + n % 11, 3 + l));
+            store->invoices.insert(store->invoices.begin(), inv);
+        }
+    }
+
+    // The figures by a plain pass over the invoices, newest first.
+    struct Expected {
+        double sales = 0, cogs = 0, purchases = 0;
+        qint64 count = 0;
+        std::vector<std::pair<QString, double>> byCategory;
+        std::vector<SoldItem> top;
+    };
+    Expected expected(const std::optional<DateTime>& start, const std::optional<DateTime>& end) const {
+        Expected e;
+        QHash<QString, std::size_t> cat, name;
+        for (const auto& inv : store->invoices) {
+            if (!AppStore::_between(inv->date, start, end)) continue;
+            if (inv->type == u"purchase") {
+                e.purchases += inv->total();
+                continue;
+            }
+            e.sales += inv->total();
+            e.cogs += inv->cogs();
+            ++e.count;
+            for (const Line& l : inv->lines) {
+                QString c = QStringLiteral("بدون تصنيف");
+                if (auto p = store->productById(l.productId))
+                    if (auto k = store->categoryById(p->categoryId)) c = k->name;
+                if (!cat.contains(c)) cat.insert(c, e.byCategory.size()), e.byCategory.push_back({c, 0});
+                e.byCategory[cat[c]].second += l.qty * l.price;
+                if (!name.contains(l.name))
+                    name.insert(l.name, e.top.size()), e.top.push_back({l.name, 0, 0});
+                e.top[name[l.name]].qty += l.qty;
+                e.top[name[l.name]].value += l.qty * l.price;
+            }
+        }
+        std::stable_sort(e.top.begin(), e.top.end(),
+                         [](const auto& a, const auto& b) { return a.value > b.value; });
+        if (e.top.size() > 5) e.top.resize(5);
+        return e;
+    }
+
+    void expectAgrees(const char* step) {
+        SCOPED_TRACE(step);
+        const std::optional<DateTime> bounds[] = {std::nullopt, DateTime(2026, 10, 28),
+                                                  DateTime(2026, 10, 29, 13, 30), DateTime(2026, 10, 30),
+                                                  DateTime(2026, 11, 3)};
+        for (const auto& start : bounds) {
+            for (const auto& end : bounds) {
+                const QString range = (start ? start->toIso() : QStringLiteral("-")) + u' ' +
+                                      (end ? end->toIso() : QStringLiteral("-"));
+                SCOPED_TRACE(range.toStdString());
+                const Expected e = expected(start, end);
+                const SalesSums s = store->salesSums(start, end);
+                EXPECT_NEAR(s.sales, e.sales, 1e-6);
+                EXPECT_NEAR(s.cogs, e.cogs, 1e-6);
+                EXPECT_NEAR(s.purchases, e.purchases, 1e-6);
+                EXPECT_EQ(s.saleCount, e.count);
+                if (end) continue;  // the lists have a start only
+                const auto byCategory = store->salesByCategory(start);
+                ASSERT_EQ(byCategory.size(), e.byCategory.size());
+                for (std::size_t i = 0; i < byCategory.size(); ++i) {
+                    EXPECT_EQ(byCategory[i].first, e.byCategory[i].first) << i;
+                    EXPECT_NEAR(byCategory[i].second, e.byCategory[i].second, 1e-6) << i;
+                }
+                const auto top = store->topProducts(start);
+                ASSERT_EQ(top.size(), e.top.size());
+                for (std::size_t i = 0; i < top.size(); ++i) {
+                    EXPECT_EQ(top[i].name, e.top[i].name) << i;
+                    EXPECT_NEAR(top[i].qty, e.top[i].qty, 1e-6) << i;
+                    EXPECT_NEAR(top[i].value, e.top[i].value, 1e-6) << i;
+                }
+            }
+        }
+    }
+};
+
+TEST_F(SalesDigestTest, FiguresAgreeWithAPassOverTheInvoicesAsTheListChanges) {
+    expectAgrees("no invoices");
+    addInvoices(40, 1);
+    expectAgrees("first read");
+    addInvoices(3, 2);
+    expectAgrees("new invoices in front");
+    store->products[1]->categoryId = QStringLiteral("c2");
+    store->products.insert(store->products.begin() + 3, store->products[0]);  // a second product of one id
+    expectAgrees("catalog changed");
+    store->invoices.erase(store->invoices.begin() + 10);
+    expectAgrees("one taken out");
+    store->invoices.erase(store->invoices.begin());
+    addInvoices(1, 3);
+    expectAgrees("one taken out of the front, one put in");
+    const auto kept = store->invoices;
+    store->invoices.clear();
+    expectAgrees("emptied");
+    store->invoices = kept;
+    addInvoices(2, 4);
+    expectAgrees("restored");
+}
+
+}  // namespace
+}  // namespace zv
