@@ -207,12 +207,13 @@ std::optional<QDateTime> TovrixClient::parseServerTime(const QHash<QByteArray, Q
 
 // ---- Life
 
-TovrixClient::TovrixClient(const QString& baseUrl, const QString& token, WaitFn wait)
+TovrixClient::TovrixClient(const QString& baseUrl, const QString& token, WaitFn wait,
+                           const NetworkFn& network)
     : base_(normalizeBaseUrl(baseUrl)),
       token_(token.trimmed()),
       wait_(wait ? std::move(wait)
                  : WaitFn([](Millis ms) -> QCoro::Task<void> { co_await QCoro::sleepFor(ms); })),
-      net_(std::make_unique<QNetworkAccessManager>()) {
+      net_(network ? network() : std::make_unique<QNetworkAccessManager>()) {
     // Redirects are never followed: the token must not travel to another address.
     net_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }

@@ -69,13 +69,16 @@ class TovrixClient {
   public:
     using Millis = std::chrono::milliseconds;
     using WaitFn = std::function<QCoro::Task<void>(Millis)>;
+    // Makes the connection pool; the platform's own HTTP stack unless another is given.
+    using NetworkFn = std::function<std::unique_ptr<QNetworkAccessManager>()>;
 
     static constexpr int kMaxRetries = 4;
     static constexpr Millis kLongestBackoff{30000};
     static constexpr int kMaxPages = 200;
     static constexpr int kPageSize = 250;
 
-    TovrixClient(const QString& baseUrl, const QString& token, WaitFn wait = {});
+    TovrixClient(const QString& baseUrl, const QString& token, WaitFn wait = {},
+                 const NetworkFn& network = {});
     ~TovrixClient();
     TovrixClient(const TovrixClient&) = delete;
     TovrixClient& operator=(const TovrixClient&) = delete;

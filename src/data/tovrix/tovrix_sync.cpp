@@ -49,7 +49,7 @@ int TovrixSync::foreignCurrencyOrders() const {
 
 std::shared_ptr<TovrixClient> TovrixSync::client() {
     if (!client_) {
-        client_ = std::make_shared<TovrixClient>(baseUrl, token, clientWait);
+        client_ = std::make_shared<TovrixClient>(baseUrl, token, clientWait, clientNetwork);
         if (clientTimeout) client_->requestTimeout = *clientTimeout;
     }
     return client_;

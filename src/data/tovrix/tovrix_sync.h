@@ -79,6 +79,7 @@ class TovrixSync : public QObject {
     std::chrono::milliseconds pollInterval{60000};
     TovrixClient::WaitFn clientWait;
     std::optional<std::chrono::milliseconds> clientTimeout;
+    TovrixClient::NetworkFn clientNetwork;
 
     // ---- properties
     bool hasToken() const { return !token.isEmpty(); }
