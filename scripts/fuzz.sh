@@ -27,7 +27,10 @@ for target in document backup platform; do
   [ "$target" = platform ] && dict="$here/fuzz/platform.dict"
   mkdir -p "$corpus/$target"
   # Inputs up to 1 MB: a document nested tens of thousands of levels deep is larger than 130 KB.
+  # Inputs are mutated in proportion to their speed, so that large ones keep their place in the
+  # corpus without taking most of the time.
   if ! "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -max_len=1000000 -timeout=30 -detect_leaks=0 \
+    -entropic_scale_per_exec_time=1 \
     -dict="$dict" -print_final_stats=1 "$corpus/$target" "$here/fuzz/seeds/$target" >"$log" 2>&1; then
     tail -n 60 "$log"
     echo "fuzz_$target: FAILED (the input is kept in $build, the log in $log)"
