@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "ui/bidi.h"
+#include "ui/paint_cache.h"
 #include "ui/theme.h"
 
 namespace zv {
@@ -222,24 +223,28 @@ QString ProductBadge::firstGrapheme(const QString& text) {
     return text.left(end > 0 ? end : text.size());
 }
 
-void ProductBadge::paint(QPainter& p, const QRectF& r, const QString& name, const QColor& color) {
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient g(r.topLeft(), r.topRight());
-    g.setColorAt(0, color);
-    g.setColorAt(1, withAlpha(color, 0.7));
-    p.setPen(Qt::NoPen);
-    p.setBrush(g);
-    const qreal radius = r.width() / 3.5;
-    p.drawRoundedRect(r, radius, radius);
+void ProductBadge::paint(QPainter& p, const QRectF& rect, const QString& name, const QColor& color) {
     const QString letter = firstGrapheme(name);
-    if (!letter.isEmpty()) {
-        QFont f = appFont(std::max(1, int(r.width() * 0.42)), QFont::ExtraBold);
-        p.setFont(f);
-        p.setPen(Qt::white);
-        p.drawText(r, Qt::AlignCenter, letter);
-    }
-    p.restore();
+    // A shop's badges repeat a few letters in a few colours.
+    paintCached(p, rect, QStringLiteral("badge|") + letter + u'|' + QString::number(color.rgba()),
+                [&](QPainter& q, const QRectF& r) {
+                    q.save();
+                    q.setRenderHint(QPainter::Antialiasing);
+                    QLinearGradient g(r.topLeft(), r.topRight());
+                    g.setColorAt(0, color);
+                    g.setColorAt(1, withAlpha(color, 0.7));
+                    q.setPen(Qt::NoPen);
+                    q.setBrush(g);
+                    const qreal radius = r.width() / 3.5;
+                    q.drawRoundedRect(r, radius, radius);
+                    if (!letter.isEmpty()) {
+                        QFont f = appFont(std::max(1, int(r.width() * 0.42)), QFont::ExtraBold);
+                        q.setFont(f);
+                        q.setPen(Qt::white);
+                        q.drawText(r, Qt::AlignCenter, letter);
+                    }
+                    q.restore();
+                });
 }
 
 void ProductBadge::paintEvent(QPaintEvent*) {

@@ -14,7 +14,6 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <unordered_set>
 
 #include "data/app_store.h"
 #include "screens/counter/checkout_sheet.h"
@@ -27,6 +26,7 @@
 #include "ui/dialogs.h"
 #include "ui/format.h"
 #include "ui/navigator.h"
+#include "ui/paint_cache.h"
 #include "ui/theme.h"
 #include "ui/views.h"
 
@@ -49,11 +49,20 @@ class TileDelegate final : public QStyledItemDelegate {
         p->setRenderHint(QPainter::Antialiasing);
         const QRectF card = QRectF(option.rect).adjusted(5, 5, -5, -5);
         const double inCart = index.data(PosCatalogModel::CartQtyRole).toDouble();
-        QPainterPath path;
-        path.addRoundedRect(card, 14, 14);
-        p->fillPath(path, colors::surface);
-        p->setPen(inCart > 0 ? QPen(kOrange, 2.5) : QPen(colors::border, 1));
-        p->drawPath(path);
+        // Every tile has the same frame, in one of two looks.
+        const QPen frame = inCart > 0 ? QPen(kOrange, 2.5) : QPen(colors::border, 1);
+        paintCached(*p, card,
+                    QStringLiteral("tile|%1|%2|%3")
+                        .arg(colors::surface.rgba())
+                        .arg(frame.color().rgba())
+                        .arg(frame.widthF()),
+                    [&](QPainter& q, const QRectF& r) {
+                        QPainterPath path;
+                        path.addRoundedRect(r, 14, 14);
+                        q.fillPath(path, colors::surface);
+                        q.setPen(frame);
+                        q.drawPath(path);
+                    });
 
         const QString name = index.data(PosCatalogModel::NameRole).toString();
         const QRectF badge(card.center().x() - 22, card.top() + 12, 44, 44);
@@ -181,7 +190,7 @@ void PosCatalogModel::setFilter(const QString& query, const QString& companyId, 
     query_ = query;
     companyId_ = companyId;
     categoryId_ = categoryId;
-    refresh();
+    run();
 }
 
 void PosCatalogModel::setLevel(int level) {
@@ -190,21 +199,32 @@ void PosCatalogModel::setLevel(int level) {
 }
 
 void PosCatalogModel::refresh() {
-    beginResetModel();
-    shown_.clear();
-    if (!query_.isEmpty()) {
-        for (const auto& p : store_.products)
-            if (p->name.contains(query_) || p->barcode.contains(query_)) shown_.push_back(p.get());
-    } else if (!categoryId_.isEmpty()) {
-        for (const auto& p : store_.products)
-            if (p->categoryId == categoryId_) shown_.push_back(p.get());
-    } else {
-        std::unordered_set<QString> ids;
-        for (const auto& c : store_.categoriesOfCompany(companyId_)) ids.insert(c->id);
-        if (!ids.empty())
-            for (const auto& p : store_.products)
-                if (ids.count(p->categoryId)) shown_.push_back(p.get());
+    stale_ = true;
+    run();
+}
+
+void PosCatalogModel::run() {
+    if (stale_) {
+        search_.update(store_.products);
+        stale_ = false;
     }
+    std::vector<Product*> next;
+    if (!query_.isEmpty()) {
+        search_.matching(query_, next);
+    } else if (!categoryId_.isEmpty()) {
+        search_.inCategories({categoryId_}, next);
+    } else {
+        std::vector<QString> ids;
+        for (const auto& c : store_.categoriesOfCompany(companyId_)) ids.push_back(c->id);
+        search_.inCategories(ids, next);
+    }
+    // The same products (a sale, a keystroke that keeps the list): only their texts may differ.
+    if (next == shown_) {
+        repaintAll();
+        return;
+    }
+    beginResetModel();
+    shown_.swap(next);
     endResetModel();
 }
 
@@ -258,6 +278,8 @@ PosScreen::PosScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(c
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& t) {
         query_ = t.trimmed();
         model_->setFilter(query_, company_, category_);
+        // Laid out now rather than on the view's later timer, so that a keystroke paints once.
+        grid_->doItemsLayout();
         syncCart();
     });
     connect(search_, &QLineEdit::returnPressed, this, [this] { onSubmit(search_->text()); });
@@ -331,7 +353,12 @@ PosScreen::PosScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(c
     cartBoxLay->addWidget(cartButton_);
     col->addWidget(cartBox);
 
-    connect(&store_, &AppStore::changed, this, &PosScreen::refresh);
+    connect(&store_, &AppStore::changed, this, &PosScreen::onStoreChanged);
+    refresh();
+}
+
+void PosScreen::onStoreChanged() {
+    model_->storeChanged();
     refresh();
 }
 

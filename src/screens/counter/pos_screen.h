@@ -13,6 +13,7 @@
 
 #include "data/line.h"
 #include "screens/app_context.h"
+#include "screens/counter/catalog_search.h"
 
 class QLabel;
 class QLineEdit;
@@ -59,6 +60,8 @@ class PosCatalogModel final : public QAbstractTableModel {
     void setFilter(const QString& query, const QString& companyId, const QString& categoryId);
     // Runs the filter again over the store as it stands (after a store change).
     void refresh();
+    // The store changed: the next run reads its product list again.
+    void storeChanged() { stale_ = true; }
     // Prices, stock and cart marks changed; the filtered list did not.
     void repaintAll();
     void setLevel(int level);
@@ -68,11 +71,15 @@ class PosCatalogModel final : public QAbstractTableModel {
     std::shared_ptr<Product> productAt(const QModelIndex& index) const;
 
   private:
+    void run();
+
     AppStore& store_;
     const std::vector<Line>& cart_;
     QString query_, companyId_, categoryId_;
     int level_ = 1;
     std::vector<Product*> shown_;
+    CatalogSearch search_;
+    bool stale_ = true;
 };
 
 class PosScreen final : public QWidget {
@@ -100,6 +107,7 @@ class PosScreen final : public QWidget {
     void refresh();
 
   private:
+    void onStoreChanged();
     void ensureCompany();
     void syncChips();
     void syncCart();

@@ -1,0 +1,90 @@
+#include "screens/counter/catalog_search.h"
+
+#include <QHash>
+
+#include "data/product.h"
+
+namespace zv {
+
+namespace {
+
+// Ends every name and barcode in the searched text, so that no match runs from one into the next.
+constexpr QChar kEnd = QChar(0);
+
+bool sameText(const QString& copy, const QString& own) {
+    return copy.constData() == own.constData() && copy.size() == own.size();
+}
+
+}  // namespace
+
+void CatalogSearch::update(const std::vector<std::shared_ptr<Product>>& products) {
+    bool same = entries_.size() == products.size();
+    for (std::size_t i = 0; same && i < products.size(); ++i) {
+        const Entry& e = entries_[i];
+        const Product& p = *products[i];
+        same = e.product == &p && sameText(e.name, p.name) && sameText(e.barcode, p.barcode) &&
+               sameText(e.categoryId, p.categoryId);
+    }
+    if (same) return;
+
+    entries_.clear();
+    entries_.reserve(products.size());
+    categories_.clear();
+    QHash<QString, int> numbers;
+    qsizetype length = 0;
+    for (const auto& p : products) length += p->name.size() + p->barcode.size() + 2;
+    text_.clear();
+    text_.reserve(length);
+    starts_.clear();
+    starts_.reserve(products.size() + 1);
+    for (const auto& p : products) {
+        auto it = numbers.constFind(p->categoryId);
+        if (it == numbers.cend()) {
+            it = numbers.insert(p->categoryId, int(categories_.size()));
+            categories_.push_back(p->categoryId);
+        }
+        entries_.push_back({p.get(), p->name, p->barcode, p->categoryId, *it});
+        starts_.push_back(text_.size());
+        text_ += p->name;
+        text_ += kEnd;
+        text_ += p->barcode;
+        text_ += kEnd;
+    }
+    starts_.push_back(text_.size());
+}
+
+void CatalogSearch::matching(const QString& query, std::vector<Product*>& out) const {
+    out.clear();
+    if (query.contains(kEnd)) {  // never typed; read it the long way rather than across two products
+        for (const Entry& e : entries_)
+            if (e.name.contains(query) || e.barcode.contains(query)) out.push_back(e.product);
+        return;
+    }
+    std::size_t i = 0;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype at = text_.indexOf(query, from);
+        if (at < 0) break;
+        while (starts_[i + 1] <= at) ++i;
+        out.push_back(entries_[i].product);
+        // The product is in; its barcode need not be searched as well.
+        from = starts_[++i];
+    }
+}
+
+void CatalogSearch::inCategories(const std::vector<QString>& categoryIds, std::vector<Product*>& out) const {
+    out.clear();
+    std::vector<char> wanted(categories_.size(), 0);
+    bool any = false;
+    for (const QString& id : categoryIds)
+        for (std::size_t n = 0; n < categories_.size(); ++n)
+            if (categories_[n] == id) {
+                wanted[n] = 1;
+                any = true;
+            }
+    if (!any) return;
+    for (const Entry& e : entries_)
+        if (wanted[std::size_t(e.category)]) out.push_back(e.product);
+}
+
+}  // namespace zv

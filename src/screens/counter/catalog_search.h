@@ -1,0 +1,44 @@
+#pragma once
+
+// The counter's catalog filters over every product of the shop on each keystroke, so their
+// reading of the product list is kept ready: names and barcodes in one text that a single pass
+// searches, and each product's category as a small number.
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+namespace zv {
+
+class Product;
+
+class CatalogSearch {
+  public:
+    // Takes in the list as it stands when it differs from the one last read (another product,
+    // order, name, barcode or category). It looks at every product: call it when the store
+    // changed, not on every keystroke.
+    void update(const std::vector<std::shared_ptr<Product>>& products);
+
+    // The products whose name or barcode contains `query` (letter case counts), in the list's
+    // order. The query is not empty.
+    void matching(const QString& query, std::vector<Product*>& out) const;
+    // The products of any of the categories, in the list's order.
+    void inCategories(const std::vector<QString>& categoryIds, std::vector<Product*>& out) const;
+
+  private:
+    struct Entry {
+        Product* product;
+        // Copies sharing the product's own texts: a text changed in place leaves its copy behind,
+        // which tells that the product changed.
+        QString name, barcode, categoryId;
+        int category;
+    };
+    std::vector<Entry> entries_;
+    // Every name and barcode, each ended by a separator no query holds; the starts of each
+    // product's part.
+    QString text_;
+    std::vector<qsizetype> starts_;
+    std::vector<QString> categories_;  // the distinct category ids, by number
+};
+
+}  // namespace zv
