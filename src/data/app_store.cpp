@@ -40,7 +40,8 @@ QString AppStore::newId() {
 qint64 AppStore::_nextNumber(const QString& type) const {
     qint64 top = 0;
     for (const auto& inv : invoices)
-        if (inv->type == type) top = std::max(top, inv->number);
+        // The number first: it rules most invoices out without reading their type's text.
+        if (inv->number > top && inv->type == type) top = inv->number;
     return top + 1;
 }
 

@@ -25,6 +25,9 @@ class Navigator final : public QWidget {
 
     // Shows the screen over everything; the navigator owns it from now on.
     void push(QWidget* screen);
+    // The parent to build a screen on that is pushed next: a screen built there is styled once,
+    // not again when it is pushed (which costs a large screen several milliseconds).
+    QWidget* screenParent() const { return stack_; }
     // Closes the topmost pushed screen (never the home screen).
     void pop();
     // Closes the given pushed screen and everything above it.

@@ -4,11 +4,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QStylePainter>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "data/app_store.h"
 #include "data/money.h"
@@ -368,6 +370,10 @@ CheckoutSheet::CheckoutSheet(QWidget* context, AppContext& ctx, std::vector<Line
 
     // The customer list follows the store; typing in the sheet leaves it alone.
     connect(&store_, &AppStore::changed, this, [this] {
+        if (recording_) {
+            missed_ = true;
+            return;
+        }
         syncCustomers();
         refresh();
     });
@@ -558,6 +564,15 @@ void CheckoutSheet::save() {
     std::shared_ptr<UsedBuy> trade;
     std::optional<TradeInUndo> undo;
     std::shared_ptr<Invoice> inv;
+    recording_ = true;
+    const auto resume = qScopeGuard([this] {
+        recording_ = false;
+        // Still open (the sale was refused): show the store as it is now.
+        if (std::exchange(missed_, false) && !invoice_) {
+            syncCustomers();
+            refresh();
+        }
+    });
     try {
         if (tradeIn_) {
             undo.emplace(store_, *tradeIn_);

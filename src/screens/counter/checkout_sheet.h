@@ -114,6 +114,9 @@ class CheckoutSheet final : public BottomSheet {
     DateTime firstDue_;
     std::shared_ptr<Invoice> invoice_;
     DatePicker datePicker_;
+    // While the sheet records its sale it does not follow the store: it closes once the sale is in.
+    bool recording_ = false;
+    bool missed_ = false;
 
     QComboBox* customerBox_;
     QLabel* priceNoteLabel_;

@@ -535,7 +535,8 @@ QCoro::Task<> PosScreen::checkout() {
     if (invoice) cart_.clear();
     syncCart();
     if (invoice && isVisible())
-        if (auto* nav = Navigator::of(this)) nav->push(new InvoiceDetailScreen(ctx_, invoice));
+        if (auto* nav = Navigator::of(this))
+            nav->push(new InvoiceDetailScreen(ctx_, invoice, nav->screenParent()));
 }
 
 }  // namespace zv
