@@ -178,7 +178,7 @@ QCoro::Task<void> AppStore::load(bool demo) {
     if (text) {
         bool ok = false;
         try {
-            StoreData next = readDocumentText(*text, pins_);
+            StoreData next = readDocumentParallel(*text, pins_, *QThreadPool::globalInstance());
             _prepareData(next);
             _adoptData(std::move(next));
             ok = true;

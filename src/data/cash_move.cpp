@@ -14,7 +14,7 @@ QString CashMove::kindLabel() const {
     return kind;
 }
 
-std::shared_ptr<CashMove> CashMove::fromJson(const Json& o) {
+std::shared_ptr<CashMove> CashMove::fromJson(JsonIn o) {
     auto m = std::make_shared<CashMove>();
     m->id = textReq(o, "id");
     m->date = dateReq(o, "date");

@@ -28,7 +28,7 @@ class CashMove {
     // The kind as the screens show it; an unknown kind is shown as it stands.
     QString kindLabel() const;
 
-    static std::shared_ptr<CashMove> fromJson(const Json& o);
+    static std::shared_ptr<CashMove> fromJson(JsonIn o);
     Json toJson() const;
     void fingerprint(Fingerprint& f) const;  // see fingerprint.h
 };

@@ -22,7 +22,7 @@ bool Cashier::pinMatches(const QString& pin, const PinHasher& pins) const {
     return pins.matches(pinSalt, pinHash, pin);
 }
 
-std::shared_ptr<Cashier> Cashier::fromJson(const Json& o, const PinHasher& pins) {
+std::shared_ptr<Cashier> Cashier::fromJson(JsonIn o, const PinHasher& pins) {
     auto c = std::make_shared<Cashier>();
     c->id = textReq(o, "id");
     c->name = textReq(o, "name");

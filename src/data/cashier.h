@@ -27,7 +27,7 @@ class Cashier {
     bool pinMatches(const QString& pin, const PinHasher& pins) const;
 
     // An older document's plain "pin" is hashed here with a new salt and then forgotten.
-    static std::shared_ptr<Cashier> fromJson(const Json& o, const PinHasher& pins);
+    static std::shared_ptr<Cashier> fromJson(JsonIn o, const PinHasher& pins);
     Json toJson() const;
     void fingerprint(Fingerprint& f) const;  // see fingerprint.h
 };

@@ -2,7 +2,7 @@
 
 namespace zv {
 
-std::shared_ptr<Company> Company::fromJson(const Json& o) {
+std::shared_ptr<Company> Company::fromJson(JsonIn o) {
     auto c = std::make_shared<Company>();
     c->id = textReq(o, "id");
     c->name = textReq(o, "name");
@@ -22,7 +22,7 @@ void Company::fingerprint(Fingerprint& f) const {
     f.all(id, name, color);
 }
 
-std::shared_ptr<Section> Section::fromJson(const Json& o) {
+std::shared_ptr<Section> Section::fromJson(JsonIn o) {
     auto s = std::make_shared<Section>();
     s->id = textReq(o, "id");
     s->companyId = textReq(o, "companyId");
@@ -42,7 +42,7 @@ void Section::fingerprint(Fingerprint& f) const {
     f.all(id, companyId, name);
 }
 
-std::shared_ptr<ProductCategory> ProductCategory::fromJson(const Json& o) {
+std::shared_ptr<ProductCategory> ProductCategory::fromJson(JsonIn o) {
     auto c = std::make_shared<ProductCategory>();
     c->id = textReq(o, "id");
     c->sectionId = textOr(o, "sectionId");

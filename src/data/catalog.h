@@ -17,7 +17,7 @@ class Company {
     QString name;
     qint64 color = 0;
 
-    static std::shared_ptr<Company> fromJson(const Json& o);
+    static std::shared_ptr<Company> fromJson(JsonIn o);
     Json toJson() const;
     void fingerprint(Fingerprint& f) const;  // see fingerprint.h
 };
@@ -28,7 +28,7 @@ class Section {
     QString companyId;
     QString name;
 
-    static std::shared_ptr<Section> fromJson(const Json& o);
+    static std::shared_ptr<Section> fromJson(JsonIn o);
     Json toJson() const;
     void fingerprint(Fingerprint& f) const;  // see fingerprint.h
 };
@@ -40,7 +40,7 @@ class ProductCategory {
     QString name;
     qint64 color = 0;
 
-    static std::shared_ptr<ProductCategory> fromJson(const Json& o);
+    static std::shared_ptr<ProductCategory> fromJson(JsonIn o);
     Json toJson() const;
     void fingerprint(Fingerprint& f) const;  // see fingerprint.h
 };

@@ -20,7 +20,7 @@ QString DeviceEvent::label() const {
     return QStringLiteral("ملاحظة");
 }
 
-DeviceEvent DeviceEvent::fromJson(const Json& j) {
+DeviceEvent DeviceEvent::fromJson(JsonIn j) {
     DeviceEvent e;
     e.date = dateReq(j, "date");
     e.kind = textOr(j, "kind", QStringLiteral("note"));
@@ -38,7 +38,7 @@ Json DeviceEvent::toJson() const {
     return j;
 }
 
-std::shared_ptr<Device> Device::fromJson(const Json& j) {
+std::shared_ptr<Device> Device::fromJson(JsonIn j) {
     auto d = std::make_shared<Device>();
     d->id = textReq(j, "id");
     d->imei = textReq(j, "imei");
@@ -51,7 +51,7 @@ std::shared_ptr<Device> Device::fromJson(const Json& j) {
     d->customerId = textOpt(j, "customerId");
     d->used = flagOr(j, "used", false);
     d->usedBuyId = textOpt(j, "usedBuyId");
-    for (const Json* e : maps(j, "history")) d->history.push_back(DeviceEvent::fromJson(*e));
+    for (JsonIn e : maps(j, "history")) d->history.push_back(DeviceEvent::fromJson(e));
     return d;
 }
 

@@ -34,7 +34,7 @@ class DeviceEvent {
     // "ملاحظة" for "note" and for every kind it does not know.
     QString label() const;
 
-    static DeviceEvent fromJson(const Json& j);
+    static DeviceEvent fromJson(JsonIn j);
     Json toJson() const;
     void fingerprint(Fingerprint& f) const;  // see fingerprint.h
 };
@@ -56,7 +56,7 @@ class Device {
 
     bool isAvailable() const { return status == DeviceStatus::available; }
 
-    static std::shared_ptr<Device> fromJson(const Json& j);
+    static std::shared_ptr<Device> fromJson(JsonIn j);
     Json toJson() const;
     void fingerprint(Fingerprint& f) const;  // see fingerprint.h
 };

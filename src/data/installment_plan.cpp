@@ -28,7 +28,7 @@ DateTime midnightOf(const DateTime& t) {
 
 }  // namespace
 
-Guarantor Guarantor::fromJson(const Json& j) {
+Guarantor Guarantor::fromJson(JsonIn j) {
     Guarantor g;
     g.name = textOr(j, "name");
     g.phone = textOr(j, "phone");
@@ -66,7 +66,7 @@ bool Installment::isDueToday(const DateTime& now) const {
     return !isPaid() && due.date() == now.date();
 }
 
-Installment Installment::fromJson(const Json& j) {
+Installment Installment::fromJson(JsonIn j) {
     Installment i;
     i.index = int(intOr(j, "index", 0));
     i.due = dateReq(j, "due");
@@ -136,7 +136,7 @@ double InstallmentPlan::lateFeesDue(const DateTime& now) const {
     return std::max(0.0, count * lateFee - lateFeesCollected);
 }
 
-std::shared_ptr<InstallmentPlan> InstallmentPlan::fromJson(const Json& j) {
+std::shared_ptr<InstallmentPlan> InstallmentPlan::fromJson(JsonIn j) {
     auto p = std::make_shared<InstallmentPlan>();
     p->id = textReq(j, "id");
     p->number = intOr(j, "number", 0);
@@ -148,8 +148,8 @@ std::shared_ptr<InstallmentPlan> InstallmentPlan::fromJson(const Json& j) {
     p->downPayment = numD(j, "downPayment");
     p->markupPercent = numD(j, "markupPercent");
     p->lateFee = numD(j, "lateFee");
-    if (const Json* g = objectOpt(j, "guarantor")) p->guarantor = Guarantor::fromJson(*g);
-    for (const Json* e : maps(j, "schedule")) p->schedule.push_back(Installment::fromJson(*e));
+    if (const auto g = objectOpt(j, "guarantor")) p->guarantor = Guarantor::fromJson(*g);
+    for (JsonIn e : maps(j, "schedule")) p->schedule.push_back(Installment::fromJson(e));
     p->lateFeesCollected = numD(j, "lateFeesCollected");
     return p;
 }

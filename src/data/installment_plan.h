@@ -22,7 +22,7 @@ class Guarantor {
 
     bool isEmpty() const { return name.trimmed().isEmpty(); }
 
-    static Guarantor fromJson(const Json& j);
+    static Guarantor fromJson(JsonIn j);
     Json toJson() const;
     void fingerprint(Fingerprint& f) const;  // see fingerprint.h
 };
@@ -42,7 +42,7 @@ class Installment {
     int daysLate(const DateTime& now) const;
     bool isDueToday(const DateTime& now) const;
 
-    static Installment fromJson(const Json& j);
+    static Installment fromJson(JsonIn j);
     Json toJson() const;
     void fingerprint(Fingerprint& f) const;  // see fingerprint.h
 };
@@ -77,7 +77,7 @@ class InstallmentPlan {
     // less what was collected; never below 0.
     double lateFeesDue(const DateTime& now) const;
 
-    static std::shared_ptr<InstallmentPlan> fromJson(const Json& j);
+    static std::shared_ptr<InstallmentPlan> fromJson(JsonIn j);
     Json toJson() const;
     void fingerprint(Fingerprint& f) const;  // see fingerprint.h
 };

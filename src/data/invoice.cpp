@@ -25,7 +25,7 @@ QString Invoice::sourceLabel() const {
     return QStringLiteral("الكاشير");
 }
 
-std::shared_ptr<Invoice> Invoice::fromJson(const Json& o) {
+std::shared_ptr<Invoice> Invoice::fromJson(JsonIn o) {
     auto inv = std::make_shared<Invoice>();
     inv->id = textReq(o, "id");
     inv->number = intReq(o, "number");
@@ -34,7 +34,7 @@ std::shared_ptr<Invoice> Invoice::fromJson(const Json& o) {
     inv->partyName = textOr(o, "partyName");
     const auto lines = maps(o, "lines");
     inv->lines.reserve(lines.size());
-    for (const Json* l : lines) inv->lines.push_back(Line::fromJson(*l));
+    for (JsonIn l : lines) inv->lines.push_back(Line::fromJson(l));
     inv->discount = numD(o, "discount");
     inv->paid = numD(o, "paid");
     inv->date = dateReq(o, "date");

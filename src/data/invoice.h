@@ -41,7 +41,7 @@ class Invoice {
     bool isOnline() const { return source == u"online" || source == u"tovrix"; }
     QString sourceLabel() const;
 
-    static std::shared_ptr<Invoice> fromJson(const Json& o);
+    static std::shared_ptr<Invoice> fromJson(JsonIn o);
     Json toJson() const;
     void fingerprint(Fingerprint& f) const;  // see fingerprint.h
 };

@@ -1,5 +1,12 @@
 #include "data/json_read.h"
 
+#include <simdjson.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <type_traits>
+
 namespace zv {
 
 namespace {
@@ -7,12 +14,28 @@ namespace {
     throw ReadError(std::string("\"") + key + "\": " + what);
 }
 
-const Json* find(const Json& o, const char* key) {
-    if (!o.is_object()) throw ReadError("not an object");
-    auto it = o.find(key);
-    if (it == o.end() || it->is_null()) return nullptr;
-    return &*it;
+// Present and not null.
+std::optional<JsonIn> find(JsonIn o, const char* key) {
+    if (!o.isObject()) throw ReadError("not an object");
+    auto v = o.find(key);
+    if (!v || v->isNull()) return std::nullopt;
+    return v;
 }
+
+simdjson::dom::element element(const JsonIn::Parsed& p) {
+    static_assert(std::is_trivially_copyable_v<simdjson::dom::element> &&
+                  sizeof(simdjson::dom::element) == sizeof(JsonIn::Parsed));
+    simdjson::dom::element e;
+    std::memcpy(static_cast<void*>(&e), &p, sizeof p);
+    return e;
+}
+
+JsonIn view(const simdjson::dom::element& e) {
+    JsonIn::Parsed p;
+    std::memcpy(&p, static_cast<const void*>(&e), sizeof p);
+    return JsonIn(p);
+}
+
 // nlohmann's own tree builder, with a bound on the nesting.
 class BoundedTreeBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
     using Base = nlohmann::detail::json_sax_dom_parser<Json>;
@@ -43,112 +66,260 @@ Json parseJson(std::string_view utf8) {
     return root;
 }
 
-double numD(const Json& v) {
-    if (v.is_null()) return 0;
-    // Above 2^63-1 the parser gives an unsigned integer, which must not wrap into a negative amount.
-    if (v.is_number_unsigned()) return double(v.get<std::uint64_t>());
-    if (v.is_number_integer()) return double(v.get<std::int64_t>());
-    if (v.is_number_float()) return v.get<double>();
-    throw ReadError("a number was expected");
+// ---- JsonIn
+
+JsonIn::Kind JsonIn::kind() const {
+    if (tree_) {
+        switch (tree_->type()) {
+            case Json::value_t::boolean:
+                return Kind::Flag;
+            case Json::value_t::number_integer:
+                return Kind::Integer;
+            case Json::value_t::number_unsigned:
+                return Kind::Unsigned;
+            case Json::value_t::number_float:
+                return Kind::Real;
+            case Json::value_t::string:
+                return Kind::Text;
+            case Json::value_t::array:
+                return Kind::List;
+            case Json::value_t::object:
+                return Kind::Object;
+            default:
+                return Kind::Null;  // binary and discarded values never come from JSON text
+        }
+    }
+    using T = simdjson::dom::element_type;
+    switch (element(parsed_).type()) {
+        case T::BOOL:
+            return Kind::Flag;
+        case T::INT64:
+            // nlohmann keeps a non-negative integer as unsigned; so does this view, so that both read alike.
+            return element(parsed_).get_int64().value_unsafe() < 0 ? Kind::Integer : Kind::Unsigned;
+        case T::UINT64:
+            return Kind::Unsigned;
+        case T::DOUBLE:
+            return Kind::Real;
+        case T::STRING:
+            return Kind::Text;
+        case T::ARRAY:
+            return Kind::List;
+        case T::OBJECT:
+            return Kind::Object;
+        default:
+            return Kind::Null;
+    }
 }
 
-double numD(const Json& o, const char* key) {
-    const Json* v = find(o, key);
+std::optional<JsonIn> JsonIn::find(const char* key) const {
+    if (tree_) {
+        auto it = tree_->find(key);
+        if (it == tree_->end()) return std::nullopt;
+        return JsonIn(*it);
+    }
+    const auto object = element(parsed_).get_object();
+    if (object.error()) return std::nullopt;  // as nlohmann's find of anything but an object
+    const std::string_view k(key);
+    std::optional<JsonIn> last;
+    for (auto field : object.value_unsafe())
+        if (field.key == k) last = view(field.value);
+    return last;
+}
+
+std::string_view JsonIn::text() const {
+    if (tree_) return tree_->get_ref<const std::string&>();
+    return element(parsed_).get_string().value_unsafe();
+}
+
+bool JsonIn::flag() const {
+    return tree_ ? tree_->get<bool>() : element(parsed_).get_bool().value_unsafe();
+}
+
+qint64 JsonIn::integer() const {
+    return tree_ ? tree_->get<std::int64_t>() : element(parsed_).get_int64().value_unsafe();
+}
+
+quint64 JsonIn::whole() const {
+    if (tree_) return tree_->get<std::uint64_t>();
+    const auto e = element(parsed_);
+    if (e.is_int64()) return quint64(e.get_int64().value_unsafe());
+    return e.get_uint64().value_unsafe();
+}
+
+double JsonIn::real() const {
+    return tree_ ? tree_->get<double>() : element(parsed_).get_double().value_unsafe();
+}
+
+std::string JsonIn::numberText() const {
+    if (tree_) return tree_->dump();
+    switch (kind()) {
+        case Kind::Integer:
+            return Json(integer()).dump();
+        case Kind::Unsigned:
+            return Json(whole()).dump();
+        default:
+            return Json(real()).dump();
+    }
+}
+
+std::vector<JsonIn> JsonIn::elements() const {
+    std::vector<JsonIn> out;
+    if (tree_) {
+        out.reserve(tree_->size());
+        for (const Json& e : *tree_) out.emplace_back(e);
+        return out;
+    }
+    const simdjson::dom::array a = element(parsed_).get_array().value_unsafe();
+    out.reserve(a.size());
+    for (auto e : a) out.push_back(view(e));
+    return out;
+}
+
+std::vector<std::pair<std::string_view, JsonIn>> JsonIn::members() const {
+    std::vector<std::pair<std::string_view, JsonIn>> out;
+    if (tree_) {
+        for (const auto& [k, v] : tree_->items()) out.emplace_back(k, JsonIn(v));
+        return out;
+    }
+    const simdjson::dom::object object = element(parsed_).get_object().value_unsafe();
+    for (auto field : object) {
+        auto same = std::find_if(out.begin(), out.end(), [&](const auto& m) { return m.first == field.key; });
+        if (same != out.end())
+            same->second = view(field.value);  // as in a tree: the first place, the last value
+        else
+            out.emplace_back(field.key, view(field.value));
+    }
+    return out;
+}
+
+// ---- QuickParser
+
+QuickParser::QuickParser() : parser_(std::make_unique<simdjson::dom::parser>()) {}
+QuickParser::~QuickParser() = default;
+
+std::optional<JsonIn> QuickParser::parse(std::string_view text, std::size_t readableAfter) {
+    const bool padded = readableAfter >= simdjson::SIMDJSON_PADDING;
+    auto root = parser_->parse(text.data(), text.size(), !padded);
+    if (root.error()) return std::nullopt;
+    return view(root.value_unsafe());
+}
+
+// ---- Readers
+
+bool absent(JsonIn o, const char* key) {
+    auto v = o.find(key);
+    return !v || v->isNull();
+}
+
+double numD(JsonIn v) {
+    switch (v.kind()) {
+        case JsonIn::Kind::Null:
+            return 0;
+        // Above 2^63-1 the parser gives an unsigned integer, which must not wrap into a negative amount.
+        case JsonIn::Kind::Unsigned:
+            return double(v.whole());
+        case JsonIn::Kind::Integer:
+            return double(v.integer());
+        case JsonIn::Kind::Real:
+            return v.real();
+        default:
+            throw ReadError("a number was expected");
+    }
+}
+
+double numD(JsonIn o, const char* key) {
+    const auto v = find(o, key);
     if (!v) return 0;
-    if (!v->is_number()) fail(key, "a number was expected");
+    if (!v->isNumber()) fail(key, "a number was expected");
     return numD(*v);
 }
 
-QString textReq(const Json& o, const char* key) {
-    const Json* v = find(o, key);
+QString textReq(JsonIn o, const char* key) {
+    const auto v = find(o, key);
     if (!v) fail(key, "missing");
-    if (!v->is_string()) fail(key, "text was expected");
-    return qs(v->get_ref<const std::string&>());
+    if (!v->isText()) fail(key, "text was expected");
+    return qs(v->text());
 }
 
-QString textOr(const Json& o, const char* key, const QString& def) {
-    const Json* v = find(o, key);
+QString textOr(JsonIn o, const char* key, const QString& def) {
+    const auto v = find(o, key);
     if (!v) return def;
-    if (!v->is_string()) fail(key, "text was expected");
-    return qs(v->get_ref<const std::string&>());
+    if (!v->isText()) fail(key, "text was expected");
+    return qs(v->text());
 }
 
-std::optional<QString> textOpt(const Json& o, const char* key) {
-    const Json* v = find(o, key);
+std::optional<QString> textOpt(JsonIn o, const char* key) {
+    const auto v = find(o, key);
     if (!v) return std::nullopt;
-    if (!v->is_string()) fail(key, "text was expected");
-    return qs(v->get_ref<const std::string&>());
+    if (!v->isText()) fail(key, "text was expected");
+    return qs(v->text());
 }
 
-bool flagOr(const Json& o, const char* key, bool def) {
-    const Json* v = find(o, key);
+bool flagOr(JsonIn o, const char* key, bool def) {
+    const auto v = find(o, key);
     if (!v) return def;
-    if (!v->is_boolean()) fail(key, "a flag was expected");
-    return v->get<bool>();
+    if (v->kind() != JsonIn::Kind::Flag) fail(key, "a flag was expected");
+    return v->flag();
 }
 
 namespace {
-qint64 asInt(const Json& v, const char* key) {
-    // Unsigned first: nlohmann counts an unsigned value as an integer too.
-    if (v.is_number_unsigned()) {
-        const auto u = v.get<std::uint64_t>();
+qint64 asInt(JsonIn v, const char* key) {
+    if (v.kind() == JsonIn::Kind::Unsigned) {
+        const auto u = v.whole();
         if (u > std::uint64_t(std::numeric_limits<qint64>::max())) fail(key, "integer out of range");
         return qint64(u);
     }
-    if (v.is_number_integer()) return v.get<std::int64_t>();
+    if (v.kind() == JsonIn::Kind::Integer) return v.integer();
     fail(key, "an integer was expected");
 }
 }  // namespace
 
-qint64 intReq(const Json& o, const char* key) {
-    const Json* v = find(o, key);
+qint64 intReq(JsonIn o, const char* key) {
+    const auto v = find(o, key);
     if (!v) fail(key, "missing");
     return asInt(*v, key);
 }
 
-qint64 intOr(const Json& o, const char* key, qint64 def) {
-    const Json* v = find(o, key);
+qint64 intOr(JsonIn o, const char* key, qint64 def) {
+    const auto v = find(o, key);
     return v ? asInt(*v, key) : def;
 }
 
-std::optional<qint64> intOpt(const Json& o, const char* key) {
-    const Json* v = find(o, key);
+std::optional<qint64> intOpt(JsonIn o, const char* key) {
+    const auto v = find(o, key);
     if (!v) return std::nullopt;
     return asInt(*v, key);
 }
 
-DateTime dateReq(const Json& o, const char* key) {
+DateTime dateReq(JsonIn o, const char* key) {
     auto d = dateOpt(o, key);
     if (!d) fail(key, "missing");
     return *d;
 }
 
-std::optional<DateTime> dateOpt(const Json& o, const char* key) {
-    const Json* v = find(o, key);
+std::optional<DateTime> dateOpt(JsonIn o, const char* key) {
+    const auto v = find(o, key);
     if (!v) return std::nullopt;
-    if (!v->is_string()) fail(key, "a date was expected");
-    auto d = DateTime::parseIso(qs(v->get_ref<const std::string&>()));
+    if (!v->isText()) fail(key, "a date was expected");
+    auto d = DateTime::parseIso(qs(v->text()));
     if (!d) fail(key, "not a date");
     return d;
 }
 
-std::vector<const Json*> maps(const Json& o, const char* key) {
-    std::vector<const Json*> out;
-    const Json* v = find(o, key);
-    if (!v) return out;
-    if (!v->is_array()) fail(key, "a list was expected");
-    out.reserve(v->size());
-    for (const Json& e : *v) {
-        if (!e.is_object()) fail(key, "a list of objects was expected");
-        out.push_back(&e);
-    }
+std::vector<JsonIn> maps(JsonIn o, const char* key) {
+    const auto v = find(o, key);
+    if (!v) return {};
+    if (v->kind() != JsonIn::Kind::List) fail(key, "a list was expected");
+    std::vector<JsonIn> out = v->elements();
+    for (const JsonIn& e : out)
+        if (!e.isObject()) fail(key, "a list of objects was expected");
     return out;
 }
 
-const Json* objectOpt(const Json& o, const char* key) {
-    const Json* v = find(o, key);
-    if (!v) return nullptr;
-    if (!v->is_object()) fail(key, "an object was expected");
+std::optional<JsonIn> objectOpt(JsonIn o, const char* key) {
+    const auto v = find(o, key);
+    if (!v) return std::nullopt;
+    if (!v->isObject()) fail(key, "an object was expected");
     return v;
 }
 

@@ -4,6 +4,7 @@
 // reading of the whole document (ReadError); a missing or null key gives the default.
 
 #include <QString>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
@@ -12,6 +13,10 @@
 #include <vector>
 
 #include "platform/date_time.h"
+
+namespace simdjson::dom {
+class parser;
+}
 
 namespace zv {
 
@@ -30,41 +35,93 @@ inline constexpr int kMaxJsonDepth = 256;
 // kMaxJsonDepth, throws ReadError. A repeated key keeps its last value.
 Json parseJson(std::string_view utf8);
 
-inline QString qs(const std::string& s) {
+inline QString qs(std::string_view s) {
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
 inline std::string ss(const QString& s) {
     return s.toStdString();
 }
 
+// One value being read: a node of nlohmann's tree (a restore, a setting) or of a record that the
+// document reader parsed on its own (loading). Records read through this view alike, whichever made it.
+class JsonIn {
+  public:
+    enum class Kind { Null, Flag, Integer, Unsigned, Real, Text, List, Object };
+
+    JsonIn(const Json& tree) : tree_(&tree) {}  // NOLINT: a tree node reads as it is
+    // An element of a parsed record (json_read.cpp knows its form).
+    struct Parsed {
+        const void* doc;
+        std::size_t index;
+    };
+    explicit JsonIn(Parsed p) : parsed_(p) {}
+
+    Kind kind() const;
+    bool isNull() const { return kind() == Kind::Null; }
+    bool isObject() const { return kind() == Kind::Object; }
+    bool isText() const { return kind() == Kind::Text; }
+    bool isNumber() const {
+        const Kind k = kind();
+        return k == Kind::Integer || k == Kind::Unsigned || k == Kind::Real;
+    }
+
+    // Of an object: the value of the key, its last one when the key is repeated; missing gives none.
+    std::optional<JsonIn> find(const char* key) const;
+    std::string_view text() const;         // a Text
+    bool flag() const;                     // a Flag
+    qint64 integer() const;                // an Integer
+    quint64 whole() const;                 // an Unsigned
+    double real() const;                   // a Real
+    std::string numberText() const;        // a number as the writer writes it
+    std::vector<JsonIn> elements() const;  // a List
+    // An object's keys in their first order, each with its last value.
+    std::vector<std::pair<std::string_view, JsonIn>> members() const;
+
+  private:
+    const Json* tree_ = nullptr;
+    Parsed parsed_{};
+};
+
+// Parses one value at a time (one record of a document), several times faster than parseJson; one per
+// thread. It takes only JSON that parseJson takes too, and reads it the same; whatever it refuses
+// (also a number out of its range), parseJson is left to decide about. It knows no bound on the nesting.
+class QuickParser {
+  public:
+    QuickParser();
+    ~QuickParser();
+    // `text` has at least `readableAfter` more bytes of memory behind it. The value lives until the
+    // next parse.
+    std::optional<JsonIn> parse(std::string_view text, std::size_t readableAfter);
+
+  private:
+    std::unique_ptr<simdjson::dom::parser> parser_;
+};
+
 // Missing or null.
-inline bool absent(const Json& o, const char* key) {
-    auto it = o.find(key);
-    return it == o.end() || it->is_null();
-}
+bool absent(JsonIn o, const char* key);
 
 // Amounts and quantities: an integer or a real becomes a double; missing or null 0.
-double numD(const Json& o, const char* key);
-double numD(const Json& value);  // the same for a value on its own
+double numD(JsonIn o, const char* key);
+double numD(JsonIn value);  // the same for a value on its own
 
-QString textReq(const Json& o, const char* key);
-QString textOr(const Json& o, const char* key, const QString& def = {});
-std::optional<QString> textOpt(const Json& o, const char* key);
+QString textReq(JsonIn o, const char* key);
+QString textOr(JsonIn o, const char* key, const QString& def = {});
+std::optional<QString> textOpt(JsonIn o, const char* key);
 
-bool flagOr(const Json& o, const char* key, bool def);
+bool flagOr(JsonIn o, const char* key, bool def);
 
 // Whole numbers: a JSON integer; a real (even 1.0) fails.
-qint64 intReq(const Json& o, const char* key);
-qint64 intOr(const Json& o, const char* key, qint64 def);
-std::optional<qint64> intOpt(const Json& o, const char* key);
+qint64 intReq(JsonIn o, const char* key);
+qint64 intOr(JsonIn o, const char* key, qint64 def);
+std::optional<qint64> intOpt(JsonIn o, const char* key);
 
-DateTime dateReq(const Json& o, const char* key);
-std::optional<DateTime> dateOpt(const Json& o, const char* key);
+DateTime dateReq(JsonIn o, const char* key);
+std::optional<DateTime> dateOpt(JsonIn o, const char* key);
 
 // Nested lists of objects: missing or null gives none; otherwise an array of objects.
-std::vector<const Json*> maps(const Json& o, const char* key);
-// An object value: missing or null gives nullptr; anything but an object fails.
-const Json* objectOpt(const Json& o, const char* key);
+std::vector<JsonIn> maps(JsonIn o, const char* key);
+// An object value: missing or null gives none; anything but an object fails.
+std::optional<JsonIn> objectOpt(JsonIn o, const char* key);
 
 // Writers for the values records put in their documents.
 inline Json jtext(const QString& s) {

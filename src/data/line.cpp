@@ -2,7 +2,7 @@
 
 namespace zv {
 
-Line Line::fromJson(const Json& j) {
+Line Line::fromJson(JsonIn j) {
     Line l;
     l.productId = textReq(j, "productId");
     l.name = textReq(j, "name");
@@ -10,14 +10,14 @@ Line Line::fromJson(const Json& j) {
     l.price = numD(j, "price");
     l.cost = numD(j, "cost");
     if (!absent(j, "serials")) {
-        const Json& s = j["serials"];
-        if (!s.is_array()) throw ReadError("\"serials\": a list was expected");
-        for (const Json& e : s) {
+        const JsonIn s = *j.find("serials");
+        if (s.kind() != JsonIn::Kind::List) throw ReadError("\"serials\": a list was expected");
+        for (const JsonIn& e : s.elements()) {
             // Older documents hold some serials as numbers; they are kept as their decimal text.
-            if (e.is_string())
-                l.serials.push_back(qs(e.get_ref<const std::string&>()));
-            else if (e.is_number())
-                l.serials.push_back(qs(e.dump()));
+            if (e.isText())
+                l.serials.push_back(qs(e.text()));
+            else if (e.isNumber())
+                l.serials.push_back(qs(e.numberText()));
             else
                 throw ReadError("\"serials\": text was expected");
         }

@@ -35,7 +35,7 @@ class Line {
     // A line of its own: changing either line's serials leaves the other's alone.
     Line copy() const { return *this; }
 
-    static Line fromJson(const Json& j);
+    static Line fromJson(JsonIn j);
     Json toJson() const;                     // "serials" only when there are some
     void fingerprint(Fingerprint& f) const;  // see fingerprint.h
 };

@@ -12,9 +12,15 @@ inline double roundTo(double v, double scale) {
     const double r = std::round(x + (x >= 0 ? 1e-9 : -1e-9) * std::max(1.0, std::fabs(x)));
     return r / scale;
 }
-inline double round2(double v) { return roundTo(v, 100.0); }
-inline double round4(double v) { return roundTo(v, 10000.0); }
-inline double roundQuarter(double v) { return roundTo(v, 4.0); }
+inline double round2(double v) {
+    return roundTo(v, 100.0);
+}
+inline double round4(double v) {
+    return roundTo(v, 10000.0);
+}
+inline double roundQuarter(double v) {
+    return roundTo(v, 4.0);
+}
 
 // Tolerances named after what they guard.
 inline constexpr double kMoneyEps = 0.01;    // balances, statements, invoice remainders

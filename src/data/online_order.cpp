@@ -33,7 +33,7 @@ QString OnlineOrder::invoiceText() const {
            QStringLiteral(" #") + displayCode();
 }
 
-std::shared_ptr<OnlineOrder> OnlineOrder::fromJson(const Json& j) {
+std::shared_ptr<OnlineOrder> OnlineOrder::fromJson(JsonIn j) {
     auto o = std::make_shared<OnlineOrder>();
     o->id = textReq(j, "id");
     o->number = intReq(j, "number");
@@ -41,7 +41,7 @@ std::shared_ptr<OnlineOrder> OnlineOrder::fromJson(const Json& j) {
     o->phone = textOr(j, "phone");
     o->address = textOr(j, "address");
     o->note = textOr(j, "note");
-    for (const Json* l : maps(j, "lines")) o->lines.push_back(Line::fromJson(*l));
+    for (JsonIn l : maps(j, "lines")) o->lines.push_back(Line::fromJson(l));
     o->date = dateReq(j, "date");
     o->status = textOr(j, "status", OrderStatus::fresh);
     if (auto n = intOpt(j, "invoiceNumber")) o->invoiceNumber = *n;

@@ -61,7 +61,7 @@ class OnlineOrder {
     // What stands in the cashier field of its invoices and in the notes of its cash moves.
     QString invoiceText() const;
 
-    static std::shared_ptr<OnlineOrder> fromJson(const Json& j);
+    static std::shared_ptr<OnlineOrder> fromJson(JsonIn j);
     Json toJson() const;
     void fingerprint(Fingerprint& f) const;  // see fingerprint.h
 };

@@ -2,7 +2,7 @@
 
 namespace zv {
 
-std::shared_ptr<Party> Party::fromJson(const Json& o) {
+std::shared_ptr<Party> Party::fromJson(JsonIn o) {
     auto p = std::make_shared<Party>();
     p->id = textReq(o, "id");
     p->supplier = flagOr(o, "supplier", false);

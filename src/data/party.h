@@ -21,7 +21,7 @@ class Party {
     double opening = 0;
     double creditLimit = 0;
 
-    static std::shared_ptr<Party> fromJson(const Json& o);
+    static std::shared_ptr<Party> fromJson(JsonIn o);
     Json toJson() const;
     void fingerprint(Fingerprint& f) const;  // see fingerprint.h
 };

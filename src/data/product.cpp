@@ -21,7 +21,7 @@ double Product::totalStock() const {
     return total;
 }
 
-std::shared_ptr<Product> Product::fromJson(const Json& o) {
+std::shared_ptr<Product> Product::fromJson(JsonIn o) {
     auto p = std::make_shared<Product>();
     p->id = textReq(o, "id");
     p->name = textReq(o, "name");
@@ -34,8 +34,8 @@ std::shared_ptr<Product> Product::fromJson(const Json& o) {
     p->wholesalePrice = numD(o, "wholesalePrice");
     p->price3 = numD(o, "price3");
     p->stock = numD(o, "stock");
-    if (const Json* m = objectOpt(o, "cashierStock")) {
-        for (const auto& [store, qty] : m->items()) p->cashierStock[qs(store)] = numD(qty);
+    if (const auto m = objectOpt(o, "cashierStock")) {
+        for (const auto& [store, qty] : m->members()) p->cashierStock[qs(store)] = numD(qty);
     }
     p->minStock = numD(o, "minStock");
     p->online = flagOr(o, "online", true);

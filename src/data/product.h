@@ -36,7 +36,7 @@ class Product {
     double qtyIn(const QString& storeId) const;
     double totalStock() const;  // every store together
 
-    static std::shared_ptr<Product> fromJson(const Json& o);
+    static std::shared_ptr<Product> fromJson(JsonIn o);
     Json toJson() const;
     void fingerprint(Fingerprint& f) const;  // see fingerprint.h
 };

@@ -37,7 +37,7 @@ QString RepairStatus::customerText(const QString& status) {
     return status;
 }
 
-RepairPart RepairPart::fromJson(const Json& j) {
+RepairPart RepairPart::fromJson(JsonIn j) {
     RepairPart p;
     p.productId = textReq(j, "productId");
     p.name = textOr(j, "name");
@@ -54,7 +54,7 @@ Json RepairPart::toJson() const {
     return j;
 }
 
-RepairEvent RepairEvent::fromJson(const Json& j) {
+RepairEvent RepairEvent::fromJson(JsonIn j) {
     RepairEvent e;
     e.date = dateReq(j, "date");
     e.text = textOr(j, "text");
@@ -92,7 +92,7 @@ bool RepairTicket::underWarranty(const DateTime& now) const {
     return status == RepairStatus::delivered && until && !(now > *until);
 }
 
-std::shared_ptr<RepairTicket> RepairTicket::fromJson(const Json& j) {
+std::shared_ptr<RepairTicket> RepairTicket::fromJson(JsonIn j) {
     auto t = std::make_shared<RepairTicket>();
     t->id = textReq(j, "id");
     t->number = intOr(j, "number", 0);
@@ -112,8 +112,8 @@ std::shared_ptr<RepairTicket> RepairTicket::fromJson(const Json& j) {
     t->status = textOr(j, "status", RepairStatus::received);
     t->warrantyDays = int(intOr(j, "warrantyDays", 30));
     t->deliveredAt = dateOpt(j, "deliveredAt");
-    for (const Json* e : maps(j, "parts")) t->parts.push_back(RepairPart::fromJson(*e));
-    for (const Json* e : maps(j, "history")) t->history.push_back(RepairEvent::fromJson(*e));
+    for (JsonIn e : maps(j, "parts")) t->parts.push_back(RepairPart::fromJson(e));
+    for (JsonIn e : maps(j, "history")) t->history.push_back(RepairEvent::fromJson(e));
     return t;
 }
 

@@ -41,7 +41,7 @@ class RepairPart {
     double cost = 0;                           // the product's cost when fitted
     QString storeId = QStringLiteral("main");  // the store it was taken from, and goes back to
 
-    static RepairPart fromJson(const Json& j);
+    static RepairPart fromJson(JsonIn j);
     Json toJson() const;
     void fingerprint(Fingerprint& f) const;  // see fingerprint.h
 };
@@ -52,7 +52,7 @@ class RepairEvent {
     QString text;
     QString by;
 
-    static RepairEvent fromJson(const Json& j);
+    static RepairEvent fromJson(JsonIn j);
     Json toJson() const;
     void fingerprint(Fingerprint& f) const;  // see fingerprint.h
 };
@@ -91,7 +91,7 @@ class RepairTicket {
     std::optional<DateTime> warrantyUntil() const;
     bool underWarranty(const DateTime& now) const;
 
-    static std::shared_ptr<RepairTicket> fromJson(const Json& j);
+    static std::shared_ptr<RepairTicket> fromJson(JsonIn j);
     Json toJson() const;
     void fingerprint(Fingerprint& f) const;  // see fingerprint.h
 };

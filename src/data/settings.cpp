@@ -2,7 +2,7 @@
 
 namespace zv {
 
-AppSettings AppSettings::fromJson(const Json& o) {
+AppSettings AppSettings::fromJson(JsonIn o) {
     const AppSettings d;
     AppSettings s;
     s.storeName = textOr(o, "storeName", d.storeName);

@@ -14,11 +14,12 @@ class TypedList final : public DocumentList {
     explicit TypedList(const char* key) : key_(key) {}
     const char* key() const override { return key_; }
     void clear(StoreData& d) const override { (d.*M).clear(); }
-    void read(StoreData& d, const Json& e, const PinHasher& pins) const override {
-        if constexpr (requires { T::fromJson(e, pins); })
-            (d.*M).push_back(T::fromJson(e, pins));
-        else
-            (d.*M).push_back(T::fromJson(e));
+    void read(StoreData& d, JsonIn e, const PinHasher& pins) const override {
+        (d.*M).push_back(make(e, pins));
+    }
+    void makePlaces(StoreData& d, std::size_t count) const override { (d.*M).assign(count, nullptr); }
+    void readInto(StoreData& d, std::size_t place, JsonIn e, const PinHasher& pins) const override {
+        (d.*M)[place] = make(e, pins);
     }
     Json write(const StoreData& d) const override {
         Json a = Json::array();
@@ -42,6 +43,13 @@ class TypedList final : public DocumentList {
     }
 
   private:
+    static std::shared_ptr<T> make(JsonIn e, const PinHasher& pins) {
+        if constexpr (requires { T::fromJson(e, pins); })
+            return T::fromJson(e, pins);
+        else
+            return T::fromJson(e);
+    }
+
     const char* key_;
     ListSaveCache<T> cache_;
 };
@@ -93,8 +101,8 @@ class DocumentReader {
         return nullptr;
     }
     void clear(const DocumentList* l) { l->clear(data_); }
-    void record(const DocumentList* l, const Json& e) { l->read(data_, e, pins_); }
-    void settings(const Json& o) {
+    void record(const DocumentList* l, JsonIn e) { l->read(data_, e, pins_); }
+    void settings(JsonIn o) {
         data_.settings = AppSettings::fromJson(o);
         settingsRead_ = true;
     }
@@ -334,9 +342,10 @@ StoreData readDocument(const Json& doc, const PinHasher& pins) {
     if (!doc.is_object()) throw ReadError("the document is not an object");
     DocumentReader reader(pins);
     for (const auto& l : reader.lists())
-        for (const Json* e : maps(doc, l->key())) reader.record(l.get(), *e);
-    const Json* s = objectOpt(doc, "settings");
-    reader.settings(s ? *s : Json::object());
+        for (JsonIn e : maps(doc, l->key())) reader.record(l.get(), e);
+    const Json none = Json::object();
+    const auto s = objectOpt(doc, "settings");
+    reader.settings(s ? *s : JsonIn(none));
     return reader.finish();
 }
 

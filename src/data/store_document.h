@@ -32,7 +32,10 @@ class DocumentList {
     virtual ~DocumentList() = default;
     virtual const char* key() const = 0;
     virtual void clear(StoreData& d) const = 0;
-    virtual void read(StoreData& d, const Json& element, const PinHasher& pins) const = 0;
+    virtual void read(StoreData& d, JsonIn element, const PinHasher& pins) const = 0;
+    // For reading records side by side: `count` empty places, then each record into its own.
+    virtual void makePlaces(StoreData& d, std::size_t count) const = 0;
+    virtual void readInto(StoreData& d, std::size_t place, JsonIn element, const PinHasher& pins) const = 0;
     virtual Json write(const StoreData& d) const = 0;
     // UI thread: brings this list's save cache in line with the data and returns the writer of its
     // part, which works only on copies. `helpers` may share the work while the UI thread waits.
@@ -46,6 +49,12 @@ StoreData readDocument(const Json& doc, const PinHasher& pins);
 // The same from the document's text, without building the whole tree first: a large shop loads
 // several times faster this way.
 StoreData readDocumentText(const QByteArray& utf8, const PinHasher& pins);
+// The same result, or the same error, several times faster again: the records are parsed on their
+// own and read side by side on `pool` and the calling thread. A document that is not in the writer's
+// plain form (a repeated list, a byte order mark, a number or nesting at the edge of the rules, any
+// fault) is left to readDocumentText, so that whatever it decides stands; `sideBySide` tells which.
+StoreData readDocumentParallel(const QByteArray& utf8, const PinHasher& pins, QThreadPool& pool,
+                               bool* sideBySide = nullptr);
 Json writeDocument(const StoreData& d);
 
 }  // namespace zv

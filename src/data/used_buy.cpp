@@ -9,7 +9,7 @@ QStringList UsedBuy::failed() const {
     return out;
 }
 
-std::shared_ptr<UsedBuy> UsedBuy::fromJson(const Json& o) {
+std::shared_ptr<UsedBuy> UsedBuy::fromJson(JsonIn o) {
     auto b = std::make_shared<UsedBuy>();
     b->id = textReq(o, "id");
     b->number = intOr(o, "number", 0);
@@ -19,10 +19,10 @@ std::shared_ptr<UsedBuy> UsedBuy::fromJson(const Json& o) {
     b->sellerName = textOr(o, "sellerName");
     b->sellerPhone = textOr(o, "sellerPhone");
     b->sellerIdNo = textOr(o, "sellerIdNo");
-    if (const Json* checks = objectOpt(o, "checks")) {
+    if (const auto checks = objectOpt(o, "checks")) {
         // Only the JSON value true counts as passed.
-        for (const auto& [item, value] : checks->items())
-            b->checks.emplace_back(qs(item), value.is_boolean() && value.get<bool>());
+        for (const auto& [item, value] : checks->members())
+            b->checks.emplace_back(qs(item), value.kind() == JsonIn::Kind::Flag && value.flag());
     }
     b->battery = intOpt(o, "battery");
     b->notes = textOr(o, "notes");

@@ -33,7 +33,7 @@ class UsedBuy {
 
     QStringList failed() const;  // the items that did not pass, in order
 
-    static std::shared_ptr<UsedBuy> fromJson(const Json& o);
+    static std::shared_ptr<UsedBuy> fromJson(JsonIn o);
     Json toJson() const;
     void fingerprint(Fingerprint& f) const;  // see fingerprint.h
 };

@@ -111,7 +111,7 @@ double Wallet::providerFee(const QString& kind, double amount) const {
     return providerFeeMax > 0 && fee > providerFeeMax ? providerFeeMax : fee;
 }
 
-std::shared_ptr<Wallet> Wallet::fromJson(const Json& j) {
+std::shared_ptr<Wallet> Wallet::fromJson(JsonIn j) {
     auto w = std::make_shared<Wallet>();
     w->id = textReq(j, "id");
     w->name = textOr(j, "name");
@@ -166,7 +166,7 @@ double WalletTx::feeProfit() const {
     return 0;
 }
 
-std::shared_ptr<WalletTx> WalletTx::fromJson(const Json& j) {
+std::shared_ptr<WalletTx> WalletTx::fromJson(JsonIn j) {
     auto t = std::make_shared<WalletTx>();
     t->id = textReq(j, "id");
     t->walletId = textReq(j, "walletId");

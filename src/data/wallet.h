@@ -76,7 +76,7 @@ class Wallet {
     // The provider's charge on a send, to 2 decimals, capped by providerFeeMax.
     double providerFee(const QString& kind, double amount) const;
 
-    static std::shared_ptr<Wallet> fromJson(const Json& j);
+    static std::shared_ptr<Wallet> fromJson(JsonIn j);
     Json toJson() const;
     void fingerprint(Fingerprint& f) const;  // see fingerprint.h
 };
@@ -102,7 +102,7 @@ class WalletTx {
     double walletDelta() const;  // + money into the wallet
     double feeProfit() const;
 
-    static std::shared_ptr<WalletTx> fromJson(const Json& j);
+    static std::shared_ptr<WalletTx> fromJson(JsonIn j);
     Json toJson() const;
     void fingerprint(Fingerprint& f) const;  // see fingerprint.h
 };
