@@ -173,7 +173,7 @@ void AppStore::_fresh() {
 // ---- Document, commit and save
 
 QCoro::Task<void> AppStore::load(bool demo) {
-    const std::optional<QByteArray> text = prefs_.getUtf8(QString::fromLatin1(kDocumentKey));
+    std::optional<QByteArray> text = prefs_.getUtf8(QString::fromLatin1(kDocumentKey));
     const qint64 theme = settings.themeIndex;
     if (text) {
         bool ok = false;
@@ -185,6 +185,7 @@ QCoro::Task<void> AppStore::load(bool demo) {
         } catch (const std::exception&) {
         }
         if (ok) {
+            text.reset();  // the records hold all of it now; kept, it would only raise the peak
             saver_->prime(*this);
             co_return;
         }
