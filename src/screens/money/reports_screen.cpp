@@ -58,7 +58,7 @@ QFrame* listCard(QWidget* leading, const QString& title, const QString& subtitle
     if (leading) row->addWidget(leading);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(0);
-    texts->addWidget(text(title, 14, QFont::Bold, colors::text, c));
+    texts->addWidget(text(rtlText(title), 14, QFont::Bold, colors::text, c));
     texts->addWidget(text(subtitle, 12, QFont::Normal, colors::grey, c));
     row->addLayout(texts, 1);
     row->addWidget(trailing);
@@ -316,7 +316,7 @@ void ReportsScreen::refresh() {
         dot->setFixedSize(10, 10);
         dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 5px;").arg(color.name()));
         row->addWidget(dot);
-        auto* label = text(name, 12, QFont::Normal, colors::text);
+        auto* label = text(rtlText(name), 12, QFont::Normal, colors::text);
         label->setObjectName(QStringLiteral("legendName"));
         row->addWidget(label, 1);
         auto* amount = text(money(value), 12, QFont::Bold, colors::text);

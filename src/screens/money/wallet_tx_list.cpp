@@ -18,7 +18,7 @@ TxFace txFace(const AppStore& store, const WalletTx& tx, bool withWallet) {
     f.icon = walletKindIcon(tx.kind);
     f.color = delta >= 0 ? kMoneyGreen : kMoneyRed;
     f.title = tx.label();
-    QStringList parts{fmtTime(tx.date)};
+    QStringList parts{ltr(fmtTime(tx.date))};
     if (withWallet)
         if (auto w = store.walletById(tx.walletId)) parts << w->name;
     if (!tx.phone.isEmpty()) parts << ltr(tx.phone);
