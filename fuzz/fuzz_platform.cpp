@@ -102,6 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::readAnswers(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     MemorySecureStorage secrets;
     secrets.secrets[QString::fromLatin1(SecureTokenVault::kSecretKey)] = kToken;
+    const bool echoed =
+        QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)).contains(kToken.toUtf8());
     {
         TovrixSync sync(store, shop.prefs, secrets, shop.clock);
         sync.clientWait = [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; };
@@ -145,14 +147,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             check(!e.message.contains(kToken), "the token is in the log", e.message);
         check(!sync.lastError.value_or(QString()).contains(kToken), "the token is in the last error");
         const Json state = sync._toJson();
-        check(!qs(state.dump()).contains(kToken), "the token is in the saved state");
+        // A shop's name or an order's note is kept as the platform gave it, even one holding the
+        // token; where the answers do not hold it, it can come from nowhere but the engine.
+        check(echoed || !qs(state.dump()).contains(kToken), "the token is in the saved state");
         TovrixSync again(store, shop.prefs, secrets, shop.clock);
         again._fromJson(state);
         if (again._toJson() != state) fuzz::broken("the saved state reads back differently", state.dump());
     }
 
     const std::string once = fuzz::written(store);
-    check(!QString::fromStdString(once).contains(kToken), "the token is in the shop's document");
+    check(echoed || !QString::fromStdString(once).contains(kToken), "the token is in the shop's document");
     if (!fuzz::loadInto(store, QByteArray::fromStdString(once)))
         fuzz::broken("the shop's document is refused", once);
     if (fuzz::written(store) != once) fuzz::broken("the shop's document reads back differently", once);
