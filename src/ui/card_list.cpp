@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "ui/bidi.h"
+#include "ui/controls.h"
 #include "ui/theme.h"
 #include "ui/views.h"
 
@@ -87,6 +88,12 @@ void CardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const 
     }
 
     double endInset = 14;
+    const QVariant switchOn = index.data(CardRole::Switch);
+    if (switchOn.isValid()) {
+        const double w = 46, h = 28;
+        ToggleSwitch::paint(*p, atEnd(endInset, w, card.center().y() - h / 2, h), switchOn.toBool(), rtl);
+        endInset += w + 10;
+    }
     const QVariant endIcon = index.data(CardRole::EndIcon);
     if (endIcon.isValid()) {
         const int s = 22;

@@ -35,6 +35,7 @@ enum : int {
     EndIcon,    // int(Icon) at the very end, in EndIconColor
     EndIconColor,
     Progress,  // double 0..1: a thin bar under the title
+    Switch,    // bool: an on/off switch at the very end (the row's tap flips it)
 };
 }
 

@@ -75,7 +75,8 @@ void TextField::paintEvent(QPaintEvent* e) {
         start += 30;
     }
     if (label_.isEmpty()) return;
-    const bool floated = hasFocus() || !text().isEmpty();
+    // A hint sits where the label would: the label makes room for it.
+    const bool floated = hasFocus() || !text().isEmpty() || !placeholderText().isEmpty();
     QFont f = appFont(floated ? 11 : 14, floated ? QFont::DemiBold : QFont::Normal);
     p.setFont(f);
     p.setPen(floated && hasFocus() ? BrandContext::primary() : colors::grey);
@@ -147,22 +148,25 @@ ToggleSwitch::ToggleSwitch(QWidget* parent) : QAbstractButton(parent) {
 
 void ToggleSwitch::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    paint(p, QRectF(1, 1, width() - 2, height() - 2), isChecked(), layoutDirection() == Qt::RightToLeft);
+    if (!isEnabled()) p.fillRect(rect(), QColor(255, 255, 255, 120));
+}
+
+void ToggleSwitch::paint(QPainter& p, const QRectF& track, bool on, bool rtl) {
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF track = QRectF(1, 1, width() - 2, height() - 2);
     const QColor primary = BrandContext::primary();
-    const bool on = isChecked();
     p.setPen(on ? Qt::NoPen : QPen(colors::grey, 2));
     p.setBrush(on ? primary : QColor(0xE2, 0xE8, 0xF0));
     p.drawRoundedRect(track.adjusted(1, 1, -1, -1), track.height() / 2 - 1, track.height() / 2 - 1);
     const qreal d = on ? track.height() - 8 : track.height() - 14;
     // "On" sits at the end edge: the left in a right-to-left layout.
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
     const bool atRight = on != rtl;
     const qreal cx = atRight ? track.right() - track.height() / 2 : track.left() + track.height() / 2;
     p.setPen(Qt::NoPen);
     p.setBrush(on ? QColor(Qt::white) : colors::grey);
     p.drawEllipse(QPointF(cx, track.center().y()), d / 2, d / 2);
-    if (!isEnabled()) p.fillRect(rect(), QColor(255, 255, 255, 120));
+    p.restore();
 }
 
 // ---- ChoiceChips ----

@@ -13,6 +13,7 @@
 #include "ui/icons.h"
 
 class QBoxLayout;
+class QPainter;
 class QLabel;
 class QToolButton;
 class QVBoxLayout;
@@ -70,6 +71,8 @@ class ToggleSwitch final : public QAbstractButton {
   public:
     explicit ToggleSwitch(QWidget* parent = nullptr);
     QSize sizeHint() const override { return {52, 32}; }
+    // The switch drawn in the track (list delegates draw it without a widget per row).
+    static void paint(QPainter& p, const QRectF& track, bool on, bool rtl);
 
   protected:
     void paintEvent(QPaintEvent*) override;

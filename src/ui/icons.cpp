@@ -427,6 +427,75 @@ void draw(QPainter& p, Icon icon, bool filled) {
             p.drawEllipse(QPointF(12, 12), 8.5, 8.5);
             p.drawPolyline(QPolygonF({{12, 7}, {12, 12}, {15.5, 14}}));
             return;
+        case Icon::Link:
+        case Icon::LinkOff:
+            strokeOnly();
+            p.save();
+            p.translate(12, 12);
+            p.rotate(-45);
+            if (icon == Icon::Link) {
+                p.drawRoundedRect(QRectF(-9, -3.5, 10, 7), 3.5, 3.5);
+                p.drawRoundedRect(QRectF(-1, -3.5, 10, 7), 3.5, 3.5);
+            } else {
+                p.drawRoundedRect(QRectF(-10, -3.5, 8.5, 7), 3.5, 3.5);
+                p.drawRoundedRect(QRectF(1.5, -3.5, 8.5, 7), 3.5, 3.5);
+            }
+            p.restore();
+            if (icon == Icon::LinkOff) {
+                p.drawLine(QPointF(4, 4), QPointF(6.5, 6.5));
+                p.drawLine(QPointF(17.5, 17.5), QPointF(20, 20));
+            }
+            return;
+        case Icon::Key:
+            fillIf();
+            p.drawEllipse(QPointF(8, 12), 4, 4);
+            p.drawPolyline(QPolygonF({{12, 12}, {21, 12}, {21, 15.5}}));
+            p.drawLine(QPointF(17.5, 12), QPointF(17.5, 15));
+            return;
+        case Icon::Eye:
+        case Icon::EyeOff:
+            strokeOnly();
+            path.moveTo(2.5, 12);
+            path.quadTo(12, 2.5, 21.5, 12);
+            path.quadTo(12, 21.5, 2.5, 12);
+            p.drawPath(path);
+            p.drawEllipse(QPointF(12, 12), 3, 3);
+            if (icon == Icon::EyeOff) p.drawLine(QPointF(4, 20), QPointF(20, 4));
+            return;
+        case Icon::Cloud:
+        case Icon::CloudCheck:
+        case Icon::CloudUpload:
+            path.moveTo(7, 19);
+            path.arcTo(QRectF(2, 10, 9, 9), 270, -180);
+            path.arcTo(QRectF(6, 4.5, 11, 11), 160, -150);
+            path.arcTo(QRectF(14, 9.5, 9, 9.5), 90, -180);
+            path.closeSubpath();
+            fillIf();
+            p.drawPath(path);
+            if (icon != Icon::Cloud) {
+                QPen pen = p.pen();
+                if (filled) pen.setColor(Qt::white);
+                p.setPen(pen);
+                if (icon == Icon::CloudCheck) {
+                    p.drawPolyline(QPolygonF({{9, 13.5}, {11.5, 16}, {15.5, 11.5}}));
+                } else {
+                    p.drawLine(QPointF(12, 17), QPointF(12, 11));
+                    p.drawPolyline(QPolygonF({{9.5, 13.5}, {12, 11}, {14.5, 13.5}}));
+                }
+            }
+            return;
+        case Icon::Signal:
+            p.setBrush(p.pen().color());
+            p.drawRoundedRect(QRectF(4, 15, 3, 5), 1, 1);
+            p.drawRoundedRect(QRectF(10.5, 10, 3, 10), 1, 1);
+            p.drawRoundedRect(QRectF(17, 4, 3, 16), 1, 1);
+            return;
+        case Icon::OpenInNew:
+            strokeOnly();
+            p.drawPolyline(QPolygonF({{11, 4}, {4, 4}, {4, 20}, {20, 20}, {20, 13}}));
+            p.drawLine(QPointF(11, 13), QPointF(20, 4));
+            p.drawPolyline(QPolygonF({{14, 4}, {20, 4}, {20, 10}}));
+            return;
     }
 }
 

@@ -65,6 +65,16 @@ enum class Icon {
     Live,     // a dot with waves: something moving now
     Refresh,  // a circling arrow: fetch again
     Clock,    // a dial with two hands: a period of time
+    Link,     // two chain links
+    LinkOff,  // the chain broken
+    Key,
+    Eye,          // shown
+    EyeOff,       // hidden: the eye crossed out
+    Cloud,        // outlined
+    CloudCheck,   // a cloud with a tick: online
+    CloudUpload,  // a cloud with an arrow up
+    Signal,       // rising bars: a connection
+    OpenInNew,    // a box with an arrow out of its corner: opens outside the application
 };
 
 // `filled` draws the solid form where the icon has one (the selected tab's icons).
