@@ -27,6 +27,9 @@ namespace zv {
 struct TovrixPlatform {
     static inline const QString defaultBaseUrl = QStringLiteral("https://api.tovrix.com/api/v1");
     static inline const QString tokenPrefix = QStringLiteral("tvx_");
+    static inline const QString adminSite = QStringLiteral("https://admin.tovrix.com/");
+    static inline const QString homeSite = QStringLiteral("https://tovrix.com/");
+    static inline const QString siteName = QStringLiteral("tovrix.com");
 };
 
 class TovrixException : public std::exception {

@@ -10,6 +10,7 @@
 #include "data/app_store.h"
 #include "platform/file_dialogs.h"
 #include "screens/desk/printer_settings_screen.h"
+#include "screens/online/tovrix_screen.h"
 #include "ui/color_picker.h"
 #include "ui/controls.h"
 #include "ui/dialogs.h"
@@ -187,6 +188,17 @@ SettingsScreen::SettingsScreen(AppContext& ctx, QWidget* parent) : QWidget(paren
         if (auto* nav = Navigator::of(this)) nav->push(new PrinterSettingsScreen(ctx_));
     };
     pc->addWidget(printer);
+
+    list->addWidget(new SectionTitle(QStringLiteral("المتجر الأونلاين"), nullptr, content));
+    QVBoxLayout* oc = nullptr;
+    list->addWidget(card(content, &oc));
+    auto* online = linkEntry(content, "tovrixEntry", Icon::Shop, QStringLiteral("ربط متجر Tovrix"),
+                             QStringLiteral("كتالوج ومخزون واحد بين المحل والأونلاين"));
+    online->onTap = [this] {
+        auto* nav = Navigator::of(this);
+        if (QWidget* screen = nav ? makeTovrixScreen(ctx_) : nullptr) nav->push(screen);
+    };
+    oc->addWidget(online);
 
     switchCard(QStringLiteral("إعدادات البيع"), kSaleSwitches);
 

@@ -17,6 +17,7 @@
 #include "screens/money/reports_screen.h"
 #include "screens/money/wallets_screen.h"
 #include "screens/online/online_orders_screen.h"
+#include "screens/online/tovrix_screen.h"
 #include "screens/parties/parties_screen.h"
 #include "screens/reps/reps_map_screen.h"
 #include "screens/reps/reps_screen.h"
@@ -113,7 +114,7 @@ MoreScreenFactory moreScreenFactory(MoreTarget target) {
         case MoreTarget::Suppliers:
             return [](AppContext& ctx) -> QWidget* { return new SuppliersHubScreen(ctx); };
         case MoreTarget::OnlineStore:
-            return {};
+            return [](AppContext& ctx) { return makeTovrixScreen(ctx); };
     }
     return {};
 }
