@@ -378,7 +378,8 @@ void TovrixScreen::refreshToken() {
         note = (sync_.vault.secureAvailable()
                     ? QStringLiteral("محفوظ في التخزين الآمن")
                     : QStringLiteral("التخزين الآمن مش متاح: المفتاح في الذاكرة لحد ما تقفل البرنامج بس")) +
-               QStringLiteral(" (") + sync_.maskedToken() + kKeepToken;
+               QStringLiteral(" (") + ltr(sync_.maskedToken()) + kKeepToken;
+    // The bullets of the masked token would split it into runs read backwards: it goes as one.
     tokenNote_->setText(rtlText(note));
 }
 
