@@ -150,20 +150,25 @@ void CardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const 
     p->setFont(appFont(14, QFont::Bold));
     const QFontMetrics tfm(p->font());
     const bool marked = index.data(CardRole::Marked).toBool();
-    const double markW = marked ? 58 : 0;
+    const double markW = marked ? 74 : 0;
     const QString shownTitle = tfm.elidedText(title, Qt::ElideRight, int(textW - markW));
     p->drawText(QRectF(textX, y, textW, lineH), Qt::AlignVCenter | Qt::AlignLeading, shownTitle);
     if (marked) {
         const double tw = tfm.horizontalAdvance(shownTitle) + 6;
+        // The online store's mark: a cloud with a tick and "أونلاين" in its blue.
+        const double w = 68;
         const QRectF m =
-            rtl ? QRectF(textX + textW - tw - 52, y + 1, 52, 18) : QRectF(textX + tw, y + 1, 52, 18);
-        const QColor green(0x16, 0xA3, 0x4A);
+            rtl ? QRectF(textX + textW - tw - w, y + 1, w, 18) : QRectF(textX + tw, y + 1, w, 18);
+        const QColor blue(0x2F, 0x6B, 0xFF);
         p->setPen(Qt::NoPen);
-        p->setBrush(tint(green, 0.12));
+        p->setBrush(tint(blue, 0.12));
         p->drawRoundedRect(m, 9, 9);
-        p->setPen(green);
-        p->setFont(appFont(10, QFont::Bold));
-        p->drawText(m, Qt::AlignCenter, QStringLiteral("أونلاين"));
+        const QRectF icon(rtl ? m.right() - 20 : m.left() + 8, m.top() + 3, 12, 12);
+        p->drawPixmap(icon.topLeft(), iconPixmap(Icon::CloudCheck, blue, 12));
+        p->setPen(blue);
+        p->setFont(appFont(11, QFont::Bold));
+        p->drawText(rtl ? m.adjusted(6, 0, -22, 0) : m.adjusted(22, 0, -6, 0), Qt::AlignCenter,
+                    QStringLiteral("أونلاين"));
     }
     y += lineH;
     if (progress.isValid()) {
