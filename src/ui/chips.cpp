@@ -61,4 +61,20 @@ void resizeChips(QWidget* row, std::vector<QPushButton*>& chips, std::size_t n) 
     }
 }
 
+void setChoiceChips(QWidget* row, std::vector<QPushButton*>& chips,
+                    const std::vector<std::pair<QString, QString>>& choices, const QString& chosen,
+                    const QString& prefix, QObject* receiver,
+                    const std::function<void(const QString&)>& onChoose) {
+    resizeChips(row, chips, choices.size());
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+        const auto& [value, label] = choices[i];
+        QPushButton* chip = chips[i];
+        chip->setObjectName(prefix + (value.isEmpty() ? QStringLiteral("all") : value));
+        chip->setText(label);
+        chip->setChecked(value == chosen);
+        chip->disconnect(receiver);
+        QObject::connect(chip, &QPushButton::clicked, receiver, [onChoose, v = value] { onChoose(v); });
+    }
+}
+
 }  // namespace zv

@@ -158,17 +158,10 @@ void TovrixProductsScreen::selectCompany(const QString& id) {
 }
 
 void TovrixProductsScreen::syncChips() {
-    const auto& companies = ctx_.store.companies;
-    resizeChips(chipsRow_, chips_, companies.size() + 1);
-    for (std::size_t i = 0; i <= companies.size(); ++i) {
-        const QString id = i == 0 ? QString() : companies[i - 1]->id;
-        QPushButton* chip = chips_[i];
-        chip->setObjectName(QStringLiteral("company_") + (i == 0 ? QStringLiteral("all") : id));
-        chip->setText(i == 0 ? QStringLiteral("كل الشركات") : companies[i - 1]->name);
-        chip->setChecked(id == company_);
-        chip->disconnect(this);
-        connect(chip, &QPushButton::clicked, this, [this, id] { selectCompany(id); });
-    }
+    std::vector<std::pair<QString, QString>> choices{{QString(), QStringLiteral("كل الشركات")}};
+    for (const auto& c : ctx_.store.companies) choices.emplace_back(c->id, c->name);
+    setChoiceChips(chipsRow_, chips_, choices, company_, QStringLiteral("company_"), this,
+                   [this](const QString& id) { selectCompany(id); });
 }
 
 void TovrixProductsScreen::refresh() {

@@ -226,17 +226,10 @@ void ProductsScreen::syncList() {
 }
 
 void ProductsScreen::syncCompanyChips() {
-    const auto& companies = ctx_.store.companies;
-    resizeChips(companyRow_, companyChips_, companies.size() + 1);
-    for (std::size_t i = 0; i <= companies.size(); ++i) {
-        const QString id = i == 0 ? QString() : companies[i - 1]->id;
-        QPushButton* chip = companyChips_[i];
-        chip->setObjectName(QStringLiteral("company_") + (i == 0 ? QStringLiteral("all") : id));
-        chip->setText(i == 0 ? QStringLiteral("كل الشركات") : companies[i - 1]->name);
-        chip->setChecked(id == company_);
-        chip->disconnect(this);
-        connect(chip, &QPushButton::clicked, this, [this, id] { selectCompany(id); });
-    }
+    std::vector<std::pair<QString, QString>> choices{{QString(), QStringLiteral("كل الشركات")}};
+    for (const auto& c : ctx_.store.companies) choices.emplace_back(c->id, c->name);
+    setChoiceChips(companyRow_, companyChips_, choices, company_, QStringLiteral("company_"), this,
+                   [this](const QString& id) { selectCompany(id); });
 }
 
 void ProductsScreen::refresh() {
