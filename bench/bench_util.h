@@ -56,6 +56,14 @@ struct Figures {
     }
 };
 
+// A new shop, set up and signed in as its manager (PIN 1234), as every screen benchmark starts.
+inline void openShop(AppStore& s) {
+    QCoro::waitFor(s.load());
+    s.finishSetup(QStringLiteral("أحمد"), QString(), QStringLiteral("1234"), QStringLiteral("محل"),
+                  QStringLiteral("phones"));
+    s.login(s.cashiers.front(), QStringLiteral("1234"));
+}
+
 // A big shop: 20 companies of 10 categories, `products` products with 1,000 in stock, 2,000
 // customers and `invoices` sale invoices of three lines, every fourth to a customer, newest first.
 inline void fillShop(AppStore& s, int products, int invoices) {

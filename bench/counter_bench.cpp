@@ -57,10 +57,7 @@ bool runShop(int invoices) {
     StoreOptions options;
     options.pinIterations = 2;
     AppStore store(prefs, clock, options);
-    QCoro::waitFor(store.load());
-    store.finishSetup(QStringLiteral("أحمد"), QString(), QStringLiteral("1234"), QStringLiteral("محل"),
-                      QStringLiteral("phones"));
-    store.login(store.cashiers.front(), QStringLiteral("1234"));
+    bench::openShop(store);
     bench::fillShop(store, kProducts, invoices);
     store.commit();
     QCoro::waitFor(awaited(store.lastSave()));

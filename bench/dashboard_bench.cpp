@@ -52,10 +52,7 @@ int main(int argc, char** argv) {
     StoreOptions options;
     options.pinIterations = 2;
     AppStore store(prefs, clock, options);
-    QCoro::waitFor(store.load());
-    store.finishSetup(QStringLiteral("أحمد"), QString(), QStringLiteral("1234"), QStringLiteral("محل"),
-                      QStringLiteral("phones"));
-    store.login(store.cashiers.front(), QStringLiteral("1234"));
+    bench::openShop(store);
     bench::fillShop(store, kProducts, kInvoices);
     for (int i = 0; i < kInvoices; ++i)
         store._postCash(store.invoices[size_t(i)]->date, QStringLiteral("sale"), QString(), 100,

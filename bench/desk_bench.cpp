@@ -126,10 +126,7 @@ int main(int argc, char** argv) {
     StoreOptions options;
     options.pinIterations = 2;
     AppStore store(prefs, clock, options);
-    QCoro::waitFor(store.load());
-    store.finishSetup(QStringLiteral("أحمد"), QString(), QStringLiteral("1234"), QStringLiteral("محل"),
-                      QStringLiteral("phones"));
-    store.login(store.cashiers.front(), QStringLiteral("1234"));
+    bench::openShop(store);
     fill(store);
     std::printf("shop: %zu devices, %zu repair tickets, %zu plans, %zu invoices\n", store.devices.size(),
                 store.repairs.size(), store.plans.size(), store.invoices.size());

@@ -115,10 +115,7 @@ int main(int argc, char** argv) {
     StoreOptions options;
     options.pinIterations = 2;
     AppStore store(prefs, clock, options);
-    QCoro::waitFor(store.load());
-    store.finishSetup(QStringLiteral("أحمد"), QString(), QStringLiteral("1234"), QStringLiteral("محل"),
-                      QStringLiteral("phones"));
-    store.login(store.cashiers.front(), QStringLiteral("1234"));
+    bench::openShop(store);
     bench::fillShop(store, kProducts, kInvoices);
     // Every sale paid in cash; the clock stands an hour after the last sale, a year after the first.
     for (const auto& inv : store.invoices) addCash(store, inv->date, QStringLiteral("sale"), inv->paid);

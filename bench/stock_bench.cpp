@@ -107,10 +107,7 @@ int main(int argc, char** argv) {
     StoreOptions options;
     options.pinIterations = 2;
     AppStore store(prefs, clock, options);
-    QCoro::waitFor(store.load());
-    store.finishSetup(QStringLiteral("أحمد"), QString(), QStringLiteral("1234"), QStringLiteral("محل"),
-                      QStringLiteral("phones"));
-    store.login(store.cashiers.front(), QStringLiteral("1234"));
+    bench::openShop(store);
     fill(store);
     std::printf("shop: %zu products, %zu customers, %zu invoices\n", store.products.size(),
                 store.customers.size(), store.invoices.size());
