@@ -269,4 +269,37 @@ void AppLogo::paintEvent(QPaintEvent*) {
     p.drawText(rect().adjusted(0, int(-6 * k), 0, 0), Qt::AlignCenter, QStringLiteral("ز"));
 }
 
+// ---- Spinner ----
+
+Spinner::Spinner(int size, double stroke, const QColor& color, QWidget* parent)
+    : QWidget(parent), size_(size), stroke_(stroke), color_(color) {
+    setFixedSize(size, size);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void Spinner::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen pen(color_, stroke_);
+    pen.setCapStyle(Qt::RoundCap);
+    p.setPen(pen);
+    const double inset = stroke_ / 2 + 1;
+    // A three-quarter arc, turned a step on every tick (angles in sixteenths of a degree).
+    p.drawArc(QRectF(rect()).adjusted(inset, inset, -inset, -inset), -angle_ * 16, 270 * 16);
+}
+
+void Spinner::showEvent(QShowEvent*) {
+    if (!timer_) timer_ = startTimer(40);
+}
+
+void Spinner::hideEvent(QHideEvent*) {
+    if (timer_) killTimer(timer_);
+    timer_ = 0;
+}
+
+void Spinner::timerEvent(QTimerEvent*) {
+    angle_ = (angle_ + 12) % 360;
+    update();
+}
+
 }  // namespace zv

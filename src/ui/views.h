@@ -132,6 +132,27 @@ class ProductBadge final : public QWidget {
     int size_;
 };
 
+// A turning arc that says work is under way; it turns only while shown.
+class Spinner final : public QWidget {
+    Q_OBJECT
+  public:
+    Spinner(int size, double stroke, const QColor& color, QWidget* parent = nullptr);
+    QSize sizeHint() const override { return {size_, size_}; }
+
+  protected:
+    void paintEvent(QPaintEvent*) override;
+    void showEvent(QShowEvent*) override;
+    void hideEvent(QHideEvent*) override;
+    void timerEvent(QTimerEvent*) override;
+
+  private:
+    int size_;
+    double stroke_;
+    QColor color_;
+    int angle_ = 0;
+    int timer_ = 0;
+};
+
 // The shop's mark: the brand gradient with the application's first letter, in a rounded square
 // `size` wide (the sign-in page, the invoice card).
 class AppLogo final : public QWidget {

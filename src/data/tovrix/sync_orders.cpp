@@ -195,7 +195,8 @@ bool TovrixSync::_applyOrder(const Json& o, const ReverseLinks& reverse) {
              QString::number(read->lines.size()) + QStringLiteral(" صنف)"));
     } else {
         QString line = QStringLiteral("طلب #") + code + QStringLiteral(" بقى ") + read->statusLabel();
-        if (!read->isOpen()) line += QStringLiteral(" — الكميات رجعت المخزن");
+        // An order from before the link took nothing from the store, so nothing went back.
+        if (!read->isOpen() && tracked) line += QStringLiteral(" — الكميات رجعت المخزن");
         _log(line);
     }
     return true;

@@ -23,15 +23,15 @@ namespace zv {
 
 using namespace desk;
 
-namespace {
-
-QColor statusColor(const QString& status) {
+QColor orderStatusColor(const QString& status) {
     if (status == OrderStatus::fresh) return kOrange;
     if (status == OrderStatus::preparing) return kBlue;
     if (status == OrderStatus::delivering) return kPurple;
     if (status == OrderStatus::delivered) return kGreen;
     return kRed;
 }
+
+namespace {
 
 // An amount in the order's own currency when it is foreign, else in pounds.
 QString amountOf(const OnlineOrder& o, double amount) {
@@ -73,7 +73,7 @@ OrderCard::OrderCard(AppContext& ctx, TovrixSync& sync, std::shared_ptr<OnlineOr
 
     auto* head = new QHBoxLayout();
     head->addWidget(label(QStringLiteral("طلب #") + o.displayCode(), this, "code", 16, true));
-    auto* status = new Pill(o.statusLabel(), statusColor(o.status), this);
+    auto* status = new Pill(o.statusLabel(), orderStatusColor(o.status), this);
     status->setObjectName(QStringLiteral("statusPill"));
     head->addWidget(status);
     if (o.isTovrix()) {
@@ -162,9 +162,12 @@ OrderCard::OrderCard(AppContext& ctx, TovrixSync& sync, std::shared_ptr<OnlineOr
         if (s == OrderStatus::delivering)
             acts.push_back({"deliver", QStringLiteral("تم التسليم"), QStringLiteral("deliver"),
                             QStringLiteral("تم تسليم الطلب على Tovrix"), nullptr, kGreen});
+        // An order placed before the link took nothing from the store, so nothing goes back.
         if (s == OrderStatus::fresh || s == OrderStatus::preparing)
             acts.push_back({"cancel", QStringLiteral("إلغاء"), QStringLiteral("cancel"),
-                            QStringLiteral("الطلب اتلغى والكميات رجعت المخزن"), "outlined", kRed});
+                            o.stockTracked ? QStringLiteral("الطلب اتلغى والكميات رجعت المخزن")
+                                           : QStringLiteral("الطلب اتلغى"),
+                            "outlined", kRed});
         for (const Act& a : acts) {
             auto* b = addButton(actions, a.name, a.text, a.variant, a.fill);
             b->setEnabled(!sync_.busy);
@@ -237,8 +240,10 @@ QCoro::Task<> OrderCard::platform(QString action, QString done) {
         if (!self || answer != QDialog::Accepted) co_return;
         tracking = typed;
     } else if (action == u"cancel") {
-        const QString text = QStringLiteral("الطلب #") + order->displayCode() +
-                             QStringLiteral(" هيتلغي على Tovrix والكميات هترجع المخزن. متأكد؟");
+        const QString text =
+            QStringLiteral("الطلب #") + order->displayCode() +
+            (order->stockTracked ? QStringLiteral(" هيتلغي على Tovrix والكميات هترجع المخزن. متأكد؟")
+                                 : QStringLiteral(" هيتلغي على Tovrix. متأكد؟"));
         const bool yes = co_await confirm(this, QStringLiteral("إلغاء الطلب"), text);
         if (!self || !yes) co_return;
     }
@@ -268,6 +273,12 @@ OnlineOrdersScreen::OnlineOrdersScreen(AppContext& ctx, TovrixSync& sync, QWidge
     refresh_ = page.bar->addAction(Icon::Refresh, QStringLiteral("تحديث طلبات Tovrix"));
     refresh_->setObjectName(QStringLiteral("refresh"));
     connect(refresh_, &QToolButton::clicked, this, [this] { syncNow(); });
+    refreshIcon_ = refresh_->icon();
+    spinner_ = new Spinner(20, 2, Qt::white, refresh_);
+    spinner_->setObjectName(QStringLiteral("refreshSpinner"));
+    spinner_->move((refresh_->width() - spinner_->width()) / 2,
+                   (refresh_->height() - spinner_->height()) / 2);
+    spinner_->hide();
 
     tabs_ = new SegmentedButtons(body);
     tabs_->setObjectName(QStringLiteral("tabs"));
@@ -326,6 +337,9 @@ void OnlineOrdersScreen::setTab(int tab) {
 void OnlineOrdersScreen::refresh() {
     refresh_->setVisible(sync_.connected());
     refresh_->setEnabled(!sync_.busy);
+    // While a sync runs the spinner stands in for the icon.
+    refresh_->setIcon(sync_.busy ? QIcon() : refreshIcon_);
+    spinner_->setVisible(sync_.busy);
 
     const bool open = ctx_.store.settings.storeOpen;
     open_->setChecked(open);

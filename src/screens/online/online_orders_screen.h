@@ -6,6 +6,7 @@
 
 #include <QCoroTask>
 #include <QFrame>
+#include <QIcon>
 #include <QWidget>
 #include <memory>
 
@@ -22,11 +23,15 @@ namespace zv {
 class EmptyState;
 class OnlineOrder;
 class SegmentedButtons;
+class Spinner;
 class ToggleSwitch;
 class TovrixSync;
 
 // The tab an order's status belongs to (0 to 3), or -1 for a status no tab shows.
 int orderTab(const QString& status);
+// The colour of a status's pill: new orange, preparing blue, delivering purple, delivered green,
+// anything else red.
+QColor orderStatusColor(const QString& status);
 
 // One order: its header, customer, lines, totals, notes and action buttons. It is rebuilt with
 // the screen, so it only reads the order and the engine when it is made.
@@ -65,6 +70,8 @@ class OnlineOrdersScreen final : public QWidget {
     TovrixSync& sync_;
     int tab_ = 0;
     QToolButton* refresh_;
+    QIcon refreshIcon_;
+    Spinner* spinner_;
     SegmentedButtons* tabs_;
     ToggleSwitch* open_;
     QLabel* openIcon_;

@@ -95,6 +95,15 @@ TEST_F(SyncOrders, OrdersFromBeforeTheLinkMoveNoStock) {
     EXPECT_EQ(stored("503")->status, OrderStatus::delivered);
     EXPECT_EQ(stored("503")->invoiceNumber, std::nullopt);
     EXPECT_EQ(phone->stock, 10);
+
+    // Cancelled afterwards: nothing left the store, so the log does not say it came back.
+    old["status"] = "cancelled";
+    old["updated_at"] = "2026-03-01T10:30:00Z";
+    fake.addOrder(old);
+    wait(sync->pullOrders());
+    EXPECT_EQ(stored("503")->status, OrderStatus::cancelled);
+    EXPECT_EQ(phone->stock, 10);
+    EXPECT_EQ(sync->log.front().message, "طلب #503 بقى " + OrderStatus::label("cancelled"));
 }
 
 TEST_F(SyncOrders, TheCursorFollowsThePlatformClockOrTheStamps) {

@@ -71,7 +71,8 @@ class OnlineOrdersTest : public ::testing::Test {
         return o;
     }
     // An order on the fake platform for `cover`, linked online, imported by one sync.
-    std::shared_ptr<OnlineOrder> imported(const QString& currency = "EGP", const QString& status = "open") {
+    std::shared_ptr<OnlineOrder> imported(const QString& currency = "EGP", const QString& status = "open",
+                                          const char* created = "2026-03-01T08:05:00Z") {
         if (!sync->isLinked(cover->id)) {
             fake.products.push_back({"op-1", Json{{"title", ss(cover->name)}}, {}});
             fake.inventory["op-1"] = 10;
@@ -86,7 +87,7 @@ class OnlineOrdersTest : public ::testing::Test {
             {"order_number", "#" + std::to_string(1000 + number)},
             {"status", ss(status)},
             {"currency", ss(currency)},
-            {"created_at", "2026-03-01T08:05:00Z"},
+            {"created_at", created},
             {"updated_at", "2026-03-01T08:05:00Z"},
             {"phone", "01112223334"},
             {"shipping_address", Json{{"name", "كريم"}, {"address1", "مدينة نصر"}}},
@@ -116,6 +117,13 @@ class OnlineOrdersTest : public ::testing::Test {
     // The platform answers over a real socket: wait for the message the action ends with.
     bool toastSays(const QString& text) {
         return QTest::qWaitFor([&] { return f.toastText() == text; }, 5000);
+    }
+    // Every text of the open dialog of that name.
+    QStringList dialogTexts(const char* name) const {
+        QStringList out;
+        if (QWidget* d = f.openDialog(name))
+            for (auto* l : d->findChildren<QLabel*>()) out << l->text();
+        return out;
     }
     QString tab(int i) const { return screen->findChild<SegmentedButtons*>("tabs")->segment(i)->text(); }
 
@@ -292,6 +300,39 @@ TEST_F(OnlineOrdersTest, PlatformCancelAsksAndAFailureShowsThePlatformMessage) {
     EXPECT_EQ(o->status, OrderStatus::cancelled);
 }
 
+TEST_F(OnlineOrdersTest, AnOrderFromBeforeTheLinkIsCancelledWithoutSayingStockCameBack) {
+    open();
+    connect();
+    auto tracked = imported();
+    auto old = imported(QStringLiteral("EGP"), QStringLiteral("open"), "2020-01-01T00:00:00Z");
+    ASSERT_TRUE(old);
+    EXPECT_FALSE(old->stockTracked);
+    EXPECT_EQ(cover->stock, 8);  // only the order placed after the link took its two
+    ASSERT_EQ(cards().size(), 2);
+    EXPECT_EQ(cards()[0]->order(), old);
+    EXPECT_EQ(text(cards()[0], "stockLine"), "طلب من قبل الربط — مش مخصوم من المخزون");
+
+    f.click(cards()[0], "cancel");
+    EXPECT_TRUE(dialogTexts("confirm").contains("الطلب #1002 هيتلغي على Tovrix. متأكد؟"))
+        << dialogTexts("confirm").join('|').toStdString();
+    ASSERT_TRUE(f.answerDialog("confirm", {}));
+    EXPECT_TRUE(toastSays("الطلب اتلغى")) << f.toastText().toStdString();
+    settle();
+    EXPECT_EQ(old->status, OrderStatus::cancelled);
+    EXPECT_EQ(cover->stock, 8);
+
+    // The order placed after the link still says its quantities go back.
+    ASSERT_EQ(cards().size(), 1);
+    f.click(cards()[0], "cancel");
+    EXPECT_TRUE(
+        dialogTexts("confirm").contains("الطلب #1001 هيتلغي على Tovrix والكميات هترجع المخزن. متأكد؟"));
+    ASSERT_TRUE(f.answerDialog("confirm", {}));
+    EXPECT_TRUE(toastSays("الطلب اتلغى والكميات رجعت المخزن")) << f.toastText().toStdString();
+    settle();
+    EXPECT_EQ(tracked->status, OrderStatus::cancelled);
+    EXPECT_EQ(cover->stock, 10);
+}
+
 TEST_F(OnlineOrdersTest, ForeignCurrencyWriteScopeAndBusyDecideWhatACardShows) {
     open();
     connect();
@@ -313,11 +354,15 @@ TEST_F(OnlineOrdersTest, ForeignCurrencyWriteScopeAndBusyDecideWhatACardShows) {
     settle();
     EXPECT_EQ(buttons(cards()[0]), (QStringList{"accept-off", "cancel-off", "whatsapp"}));
     EXPECT_FALSE(screen->findChild<QToolButton*>("refresh")->isEnabled());
+    EXPECT_TRUE(screen->findChild<Spinner*>("refreshSpinner")->isVisible());
+    EXPECT_TRUE(screen->findChild<QToolButton*>("refresh")->icon().isNull());
     sync->busy = false;
     sync->scopes = QStringList{"read_orders"};
     emit sync->changed();
     settle();
     EXPECT_EQ(buttons(cards()[0]), (QStringList{"whatsapp"}));
+    EXPECT_FALSE(screen->findChild<Spinner*>("refreshSpinner")->isVisible());
+    EXPECT_FALSE(screen->findChild<QToolButton*>("refresh")->icon().isNull());
 }
 
 }  // namespace
