@@ -16,6 +16,7 @@
 #include "screens/money/financial_position_screen.h"
 #include "screens/money/reports_screen.h"
 #include "screens/money/wallets_screen.h"
+#include "screens/online/customer_shop_screen.h"
 #include "screens/online/online_orders_screen.h"
 #include "screens/online/tovrix_screen.h"
 #include "screens/parties/parties_screen.h"
@@ -146,18 +147,19 @@ ScreenFactory dashboardScreenFactory(DashTarget target) {
             // No product yet: the screen lets the user pick one.
             return [](AppContext& ctx) -> QWidget* { return new ProductMovementScreen(ctx, nullptr); };
         case DashTarget::CustomerShop:
+            return [](AppContext& ctx) { return makeCustomerShopScreen(ctx); };
+        case DashTarget::FinancialPosition:
             return {};
     }
     return {};
 }
 
 QWidget* makeCustomerShopScreen(AppContext& ctx) {
-    (void)ctx;
-    return nullptr;  // CustomerShopScreen
+    return new CustomerShopScreen(ctx);
 }
 
 bool hasCustomerShopScreen() {
-    return false;  // true once CustomerShopScreen joins makeCustomerShopScreen
+    return true;
 }
 
 QWidget* makePlaceholderScreen(bool pushed) {
