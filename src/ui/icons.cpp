@@ -496,6 +496,11 @@ void draw(QPainter& p, Icon icon, bool filled) {
             p.drawLine(QPointF(11, 13), QPointF(20, 4));
             p.drawPolyline(QPolygonF({{14, 4}, {20, 4}, {20, 10}}));
             return;
+        case Icon::Send:
+            strokeOnly();
+            p.drawPolygon(QPolygonF({{3, 11}, {21, 3}, {13.5, 21}, {11, 13}}));
+            p.drawLine(QPointF(11, 13), QPointF(21, 3));
+            return;
     }
 }
 

@@ -75,6 +75,7 @@ enum class Icon {
     CloudUpload,  // a cloud with an arrow up
     Signal,       // rising bars: a connection
     OpenInNew,    // a box with an arrow out of its corner: opens outside the application
+    Send,         // a paper plane: send off
 };
 
 // `filled` draws the solid form where the icon has one (the selected tab's icons).

@@ -13,6 +13,7 @@
 #include "app/startup.h"
 #include "data/tovrix/tovrix_sync.h"
 #include "platform/secure_storage.h"
+#include "screens/online/customer_shop_screen.h"
 #include "screens/shell/home_shell.h"
 #include "screens/shell/login_screen.h"
 #include "screens/shell/setup_screen.h"
@@ -73,15 +74,34 @@ TEST(Gate, TheCustomerOptionWinsOverEverything) {
     test::AppFixture fx;
     fx.ctx->demoShot = QStringLiteral("customer");
     BirsaApp app(*fx.ctx);
-    if (!hasCustomerShopScreen()) {
-        // No blank page in its place: the option starts as any other would.
-        EXPECT_EQ(app.home(), Home::Setup);
-        return;
-    }
+    ASSERT_TRUE(hasCustomerShopScreen());
     EXPECT_EQ(app.home(), Home::Customer);  // although the shop is not set up
+    app.show();
+    test::settle();
+    auto* shop = app.findChild<CustomerShopScreen*>();
+    ASSERT_TRUE(shop);
+    EXPECT_FALSE(shop->findChild<QWidget*>("back")->isVisible());  // the demonstration's home has no way out
     fx.store->finishSetup(QStringLiteral("أحمد"), QString(), QStringLiteral("1234"), QStringLiteral("محل"),
                           QStringLiteral("general"));
     EXPECT_EQ(app.home(), Home::Customer);
+}
+
+TEST(Gate, TheSignInButtonPushesTheCustomersScreenWithoutSigningIn) {
+    test::AppFixture fx;
+    fx.setUpShop();
+    BirsaApp app(*fx.ctx);
+    app.resize(1000, 700);
+    app.show();
+    test::settle();
+    ASSERT_EQ(app.home(), Home::Login);
+    QTest::mouseClick(app.findChild<QPushButton*>("customerShop"), Qt::LeftButton);
+    test::settle();
+    auto* shop = qobject_cast<CustomerShopScreen*>(app.navigator()->top());
+    ASSERT_TRUE(shop);
+    EXPECT_EQ(fx.store->currentCashier, nullptr);
+    QTest::mouseClick(shop->findChild<QWidget*>("back"), Qt::LeftButton);
+    test::settle();
+    EXPECT_EQ(app.navigator()->depth(), 0);
 }
 
 TEST(Gate, ThePaletteFollowsTheStoredIndexClamped) {

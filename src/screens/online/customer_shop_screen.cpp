@@ -230,7 +230,7 @@ class DeliverySheet final : public BottomSheet {
         cod->setObjectName(QStringLiteral("payment"));
         content()->addWidget(cod);
         auto* confirm =
-            new QPushButton(makeIcon(Icon::Check, Qt::white, 20), QStringLiteral("تأكيد الطلب"), this);
+            new QPushButton(makeIcon(Icon::Send, Qt::white, 20), QStringLiteral("تأكيد الطلب"), this);
         confirm->setObjectName(QStringLiteral("confirmOrder"));
         confirm->setAutoDefault(false);
         confirm->setMinimumHeight(48);

@@ -79,6 +79,8 @@ TEST_F(SyncOrders, ALocalSaleBeforeTheOrderIsStillPushed) {
     EXPECT_EQ(phone->stock, 7);
     EXPECT_EQ(sync->pushed.value(phone->id), 8);
     wait(sync->flushQueue());
+    // The debounced push may have started first; the flush then returned at once.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fake.find("/adjust.json").empty(); }, 5000));
     EXPECT_EQ(fake.find("/adjust.json").back()->body["available_adjustment"], -1);
 }
 
