@@ -77,4 +77,13 @@ void setChoiceChips(QWidget* row, std::vector<QPushButton*>& chips,
     }
 }
 
+void syncChoiceChips(QWidget* row, std::vector<QPushButton*>& chips, const std::vector<ChipChoice>& choices,
+                     const QString& chosen, const QString& prefix, QObject* receiver,
+                     const std::function<void(const QString&)>& pick) {
+    std::vector<std::pair<QString, QString>> pairs;
+    pairs.reserve(choices.size());
+    for (const ChipChoice& c : choices) pairs.emplace_back(c.value, c.label);
+    setChoiceChips(row, chips, pairs, chosen, prefix, receiver, pick);
+}
+
 }  // namespace zv

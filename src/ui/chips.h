@@ -27,5 +27,15 @@ void setChoiceChips(QWidget* row, std::vector<QPushButton*>& chips,
                     const std::vector<std::pair<QString, QString>>& choices, const QString& chosen,
                     const QString& prefix, QObject* receiver,
                     const std::function<void(const QString&)>& onChoose);
+// One chip of a row of choices: its value ("" for "all") and its label.
+struct ChipChoice {
+    QString value;
+    QString label;
+};
+// Makes the row show the choices in order, the one equal to `chosen` checked. Each chip is named
+// `prefix` + its value ("all" for the empty one) and tells `pick` its value when tapped.
+void syncChoiceChips(QWidget* row, std::vector<QPushButton*>& chips, const std::vector<ChipChoice>& choices,
+                     const QString& chosen, const QString& prefix, QObject* receiver,
+                     const std::function<void(const QString&)>& pick);
 
 }  // namespace zv

@@ -462,27 +462,14 @@ void CustomerShopScreen::refresh() {
 }
 
 void CustomerShopScreen::syncChips() {
-    resizeChips(companyRow_, companyChips_, store_.companies.size());
-    for (std::size_t i = 0; i < store_.companies.size(); ++i) {
-        const auto& c = store_.companies[i];
-        QPushButton* chip = companyChips_[i];
-        chip->setObjectName(QStringLiteral("company_") + c->id);
-        chip->setText(c->name);
-        chip->setChecked(c->id == company_);
-        chip->disconnect(this);
-        connect(chip, &QPushButton::clicked, this, [this, id = c->id] { selectCompany(id); });
-    }
-    const auto cats = store_.categoriesOfCompany(company_);
-    resizeChips(categoryRow_, categoryChips_, cats.size() + 1);
-    for (std::size_t i = 0; i <= cats.size(); ++i) {
-        const QString id = i == 0 ? QString() : cats[i - 1]->id;
-        QPushButton* chip = categoryChips_[i];
-        chip->setObjectName(QStringLiteral("category_") + (i == 0 ? QStringLiteral("all") : id));
-        chip->setText(i == 0 ? QStringLiteral("الكل") : cats[i - 1]->name);
-        chip->setChecked(id == category_);
-        chip->disconnect(this);
-        connect(chip, &QPushButton::clicked, this, [this, id] { selectCategory(id); });
-    }
+    std::vector<ChipChoice> companies;
+    for (const auto& c : store_.companies) companies.push_back({c->id, c->name});
+    syncChoiceChips(companyRow_, companyChips_, companies, company_, QStringLiteral("company_"), this,
+                    [this](const QString& id) { selectCompany(id); });
+    std::vector<ChipChoice> categories{{QString(), QStringLiteral("الكل")}};
+    for (const auto& c : store_.categoriesOfCompany(company_)) categories.push_back({c->id, c->name});
+    syncChoiceChips(categoryRow_, categoryChips_, categories, category_, QStringLiteral("category_"), this,
+                    [this](const QString& id) { selectCategory(id); });
 }
 
 void CustomerShopScreen::syncCart() {

@@ -186,6 +186,16 @@ QPushButton* OrderCard::addButton(QWidget* row, const char* name, const QString&
     auto* b = new QPushButton(text, row);
     b->setObjectName(QLatin1String(name));
     b->setAutoDefault(false);
+    // Each action's mark; cancelling has none.
+    const QLatin1String n(name);
+    std::optional<Icon> icon;
+    if (n == QLatin1String("accept")) icon = Icon::Check;
+    if (n == QLatin1String("ship")) icon = Icon::Truck;
+    if (n == QLatin1String("deliver")) icon = Icon::Check;
+    if (n == QLatin1String("whatsapp")) icon = Icon::Chat;
+    if (icon)
+        b->setIcon(makeIcon(
+            *icon, variant ? (fill.isValid() ? fill : BrandContext::primary()) : QColor(Qt::white), 18));
     if (variant) {
         b->setProperty("variant", QLatin1String(variant));
         // An outlined button in a colour takes it for its text and border.
