@@ -555,7 +555,7 @@ QCoro::Task<> CustomerShopScreen::checkout() {
     co_await placed(order->number);
 }
 
-QCoro::Task<> CustomerShopScreen::placed(int number) {
+QCoro::Task<> CustomerShopScreen::placed(qint64 number) {
     auto* dlg = new KitDialog(this, QStringLiteral("تم استلام طلبك رقم #") + QString::number(number));
     dlg->setObjectName(QStringLiteral("orderPlaced"));
     auto* icon = new QLabel(dlg);

@@ -90,7 +90,7 @@ class CustomerShopScreen final : public QWidget {
     void syncChips();
     void syncCart();
     QCoro::Task<> checkout();
-    QCoro::Task<> placed(int number);
+    QCoro::Task<> placed(qint64 number);
     void myOrders();
 
     AppContext& ctx_;
