@@ -148,8 +148,6 @@ ScreenFactory dashboardScreenFactory(DashTarget target) {
             return [](AppContext& ctx) -> QWidget* { return new ProductMovementScreen(ctx, nullptr); };
         case DashTarget::CustomerShop:
             return [](AppContext& ctx) { return makeCustomerShopScreen(ctx); };
-        case DashTarget::FinancialPosition:
-            return {};
     }
     return {};
 }
