@@ -256,6 +256,8 @@ TEST_F(SyncPush, TheCycleSkipsWhileBusyAndLogsAFailedPull) {
     EXPECT_EQ(sync->lastSync, lastSync);
     EXPECT_EQ(sync->queue.size(), 1u);
     fake.faults.clear();
+    // The stock change's debounced push may be running now; a cycle started meanwhile would skip.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sync->busy; }, 5000));
     wait(sync->syncNow());
     EXPECT_TRUE(sync->queue.empty());
     EXPECT_EQ(sync->lastSync, clock.now());
