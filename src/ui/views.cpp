@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTextBoundaryFinder>
 #include <QVBoxLayout>
@@ -35,6 +36,36 @@ QWidget* scrollPage(QWidget* page) {
     auto* content = new QWidget();
     scroll->setWidget(content);
     return content;
+}
+
+QVBoxLayout* scrolledBody(QWidget* screen, QWidget* bar, QMargins margins, int spacing) {
+    auto* col = new QVBoxLayout(screen);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->addWidget(bar);
+    auto* holder = new QWidget(screen);
+    col->addWidget(holder, 1);
+    auto* body = new QVBoxLayout(scrollPage(holder));
+    body->setContentsMargins(margins);
+    body->setSpacing(spacing);
+    return body;
+}
+
+void layCartButton(QPushButton* button, QLabel** text, QLabel** total) {
+    auto* lay = new QHBoxLayout(button);
+    lay->setContentsMargins(18, 0, 18, 0);
+    auto* icon = new QLabel(button);
+    icon->setPixmap(iconPixmap(Icon::Cart, Qt::white, 22));
+    *text = new QLabel(button);
+    (*text)->setObjectName(QStringLiteral("cartText"));
+    *total = new QLabel(button);
+    (*total)->setObjectName(QStringLiteral("cartTotal"));
+    for (auto* l : {*text, *total}) l->setStyleSheet(QStringLiteral("color: white; font-weight: 700;"));
+    lay->addWidget(icon);
+    lay->addWidget(*text);
+    lay->addStretch(1);
+    lay->addWidget(*total);
+    for (auto* l : button->findChildren<QLabel*>()) l->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
 QWidget* makeDivider(QWidget* parent) {

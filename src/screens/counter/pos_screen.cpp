@@ -331,21 +331,7 @@ PosScreen::PosScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(c
     cartButton_ = new QPushButton(this);
     cartButton_->setObjectName(QStringLiteral("cartButton"));
     cartButton_->setMinimumHeight(54);
-    auto* cartLay = new QHBoxLayout(cartButton_);
-    cartLay->setContentsMargins(18, 0, 18, 0);
-    auto* cartIcon = new QLabel(cartButton_);
-    cartIcon->setPixmap(iconPixmap(Icon::Cart, Qt::white, 22));
-    cartText_ = new QLabel(cartButton_);
-    cartText_->setObjectName(QStringLiteral("cartText"));
-    cartTotal_ = new QLabel(cartButton_);
-    cartTotal_->setObjectName(QStringLiteral("cartTotal"));
-    for (auto* l : {cartText_, cartTotal_})
-        l->setStyleSheet(QStringLiteral("color: white; font-weight: 700;"));
-    cartLay->addWidget(cartIcon);
-    cartLay->addWidget(cartText_);
-    cartLay->addStretch(1);
-    cartLay->addWidget(cartTotal_);
-    for (auto* l : cartButton_->findChildren<QLabel*>()) l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    layCartButton(cartButton_, &cartText_, &cartTotal_);
     connect(cartButton_, &QPushButton::clicked, this, [this] { checkout(); });
     auto* cartBox = new QWidget(this);
     auto* cartBoxLay = new QVBoxLayout(cartBox);

@@ -94,20 +94,12 @@ PrinterSettingsScreen::PrinterSettingsScreen(AppContext& ctx, QWidget* parent) :
     // A copy by the stored form, so that nothing of it is shared with the service.
     if (ctx_.print) s_ = PrinterSettings::fromJson(ctx_.print->settings().toJson());
 
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
     auto* bar = new TopBar(QStringLiteral("الطابعة"), true, this);
     connect(bar, &TopBar::backClicked, this, [this] {
         if (auto* nav = Navigator::of(this)) nav->pop();
     });
-    col->addWidget(bar);
-    auto* holder = new QWidget(this);
-    col->addWidget(holder, 1);
-    QWidget* content = scrollPage(holder);
-    auto* list = new QVBoxLayout(content);
-    list->setContentsMargins(16, 16, 16, 16);
-    list->setSpacing(12);
+    auto* list = scrolledBody(this, bar, {16, 16, 16, 16}, 12);
+    QWidget* content = list->parentWidget();
 
     list->addWidget(new SectionTitle(QStringLiteral("عرض ورق الإيصال"), nullptr, content));
     paper_ = new SegmentedButtons(content);

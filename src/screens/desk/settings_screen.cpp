@@ -96,20 +96,12 @@ SettingsScreen::SettingsScreen(AppContext& ctx, QWidget* parent) : QWidget(paren
     setProperty("page", true);
     setAttribute(Qt::WA_StyledBackground);
     AppStore& store = ctx_.store;
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
     auto* bar = new TopBar(QStringLiteral("الإعدادات"), true, this);
     connect(bar, &TopBar::backClicked, this, [this] {
         if (auto* nav = Navigator::of(this)) nav->pop();
     });
-    col->addWidget(bar);
-    auto* holder = new QWidget(this);
-    col->addWidget(holder, 1);
-    QWidget* content = scrollPage(holder);
-    auto* list = new QVBoxLayout(content);
-    list->setContentsMargins(16, 16, 16, 16);
-    list->setSpacing(12);
+    auto* list = scrolledBody(this, bar, {16, 16, 16, 16}, 12);
+    QWidget* content = list->parentWidget();
 
     list->addWidget(new ThemeColorPicker(store, content));
 

@@ -33,22 +33,14 @@ WalletFormScreen::WalletFormScreen(AppContext& ctx, std::shared_ptr<Wallet> wall
     const Wallet& w = wallet_ ? *wallet_ : defaults;
     provider_ = wallet_ ? wallet_->provider : WalletProvider::vodafone;
 
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
     auto* bar = new TopBar(wallet_ ? QStringLiteral("تعديل ") + wallet_->name : QStringLiteral("محفظة جديدة"),
                            true, this);
     bar->setObjectName(QStringLiteral("bar"));
     connect(bar, &TopBar::backClicked, this, [this] {
         if (auto* nav = Navigator::of(this)) nav->pop();
     });
-    col->addWidget(bar);
-    auto* holder = new QWidget(this);
-    col->addWidget(holder, 1);
-    QWidget* content = scrollPage(holder);
-    auto* body = new QVBoxLayout(content);
-    body->setContentsMargins(14, 14, 14, 14);
-    body->setSpacing(10);
+    auto* body = scrolledBody(this, bar, {14, 14, 14, 14}, 10);
+    QWidget* content = body->parentWidget();
 
     providers_ = new ChoiceChips(content);
     providers_->setObjectName(QStringLiteral("providers"));

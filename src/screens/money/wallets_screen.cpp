@@ -250,20 +250,12 @@ WalletsScreen::WalletsScreen(AppContext& ctx, QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("walletsScreen"));
     setProperty("page", true);
     setAttribute(Qt::WA_StyledBackground);
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
     auto* bar = new TopBar(QStringLiteral("المحافظ"), true, this);
     connect(bar, &TopBar::backClicked, this, [this] {
         if (auto* nav = Navigator::of(this)) nav->pop();
     });
-    col->addWidget(bar);
-    auto* holder = new QWidget(this);
-    col->addWidget(holder, 1);
-    QWidget* content = scrollPage(holder);
-    auto* body = new QVBoxLayout(content);
-    body->setContentsMargins(14, 14, 14, 80);
-    body->setSpacing(12);
+    auto* body = scrolledBody(this, bar, {14, 14, 14, 80}, 12);
+    QWidget* content = body->parentWidget();
 
     auto* figures = new QHBoxLayout();
     figures->setSpacing(10);
@@ -313,7 +305,7 @@ WalletsScreen::WalletsScreen(AppContext& ctx, QWidget* parent) : QWidget(parent)
     fabRow->setContentsMargins(14, 0, 14, 14);
     fabRow->addStretch(1);
     fabRow->addWidget(fab);
-    col->addLayout(fabRow);
+    static_cast<QVBoxLayout*>(layout())->addLayout(fabRow);
     fab_ = fab;
 
     connect(&ctx_.store, &AppStore::changed, this, &WalletsScreen::refresh);
@@ -348,9 +340,6 @@ WalletDetailScreen::WalletDetailScreen(AppContext& ctx, std::shared_ptr<Wallet> 
     setObjectName(QStringLiteral("walletDetailScreen"));
     setProperty("page", true);
     setAttribute(Qt::WA_StyledBackground);
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
     bar_ = new TopBar(wallet_->name, true, this);
     connect(bar_, &TopBar::backClicked, this, [this] {
         if (auto* nav = Navigator::of(this)) nav->pop();
@@ -358,13 +347,8 @@ WalletDetailScreen::WalletDetailScreen(AppContext& ctx, std::shared_ptr<Wallet> 
     QToolButton* edit = bar_->addAction(Icon::Edit, QStringLiteral("تعديل"));
     edit->setObjectName(QStringLiteral("edit"));
     connect(edit, &QToolButton::clicked, this, [this] { openForm(this, ctx_, wallet_); });
-    col->addWidget(bar_);
-    auto* holder = new QWidget(this);
-    col->addWidget(holder, 1);
-    QWidget* content = scrollPage(holder);
-    auto* body = new QVBoxLayout(content);
-    body->setContentsMargins(14, 14, 14, 14);
-    body->setSpacing(12);
+    auto* body = scrolledBody(this, bar_, {14, 14, 14, 14}, 12);
+    QWidget* content = body->parentWidget();
 
     QFrame* info = card(content, QStringLiteral("info"));
     auto* ic = new QVBoxLayout(info);

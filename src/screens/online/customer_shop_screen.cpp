@@ -421,21 +421,7 @@ CustomerShopScreen::CustomerShopScreen(AppContext& ctx, QWidget* parent)
     cartButton->setFixedHeight(54);
     cartButton->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; border-radius: 14px; }").arg(kOrange.name()));
-    auto* cartLay = new QHBoxLayout(cartButton);
-    cartLay->setContentsMargins(18, 0, 18, 0);
-    auto* cartIcon = new QLabel(cartButton);
-    cartIcon->setPixmap(iconPixmap(Icon::Cart, Qt::white, 22));
-    cartText_ = new QLabel(cartButton);
-    cartText_->setObjectName(QStringLiteral("cartText"));
-    cartTotal_ = new QLabel(cartButton);
-    cartTotal_->setObjectName(QStringLiteral("cartTotal"));
-    for (auto* l : {cartText_, cartTotal_})
-        l->setStyleSheet(QStringLiteral("color: white; font-weight: 700;"));
-    cartLay->addWidget(cartIcon);
-    cartLay->addWidget(cartText_);
-    cartLay->addStretch(1);
-    cartLay->addWidget(cartTotal_);
-    for (auto* l : cartButton->findChildren<QLabel*>()) l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    layCartButton(cartButton, &cartText_, &cartTotal_);
     connect(cartButton, &QPushButton::clicked, this, [this] { checkout(); });
     cartBoxLay->addWidget(cartButton);
     col->addWidget(cartBox_);

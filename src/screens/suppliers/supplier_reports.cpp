@@ -77,7 +77,7 @@ SupplierRemainingReport::SupplierRemainingReport(AppContext& ctx, QWidget* paren
     share_->setObjectName(QStringLiteral("share"));
     connect(share_, &QToolButton::clicked, this,
             [this] { openWhatsApp(this, ctx_.urls, QString(), shareText()); });
-    QVBoxLayout* lay = scrolledBody(this, bar);
+    QVBoxLayout* lay = scrolledBody(this, bar, {14, 14, 14, 14}, 10);
     empty_ = new EmptyState(Icon::Check, QStringLiteral("لا توجد مبالغ متبقية للموردين"), this);
     empty_->setObjectName(QStringLiteral("empty"));
     lay->addWidget(empty_);
@@ -218,8 +218,9 @@ class BalancesSection final : public QFrame {
 
 SupplierBalancesReport::SupplierBalancesReport(AppContext& ctx, QWidget* parent)
     : QWidget(parent), ctx_(ctx) {
-    QVBoxLayout* lay = scrolledBody(
-        this, pushedPage(this, "supplierBalancesReport", QStringLiteral("الموردين عندهم أرصدة")));
+    QVBoxLayout* lay =
+        scrolledBody(this, pushedPage(this, "supplierBalancesReport", QStringLiteral("الموردين عندهم أرصدة")),
+                     {14, 14, 14, 14}, 10);
     owed_ = new BalancesSection(this, ctx_, QStringLiteral("مستحق لهم عندنا"), colors::error);
     owed_->setObjectName(QStringLiteral("owed"));
     advances_ = new BalancesSection(this, ctx_, QStringLiteral("سلف مدفوعة لهم مقدماً"), kGreen);
@@ -283,7 +284,8 @@ class AuditRow final : public QFrame {
 
 SupplierAuditScreen::SupplierAuditScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
     QVBoxLayout* lay =
-        scrolledBody(this, pushedPage(this, "supplierAuditScreen", QStringLiteral("فحص أرصدة الموردين")));
+        scrolledBody(this, pushedPage(this, "supplierAuditScreen", QStringLiteral("فحص أرصدة الموردين")),
+                     {14, 14, 14, 14}, 10);
     auto* header = new QFrame(this);
     header->setObjectName(QStringLiteral("header"));
     header->setAttribute(Qt::WA_StyledBackground);

@@ -36,7 +36,8 @@ const QColor kNavy{0x14, 0x21, 0x3D};
 // ---- SuppliersHubScreen ----
 
 SuppliersHubScreen::SuppliersHubScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
-    QVBoxLayout* lay = scrolledBody(this, pushedPage(this, "suppliersHubScreen", QStringLiteral("الموردين")));
+    QVBoxLayout* lay = scrolledBody(this, pushedPage(this, "suppliersHubScreen", QStringLiteral("الموردين")),
+                                    {14, 14, 14, 14}, 10);
 
     auto* header = new GradientCard(18, this);
     header->setObjectName(QStringLiteral("header"));
@@ -165,7 +166,7 @@ class SupplierOpeningRow final : public QFrame {
 SupplierOpeningScreen::SupplierOpeningScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
     TopBar* bar =
         pushedPage(this, "supplierOpeningScreen", QStringLiteral("الأرصدة الافتتاحية والمبالغ النقدية"));
-    QVBoxLayout* lay = scrolledBody(this, bar);
+    QVBoxLayout* lay = scrolledBody(this, bar, {14, 14, 14, 14}, 10);
     empty_ = new EmptyState(Icon::Truck, QStringLiteral("لا يوجد موردون"), this);
     empty_->setObjectName(QStringLiteral("empty"));
     lay->addWidget(empty_);
@@ -303,7 +304,7 @@ class OpenInvoicesSection final : public QWidget {
 SupplierOpenInvoicesScreen::SupplierOpenInvoicesScreen(AppContext& ctx, QWidget* parent)
     : QWidget(parent), ctx_(ctx) {
     TopBar* bar = pushedPage(this, "supplierOpenInvoicesScreen", QStringLiteral("المتبقي من الفواتير الآجل"));
-    QVBoxLayout* lay = scrolledBody(this, bar);
+    QVBoxLayout* lay = scrolledBody(this, bar, {14, 14, 14, 14}, 10);
     empty_ = new EmptyState(Icon::Check, QStringLiteral("لا توجد فواتير شراء آجلة مفتوحة"), this);
     empty_->setObjectName(QStringLiteral("empty"));
     lay->addWidget(empty_);

@@ -61,19 +61,6 @@ TopBar* pushedPage(QWidget* screen, const char* name, const QString& title) {
     return bar;
 }
 
-QVBoxLayout* scrolledBody(QWidget* screen, TopBar* bar) {
-    auto* col = new QVBoxLayout(screen);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    col->addWidget(bar);
-    auto* holder = new QWidget(screen);
-    col->addWidget(holder, 1);
-    auto* lay = new QVBoxLayout(scrollPage(holder));
-    lay->setContentsMargins(14, 14, 14, 14);
-    lay->setSpacing(10);
-    return lay;
-}
-
 void pushScreen(QWidget* from, QWidget* screen) {
     if (auto* nav = Navigator::of(from))
         nav->push(screen);

@@ -36,8 +36,6 @@ QCoro::Task<> payDialog(QWidget* screen, AppContext& ctx, std::shared_ptr<Party>
 class TopBar;
 // The page of a pushed screen: its name, the page look and the top bar with its back button.
 TopBar* pushedPage(QWidget* screen, const char* name, const QString& title);
-// The rest of that page: a scrolled column under the bar.
-QVBoxLayout* scrolledBody(QWidget* screen, TopBar* bar);
 void pushScreen(QWidget* from, QWidget* screen);
 QLabel* kitLabel(QWidget* parent, const char* name, const QFont& font, const QColor& color = {});
 // A supplier's amount with its side: "له 500 ج.م" (owed to it, zero included), "سلفة 200 ج.م".
