@@ -1,12 +1,20 @@
 // The manager's desk in a big shop: 20,000 products and 100,000 invoices. Prints the UI-thread time
 // of the dashboard brought up to date after one sale and after one tick of the reps, and of the
 // cash box screen opening and painted. Targets: under 16 ms, 16 ms and 50 ms.
+//
+// The sale goes through the store as the checkout saves it, and is timed from the call to the
+// dashboard painted again; the dashboard's own share (its listener, then the layout and painting
+// that follow) is printed apart from the rest, which is the sale and the commit's snapshot. The
+// tick is the reps' timer's own step, timed on a step that changes the card's figures and on any.
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QTemporaryDir>
+#include <QTest>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "bench_util.h"
@@ -15,37 +23,60 @@
 #include "platform/clock.h"
 #include "platform/preferences.h"
 #include "platform/url_launcher.h"
+#include "screen_bench_util.h"
 #include "screens/app_context.h"
 #include "screens/desk/dashboard_screen.h"
-#include "screens/desk/safe_screen.h"
 #include "ui/navigator.h"
-#include "ui/theme.h"
 
 using namespace zv;
 using zv::bench::awaited;
+using zv::bench::Figures;
 using zv::bench::ms;
 
 namespace {
 
 constexpr int kProducts = 20000;
 constexpr int kInvoices = 100000;
-constexpr int kRounds = 15;
+constexpr int kDefaultRounds = 15;  // a count given on the command line replaces it (for a profiler)
+constexpr double kFrame = 16;
+constexpr double kOpenTarget = 50;
 
-void print(const char* what, std::vector<double> values, double target) {
-    std::sort(values.begin(), values.end());
-    std::printf("%-40s median %7.2f ms  max %7.2f ms  (target %.0f ms)\n", what, values[values.size() / 2],
-                values.back(), target);
+// Counts the paint events of a widget tree, to tell that an update reached the screen.
+class PaintCounter final : public QObject {
+  public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+void watchPaints(QWidget* root, PaintCounter& counter) {
+    root->installEventFilter(&counter);
+    for (QWidget* w : root->findChildren<QWidget*>()) w->installEventFilter(&counter);
+}
+
+// Lays out and paints what a change left to do, and nothing else that waits in the queue.
+void layOutAndPaint() {
+    for (int i = 0; i < 2; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    }
+}
+
+// Everything the event loop has waiting.
+void settle() {
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    const int kRounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRounds;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    QApplication::setLayoutDirection(Qt::RightToLeft);
-    registerFonts();
-    applyTheme(buildTheme(appPalettes()[0]));
+    bench::setUpScreens();
     QTemporaryDir dir;
     FilePreferences prefs(dir.filePath(QStringLiteral("prefs")));
     SystemClock clock;
@@ -54,9 +85,16 @@ int main(int argc, char** argv) {
     AppStore store(prefs, clock, options);
     bench::openShop(store);
     bench::fillShop(store, kProducts, kInvoices);
-    for (int i = 0; i < kInvoices; ++i)
-        store._postCash(store.invoices[size_t(i)]->date, QStringLiteral("sale"), QString(), 100,
-                        std::nullopt);
+    // A cash move of every invoice, newest first as the box keeps them.
+    store.cash.reserve(kInvoices);
+    for (const auto& inv : store.invoices) {
+        auto move = std::make_shared<CashMove>();
+        move->id = QStringLiteral("cm-%1").arg(inv->number);
+        move->date = inv->date;
+        move->amount = 100;
+        move->kind = QStringLiteral("sale");
+        store.cash.push_back(move);
+    }
     store.commit();
     QCoro::waitFor(awaited(store.lastSave()));
     std::printf("shop: %zu products, %zu invoices, %zu cash moves\n", store.products.size(),
@@ -64,44 +102,87 @@ int main(int argc, char** argv) {
 
     FakeUrlLauncher urls;
     RepTracker reps(clock);
-    reps.dispose();  // ticked by hand below
+    // Stepped by hand below as its timer steps it; the timer's own steps fall between the
+    // timed parts, where the event loop runs.
     AppContext ctx{store, urls};
     ctx.reps = [&reps] { return &reps; };
+
+    // The dashboard's listener runs between these two: connected before it is built and after.
+    QElapsedTimer listener;
+    double listened = 0;
+    QObject::connect(&store, &AppStore::changed, [&] { listener.start(); });
     Navigator nav;
     nav.resize(1280, 720);
     auto* dash = new DashboardScreen(ctx, {});
     nav.setHome(dash);
+    QObject::connect(&store, &AppStore::changed, [&] { listened = ms(listener); });
     nav.show();
-    QApplication::processEvents();
+    QTest::qWait(1500);  // the fade-ins have run, as on a dashboard shown a moment ago
+    PaintCounter painted;
+    watchPaints(dash, painted);
+    const ScreenFactory openSafe = dashboardScreenFactory(DashTarget::Safe);
 
-    std::vector<double> sale, tick, safe;
+    auto* repsLine = dash->findChild<QLabel*>(QStringLiteral("repsLine"));
+    auto* repsCollected = dash->findChild<QLabel*>(QStringLiteral("repsCollected"));
+    auto cardText = [&] { return repsLine->text() + repsCollected->text(); };
+
+    Figures sale, dashOwn, listen, draw, rest, tick, anyTick, safe;
+    int salePaints = 0, tickPaints = 0;
     for (int r = 0; r < kRounds; ++r) {
         const auto& p = store.products[size_t(r * 97) % store.products.size()];
         std::vector<Line> lines{Line(p->id, p->name, 1, p->price, p->cost)};
-        store.saveSale(lines, p->price);  // its commit updates the dashboard; that is what is timed
+        painted.paints = 0;
         QElapsedTimer t;
         t.start();
-        dash->refresh();
-        dash->repaint();
-        sale.push_back(ms(t));
+        store.saveSale(lines, p->price);
+        const double saved = ms(t);
+        layOutAndPaint();
+        const double drawn = ms(t) - saved;
+        const double total = ms(t);
+        salePaints += painted.paints;
+        sale.add(total);
+        dashOwn.add(listened + drawn);
+        listen.add(listened);
+        draw.add(drawn);
+        rest.add(saved - listened);
+        settle();  // the writer's hand-off comes back later, in the event loop
         QCoro::waitFor(awaited(store.lastSave()));
 
-        t.restart();
-        reps._tick();
-        dash->repaint();
-        QApplication::processEvents();
-        tick.push_back(ms(t));
+        // Most ticks only move the reps; the card's figures change when one stops or leaves a shop.
+        const QString before = cardText();
+        for (int n = 0; n < 500; ++n) {
+            painted.paints = 0;
+            t.restart();
+            reps._tick();
+            layOutAndPaint();
+            const double took = ms(t);
+            anyTick.add(took);
+            if (cardText() != before) {
+                tick.add(took);
+                tickPaints += painted.paints;
+                break;
+            }
+        }
+        settle();
 
         t.restart();
-        auto* screen = new SafeScreen(ctx);
-        nav.push(screen);
-        screen->repaint();
-        safe.push_back(ms(t));
+        nav.push(openSafe(ctx));
+        nav.top()->repaint();
+        safe.add(ms(t));
         nav.pop();
-        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTest::qWait(30);  // the dashboard shown again is painted before the next sale
     }
-    print("dashboard after one sale", sale, 16);
-    print("dashboard on one tick of the reps", tick, 16);
-    print("cash box screen opened", safe, 50);
+    std::printf("paints per update: %.1f after a sale, %.1f on a tick that changes the reps' card\n",
+                double(salePaints) / kRounds,
+                double(tickPaints) / double(std::max<size_t>(1, tick.values.size())));
+    sale.print("one sale, to the dashboard painted", 0);
+    dashOwn.print("  of it: the dashboard's update and paint", kFrame);
+    listen.print("    its listener", 0);
+    draw.print("    its layout and paint", 0);
+    rest.print("  of it: the sale and the commit's snapshot", 0);
+    tick.print("dashboard on a tick that changes the card", kFrame);
+    anyTick.print("dashboard on any tick of the reps", kFrame);
+    safe.print("cash box screen opened", kOpenTarget);
     return 0;
 }
