@@ -109,8 +109,10 @@ void ThemeColorPicker::refresh() {
     // The stored index as it stands, not clamped: an index out of range selects no circle.
     const auto stored = store_.settings.themeIndex;
     for (int i = 0; i < circles_.size(); ++i) circles_[i]->setSelected(stored == i);
-    findChild<QLabel*>(QStringLiteral("paletteIcon"))
-        ->setPixmap(iconPixmap(Icon::Palette, BrandContext::primary(), 22));
+    // Drawn again only for a new primary colour: a pixmap set again lays out and paints the row.
+    if (BrandContext::primary() == iconColor_) return;
+    iconColor_ = BrandContext::primary();
+    findChild<QLabel*>(QStringLiteral("paletteIcon"))->setPixmap(iconPixmap(Icon::Palette, iconColor_, 22));
 }
 
 }  // namespace zv

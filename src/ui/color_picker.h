@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QFrame>
 #include <QList>
 
@@ -19,6 +20,7 @@ class ThemeColorPicker final : public QFrame {
     void refresh();
     AppStore& store_;
     QList<class PaletteCircle*> circles_;
+    QColor iconColor_;  // the colour the palette icon was drawn in
 };
 
 }  // namespace zv

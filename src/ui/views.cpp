@@ -151,6 +151,9 @@ Pill::Pill(const QString& text, const QColor& color, QWidget* parent) : QLabel(t
 }
 
 void Pill::setColor(const QColor& color) {
+    // A style sheet set again polishes and paints the pill again, though nothing changed.
+    if (color == color_ && !styleSheet().isEmpty()) return;
+    color_ = color;
     setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 10px; padding: 3px 10px;")
                       .arg(color.name(), rgba(withAlpha(color, 0.12))));
 }

@@ -63,6 +63,9 @@ class Pill final : public QLabel {
   public:
     Pill(const QString& text, const QColor& color, QWidget* parent = nullptr);
     void setColor(const QColor& color);
+
+  private:
+    QColor color_;
 };
 
 // Key at the start taking the room, value at the end.

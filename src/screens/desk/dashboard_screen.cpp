@@ -445,13 +445,10 @@ void DashboardScreen::refresh() {
     greeting_->setText(QStringLiteral("أهلاً، ") +
                        (store.currentCashier ? store.currentCashier->name : QString()));
     date_->setText(fmtDay(now));
-    double sales = 0, profit = 0;
-    qsizetype count = 0;
-    for (const auto& inv : store.invoicesOf(QStringLiteral("sale"), store.todayStart())) {
-        sales += inv->total();
-        profit += inv->profit();
-        ++count;
-    }
+    // From the store's digest by day: the day's sales cost its own invoices, not a pass over all.
+    const SalesSums today = store.salesSums(store.todayStart(), std::nullopt);
+    const double sales = today.sales, profit = today.sales - today.cogs;
+    const qint64 count = today.saleCount;
     const int newOrders = store.newOrdersCount();
     const double cash = store.cashBalance();
     todaySales_->setText(money(sales));
