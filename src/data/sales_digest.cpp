@@ -1,27 +1,14 @@
 #include "data/sales_digest.h"
 
+#include <algorithm>
+
 #include "data/app_store.h"
+#include "data/fingerprint.h"
 #include "data/store_texts.h"
 
 namespace zv {
 
 namespace {
-
-void addSold(QHash<QString, SoldSum>& into, const QString& key, double qty, double value, const ListKey& at) {
-    auto it = into.find(key);
-    if (it == into.end()) {
-        into.insert(key, SoldSum{qty, value, at});
-        return;
-    }
-    it->qty += qty;
-    it->value += value;
-    if (it->first < at) it->first = at;
-}
-
-void merge(QHash<QString, SoldSum>& into, const QHash<QString, SoldSum>& from) {
-    for (auto it = from.cbegin(); it != from.cend(); ++it)
-        addSold(into, it.key(), it->qty, it->value, it->first);
-}
 
 void addSums(SalesSums& into, const SalesSums& s) {
     into.sales += s.sales;
@@ -42,40 +29,132 @@ SalesSums sumsOf(const Invoice& inv) {
     return s;
 }
 
-void addLines(const Invoice& inv, qint64 key, QHash<QString, SoldSum>* byProduct,
-              QHash<QString, SoldSum>* byName) {
-    if (inv.type != kSale) return;
-    for (std::size_t i = 0; i < inv.lines.size(); ++i) {
-        const Line& l = inv.lines[i];
-        const ListKey at{key, -int(i)};
-        if (byProduct) addSold(*byProduct, l.productId, l.qty, l.qty * l.price, at);
-        if (byName) addSold(*byName, l.name, l.qty, l.qty * l.price, at);
-    }
+void addSold(SoldSum& into, double qty, double value, const ListKey& at) {
+    into.qty += qty;
+    into.value += value;
+    if (into.first < at) into.first = at;
+}
+
+// What the figures read of an invoice, and nothing else: a payment settled later leaves it alone.
+std::uint64_t figuresPrint(const Invoice& inv) {
+    Fingerprint f;
+    f.all(inv.type, inv.discount, inv.date, int(inv.lines.size()));
+    for (const Line& l : inv.lines) f.all(l.productId, l.name, l.qty, l.price, l.cost);
+    return f.value();
 }
 
 }  // namespace
 
-void SalesDigest::sync(const RecordList<Invoice>& invoices) {
-    const std::size_t n = invoices.size();
+void SalesDigest::restart() {
+    *this = SalesDigest();
+}
+
+void SalesDigest::sync(const RecordList<Invoice>& invoices, quint64 generation) {
+    const std::size_t n = invoices.size(), k = known_.size();
     // Still the list it knows, with the new invoices in front of it?
-    const bool extends =
-        known_ > 0 && n >= known_ && invoices[n - known_] == newest_ && invoices.back() == oldest_;
-    if (!extends) *this = SalesDigest();
+    const bool extends = k == 0 || (n >= k && invoices[n - k].get() == known_.back().invoice &&
+                                    invoices.back().get() == known_.front().invoice);
+    if (!extends) {
+        restart();
+    } else if (checked_ != generation && k > 0) {
+        std::vector<std::size_t> changed;
+        bool same = true;
+        for (std::size_t j = 0; j < k && same; ++j) {
+            const Invoice* inv = invoices[n - 1 - j].get();
+            if (inv != known_[j].invoice)
+                same = false;
+            else if (figuresPrint(*inv) != known_[j].print)
+                changed.push_back(j);
+        }
+        if (!same)
+            restart();
+        else if (!changed.empty())
+            update(invoices, changed);
+    }
+    checked_ = generation;
     // Oldest of the new ones first, so that later invoices get larger keys.
-    for (std::size_t i = n - known_; i-- > 0;) add(invoices[i], nextKey_++);
-    known_ = n;
-    newest_ = n ? invoices.front() : nullptr;
-    oldest_ = n ? invoices.back() : nullptr;
+    for (std::size_t i = n - known_.size(); i-- > 0;) add(invoices[i], nextKey_++);
+}
+
+int SalesDigest::number(QHash<QString, int>& numbers, std::vector<QString>& keys, std::vector<SoldSum>& all,
+                        const QString& key) {
+    auto it = numbers.constFind(key);
+    if (it != numbers.constEnd()) return *it;
+    const int at = int(keys.size());
+    numbers.insert(key, at);
+    keys.push_back(key);
+    all.emplace_back();
+    return at;
+}
+
+void SalesDigest::count(const LineSold& l) {
+    addSold(allByProduct_[std::size_t(l.product)], l.qty, l.value, l.at);
+    addSold(allByName_[std::size_t(l.name)], l.qty, l.value, l.at);
+}
+
+void SalesDigest::addTo(Day& day, const std::shared_ptr<Invoice>& inv, qint64 key) {
+    addSums(day.sums, sumsOf(*inv));
+    Entry e{inv, key, day.lines.size(), day.lines.size()};
+    if (inv->type == kSale) {
+        for (std::size_t i = 0; i < inv->lines.size(); ++i) {
+            const Line& l = inv->lines[i];
+            day.lines.push_back({number(productNumbers_, productIds_, allByProduct_, l.productId),
+                                 number(nameNumbers_, names_, allByName_, l.name), l.qty, l.qty * l.price,
+                                 ListKey{key, -int(i)}});
+        }
+    }
+    e.end = day.lines.size();
+    const auto at = std::upper_bound(day.invoices.begin(), day.invoices.end(), key,
+                                     [](qint64 k, const Entry& x) { return k < x.key; });
+    day.invoices.insert(at, std::move(e));
 }
 
 void SalesDigest::add(const std::shared_ptr<Invoice>& inv, qint64 key) {
-    Day& day = days_[inv->date.date().toJulianDay()];
-    const SalesSums s = sumsOf(*inv);
-    addSums(day.sums, s);
-    addSums(all_.sums, s);
-    addLines(*inv, key, &day.byProduct, &day.byName);
-    addLines(*inv, key, &all_.byProduct, &all_.byName);
-    day.invoices.emplace_back(inv, key);
+    const qint64 jd = inv->date.date().toJulianDay();
+    Day& day = days_[jd];
+    const std::size_t from = day.lines.size();
+    addTo(day, inv, key);
+    addSums(allSums_, sumsOf(*inv));
+    for (std::size_t i = from; i < day.lines.size(); ++i) count(day.lines[i]);
+    known_.push_back({inv.get(), key, jd, figuresPrint(*inv)});
+}
+
+void SalesDigest::update(const RecordList<Invoice>& invoices, const std::vector<std::size_t>& changed) {
+    const std::size_t n = invoices.size();
+    std::vector<qint64> touched;
+    for (std::size_t j : changed) {
+        Known& known = known_[j];
+        const std::shared_ptr<Invoice>& inv = invoices[n - 1 - j];
+        Day& old = days_[known.day];
+        std::erase_if(old.invoices, [&](const Entry& e) { return e.key == known.key; });
+        touched.push_back(known.day);
+        known.day = inv->date.date().toJulianDay();
+        known.print = figuresPrint(*inv);
+        touched.push_back(known.day);
+        days_[known.day].invoices.push_back({inv, known.key, 0, 0});
+    }
+    std::sort(touched.begin(), touched.end());
+    touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+    for (qint64 jd : touched) {
+        std::vector<Entry> entries = std::move(days_[jd].invoices);
+        days_.erase(jd);
+        if (entries.empty()) continue;
+        std::sort(entries.begin(), entries.end(),
+                  [](const Entry& a, const Entry& b) { return a.key < b.key; });
+        Day& day = days_[jd];
+        for (const Entry& e : entries) addTo(day, e.invoice, e.key);
+    }
+    rebuildAll();
+}
+
+void SalesDigest::rebuildAll() {
+    allSums_ = SalesSums();
+    std::fill(allByProduct_.begin(), allByProduct_.end(), SoldSum());
+    std::fill(allByName_.begin(), allByName_.end(), SoldSum());
+    for (const auto& [jd, day] : days_) {
+        addSums(allSums_, day.sums);
+        for (const LineSold& l : day.lines) count(l);
+    }
 }
 
 template <class Fn>
@@ -92,33 +171,39 @@ void SalesDigest::forDays(const std::optional<DateTime>& start, const std::optio
 }
 
 SalesSums SalesDigest::sums(const std::optional<DateTime>& start, const std::optional<DateTime>& end) const {
-    if (!start && !end) return all_.sums;
+    if (!start && !end) return allSums_;
     SalesSums out;
     forDays(start, end, [&](const Day& day, bool whole) {
         if (whole) return addSums(out, day.sums);
-        for (const auto& [inv, key] : day.invoices)
-            if (AppStore::_between(inv->date, start, end)) addSums(out, sumsOf(*inv));
+        for (const Entry& e : day.invoices)
+            if (AppStore::_between(e.invoice->date, start, end)) addSums(out, sumsOf(*e.invoice));
     });
     return out;
 }
 
-QHash<QString, SoldSum> SalesDigest::sold(const std::optional<DateTime>& start, bool byName) const {
-    if (!start) return byName ? all_.byName : all_.byProduct;
-    QHash<QString, SoldSum> out;
+std::vector<SoldSum> SalesDigest::sold(const std::optional<DateTime>& start, bool byName) const {
+    if (!start) return byName ? allByName_ : allByProduct_;
+    std::vector<SoldSum> out(byName ? names_.size() : productIds_.size());
+    auto take = [&](const LineSold& l) {
+        addSold(out[std::size_t(byName ? l.name : l.product)], l.qty, l.value, l.at);
+    };
     forDays(start, std::nullopt, [&](const Day& day, bool whole) {
-        if (whole) return merge(out, byName ? day.byName : day.byProduct);
-        for (const auto& [inv, key] : day.invoices)
-            if (AppStore::_between(inv->date, start, std::nullopt))
-                addLines(*inv, key, byName ? nullptr : &out, byName ? &out : nullptr);
+        if (whole) {
+            for (const LineSold& l : day.lines) take(l);
+            return;
+        }
+        for (const Entry& e : day.invoices)
+            if (AppStore::_between(e.invoice->date, start, std::nullopt))
+                for (std::size_t i = e.begin; i < e.end; ++i) take(day.lines[i]);
     });
     return out;
 }
 
-QHash<QString, SoldSum> SalesDigest::byProduct(const std::optional<DateTime>& start) const {
+std::vector<SoldSum> SalesDigest::byProduct(const std::optional<DateTime>& start) const {
     return sold(start, false);
 }
 
-QHash<QString, SoldSum> SalesDigest::byName(const std::optional<DateTime>& start) const {
+std::vector<SoldSum> SalesDigest::byName(const std::optional<DateTime>& start) const {
     return sold(start, true);
 }
 
@@ -127,8 +212,8 @@ double SalesDigest::salesOn(const QDate& day, const std::optional<DateTime>& not
     if (it == days_.end()) return 0;
     if (!notBefore || !(DateTime(day, 0) < *notBefore)) return it->second.sums.sales;
     double sum = 0;
-    for (const auto& [inv, key] : it->second.invoices)
-        if (!(inv->date < *notBefore)) sum += sumsOf(*inv).sales;
+    for (const Entry& e : it->second.invoices)
+        if (!(e.invoice->date < *notBefore)) sum += sumsOf(*e.invoice).sales;
     return sum;
 }
 

@@ -1,5 +1,6 @@
 // Cash box and sales figures: the cash box's queries and its one manual move, and the sales figures
-// of the dashboard, the reports and the financial position. No query changes or caches anything.
+// of the dashboard, the reports and the financial position. No query changes anything; the sales
+// figures come from the digest of the invoices by day (sales_digest.h).
 //
 // Days are calendar days. The shop's clock has daylight saving, so a day is not always 24 hours
 // long: "n days ago" and "the same day" are decided on calendar dates, from local midnights.
@@ -85,7 +86,7 @@ double AppStore::expensesFrom(const std::optional<DateTime>& start) const {
 }
 
 const SalesDigest& AppStore::_digest() const {
-    digest_.sync(invoices);
+    digest_.sync(invoices, commits_);
     return digest_;
 }
 
@@ -115,26 +116,30 @@ std::vector<double> AppStore::dailySales(int days) const {
 }
 
 std::vector<SoldItem> AppStore::topProducts(const std::optional<DateTime>& start) const {
-    const QHash<QString, SoldSum> sold = _digest().byName(start);
-    std::vector<std::pair<ListKey, SoldItem>> items;
-    items.reserve(std::size_t(sold.size()));
-    for (auto it = sold.cbegin(); it != sold.cend(); ++it)
-        items.push_back({it->first, SoldItem{it.key(), it->qty, it->value}});
+    const SalesDigest& digest = _digest();
+    const std::vector<SoldSum> sold = digest.byName(start);
+    std::vector<std::size_t> items;
+    for (std::size_t i = 0; i < sold.size(); ++i)
+        if (sold[i].sold()) items.push_back(i);
     // Largest value first; equal values in the order in which they were first sold.
     const std::size_t top = std::min<std::size_t>(items.size(), 5);
     std::partial_sort(items.begin(), items.begin() + std::ptrdiff_t(top), items.end(),
-                      [](const auto& a, const auto& b) {
-                          if (a.second.value != b.second.value) return a.second.value > b.second.value;
-                          return b.first < a.first;
+                      [&](std::size_t a, std::size_t b) {
+                          if (sold[a].value != sold[b].value) return sold[a].value > sold[b].value;
+                          return sold[b].first < sold[a].first;
                       });
     std::vector<SoldItem> out;
-    for (std::size_t i = 0; i < top; ++i) out.push_back(items[i].second);
+    for (std::size_t i = 0; i < top; ++i) {
+        const SoldSum& s = sold[items[i]];
+        out.push_back(SoldItem{digest.names()[items[i]], s.qty, s.value});
+    }
     return out;
 }
 
 std::vector<std::pair<QString, double>> AppStore::salesByCategory(
     const std::optional<DateTime>& start) const {
-    QHash<QString, SoldSum> sold = _digest().byProduct(start);
+    const SalesDigest& digest = _digest();
+    const std::vector<SoldSum> sold = digest.byProduct(start);
     // The first category of an id, as a lookup by id finds it.
     QHash<QString, QString> categoryNames;
     for (const auto& c : categories)
@@ -152,16 +157,18 @@ std::vector<std::pair<QString, double>> AppStore::salesByCategory(
         entry.second.second += s.value;
         if (entry.first < s.first) entry.first = s.first;
     };
-    // Each sold product once, under its category now; taken out, so that a second product of the
-    // same id finds nothing, as a lookup by id would.
+    // Each sold product once, under its category now; a second product of the same id finds it
+    // taken, as a lookup by id would find the first.
+    std::vector<char> taken(sold.size(), 0);
     for (const auto& p : products) {
-        const auto it = sold.find(p->id);
-        if (it == sold.end()) continue;
+        const int n = digest.productNumber(p->id);
+        if (n < 0 || taken[std::size_t(n)] || !sold[std::size_t(n)].sold()) continue;
+        taken[std::size_t(n)] = 1;
         const auto c = categoryNames.constFind(p->categoryId);
-        add(c == categoryNames.constEnd() ? kNoCategory : *c, *it);
-        sold.erase(it);
+        add(c == categoryNames.constEnd() ? kNoCategory : *c, sold[std::size_t(n)]);
     }
-    for (auto it = sold.cbegin(); it != sold.cend(); ++it) add(kNoCategory, *it);
+    for (std::size_t n = 0; n < sold.size(); ++n)
+        if (!taken[n] && sold[n].sold()) add(kNoCategory, sold[n]);
     // In the order in which the names first occur in the invoices, newest first.
     std::sort(byName.begin(), byName.end(), [](const auto& a, const auto& b) { return b.first < a.first; });
     std::vector<std::pair<QString, double>> out;

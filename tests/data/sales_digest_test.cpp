@@ -1,11 +1,12 @@
 // The period figures read from the day digest agree with a plain pass over the invoices, while
 // invoices come in front of the list, out of date order, across a clock change, after a product
-// changes category and after the whole list is replaced.
+// changes category, after the whole list is replaced and after invoices change in place.
 
 #include <gtest/gtest.h>
 
 #include <QHash>
 #include <algorithm>
+#include <functional>
 
 #include "support/store_fixture.h"
 
@@ -140,6 +141,63 @@ TEST_F(SalesDigestTest, FiguresAgreeWithAPassOverTheInvoicesAsTheListChanges) {
     store->invoices = kept;
     addInvoices(2, 4);
     expectAgrees("restored");
+}
+
+TEST_F(SalesDigestTest, FiguresFollowInvoicesChangedInPlaceOnceTheStoreCommits) {
+    addInvoices(40, 1);
+    store->commit();
+    expectAgrees("first read");
+    const struct {
+        const char* step;
+        std::function<void(AppStore&)> change;
+    } cases[] = {
+        {"a line's quantity", [](AppStore& s) { s.invoices[5]->lines[0].qty += 3; }},
+        {"a line's price and cost",
+         [](AppStore& s) {
+             s.invoices[7]->lines.back().price = 99;
+             s.invoices[7]->lines.back().cost = 1;
+         }},
+        {"a line taken off", [](AppStore& s) { s.invoices[9]->lines.erase(s.invoices[9]->lines.begin()); }},
+        {"a line's item and product",
+         [](AppStore& s) {
+             s.invoices[11]->lines[0].name = QStringLiteral("صنف جديد");
+             s.invoices[11]->lines[0].productId = QStringLiteral("p5");
+         }},
+        {"the discount", [](AppStore& s) { s.invoices[13]->discount = 7; }},
+        {"moved to another day", [](AppStore& s) { s.invoices[15]->date = DateTime(2026, 11, 2, 8); }},
+        {"moved within its day",
+         [](AppStore& s) { s.invoices[17]->date = s.invoices[17]->date.addSecs(60); }},
+        {"a sale turned into a purchase",
+         [](AppStore& s) { s.invoices[19]->type = QStringLiteral("purchase"); }},
+        {"a purchase turned into a sale",
+         [](AppStore& s) {
+             for (auto& inv : s.invoices)
+                 if (inv->type == u"purchase") {
+                     inv->type = QStringLiteral("sale");
+                     break;
+                 }
+         }},
+        {"paid in full", [](AppStore& s) { s.invoices[21]->paid = s.invoices[21]->total(); }},
+        {"the newest and the oldest changed",
+         [](AppStore& s) {
+             s.invoices.front()->lines[0].qty = 9;
+             s.invoices.back()->lines[0].qty = 9;
+         }},
+        {"one taken out of the middle", [](AppStore& s) { s.invoices.erase(s.invoices.begin() + 20); }},
+        {"one put in the middle",
+         [](AppStore& s) {
+             s.invoices.insert(s.invoices.begin() + 8, std::make_shared<Invoice>(*s.invoices[3]));
+         }},
+    };
+    for (const auto& c : cases) {
+        c.change(*store);
+        store->commit();
+        expectAgrees(c.step);
+    }
+    addInvoices(2, 5);
+    store->invoices[0]->lines[0].qty = -4;
+    store->commit();
+    expectAgrees("new invoices in front of a changed one");
 }
 
 }  // namespace
