@@ -1,7 +1,9 @@
 #include "screens/money/reports_screen.h"
 
+#include <QFontMetricsF>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -31,14 +33,6 @@ struct Period {
 };
 const Period kPeriods[] = {{"اليوم", 1}, {"7 أيام", 7}, {"30 يوم", 30}, {"الكل", 0}};
 
-void clearLayout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        delete item->widget();
-        if (QLayout* l = item->layout()) clearLayout(l);
-        delete item;
-    }
-}
-
 QLabel* text(const QString& s, int size, int weight, const QColor& color, QWidget* parent = nullptr) {
     auto* l = new QLabel(s, parent);
     l->setFont(appFont(size, weight));
@@ -46,23 +40,18 @@ QLabel* text(const QString& s, int size, int weight, const QColor& color, QWidge
     return l;
 }
 
-// A list card: optional leading view, title over subtitle, trailing value.
-QFrame* listCard(QWidget* leading, const QString& title, const QString& subtitle, QLabel* trailing) {
-    auto* c = new QFrame();
-    c->setObjectName(QStringLiteral("listCard"));
-    c->setStyleSheet(QStringLiteral("QFrame#listCard { background: white; border: 1px solid %1; "
-                                    "border-radius: 12px; }")
-                         .arg(colors::border.name()));
-    auto* row = new QHBoxLayout(c);
-    row->setContentsMargins(12, 8, 12, 8);
-    if (leading) row->addWidget(leading);
-    auto* texts = new QVBoxLayout();
-    texts->setSpacing(0);
-    texts->addWidget(text(rtlText(title), 14, QFont::Bold, colors::text, c));
-    texts->addWidget(text(subtitle, 12, QFont::Normal, colors::grey, c));
-    row->addLayout(texts, 1);
-    row->addWidget(trailing);
-    return c;
+// Keeps `count` items in `pool`, making the missing ones at the end of `layout` and deleting
+// the surplus, so that a refresh tells the kept ones their texts rather than building anew.
+template <class T, class Make>
+void fitPool(std::vector<T*>& pool, std::size_t count, QVBoxLayout* layout, Make make) {
+    while (pool.size() > count) {
+        delete pool.back();
+        pool.pop_back();
+    }
+    while (pool.size() < count) {
+        pool.push_back(make());
+        layout->addWidget(pool.back());
+    }
 }
 
 }  // namespace
@@ -126,6 +115,33 @@ QStringList PieRing::shareLabels() const {
     return out;
 }
 
+std::vector<PieRing::Placed> PieRing::labelPlaces() const {
+    const QStringList shares = shareLabels();
+    std::vector<Placed> out;
+    if (shares.isEmpty()) return out;
+    double sum = 0;
+    for (const auto& s : slices_) sum += std::max(0.0, s.value);
+    const QFontMetricsF fm(appFont(10, QFont::Bold));
+    const QPointF c = QRectF(rect()).center();
+    const double r = (kOuter + kInner) / 2;
+    double angle = 90;
+    for (size_t i = 0; i < slices_.size(); ++i) {
+        const double span = std::max(0.0, slices_[i].value) / sum * 360;
+        if (span <= 0) continue;
+        const double mid = qDegreesToRadians(angle - span / 2);
+        angle -= span;
+        const QSizeF size(fm.horizontalAdvance(shares[int(i)]) + 2, fm.height());
+        // The arc through the label's centre has to be as long as the label is wide.
+        if (qDegreesToRadians(span) * r < size.width()) continue;
+        const QPointF at(c.x() + r * std::cos(mid), c.y() - r * std::sin(mid));
+        const QRectF box(at.x() - size.width() / 2, at.y() - size.height() / 2, size.width(), size.height());
+        const bool clash =
+            std::any_of(out.begin(), out.end(), [&](const Placed& p) { return p.rect.intersects(box); });
+        if (!clash) out.push_back({int(i), box});
+    }
+    return out;
+}
+
 void PieRing::paintEvent(QPaintEvent*) {
     // Negative slices (returns without their sales) take no room; with no positive sum nothing shows.
     const QStringList shares = shareLabels();
@@ -134,28 +150,96 @@ void PieRing::paintEvent(QPaintEvent*) {
     for (const auto& s : slices_) sum += std::max(0.0, s.value);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QPointF c = rect().center();
-    const double outer = 62, inner = 28;
+    const QPointF c = QRectF(rect()).center();
+    const QRectF outer(c.x() - kOuter, c.y() - kOuter, 2 * kOuter, 2 * kOuter);
+    const QRectF inner(c.x() - kInner, c.y() - kInner, 2 * kInner, 2 * kInner);
     double angle = 90;
-    p.setFont(appFont(10, QFont::Bold));
-    for (size_t i = 0; i < slices_.size(); ++i) {
-        const double span = std::max(0.0, slices_[i].value) / sum * 360;
+    p.setPen(QPen(Qt::white, 2));
+    for (const auto& slice : slices_) {
+        const double span = std::max(0.0, slice.value) / sum * 360;
         if (span <= 0) continue;
         QPainterPath path;
-        path.arcMoveTo(QRectF(c.x() - outer, c.y() - outer, 2 * outer, 2 * outer), angle);
-        path.arcTo(QRectF(c.x() - outer, c.y() - outer, 2 * outer, 2 * outer), angle, -span);
-        path.arcTo(QRectF(c.x() - inner, c.y() - inner, 2 * inner, 2 * inner), angle - span, span);
+        path.arcMoveTo(outer, angle);
+        path.arcTo(outer, angle, -span);
+        path.arcTo(inner, angle - span, span);
         path.closeSubpath();
-        p.setPen(QPen(Qt::white, 2));
-        p.setBrush(slices_[i].color);
+        p.setBrush(slice.color);
         p.drawPath(path);
-        const double mid = qDegreesToRadians(angle - span / 2);
-        const double r = (outer + inner) / 2;
-        const QPointF at(c.x() + r * std::cos(mid), c.y() - r * std::sin(mid));
-        p.setPen(Qt::white);
-        p.drawText(QRectF(at.x() - 20, at.y() - 8, 40, 16), Qt::AlignCenter, shares[int(i)]);
         angle -= span;
     }
+    p.setFont(appFont(10, QFont::Bold));
+    p.setPen(Qt::white);
+    for (const Placed& place : labelPlaces()) p.drawText(place.rect, Qt::AlignCenter, shares[place.slice]);
+}
+
+// ---- LegendRow ----
+
+LegendRow::LegendRow(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("legendRow"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addSpacing(16);  // the dot's room at the start edge
+    name_ = new QLabel(this);
+    name_->setObjectName(QStringLiteral("legendName"));
+    name_->setFont(appFont(12));
+    row->addWidget(name_, 1);
+    value_ = new QLabel(this);
+    value_->setObjectName(QStringLiteral("legendValue"));
+    value_->setFont(appFont(12, QFont::Bold));
+    row->addWidget(value_);
+}
+
+void LegendRow::set(const QColor& color, const QString& name, const QString& value) {
+    if (color_ != color) {
+        color_ = color;
+        update();
+    }
+    name_->setText(rtlText(name));
+    value_->setText(value);
+}
+
+void LegendRow::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(color_);
+    const double x = layoutDirection() == Qt::RightToLeft ? width() - 10 : 0;
+    p.drawEllipse(QRectF(x, (height() - 10) / 2.0, 10, 10));
+}
+
+// ---- ListCard ----
+
+ListCard::ListCard(bool ranked, const QColor& valueColor, QWidget* parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("listCard"));
+    setStyleSheet(QStringLiteral("QFrame#listCard { background: white; border: 1px solid %1; "
+                                 "border-radius: 12px; }")
+                      .arg(colors::border.name()));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 8, 12, 8);
+    if (ranked) {
+        rank_ = text(QString(), 13, QFont::Bold, Qt::white, this);
+        rank_->setFixedSize(28, 28);
+        rank_->setAlignment(Qt::AlignCenter);
+        rank_->setStyleSheet(
+            QStringLiteral("background: %1; color: white; border-radius: 14px;").arg(kOrange.name()));
+        row->addWidget(rank_);
+    }
+    auto* texts = new QVBoxLayout();
+    texts->setSpacing(0);
+    title_ = text(QString(), 14, QFont::Bold, colors::text, this);
+    texts->addWidget(title_);
+    subtitle_ = text(QString(), 12, QFont::Normal, colors::grey, this);
+    texts->addWidget(subtitle_);
+    row->addLayout(texts, 1);
+    value_ = text(QString(), 14, QFont::Bold, valueColor, this);
+    row->addWidget(value_);
+}
+
+void ListCard::set(int rank, const QString& title, const QString& subtitle, const QString& value) {
+    if (rank_) rank_->setText(QString::number(rank));
+    title_->setText(rtlText(title));
+    subtitle_->setText(subtitle);
+    value_->setText(value);
 }
 
 // ---- ReportsScreen ----
@@ -221,8 +305,9 @@ ReportsScreen::ReportsScreen(AppContext& ctx, QWidget* parent) : QWidget(parent)
     }
     body->addLayout(grid);
 
-    chartHead_ = new QVBoxLayout();
-    body->addLayout(chartHead_);
+    chartTitle_ = new SectionTitle(QString(), nullptr, page);
+    chartTitle_->setObjectName(QStringLiteral("chartTitle"));
+    body->addWidget(chartTitle_);
     chart_ = new DailyBarChart(page);
     body->addWidget(chart_);
 
@@ -290,68 +375,50 @@ void ReportsScreen::refresh() {
     for (int i = 0; i < 6; ++i) figures_[size_t(i)]->setValue(money(values[i]));
 
     const int n = kPeriods[period_].days > 7 ? 14 : 7;
-    clearLayout(chartHead_);
-    auto* head = new SectionTitle(QStringLiteral("المبيعات اليومية (آخر ") + QString::number(n) +
-                                  QStringLiteral(" يوم)"));
-    head->setObjectName(QStringLiteral("chartTitle"));
-    chartHead_->addWidget(head);
+    chartTitle_->setTitle(QStringLiteral("المبيعات اليومية (آخر ") + QString::number(n) +
+                          QStringLiteral(" يوم)"));
     chart_->setData(store.dailySales(n), lastDaysLabels(n, store.clock().now()));
 
     const auto categories = store.salesByCategory(from);
     noSales_->setVisible(categories.empty());
     pieBox_->setVisible(!categories.empty());
+    // The first category of each name gives the slice its colour.
+    QHash<QString, QColor> colorOf;
+    for (const auto& c : store.categories)
+        if (!colorOf.contains(c->name)) {
+            QColor color = QColor::fromRgba(quint32(c->color));
+            color.setAlpha(255);
+            colorOf.insert(c->name, color);
+        }
     std::vector<PieRing::Slice> slices;
-    clearLayout(legend_);
-    for (const auto& [name, value] : categories) {
-        QColor color = colors::grey;
-        for (const auto& c : store.categories)
-            if (c->name == name) {
-                color = QColor::fromRgba(quint32(c->color));
-                color.setAlpha(255);
-                break;
-            }
+    fitPool(legendRows_, categories.size(), legend_, [this] { return new LegendRow(pieBox_); });
+    for (std::size_t i = 0; i < categories.size(); ++i) {
+        const auto& [name, value] = categories[i];
+        const QColor color = colorOf.value(name, colors::grey);
         slices.push_back({value, color});
-        auto* row = new QHBoxLayout();
-        auto* dot = new QLabel();
-        dot->setFixedSize(10, 10);
-        dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 5px;").arg(color.name()));
-        row->addWidget(dot);
-        auto* label = text(rtlText(name), 12, QFont::Normal, colors::text);
-        label->setObjectName(QStringLiteral("legendName"));
-        row->addWidget(label, 1);
-        auto* amount = text(money(value), 12, QFont::Bold, colors::text);
-        amount->setObjectName(QStringLiteral("legendValue"));
-        row->addWidget(amount);
-        legend_->addLayout(row);
+        legendRows_[i]->set(color, name, money(value));
     }
     pie_->setSlices(std::move(slices));
 
-    clearLayout(top_);
-    int rank = 0;
-    for (const SoldItem& item : store.topProducts(from)) {
-        if (rank == 5) break;
-        auto* badge = text(QString::number(++rank), 13, QFont::Bold, Qt::white);
-        badge->setFixedSize(28, 28);
-        badge->setAlignment(Qt::AlignCenter);
-        badge->setStyleSheet(
-            QStringLiteral("background: %1; color: white; border-radius: 14px;").arg(kOrange.name()));
-        auto* value = text(money(item.value), 14, QFont::Bold, colors::text);
-        auto* card = listCard(badge, item.name, QStringLiteral("الكمية: ") + qty(item.qty), value);
-        card->setProperty("item", item.name);
-        top_->addWidget(card);
+    const std::vector<SoldItem> top = store.topProducts(from);
+    const std::size_t shown = std::min<std::size_t>(top.size(), 5);
+    fitPool(topCards_, shown, top_, [this] { return new ListCard(true, colors::text, content_); });
+    for (std::size_t i = 0; i < shown; ++i) {
+        topCards_[i]->set(int(i) + 1, top[i].name, QStringLiteral("الكمية: ") + qty(top[i].qty),
+                          money(top[i].value));
+        topCards_[i]->setProperty("item", top[i].name);
     }
 
-    clearLayout(debts_);
     std::vector<std::shared_ptr<Party>> owing;
     for (const auto& c : store.customers)
         if (c->balance > 0) owing.push_back(c);
     std::stable_sort(owing.begin(), owing.end(),
                      [](const auto& a, const auto& b) { return a->balance > b->balance; });
-    for (size_t i = 0; i < owing.size() && i < 5; ++i) {
-        auto* card = listCard(nullptr, owing[i]->name, ltr(owing[i]->phone),
-                              text(money(owing[i]->balance), 14, QFont::Bold, kRed));
-        card->setProperty("debtor", owing[i]->name);
-        debts_->addWidget(card);
+    if (owing.size() > 5) owing.resize(5);
+    fitPool(debtCards_, owing.size(), debts_, [this] { return new ListCard(false, kRed, content_); });
+    for (std::size_t i = 0; i < owing.size(); ++i) {
+        debtCards_[i]->set(0, owing[i]->name, ltr(owing[i]->phone), money(owing[i]->balance));
+        debtCards_[i]->setProperty("debtor", owing[i]->name);
     }
 }
 

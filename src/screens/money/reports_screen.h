@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFrame>
 #include <QStringList>
 #include <QWidget>
 #include <optional>
@@ -50,13 +51,53 @@ class PieRing final : public QWidget {
     void setSlices(std::vector<Slice> slices);
     // "n%" for each slice; empty when the values do not add up to a positive sum.
     QStringList shareLabels() const;
+    // Where the labels are drawn: only on slices wide enough to hold theirs, and never over
+    // another label, so that a run of small slices does not pile its labels up.
+    struct Placed {
+        int slice;
+        QRectF rect;
+    };
+    std::vector<Placed> labelPlaces() const;
     QSize sizeHint() const override { return {130, 130}; }
 
   protected:
     void paintEvent(QPaintEvent*) override;
 
   private:
+    static constexpr double kOuter = 62, kInner = 28;
     std::vector<Slice> slices_;
+};
+
+// One row of the pie's legend: the slice's dot, painted at the start edge, the category name and
+// its sold value.
+class LegendRow final : public QWidget {
+    Q_OBJECT
+  public:
+    explicit LegendRow(QWidget* parent = nullptr);
+    void set(const QColor& color, const QString& name, const QString& value);
+
+  protected:
+    void paintEvent(QPaintEvent*) override;
+
+  private:
+    QColor color_;
+    QLabel* name_;
+    QLabel* value_;
+};
+
+// A card of the best-selling items or of the largest debts: an optional leading badge, title over
+// subtitle, and a value at the end.
+class ListCard final : public QFrame {
+    Q_OBJECT
+  public:
+    ListCard(bool ranked, const QColor& valueColor, QWidget* parent = nullptr);
+    void set(int rank, const QString& title, const QString& subtitle, const QString& value);
+
+  private:
+    QLabel* rank_ = nullptr;
+    QLabel* title_;
+    QLabel* subtitle_;
+    QLabel* value_;
 };
 
 // The manager's view of a period: six figures, the daily sales, the split by category, the
@@ -79,7 +120,7 @@ class ReportsScreen final : public QWidget {
     QWidget* content_;
     ChoiceChips* periods_;
     std::vector<StatCard*> figures_;
-    QVBoxLayout* chartHead_;
+    SectionTitle* chartTitle_;
     DailyBarChart* chart_;
     QLabel* noSales_;
     QWidget* pieBox_;
@@ -87,6 +128,10 @@ class ReportsScreen final : public QWidget {
     QVBoxLayout* legend_;
     QVBoxLayout* top_;
     QVBoxLayout* debts_;
+    // Kept between refreshes and only told their new texts; rows beyond the new count go.
+    std::vector<LegendRow*> legendRows_;
+    std::vector<ListCard*> topCards_;
+    std::vector<ListCard*> debtCards_;
 };
 
 }  // namespace zv

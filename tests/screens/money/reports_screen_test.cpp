@@ -124,5 +124,36 @@ TEST_F(ReportsScreenTest, ACashierWhoIsNotAManagerSeesOnlyTheLock) {
     EXPECT_EQ(s->findChild<StatCard*>("sales")->value(), QString());
 }
 
+TEST(PieRingTest, LabelsStandOnlyOnSlicesThatHoldThemAndNeverOverlap) {
+    const struct {
+        const char* name;
+        std::vector<double> values;
+        std::vector<int> labelled;
+    } cases[] = {
+        {"one slice", {5}, {0}},
+        {"four halves of halves", {1, 1, 1, 1}, {0, 1, 2, 3}},
+        {"a large slice among slivers", {0.2, 97, 0.3, 0.5, 0.4, 0.3, 0.3}, {1}},
+        {"slivers between two halves", {50, 0.2, 0.2, 0.2, 50, 0.2, 0.2}, {0, 4}},
+        {"an empty slice and a negative one", {3, 0, -2, 1}, {0, 3}},
+        {"two hundred equal slices", std::vector<double>(200, 1.0), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PieRing pie;
+        std::vector<PieRing::Slice> slices;
+        for (double v : c.values) slices.push_back({v, Qt::blue});
+        pie.setSlices(slices);
+        const auto places = pie.labelPlaces();
+        std::vector<int> labelled;
+        for (const auto& p : places) labelled.push_back(p.slice);
+        EXPECT_EQ(labelled, c.labelled);
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            EXPECT_TRUE(QRectF(pie.rect()).contains(places[i].rect)) << i;
+            for (std::size_t j = i + 1; j < places.size(); ++j)
+                EXPECT_FALSE(places[i].rect.intersects(places[j].rect)) << i << " " << j;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zv
