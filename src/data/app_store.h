@@ -12,6 +12,7 @@
 
 #include <QCoroTask>
 #include <QFuture>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -95,6 +96,19 @@ struct WalletTxOptions {
     std::optional<double> providerFee;  // the wallet's provider charge
     QString phone;
     bool ignoreLimits = false;
+};
+
+// ---- Wallets: the overview's figures, from one pass over the transactions.
+struct WalletFigures {
+    double balance = 0;
+    double usedToday = 0;  // outgoing amounts on the current calendar day
+    double usedMonth = 0;  // and in the current calendar month
+};
+struct WalletsOverview {
+    QHash<QString, WalletFigures> byWallet;  // by wallet id; a wallet without moves has none
+    double total = 0;                        // the balances of every wallet of the list, active or not
+    double profitToday = 0;                  // fee profit of every transaction from today's midnight
+    double profitMonth = 0;                  // and from the first of this month at midnight
 };
 
 // ---- Arguments of the used-phone buy and the installment sale
@@ -440,6 +454,8 @@ class AppStore : public QObject, public StoreData {
     RecordList<Wallet> activeWallets() const;
     double walletsTotal() const;  // every wallet, active or not
     double walletsProfit(const std::optional<DateTime>& start) const;
+    // The figures above for every wallet at once, as of now.
+    WalletsOverview walletsOverview() const;
     RecordList<WalletTx> txsOf(const Wallet& wallet) const;  // newest first
     std::shared_ptr<Wallet> walletById(const QString& id) const;
 

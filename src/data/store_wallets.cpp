@@ -161,6 +161,26 @@ double AppStore::walletsProfit(const std::optional<DateTime>& start) const {
     return sum;
 }
 
+WalletsOverview AppStore::walletsOverview() const {
+    WalletsOverview out;
+    const QDate day = clock_.now().date();
+    const QDate first(day.year(), day.month(), 1);
+    const DateTime dayStart = _dayStart(day), dayEnd = _dayStart(day.addDays(1));
+    const DateTime monthStart = _dayStart(first), monthEnd = _dayStart(first.addMonths(1));
+    for (const auto& t : walletTxs) {
+        WalletFigures& f = out.byWallet[t->walletId];
+        f.balance += t->walletDelta();
+        if (t->isOutgoing()) {
+            if (_between(t->date, dayStart, dayEnd)) f.usedToday += t->amount;
+            if (_between(t->date, monthStart, monthEnd)) f.usedMonth += t->amount;
+        }
+        if (!(t->date < dayStart)) out.profitToday += t->feeProfit();
+        if (!(t->date < monthStart)) out.profitMonth += t->feeProfit();
+    }
+    for (const auto& w : wallets) out.total += out.byWallet.value(w->id).balance;
+    return out;
+}
+
 RecordList<WalletTx> AppStore::txsOf(const Wallet& wallet) const {
     RecordList<WalletTx> out;
     for (const auto& t : walletTxs)

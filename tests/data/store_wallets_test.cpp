@@ -340,5 +340,43 @@ TEST_F(WalletsTest, NobodySignedInRecordsNoName) {
     EXPECT_EQ(store->walletTxs.front()->by, "");
 }
 
+TEST_F(WalletsTest, TheOverviewInOnePassAgreesWithTheQueriesOfEachWallet) {
+    auto other = std::make_shared<Wallet>("w-2", "البنك", WalletProvider::bank);
+    other->active = false;
+    store->saveWallet(other);
+    wallet->dailyLimit = 0;
+    wallet->monthlyLimit = 0;
+    fund(1000000, 1000000);
+    store->walletTx("adjust", "", *other, 5000);
+    const char* kinds[] = {"send", "receive", "bill", "topup", "withdraw", "adjust"};
+    // Moves from March to November, across both clock changes, on both wallets.
+    for (int i = 0; i < 120; ++i) {
+        const DateTime at = DateTime(2026, 3, 20).addDays(i * 2).addSecs((i * 7919) % 86400);
+        const auto& w = i % 3 == 0 ? *other : *wallet;
+        store->walletTx(kinds[i % 6], "", w, 10 + i, {.date = at, .fee = double(i % 4), .providerFee = 1});
+    }
+    auto gone = std::make_shared<WalletTx>(*store->walletTxs.front());  // of a wallet that is gone
+    gone->walletId = QStringLiteral("w-gone");
+    store->walletTxs.push_back(gone);
+    const DateTime moments[] = {DateTime(2026, 3, 1, 10),       DateTime(2026, 4, 24, 12),
+                                DateTime(2026, 4, 30, 23, 59),  DateTime(2026, 8, 1, 0),
+                                DateTime(2026, 10, 29, 23, 30), DateTime(2026, 11, 20, 18)};
+    for (const DateTime& now : moments) {
+        SCOPED_TRACE(now.toIso().toStdString());
+        clock.set(now);
+        const WalletsOverview o = store->walletsOverview();
+        for (const auto& w : store->wallets) {
+            const WalletFigures f = o.byWallet.value(w->id);
+            EXPECT_DOUBLE_EQ(f.balance, store->walletBalance(*w));
+            EXPECT_DOUBLE_EQ(f.usedToday, store->walletUsedToday(*w));
+            EXPECT_DOUBLE_EQ(f.usedMonth, store->walletUsedMonth(*w));
+        }
+        EXPECT_DOUBLE_EQ(o.total, store->walletsTotal());
+        const DateTime today = store->todayStart();
+        EXPECT_DOUBLE_EQ(o.profitToday, store->walletsProfit(today));
+        EXPECT_DOUBLE_EQ(o.profitMonth, store->walletsProfit(today.addDays(1 - today.date().day())));
+    }
+}
+
 }  // namespace
 }  // namespace zv

@@ -83,8 +83,8 @@ void openForm(QWidget* from, AppContext& ctx, std::shared_ptr<Wallet> wallet) {
 
 // The wallet's card on the overview: head with name, number and balance, the daily limit's use
 // and the quick services.
-QWidget* walletCard(AppContext& ctx, const std::shared_ptr<Wallet>& w, QWidget* page) {
-    const AppStore& store = ctx.store;
+QWidget* walletCard(AppContext& ctx, const std::shared_ptr<Wallet>& w, const WalletFigures& figures,
+                    QWidget* page) {
     const QColor color = walletColor(*w);
     auto* c = new TapCard(
         [&ctx, w, page] {
@@ -122,7 +122,7 @@ QWidget* walletCard(AppContext& ctx, const std::shared_ptr<Wallet>& w, QWidget* 
     number->setObjectName(QStringLiteral("number"));
     names->addWidget(number);
     hl->addLayout(names, 1);
-    auto* balance = label(money(store.walletBalance(*w)), 20, QFont::Black, Qt::white, head);
+    auto* balance = label(money(figures.balance), 20, QFont::Black, Qt::white, head);
     balance->setObjectName(QStringLiteral("balance"));
     hl->addWidget(balance);
     col->addWidget(head);
@@ -138,7 +138,7 @@ QWidget* walletCard(AppContext& ctx, const std::shared_ptr<Wallet>& w, QWidget* 
         return c;
     }
     if (w->dailyLimit > 0) {
-        const double used = store.walletUsedToday(*w);
+        const double used = figures.usedToday;
         auto* text = label(QStringLiteral("الخارج النهارده ") + money(used) + QStringLiteral(" من حد ") +
                                money(w->dailyLimit),
                            12, QFont::Normal, colors::grey, c);
@@ -315,12 +315,14 @@ WalletsScreen::WalletsScreen(AppContext& ctx, QWidget* parent) : QWidget(parent)
 void WalletsScreen::refresh() {
     const AppStore& store = ctx_.store;
     const DateTime today = store.todayStart();
-    total_->setValue(money(store.walletsTotal()));
-    today_->setValue(money(store.walletsProfit(today)));
-    month_->setValue(money(store.walletsProfit(monthStart(store))));
+    const WalletsOverview overview = store.walletsOverview();
+    total_->setValue(money(overview.total));
+    today_->setValue(money(overview.profitToday));
+    month_->setValue(money(overview.profitMonth));
 
     clearLayout(cards_);
-    for (const auto& w : store.wallets) cards_->addWidget(walletCard(ctx_, w, this));
+    for (const auto& w : store.wallets)
+        cards_->addWidget(walletCard(ctx_, w, overview.byWallet.value(w->id), this));
 
     clearLayout(todayList_);
     bool any = false;
