@@ -1,7 +1,7 @@
 // The manager's figures in a big shop: 100,000 invoices with their cash moves and 20,000 wallet
 // moves. Prints the UI-thread time of the sales reports and of the financial position for a month
-// and for a year, of the wallets overview opening and of a wallet's detail with all its moves
-// opening, each until painted. Target: under 100 ms each.
+// and for a year, of the reports taking in a new sale, of the wallets overview opening and of a
+// wallet's detail with all its moves opening, each until painted. Target: under 100 ms each.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
     nav.show();
     QApplication::processEvents();
 
-    Figures reportsOpen, reportsMonth, reportsYear;
+    Figures reportsOpen, reportsMonth, reportsYear, reportsSale;
     timeOpening(
         nav, [&] { return new ReportsScreen(ctx); }, reportsOpen);
     {
@@ -151,6 +151,20 @@ int main(int argc, char** argv) {
             reports, week, [&] { reports->setPeriod(2); }, reportsMonth);
         timeChange(
             reports, week, [&] { reports->setPeriod(3); }, reportsYear);
+        // A sale of the month's first invoice again: the commit tells the screen, which refreshes.
+        reports->setPeriod(2);
+        for (int r = 0; r < kRounds; ++r) {
+            auto sale = std::make_shared<Invoice>(*store.invoices.front());
+            sale->id = QStringLiteral("bench-sale-%1").arg(r);
+            sale->date = clock.now();
+            QElapsedTimer t;
+            t.start();
+            store.invoices.insert(store.invoices.begin(), sale);
+            store.commit();
+            reports->repaint();
+            reportsSale.add(ms(t));
+            QCoro::waitFor(bench::awaited(store.lastSave()));
+        }
         nav.pop();
         QApplication::processEvents();
     }
@@ -177,6 +191,7 @@ int main(int argc, char** argv) {
     reportsOpen.print("reports screen opened (7 days)", kTarget);
     reportsMonth.print("reports for a month (30 days)", kTarget);
     reportsYear.print("reports for a year (all)", kTarget);
+    reportsSale.print("reports after a new sale (30 days)", kTarget);
     positionMonth.print("financial position opened (this month)", kTarget);
     positionYear.print("financial position for a year", kTarget);
     walletsOpen.print("wallets overview opened", kTarget);
