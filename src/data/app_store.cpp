@@ -38,11 +38,7 @@ QString AppStore::newId() {
 }
 
 qint64 AppStore::_nextNumber(const QString& type) const {
-    qint64 top = 0;
-    for (const auto& inv : invoices)
-        // The number first: it rules most invoices out without reading their type's text.
-        if (inv->number > top && inv->type == type) top = inv->number;
-    return top + 1;
+    return numbers_.top(invoices, type) + 1;
 }
 
 // ---- Stores, cashiers and sign-in

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "data/document_saver.h"
+#include "data/invoice_numbers.h"
 #include "data/ledger_entry.h"
 #include "data/pin_hash.h"
 #include "data/sales_digest.h"
@@ -481,6 +482,8 @@ class AppStore : public QObject, public StoreData {
     // The sales figures by day, brought up to date with the invoices when read.
     mutable SalesDigest digest_;
     const SalesDigest& _digest() const;
+    // The highest invoice numbers, brought up to date with the invoices when read.
+    mutable InvoiceNumbers numbers_;
 };
 
 template <class List>
