@@ -804,14 +804,4 @@ void CheckoutSheet::refresh() {
                              money(credit_ ? net() : net() - tradeValue()));
 }
 
-QCoro::Task<std::shared_ptr<Invoice>> openCheckoutSheet(QWidget* context, AppContext& ctx,
-                                                        std::vector<Line>& cart, int level) {
-    auto* sheet = new CheckoutSheet(context, ctx, cart, level);
-    auto result = std::make_shared<std::shared_ptr<Invoice>>();
-    QObject::connect(sheet, &CheckoutSheet::saved, sheet,
-                     [result](std::shared_ptr<Invoice> inv) { *result = std::move(inv); });
-    co_await sheet->run();
-    co_return *result;
-}
-
 }  // namespace zv

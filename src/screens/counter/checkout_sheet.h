@@ -148,10 +148,6 @@ class CheckoutSheet final : public BottomSheet {
     QPushButton* saveButton_;
 };
 
-// Opens the sheet over the cart; gives the saved sale's invoice, or null when it closed without one.
-QCoro::Task<std::shared_ptr<Invoice>> openCheckoutSheet(QWidget* context, AppContext& ctx,
-                                                        std::vector<Line>& cart, int level);
-
 // The first installment's default due date: today's day number in the next month, at local
 // midnight; a day the next month lacks carries over into the month after it.
 DateTime defaultFirstDue(const DateTime& now);

@@ -104,6 +104,14 @@ class InvoiceTileDelegate final : public QStyledItemDelegate {
     }
 };
 
+// The look of a label of the invoice card, named for the card's sheet: a colour ("grey",
+// "green", "purple", "error" or none), bold, small.
+void look(QLabel* label, const char* tone, bool bold = false, bool small = false) {
+    if (tone) label->setProperty("tone", QLatin1String(tone));
+    if (bold) label->setProperty("bold", true);
+    if (small) label->setProperty("small", true);
+}
+
 bool inTab(const Invoice& inv, InvoiceListModel::Tab tab) {
     switch (tab) {
         case InvoiceListModel::Tab::Sales:
@@ -311,7 +319,17 @@ InvoiceDetailScreen::InvoiceDetailScreen(AppContext& ctx, std::shared_ptr<Invoic
 
     card_ = new QFrame(body);
     card_->setObjectName(QStringLiteral("card"));
-    card_->setStyleSheet(QStringLiteral("QFrame#card { background: white; border-radius: 16px; }"));
+    // One sheet for the whole card, its labels picking their look by property: a sheet of each
+    // label's own would be read and matched label by label each time an invoice is shown.
+    card_->setStyleSheet(QStringLiteral("QFrame#card { background: white; border-radius: 16px; }"
+                                        "QLabel[tone=\"grey\"] { color: %1; }"
+                                        "QLabel[tone=\"green\"] { color: %2; }"
+                                        "QLabel[tone=\"purple\"] { color: %3; }"
+                                        "QLabel[tone=\"error\"] { color: %4; }"
+                                        "QLabel[small=\"true\"] { font-size: 12px; }"
+                                        "QLabel[bold=\"true\"] { font-weight: 700; }"
+                                        "QLabel[head=\"true\"] { font-size: 12px; font-weight: 800; }")
+                             .arg(colors::grey.name(), kGreen.name(), kPurple.name(), colors::error.name()));
     auto* c = new QVBoxLayout(card_);
     c->setContentsMargins(16, 16, 16, 16);
     c->addWidget(new AppLogo(60, card_), 0, Qt::AlignHCenter);
@@ -323,7 +341,7 @@ InvoiceDetailScreen::InvoiceDetailScreen(AppContext& ctx, std::shared_ptr<Invoic
     auto* contact = new QLabel(card_);
     contact->setObjectName(QStringLiteral("shopContact"));
     contact->setAlignment(Qt::AlignCenter);
-    contact->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(colors::grey.name()));
+    look(contact, "grey", false, true);
     c->addWidget(contact);
     c->addWidget(makeDivider(card_));
     row("r_number", QStringLiteral("رقم الفاتورة"));
@@ -341,8 +359,8 @@ InvoiceDetailScreen::InvoiceDetailScreen(AppContext& ctx, std::shared_ptr<Invoic
                             QStringLiteral("الإجمالي")};
     for (int i = 0; i < 4; ++i) {
         auto* h = new QLabel(heads[i], card_);
-        h->setStyleSheet(
-            QStringLiteral("color: %1; font-size: 12px; font-weight: 800;").arg(colors::grey.name()));
+        look(h, "grey");
+        h->setProperty("head", true);
         h->setAlignment(i == 0 ? Qt::AlignLeading : i == 3 ? Qt::AlignTrailing : Qt::AlignHCenter);
         grid->addWidget(h, 0, i);
     }
@@ -372,7 +390,7 @@ InvoiceDetailScreen::InvoiceDetailScreen(AppContext& ctx, std::shared_ptr<Invoic
         grid->addWidget(pr, r, 2);
         auto* t = new QLabel(rtlText(formatNumber(l.qty * l.price)), card_);
         t->setAlignment(Qt::AlignTrailing);
-        t->setStyleSheet(QStringLiteral("font-weight: 700;"));
+        look(t, nullptr, true);
         grid->addWidget(t, r, 3);
         ++r;
     }
@@ -386,20 +404,20 @@ InvoiceDetailScreen::InvoiceDetailScreen(AppContext& ctx, std::shared_ptr<Invoic
     row("r_subtotal", QStringLiteral("الإجمالي قبل الخصم"));
     row("r_discount", QStringLiteral("الخصم"));
     row("r_total", QStringLiteral("الإجمالي"), true);
-    row("r_paid", QStringLiteral("المدفوع"), false, kGreen);
-    row("r_trade", QString(), false, kPurple);
+    row("r_paid", QStringLiteral("المدفوع"), false, "green");
+    row("r_trade", QString(), false, "purple");
     row("r_tradeCash", QStringLiteral("  والكاش"));
-    row("r_settled", QStringLiteral("سُدد لاحقاً"), false, kGreen);
-    row("r_remaining", QStringLiteral("المتبقي"), false, colors::error);
+    row("r_settled", QStringLiteral("سُدد لاحقاً"), false, "green");
+    row("r_remaining", QStringLiteral("المتبقي"), false, "error");
     auto* words = new QLabel(card_);
     words->setObjectName(QStringLiteral("tafqeet"));
     words->setWordWrap(true);
-    words->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(colors::grey.name()));
+    look(words, "grey", false, true);
     c->addWidget(words);
     auto* footer = new QLabel(card_);
     footer->setObjectName(QStringLiteral("footer"));
     footer->setAlignment(Qt::AlignCenter);
-    footer->setStyleSheet(QStringLiteral("color: %1;").arg(colors::grey.name()));
+    look(footer, "grey");
     c->addWidget(footer);
     bodyCol->addWidget(card_);
 
@@ -440,7 +458,7 @@ InvoiceDetailScreen::InvoiceDetailScreen(AppContext& ctx, std::shared_ptr<Invoic
     refresh();
 }
 
-QLabel* InvoiceDetailScreen::row(const char* name, const QString& key, bool bold, const QColor& color) {
+QLabel* InvoiceDetailScreen::row(const char* name, const QString& key, bool bold, const char* tone) {
     auto* w = new QWidget(card_);
     w->setObjectName(QLatin1String(name));
     auto* lay = new QHBoxLayout(w);
@@ -449,11 +467,7 @@ QLabel* InvoiceDetailScreen::row(const char* name, const QString& key, bool bold
     k->setObjectName(QStringLiteral("key"));
     auto* v = new QLabel(w);
     v->setObjectName(QStringLiteral("value"));
-    QString style;
-    if (color.isValid()) style += QStringLiteral("color: %1;").arg(color.name());
-    if (bold) style += QStringLiteral(" font-weight: 700;");
-    k->setStyleSheet(style);
-    v->setStyleSheet(style);
+    for (auto* l : {k, v}) look(l, tone, bold);
     lay->addWidget(k, 1);
     lay->addWidget(v);
     static_cast<QVBoxLayout*>(card_->layout())->addWidget(w);

@@ -100,7 +100,8 @@ class InvoiceDetailScreen final : public QWidget {
   private:
     std::shared_ptr<UsedBuy> tradeIn() const;
     std::shared_ptr<InstallmentPlan> plan() const;
-    QLabel* row(const char* name, const QString& key, bool bold = false, const QColor& color = {});
+    // `tone` names the colour of the card's sheet, none for the text colour.
+    QLabel* row(const char* name, const QString& key, bool bold = false, const char* tone = nullptr);
 
     AppContext& ctx_;
     AppStore& store_;

@@ -515,12 +515,20 @@ void PosScreen::openInvoices() {
 
 QCoro::Task<> PosScreen::checkout() {
     QPointer<PosScreen> self(this);
-    auto invoice = co_await openCheckoutSheet(this, ctx_, cart_, level_);
-    if (!self) co_return;
+    auto* sheet = new CheckoutSheet(this, ctx_, cart_, level_);
+    // The sale's detail goes up while the sheet still covers the screen, so that the closing
+    // sheet uncovers it at once rather than the catalog painted in between.
+    connect(sheet, &CheckoutSheet::saved, this, &PosScreen::showSaved);
+    co_await sheet->run();
+    if (self) syncCart();
+}
+
+void PosScreen::showSaved(const std::shared_ptr<Invoice>& invoice) {
+    if (!invoice) return;
     // A saved sale empties the cart even if the screen went out of sight meanwhile.
-    if (invoice) cart_.clear();
+    cart_.clear();
     syncCart();
-    if (invoice && isVisible())
+    if (isVisible())
         if (auto* nav = Navigator::of(this))
             nav->push(new InvoiceDetailScreen(ctx_, invoice, nav->screenParent()));
 }

@@ -26,6 +26,7 @@ namespace zv {
 
 class AppStore;
 class EmptyState;
+class Invoice;
 class Product;
 class TopBar;
 
@@ -108,6 +109,7 @@ class PosScreen final : public QWidget {
 
   private:
     void onStoreChanged();
+    void showSaved(const std::shared_ptr<Invoice>& invoice);  // after a sale, its detail
     void ensureCompany();
     void syncChips();
     void syncCart();
