@@ -4,12 +4,15 @@
 //   store_bench                   every size, each in a process of its own (so peak memory is per size)
 //   store_bench 100000            one size, counter shop
 //   store_bench 100000 services   one size, with devices, orders, repairs, plans and wallet moves
+//   store_bench write 100000 DIR [services]   only the shop, stored in the preferences folder DIR
+//   store_bench read DIR          only the load of the shop stored there
 //
 // For each size: the document's size; the load time of the stored document (and Python's json module
-// on the same file); the UI-thread time of one commit after one small change (with the machine
-// settled, and right after the previous save), the time until it is stored, the documents a burst of
-// commits writes, and the peak memory while saving.
+// on the same file) and the peak memory while loading; the UI-thread time of one commit after one small
+// change (with the machine settled, and right after the previous save), the time until it is stored, the
+// documents a burst of commits writes, and the peak memory while saving.
 
+#include <malloc.h>
 #include <QCoreApplication>
 #include <QCoroFuture>
 #include <QCoroTask>
@@ -221,28 +224,82 @@ void resetPeak() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-// The load of the stored document into `s`, against Python's json module on the same file.
-bool measureLoad(AppStore& s, FilePreferences& prefs, const QString& file, int n) {
+// The load of the stored document, as the program loads it at start: its time beside Python's
+// json.load of the same file (the target: at most half of it), and the memory it takes above what the
+// process held before, against the document's size (the target: at most 3 times).
+struct LoadFigures {
+    double ms = -1, peakMb = -1;
+};
+
+// `n`: the invoices it must hold, or -1.
+LoadFigures loadStore(AppStore& s, int n) {
+    malloc_trim(0);  // what earlier steps freed is not there to be reused unseen
+    const long before = statusKb("VmRSS:");
+    resetPeak();
+    QElapsedTimer t;
+    t.start();
+    QCoro::waitFor(s.load());
+    LoadFigures out{ms(t.nsecsElapsed()), double(peakKb() - before) / 1024};
+    if (n >= 0 && s.invoices.size() != std::size_t(n)) {
+        std::fprintf(stderr, "loaded %zu invoices instead of %d\n", s.invoices.size(), n);
+        out.ms = -1;
+    }
+    return out;
+}
+
+// The parts of a load on their own: reading the file, and the records read by one thread alone.
+void printLoadParts(Preferences& prefs) {
     QElapsedTimer t;
     t.start();
     const QByteArray utf8 = *prefs.getUtf8(AppStore::kDocumentKey);
     const qint64 readNs = t.nsecsElapsed();
     t.start();
     { StoreData parsed = readDocumentText(utf8, PinHasher(1)); }
-    const qint64 parseNs = t.nsecsElapsed();
-    t.start();
-    QCoro::waitFor(s.load());
-    const qint64 loadNs = t.nsecsElapsed();
-    if (s.invoices.size() != std::size_t(n)) {
-        std::fprintf(stderr, "loaded %zu invoices instead of %d\n", s.invoices.size(), n);
-        return false;
+    const qint64 aloneNs = t.nsecsElapsed();
+    std::printf("  %-42s %7.1f ms reading the file, %7.1f ms the records on one thread\n",
+                "parts of a load:", ms(readNs), ms(aloneNs));
+}
+
+// The load in a process of its own, as the program starts (`store_bench read`): its time and peak.
+LoadFigures loadInChild(const QString& folder) {
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("read"), folder});
+    LoadFigures out;
+    if (!child.waitForFinished(600000) || child.exitCode() != 0) return out;
+    std::sscanf(child.readAllStandardOutput().constData(), "%*d invoices loaded in %lf ms, peak memory %lf",
+                &out.ms, &out.peakMb);
+    return out;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Three loads, each in a fresh process, in turn with Python's json.load of the same file; the medians.
+bool measureLoad(const QString& folder, const QString& file, qint64 bytes) {
+    std::vector<double> loads, peaks, pyLoad, pyLoads;
+    for (int round = 0; round < 3; ++round) {
+        const LoadFigures load = loadInChild(folder);
+        const Python py = pythonBaseline(file);
+        if (load.ms < 0 || py.loadFile < 0) {
+            std::fprintf(stderr, "the load or Python's failed\n");
+            return false;
+        }
+        loads.push_back(load.ms);
+        peaks.push_back(load.peakMb);
+        pyLoad.push_back(py.loadFile);
+        pyLoads.push_back(py.loads);
     }
-    const long peak = peakKb();
-    const Python py = pythonBaseline(file);
+    const double load = median(loads), py = median(pyLoad), peak = median(peaks);
+    const double doc = double(bytes) / (1024 * 1024);
     std::printf(
-        "  load %7.1f ms (reading the key %6.1f, records %7.1f) | python json.load %7.1f ms, "
-        "json.loads %7.1f ms | peak memory so far %6.1f MB\n",
-        ms(loadNs), ms(readNs), ms(parseNs), py.loadFile, py.loads, double(peak) / 1024);
+        "  %-42s %7.1f ms | python json.load %7.1f ms, json.loads %7.1f ms | %.2f of json.load "
+        "(target at most 0.5)\n",
+        "load (median of 3)", load, py, median(pyLoads), load / py);
+    std::printf("  %-42s %7.1f MB above the process before it = %.2f times the document (target 3)\n",
+                "peak memory while loading", peak, peak / doc);
+    std::fflush(stdout);
     return true;
 }
 
@@ -308,11 +365,11 @@ bool measureCommit(AppStore& s, FilePreferences& prefs, qint64 bytes) {
     return true;
 }
 
-int runOne(int n, bool services) {
-    QTemporaryDir dir;
+// The shop of `n` invoices stored in the preferences folder `folder`; the document's file.
+QString writeShop(const QString& folder, int n, bool services) {
     FakeClock clock;
     {
-        FilePreferences prefs(dir.filePath("prefs"));
+        FilePreferences prefs(folder);
         AppStore s(prefs, clock);
         QCoro::waitFor(s.load());
         s.finishSetup("المدير", "0100", "7391", "محل الاختبار", "phones");
@@ -321,14 +378,32 @@ int runOne(int n, bool services) {
         QCoro::waitFor(s._save());
         prefs.flush();
     }
-    const QString file = FilePreferences(dir.filePath("prefs")).fileFor(AppStore::kDocumentKey);
+    return FilePreferences(folder).fileFor(AppStore::kDocumentKey);
+}
+
+// Only the load of a shop written before, to time the whole process from outside or profile it.
+int loadOnly(const QString& folder) {
+    FakeClock clock;
+    FilePreferences prefs(folder);
+    AppStore s(prefs, clock);
+    const LoadFigures load = loadStore(s, -1);
+    std::printf("%zu invoices loaded in %.1f ms, peak memory %.1f MB above the process before\n",
+                s.invoices.size(), load.ms, load.peakMb);
+    return 0;
+}
+
+int runOne(int n, bool services) {
+    QTemporaryDir dir;
+    const QString file = writeShop(dir.filePath("prefs"), n, services);
     const qint64 bytes = QFile(file).size();
     std::printf("%d invoices%s: document %.1f MB\n", n, services ? " + services" : "", double(bytes) / 1e6);
 
+    if (!measureLoad(dir.filePath("prefs"), file, bytes)) return 1;
+    FakeClock clock;
     FilePreferences prefs(dir.filePath("prefs"));
+    printLoadParts(prefs);
     AppStore s(prefs, clock);
-    resetPeak();
-    if (!measureLoad(s, prefs, file, n)) return 1;
+    if (loadStore(s, n).ms < 0) return 1;
     if (!measureCommit(s, prefs, bytes)) return 1;
     return 0;
 }
@@ -337,6 +412,12 @@ int runOne(int n, bool services) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "write" && argc > 3) {
+        std::printf("%s\n", qPrintable(writeShop(argv[3], std::atoi(argv[2]), argc > 4)));
+        return 0;
+    }
+    if (mode == "read" && argc > 2) return loadOnly(argv[2]);
     if (argc > 1) return runOne(std::atoi(argv[1]), argc > 2 && std::string(argv[2]) == "services");
     for (int n : {1000, 10000, 100000, 300000})
         for (const char* kind : {"", "services"}) {
