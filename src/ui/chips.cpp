@@ -3,7 +3,10 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
+#include <QVBoxLayout>
 
+#include "data/app_store.h"
+#include "ui/card_list.h"
 #include "ui/theme.h"
 
 namespace zv {
@@ -61,29 +64,44 @@ void resizeChips(QWidget* row, std::vector<QPushButton*>& chips, std::size_t n) 
     }
 }
 
-void setChoiceChips(QWidget* row, std::vector<QPushButton*>& chips,
-                    const std::vector<std::pair<QString, QString>>& choices, const QString& chosen,
-                    const QString& prefix, QObject* receiver,
-                    const std::function<void(const QString&)>& onChoose) {
+void setChoiceChips(QWidget* row, std::vector<QPushButton*>& chips, const std::vector<ChipChoice>& choices,
+                    const QString& chosen, const QString& prefix, QObject* receiver,
+                    const std::function<void(const QString&)>& pick) {
     resizeChips(row, chips, choices.size());
     for (std::size_t i = 0; i < choices.size(); ++i) {
-        const auto& [value, label] = choices[i];
+        const ChipChoice& c = choices[i];
         QPushButton* chip = chips[i];
-        chip->setObjectName(prefix + (value.isEmpty() ? QStringLiteral("all") : value));
-        chip->setText(label);
-        chip->setChecked(value == chosen);
+        chip->setObjectName(prefix + (c.value.isEmpty() ? QStringLiteral("all") : c.value));
+        chip->setText(c.label);
+        const bool checked = c.value == chosen;
+        chip->setChecked(checked);
+        if (c.dot.isValid() && !checked)
+            chip->setIcon(dotIcon(c.dot));
+        else if (!chip->icon().isNull())
+            chip->setIcon(QIcon());
         chip->disconnect(receiver);
-        QObject::connect(chip, &QPushButton::clicked, receiver, [onChoose, v = value] { onChoose(v); });
+        QObject::connect(chip, &QPushButton::clicked, receiver, [pick, v = c.value] { pick(v); });
     }
 }
 
-void syncChoiceChips(QWidget* row, std::vector<QPushButton*>& chips, const std::vector<ChipChoice>& choices,
-                     const QString& chosen, const QString& prefix, QObject* receiver,
-                     const std::function<void(const QString&)>& pick) {
-    std::vector<std::pair<QString, QString>> pairs;
-    pairs.reserve(choices.size());
-    for (const ChipChoice& c : choices) pairs.emplace_back(c.value, c.label);
-    setChoiceChips(row, chips, pairs, chosen, prefix, receiver, pick);
+void CompanyCategoryChips::addTo(QVBoxLayout* col, QWidget* parent) {
+    col->addWidget(chipRow(parent, &companyRow_));
+    col->addWidget(chipRow(parent, &categoryRow_));
+}
+
+void CompanyCategoryChips::sync(const AppStore& store, const QString& company, const QString& category,
+                                bool dots, QObject* receiver,
+                                const std::function<void(const QString&)>& pickCompany,
+                                const std::function<void(const QString&)>& pickCategory) {
+    std::vector<ChipChoice> companies;
+    for (const auto& c : store.companies)
+        companies.push_back({c->id, c->name, dots ? argbColor(c->color) : QColor()});
+    setChoiceChips(companyRow_, companies_, companies, company, QStringLiteral("company_"), receiver,
+                   pickCompany);
+    std::vector<ChipChoice> categories{{QString(), QStringLiteral("الكل")}};
+    for (const auto& c : store.categoriesOfCompany(company)) categories.push_back({c->id, c->name});
+    setChoiceChips(categoryRow_, categories_, categories, category, QStringLiteral("category_"), receiver,
+                   pickCategory);
 }
 
 }  // namespace zv

@@ -3,14 +3,18 @@
 // Rows of filter chips that scroll sideways (the company and category rows of the counter and
 // the stock tab).
 
+#include <QColor>
 #include <QIcon>
 #include <QPushButton>
 #include <QWidget>
 #include <functional>
-#include <utility>
 #include <vector>
 
+class QVBoxLayout;
+
 namespace zv {
+
+class AppStore;
 
 // A checkable rounded chip; the checked one is filled with the primary colour.
 QPushButton* makeChip(QWidget* parent);
@@ -21,21 +25,32 @@ QWidget* chipRow(QWidget* parent, QWidget** inner);
 // Makes the row hold exactly n chips, keeping the ones it has.
 void resizeChips(QWidget* row, std::vector<QPushButton*>& chips, std::size_t n);
 
-// One chip per choice (value, label) in order, named prefix + value ("all" for the empty value),
-// the chosen one checked; a tap hands the chip's value to onChoose.
-void setChoiceChips(QWidget* row, std::vector<QPushButton*>& chips,
-                    const std::vector<std::pair<QString, QString>>& choices, const QString& chosen,
-                    const QString& prefix, QObject* receiver,
-                    const std::function<void(const QString&)>& onChoose);
-// One chip of a row of choices: its value ("" for "all") and its label.
+// One chip of a row of choices: its value ("" for "all"), its label, and the colour of the dot
+// it shows while it is not the chosen one (no dot when invalid).
 struct ChipChoice {
     QString value;
     QString label;
+    QColor dot = QColor();
 };
 // Makes the row show the choices in order, the one equal to `chosen` checked. Each chip is named
 // `prefix` + its value ("all" for the empty one) and tells `pick` its value when tapped.
-void syncChoiceChips(QWidget* row, std::vector<QPushButton*>& chips, const std::vector<ChipChoice>& choices,
-                     const QString& chosen, const QString& prefix, QObject* receiver,
-                     const std::function<void(const QString&)>& pick);
+void setChoiceChips(QWidget* row, std::vector<QPushButton*>& chips, const std::vector<ChipChoice>& choices,
+                    const QString& chosen, const QString& prefix, QObject* receiver,
+                    const std::function<void(const QString&)>& pick);
+
+// The catalogue's two filter rows, one under the other: a chip per company (with the dot of its
+// colour when `dots`), then "الكل" and the chosen company's categories.
+class CompanyCategoryChips {
+  public:
+    void addTo(QVBoxLayout* col, QWidget* parent);
+    void sync(const AppStore& store, const QString& company, const QString& category, bool dots,
+              QObject* receiver, const std::function<void(const QString&)>& pickCompany,
+              const std::function<void(const QString&)>& pickCategory);
+
+  private:
+    QWidget* companyRow_ = nullptr;
+    QWidget* categoryRow_ = nullptr;
+    std::vector<QPushButton*> companies_, categories_;
+};
 
 }  // namespace zv

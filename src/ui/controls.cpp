@@ -387,6 +387,12 @@ TopBar::TopBar(const QString& title, bool back, QWidget* parent) : QWidget(paren
     row->addWidget(actions);
 }
 
+void backToPop(TopBar* bar, QWidget* screen) {
+    QObject::connect(bar, &TopBar::backClicked, screen, [screen] {
+        if (auto* nav = Navigator::of(screen)) nav->popTo(screen);
+    });
+}
+
 void TopBar::setTitle(const QString& title) {
     title_->setText(title);
 }

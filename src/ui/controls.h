@@ -161,6 +161,9 @@ class TopBar final : public QWidget {
     QBoxLayout* actions_;
 };
 
+// The bar's back button closes `screen`, a screen pushed on the navigator, and whatever lies over it.
+void backToPop(TopBar* bar, QWidget* screen);
+
 // A panel that rises from the bottom of the window over a dim backdrop. Tapping the backdrop
 // or Escape dismisses it with no result.
 class BottomSheet : public QWidget {

@@ -224,9 +224,7 @@ InvoicesScreen::InvoicesScreen(AppContext& ctx, QWidget* parent) : QWidget(paren
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     auto* bar = new TopBar(QStringLiteral("الفواتير"), true, this);
-    connect(bar, &TopBar::backClicked, this, [this] {
-        if (auto* nav = Navigator::of(this)) nav->pop();
-    });
+    backToPop(bar, this);
     col->addWidget(bar);
     auto* tabRow = new QHBoxLayout();
     tabRow->setContentsMargins(12, 6, 12, 6);
@@ -304,9 +302,7 @@ InvoiceDetailScreen::InvoiceDetailScreen(AppContext& ctx, std::shared_ptr<Invoic
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     bar_ = new TopBar(QString(), true, this);
-    connect(bar_, &TopBar::backClicked, this, [this] {
-        if (auto* nav = Navigator::of(this)) nav->pop();
-    });
+    backToPop(bar_, this);
     col->addWidget(bar_);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);

@@ -302,8 +302,7 @@ PosScreen::PosScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(c
     }
     col->addWidget(storeRow_);
 
-    col->addWidget(chipRow(this, &companyRow_));
-    col->addWidget(chipRow(this, &categoryRow_));
+    chips_.addTo(col, this);
 
     model_ = new PosCatalogModel(store_, cart_, this);
     grid_ = new QTableView(this);
@@ -366,29 +365,9 @@ void PosScreen::refresh() {
 }
 
 void PosScreen::syncChips() {
-    resizeChips(companyRow_, companyChips_, store_.companies.size());
-    for (std::size_t i = 0; i < store_.companies.size(); ++i) {
-        const auto& c = store_.companies[i];
-        QPushButton* chip = companyChips_[i];
-        chip->setObjectName(QStringLiteral("company_") + c->id);
-        chip->setText(c->name);
-        const bool selected = c->id == company_;
-        chip->setChecked(selected);
-        chip->setIcon(selected ? QIcon() : dotIcon(argbColor(c->color)));
-        chip->disconnect(this);
-        connect(chip, &QPushButton::clicked, this, [this, id = c->id] { selectCompany(id); });
-    }
-    const auto cats = store_.categoriesOfCompany(company_);
-    resizeChips(categoryRow_, categoryChips_, cats.size() + 1);
-    for (std::size_t i = 0; i <= cats.size(); ++i) {
-        const QString id = i == 0 ? QString() : cats[i - 1]->id;
-        QPushButton* chip = categoryChips_[i];
-        chip->setObjectName(QStringLiteral("category_") + (i == 0 ? QStringLiteral("all") : id));
-        chip->setText(i == 0 ? QStringLiteral("الكل") : cats[i - 1]->name);
-        chip->setChecked(id == category_);
-        chip->disconnect(this);
-        connect(chip, &QPushButton::clicked, this, [this, id] { selectCategory(id); });
-    }
+    chips_.sync(
+        store_, company_, category_, true, this, [this](const QString& id) { selectCompany(id); },
+        [this](const QString& id) { selectCategory(id); });
 }
 
 void PosScreen::syncCart() {

@@ -14,6 +14,7 @@
 #include "data/line.h"
 #include "screens/app_context.h"
 #include "screens/counter/catalog_search.h"
+#include "ui/chips.h"
 
 class QLabel;
 class QLineEdit;
@@ -130,10 +131,7 @@ class PosScreen final : public QWidget {
     QLineEdit* search_;
     QWidget* storeRow_;
     QLabel* storeLine_;
-    QWidget* companyRow_;
-    QWidget* categoryRow_;
-    std::vector<QPushButton*> companyChips_;
-    std::vector<QPushButton*> categoryChips_;
+    CompanyCategoryChips chips_;
     PosCatalogModel* model_;
     QTableView* grid_;
     EmptyState* empty_;

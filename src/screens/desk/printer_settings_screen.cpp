@@ -95,9 +95,7 @@ PrinterSettingsScreen::PrinterSettingsScreen(AppContext& ctx, QWidget* parent) :
     if (ctx_.print) s_ = PrinterSettings::fromJson(ctx_.print->settings().toJson());
 
     auto* bar = new TopBar(QStringLiteral("الطابعة"), true, this);
-    connect(bar, &TopBar::backClicked, this, [this] {
-        if (auto* nav = Navigator::of(this)) nav->pop();
-    });
+    backToPop(bar, this);
     auto* list = scrolledBody(this, bar, {16, 16, 16, 16}, 12);
     QWidget* content = list->parentWidget();
 

@@ -137,9 +137,7 @@ SafeScreen::SafeScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     auto* bar = new TopBar(QStringLiteral("الخزنة والمصروفات"), true, this);
-    connect(bar, &TopBar::backClicked, this, [this] {
-        if (auto* nav = Navigator::of(this)) nav->pop();
-    });
+    backToPop(bar, this);
     col->addWidget(bar);
 
     auto* body = new QVBoxLayout();

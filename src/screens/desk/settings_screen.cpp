@@ -97,9 +97,7 @@ SettingsScreen::SettingsScreen(AppContext& ctx, QWidget* parent) : QWidget(paren
     setAttribute(Qt::WA_StyledBackground);
     AppStore& store = ctx_.store;
     auto* bar = new TopBar(QStringLiteral("الإعدادات"), true, this);
-    connect(bar, &TopBar::backClicked, this, [this] {
-        if (auto* nav = Navigator::of(this)) nav->pop();
-    });
+    backToPop(bar, this);
     auto* list = scrolledBody(this, bar, {16, 16, 16, 16}, 12);
     QWidget* content = list->parentWidget();
 

@@ -29,9 +29,7 @@ Page makePage(QWidget* screen, const QString& title, const char* objectName, boo
     col->setSpacing(0);
     Page page;
     page.bar = new TopBar(title, true, screen);
-    QObject::connect(page.bar, &TopBar::backClicked, screen, [screen] {
-        if (auto* nav = Navigator::of(screen)) nav->pop();
-    });
+    backToPop(page.bar, screen);
     col->addWidget(page.bar);
     if (scroll) {
         auto* area = new QScrollArea(screen);

@@ -137,9 +137,7 @@ FinancialPositionScreen::FinancialPositionScreen(AppContext& ctx, QWidget* paren
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     auto* bar = new TopBar(QStringLiteral("الموقف المالي السريع"), true, this);
-    connect(bar, &TopBar::backClicked, this, [this] {
-        if (auto* nav = Navigator::of(this)) nav->pop();
-    });
+    backToPop(bar, this);
     col->addWidget(bar);
 
     locked_ = new EmptyState(Icon::Lock, QStringLiteral("متاح لمستخدمي الإدارة فقط"), this);

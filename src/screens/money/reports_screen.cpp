@@ -254,9 +254,7 @@ ReportsScreen::ReportsScreen(AppContext& ctx, QWidget* parent) : QWidget(parent)
     const bool admin = ctx_.store.isAdmin();
     auto* bar =
         new TopBar(admin ? QStringLiteral("التقارير والإحصائيات") : QStringLiteral("التقارير"), true, this);
-    connect(bar, &TopBar::backClicked, this, [this] {
-        if (auto* nav = Navigator::of(this)) nav->pop();
-    });
+    backToPop(bar, this);
     col->addWidget(bar);
 
     locked_ = new EmptyState(Icon::Lock, QStringLiteral("التقارير متاحة لمستخدمي الإدارة فقط"), this);

@@ -36,9 +36,7 @@ WalletFormScreen::WalletFormScreen(AppContext& ctx, std::shared_ptr<Wallet> wall
     auto* bar = new TopBar(wallet_ ? QStringLiteral("تعديل ") + wallet_->name : QStringLiteral("محفظة جديدة"),
                            true, this);
     bar->setObjectName(QStringLiteral("bar"));
-    connect(bar, &TopBar::backClicked, this, [this] {
-        if (auto* nav = Navigator::of(this)) nav->pop();
-    });
+    backToPop(bar, this);
     auto* body = scrolledBody(this, bar, {14, 14, 14, 14}, 10);
     QWidget* content = body->parentWidget();
 

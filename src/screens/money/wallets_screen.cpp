@@ -251,9 +251,7 @@ WalletsScreen::WalletsScreen(AppContext& ctx, QWidget* parent) : QWidget(parent)
     setProperty("page", true);
     setAttribute(Qt::WA_StyledBackground);
     auto* bar = new TopBar(QStringLiteral("المحافظ"), true, this);
-    connect(bar, &TopBar::backClicked, this, [this] {
-        if (auto* nav = Navigator::of(this)) nav->pop();
-    });
+    backToPop(bar, this);
     auto* body = scrolledBody(this, bar, {14, 14, 14, 80}, 12);
     QWidget* content = body->parentWidget();
 
@@ -343,9 +341,7 @@ WalletDetailScreen::WalletDetailScreen(AppContext& ctx, std::shared_ptr<Wallet> 
     setProperty("page", true);
     setAttribute(Qt::WA_StyledBackground);
     bar_ = new TopBar(wallet_->name, true, this);
-    connect(bar_, &TopBar::backClicked, this, [this] {
-        if (auto* nav = Navigator::of(this)) nav->pop();
-    });
+    backToPop(bar_, this);
     QToolButton* edit = bar_->addAction(Icon::Edit, QStringLiteral("تعديل"));
     edit->setObjectName(QStringLiteral("edit"));
     connect(edit, &QToolButton::clicked, this, [this] { openForm(this, ctx_, wallet_); });

@@ -386,8 +386,7 @@ CustomerShopScreen::CustomerShopScreen(AppContext& ctx, QWidget* parent)
     searchBox->addWidget(searchField_);
     col->addLayout(searchBox);
 
-    col->addWidget(chipRow(openPage_, &companyRow_));
-    col->addWidget(chipRow(openPage_, &categoryRow_));
+    chips_.addTo(col, openPage_);
 
     model_ = new CustomerShopModel(store_, cart_, this);
     grid_ = new QTableView(openPage_);
@@ -448,14 +447,9 @@ void CustomerShopScreen::refresh() {
 }
 
 void CustomerShopScreen::syncChips() {
-    std::vector<ChipChoice> companies;
-    for (const auto& c : store_.companies) companies.push_back({c->id, c->name});
-    syncChoiceChips(companyRow_, companyChips_, companies, company_, QStringLiteral("company_"), this,
-                    [this](const QString& id) { selectCompany(id); });
-    std::vector<ChipChoice> categories{{QString(), QStringLiteral("الكل")}};
-    for (const auto& c : store_.categoriesOfCompany(company_)) categories.push_back({c->id, c->name});
-    syncChoiceChips(categoryRow_, categoryChips_, categories, category_, QStringLiteral("category_"), this,
-                    [this](const QString& id) { selectCategory(id); });
+    chips_.sync(
+        store_, company_, category_, false, this, [this](const QString& id) { selectCompany(id); },
+        [this](const QString& id) { selectCategory(id); });
 }
 
 void CustomerShopScreen::syncCart() {

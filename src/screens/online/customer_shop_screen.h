@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "screens/app_context.h"
+#include "ui/chips.h"
 
 class QLabel;
 class QLineEdit;
@@ -106,9 +107,7 @@ class CustomerShopScreen final : public QWidget {
     QWidget* openPage_;
     QWidget* closedPage_;
     QLineEdit* searchField_;
-    QWidget* companyRow_;
-    QWidget* categoryRow_;
-    std::vector<QPushButton*> companyChips_, categoryChips_;
+    CompanyCategoryChips chips_;
     CustomerShopModel* model_;
     QTableView* grid_;
     QWidget* cartBox_;

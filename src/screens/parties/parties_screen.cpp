@@ -116,7 +116,7 @@ PartiesScreen::PartiesScreen(AppContext& ctx, bool suppliers, bool pushed, QWidg
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     auto* bar = new TopBar(suppliers ? QStringLiteral("الموردين") : QStringLiteral("العملاء"), pushed, this);
-    connect(bar, &TopBar::backClicked, this, [this] { popSelf(this); });
+    backToPop(bar, this);
     col->addWidget(bar);
 
     auto* header = new GradientCard(18, this);
@@ -217,7 +217,7 @@ PartyFormScreen::PartyFormScreen(AppContext& ctx, bool supplier, std::shared_ptr
                           : supplier ? QStringLiteral("مورد جديد")
                                      : QStringLiteral("عميل جديد");
     auto* bar = new TopBar(title, true, this);
-    connect(bar, &TopBar::backClicked, this, [this] { popSelf(this); });
+    backToPop(bar, this);
     col->addWidget(bar);
     auto* body = new QWidget(this);
     auto* form = new QVBoxLayout(body);
@@ -328,7 +328,7 @@ PartyDetailScreen::PartyDetailScreen(AppContext& ctx, std::shared_ptr<Party> par
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     bar_ = new TopBar(QString(), true, this);
-    connect(bar_, &TopBar::backClicked, this, [this] { popSelf(this); });
+    backToPop(bar_, this);
     auto* edit = bar_->addAction(Icon::Edit, QStringLiteral("تعديل"));
     edit->setObjectName(QStringLiteral("edit"));
     connect(edit, &QToolButton::clicked, this, [this] {

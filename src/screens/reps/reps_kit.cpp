@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "data/reps/rep_tracker.h"
+#include "ui/format.h"
 #include "ui/theme.h"
 #include "ui/views.h"
 
@@ -103,6 +104,28 @@ void RepHeader::set(const Rep& rep, const QString& lineText) {
     line->setText(lineText);
     status->setText(rep.statusLabel());
     status->setColor(color);
+}
+
+// ---- RepFigures ----
+
+RepFigures RepFigures::add(QBoxLayout* into, QWidget* parent, int visitsSize) {
+    auto* row = new QHBoxLayout();
+    RepFigures f{new QLabel(parent), new QLabel(parent)};
+    f.visits->setObjectName(QStringLiteral("visits"));
+    f.visits->setFont(appFont(visitsSize, QFont::Medium));
+    f.collected->setObjectName(QStringLiteral("collected"));
+    f.collected->setFont(appFont(13, QFont::Bold));
+    f.collected->setStyleSheet(QStringLiteral("color: %1;").arg(kGreen.name()));
+    row->addWidget(f.visits);
+    row->addStretch(1);
+    row->addWidget(f.collected);
+    into->addLayout(row);
+    return f;
+}
+
+void RepFigures::set(const Rep& rep, const QString& collectedPrefix) {
+    visits->setText(visitsText(rep));
+    collected->setText(collectedPrefix + money(rep.collectedToday));
 }
 
 }  // namespace zv::reps

@@ -65,5 +65,15 @@ struct RepHeader {
     void set(const Rep& rep, const QString& lineText);
 };
 
+// The figures row of a rep's tile and map card: "زيارات 6/12" at the start and the money
+// collected (green, bold) at the end, after a prefix of the caller's.
+struct RepFigures {
+    QLabel* visits;
+    QLabel* collected;
+
+    static RepFigures add(QBoxLayout* into, QWidget* parent, int visitsSize);
+    void set(const Rep& rep, const QString& collectedPrefix = QString());
+};
+
 }  // namespace reps
 }  // namespace zv

@@ -206,18 +206,7 @@ RepCard::RepCard(QString repId, QWidget* parent)
     where_->setFont(appFont(12));
     where_->setStyleSheet(QStringLiteral("color: %1;").arg(colors::grey.name()));
     col->addWidget(where_);
-    auto* figures = new QHBoxLayout();
-    visits_ = new QLabel(this);
-    visits_->setObjectName(QStringLiteral("visits"));
-    visits_->setFont(appFont(12, QFont::Medium));
-    collected_ = new QLabel(this);
-    collected_->setObjectName(QStringLiteral("collected"));
-    collected_->setFont(appFont(13, QFont::Bold));
-    collected_->setStyleSheet(QStringLiteral("color: %1;").arg(reps::kGreen.name()));
-    figures->addWidget(visits_);
-    figures->addStretch(1);
-    figures->addWidget(collected_);
-    col->addLayout(figures);
+    figures_ = reps::RepFigures::add(col, this, 12);
 }
 
 void RepCard::set(const Rep& rep, bool selected) {
@@ -227,8 +216,7 @@ void RepCard::set(const Rep& rep, bool selected) {
     status_->setText(rep.statusLabel());
     status_->setColor(color_);
     where_->setText(reps::whereText(rep));
-    visits_->setText(reps::visitsText(rep));
-    collected_->setText(money(rep.collectedToday));
+    figures_.set(rep);
     if (selected != selected_) {
         selected_ = selected;
         fade_->stop();
@@ -268,9 +256,7 @@ RepsMapScreen::RepsMapScreen(AppContext& ctx, RepTracker& tracker, QString repId
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     auto* bar = new TopBar(QStringLiteral("تتبّع المناديب"), true, this);
-    connect(bar, &TopBar::backClicked, this, [this] {
-        if (auto* nav = Navigator::of(this)) nav->pop();
-    });
+    backToPop(bar, this);
     auto* live = new QWidget(bar);
     auto* liveRow = new QHBoxLayout(live);
     liveRow->setContentsMargins(0, 0, 8, 0);

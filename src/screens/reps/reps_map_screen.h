@@ -94,8 +94,7 @@ class RepCard final : public QWidget {
     ElideLabel* name_;
     Pill* status_;
     ElideLabel* where_;
-    QLabel* visits_;
-    QLabel* collected_;
+    reps::RepFigures figures_;
 };
 
 // The live map of the reps: every rep's marker and recent trail, counts on top and a strip of

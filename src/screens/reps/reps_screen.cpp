@@ -81,18 +81,7 @@ RepTile::RepTile(AppContext& ctx, RepTracker& tracker, QString repId, QWidget* p
     bar_ = new VisitsBar(this);
     col->addWidget(bar_);
 
-    auto* figures = new QHBoxLayout();
-    visits_ = new QLabel(this);
-    visits_->setObjectName(QStringLiteral("visits"));
-    visits_->setFont(appFont(13, QFont::Medium));
-    collected_ = new QLabel(this);
-    collected_->setObjectName(QStringLiteral("collected"));
-    collected_->setFont(appFont(13, QFont::Bold));
-    collected_->setStyleSheet(QStringLiteral("color: %1;").arg(reps::kGreen.name()));
-    figures->addWidget(visits_);
-    figures->addStretch(1);
-    figures->addWidget(collected_);
-    col->addLayout(figures);
+    figures_ = reps::RepFigures::add(col, this, 13);
 
     auto* trackRow = new QHBoxLayout();
     trackRow->addStretch(1);
@@ -111,8 +100,7 @@ void RepTile::refresh(const Rep& rep) {
     const QColor color = reps::repColor(rep);
     head_.set(rep, rep.area + QStringLiteral("  •  ") + rep.vehicle);
     bar_->set(rep.plannedVisits == 0 ? 0.0 : double(rep.visits) / rep.plannedVisits, color);
-    visits_->setText(reps::visitsText(rep));
-    collected_->setText(QStringLiteral("تحصيل ") + money(rep.collectedToday));
+    figures_.set(rep, QStringLiteral("تحصيل "));
     track_->setVisible(rep.status != u"offline");
 }
 
@@ -133,9 +121,7 @@ RepsScreen::RepsScreen(AppContext& ctx, RepTracker& tracker, QWidget* parent)
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     auto* bar = new TopBar(QStringLiteral("المناديب"), true, this);
-    connect(bar, &TopBar::backClicked, this, [this] {
-        if (auto* nav = Navigator::of(this)) nav->pop();
-    });
+    backToPop(bar, this);
     QToolButton* mapAction = bar->addAction(Icon::Map, QStringLiteral("الخريطة المباشرة"));
     mapAction->setObjectName(QStringLiteral("mapAction"));
     connect(mapAction, &QToolButton::clicked, this, [this] { openMap(); });

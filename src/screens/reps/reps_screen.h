@@ -34,8 +34,7 @@ class RepTile final : public QFrame {
     QString repId_;
     reps::RepHeader head_;
     class VisitsBar* bar_;
-    QLabel* visits_;
-    QLabel* collected_;
+    reps::RepFigures figures_;
     QPushButton* track_;
 };
 

@@ -169,9 +169,7 @@ QWidget* makePlaceholderScreen(bool pushed) {
     col->setContentsMargins(0, 0, 0, 0);
     if (pushed) {
         auto* bar = new TopBar(QString(), true, page);
-        QObject::connect(bar, &TopBar::backClicked, page, [page] {
-            if (auto* nav = Navigator::of(page)) nav->pop();
-        });
+        backToPop(bar, page);
         col->addWidget(bar);
     }
     col->addStretch(1);

@@ -27,9 +27,7 @@ CatalogScreen::CatalogScreen(AppContext& ctx, QWidget* parent) : QWidget(parent)
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     auto* bar = new TopBar(QStringLiteral("الشركات والأقسام والتصنيفات"), true, this);
-    connect(bar, &TopBar::backClicked, this, [this] {
-        if (auto* nav = Navigator::of(this)) nav->popTo(this);
-    });
+    backToPop(bar, this);
     col->addWidget(bar);
     scroll_ = new QScrollArea(this);
     scroll_->setWidgetResizable(true);

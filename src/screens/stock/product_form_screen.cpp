@@ -66,9 +66,7 @@ ProductFormScreen::ProductFormScreen(AppContext& ctx, std::shared_ptr<Product> p
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     auto* bar = new TopBar(isNew() ? QStringLiteral("إضافة منتج") : QStringLiteral("تعديل منتج"), true, this);
-    connect(bar, &TopBar::backClicked, this, [this] {
-        if (auto* nav = Navigator::of(this)) nav->popTo(this);
-    });
+    backToPop(bar, this);
     // Deleting a product is for managers only.
     if (!isNew() && store.isAdmin()) {
         auto* del = bar->addAction(Icon::Delete, QStringLiteral("حذف"));

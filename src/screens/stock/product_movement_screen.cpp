@@ -95,9 +95,7 @@ ProductMovementScreen::ProductMovementScreen(AppContext& ctx, std::shared_ptr<Pr
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     auto* bar = new TopBar(QStringLiteral("حركة منتج"), true, this);
-    connect(bar, &TopBar::backClicked, this, [this] {
-        if (auto* nav = Navigator::of(this)) nav->popTo(this);
-    });
+    backToPop(bar, this);
     col->addWidget(bar);
 
     auto* top = new QWidget(this);

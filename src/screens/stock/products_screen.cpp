@@ -226,8 +226,8 @@ void ProductsScreen::syncList() {
 }
 
 void ProductsScreen::syncCompanyChips() {
-    std::vector<std::pair<QString, QString>> choices{{QString(), QStringLiteral("كل الشركات")}};
-    for (const auto& c : ctx_.store.companies) choices.emplace_back(c->id, c->name);
+    std::vector<ChipChoice> choices{{QString(), QStringLiteral("كل الشركات")}};
+    for (const auto& c : ctx_.store.companies) choices.push_back({c->id, c->name});
     setChoiceChips(companyRow_, companyChips_, choices, company_, QStringLiteral("company_"), this,
                    [this](const QString& id) { selectCompany(id); });
 }

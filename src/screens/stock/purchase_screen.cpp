@@ -66,9 +66,7 @@ PurchaseScreen::PurchaseScreen(AppContext& ctx, QWidget* parent) : QWidget(paren
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     auto* bar = new TopBar(QStringLiteral("فاتورة شراء"), true, this);
-    connect(bar, &TopBar::backClicked, this, [this] {
-        if (auto* nav = Navigator::of(this)) nav->popTo(this);
-    });
+    backToPop(bar, this);
     col->addWidget(bar);
     auto* holder = new QWidget(this);
     col->addWidget(holder, 1);

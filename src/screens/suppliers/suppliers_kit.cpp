@@ -55,9 +55,7 @@ TopBar* pushedPage(QWidget* screen, const char* name, const QString& title) {
     screen->setProperty("page", true);
     screen->setAttribute(Qt::WA_StyledBackground);
     auto* bar = new TopBar(title, true, screen);
-    QObject::connect(bar, &TopBar::backClicked, screen, [screen] {
-        if (auto* nav = Navigator::of(screen)) nav->popTo(screen);
-    });
+    backToPop(bar, screen);
     return bar;
 }
 
