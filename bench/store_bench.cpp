@@ -303,27 +303,40 @@ bool measureLoad(const QString& folder, const QString& file, qint64 bytes) {
     return true;
 }
 
-// One small change at a time, as a screen makes it, then the commit. The UI thread's part is the
-// commit call (listeners, then taking the copies) and the hand-off of the finished text. Each commit
-// is timed twice over: once the previous document is on disk and the machine has settled, and right
-// after the previous save reported, while the file writer still lets go of it.
-bool measureCommit(AppStore& s, FilePreferences& prefs, qint64 bytes) {
-    prefs.flush();
-    const double loaded = double(statusKb("VmRSS:")) / 1024;
-    resetPeak();
-    bench::Figures wall, cpu, busy, writer;
+// One small change at a time, as a screen makes it, then the commit: a plain one (every list walked)
+// or one that names the changed record. The UI thread's part is the commit call (listeners, then
+// taking the copies) and the hand-off of the finished text. Each commit is timed twice over: once
+// the previous document is on disk and the machine has settled, and right after the previous save
+// reported, while the file writer still lets go of it. After a named commit the idle sweep is let
+// run to its end before the next one.
+struct CommitFigures {
+    bench::Figures wall, cpu, busy, writer, sweep;
+};
+
+bool timeCommits(AppStore& s, FilePreferences& prefs, bool named, CommitFigures& f) {
     for (int round = 0; round < 18; ++round) {
         const bool settled = round % 2 == 0;
         if (settled) {
             prefs.flush();
             QThread::msleep(300);
         }
-        s.invoices[std::size_t(round * 37) % s.invoices.size()]->paid += 1;
+        auto& invoice = *s.invoices[std::size_t(round * 37 + (named ? 11 : 0)) % s.invoices.size()];
+        invoice.paid += 1;
         QElapsedTimer w;
         w.start();
         const qint64 cpu0 = threadCpuNs();
-        s.commit();
+        if (named)
+            s.commit(Changes{}.add(invoice));
+        else
+            s.commit();
         const qint64 commitNs = w.nsecsElapsed(), commitCpuNs = threadCpuNs() - cpu0;
+        if (named) {
+            // The whole sweep at once: what its slices cost the UI thread in all.
+            QElapsedTimer sw;
+            sw.start();
+            s._sweepNow();
+            if (settled) f.sweep.add(ms(sw.nsecsElapsed()));
+        }
         const bool ok = QCoro::waitFor(awaited(s.lastSave()));
         const double written = ms(w.nsecsElapsed());
         if (!ok) {
@@ -332,31 +345,52 @@ bool measureCommit(AppStore& s, FilePreferences& prefs, qint64 bytes) {
         }
         const double handOff = double(s.saver().stats().handOffMicros) / 1000;
         if (settled) {
-            wall.add(ms(commitNs) + handOff);
-            cpu.add(ms(commitCpuNs) + handOff);
-            writer.add(written);
+            f.wall.add(ms(commitNs) + handOff);
+            f.cpu.add(ms(commitCpuNs) + handOff);
+            f.writer.add(written);
         } else {
-            busy.add(ms(commitNs) + handOff);
+            f.busy.add(ms(commitNs) + handOff);
         }
     }
+    return true;
+}
 
-    // A burst of commits, as fast as the UI thread can make them: the documents formatted meanwhile
-    // are the one under way and at most one more, which holds the latest state.
+// A burst of named commits, as fast as the UI thread can make them: the documents formatted
+// meanwhile are the one under way and at most one more, which holds the latest state.
+bool burstDocuments(AppStore& s, FilePreferences& prefs, qint64& documents) {
     prefs.flush();
     const qint64 before = s.saver().stats().documents;
     for (int i = 0; i < 20; ++i) {
         s.cash[std::size_t(i)]->amount += 1;
-        s.commit();
+        s.commit(Changes{}.add(s.cash[std::size_t(i)]));
     }
+    s._sweepNow();
     if (!QCoro::waitFor(awaited(s.lastSave()))) return false;
-    const qint64 documents = s.saver().stats().documents - before;
+    documents = s.saver().stats().documents - before;
+    return true;
+}
+
+bool measureCommit(AppStore& s, FilePreferences& prefs, qint64 bytes) {
+    prefs.flush();
+    const double loaded = double(statusKb("VmRSS:")) / 1024;
+    resetPeak();
+    CommitFigures plain, named;
+    qint64 documents = 0;
+    if (!timeCommits(s, prefs, false, plain) || !timeCommits(s, prefs, true, named) ||
+        !burstDocuments(s, prefs, documents))
+        return false;
     prefs.flush();
     const double peak = double(peakKb()) / 1024, doc = double(bytes) / (1024 * 1024);
 
-    wall.print("  commit on the UI thread", 4);
-    cpu.print("  its CPU time", 4);
-    busy.print("  right after the previous save", 4);
-    writer.print("  commit until stored (writer and file)", 0);
+    named.wall.print("  named commit on the UI thread", 4);
+    named.cpu.print("  its CPU time", 4);
+    named.busy.print("  right after the previous save", 4);
+    named.sweep.print("  idle sweep in all (in 3 ms slices)", 0);
+    named.writer.print("  named commit until stored", 0);
+    plain.wall.print("  plain commit on the UI thread", 0);
+    plain.cpu.print("  its CPU time", 0);
+    plain.busy.print("  right after the previous save", 0);
+    plain.writer.print("  plain commit until stored", 0);
     std::printf("  %-42s %lld documents written (target at most 2)\n",
                 "burst of 20 commits:", (long long)documents);
     std::printf("  %-42s %7.1f MB = %.1f times the document (target 3); %.1f MB above the loaded store\n",

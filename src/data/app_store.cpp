@@ -15,7 +15,9 @@ AppStore::AppStore(Preferences& prefs, const Clock& clock, StoreOptions options,
       saver_(std::make_unique<DocumentSaver>(prefs, QString::fromLatin1(kDocumentKey), options.verifySaves)) {
 }
 
-AppStore::~AppStore() = default;
+AppStore::~AppStore() {
+    saver_->finishSweep();  // a change left unnamed is written too
+}
 
 // ---- Derived values
 
@@ -209,6 +211,13 @@ void AppStore::_commit() {
     ++commits_;
     emit changed();
     saver_->save(*this);
+}
+
+void AppStore::_commit(const Changes& changes) {
+    if (seeding) return;
+    ++commits_;
+    emit changed();
+    saver_->save(*this, changes);
 }
 
 QCoro::Task<bool> AppStore::_save() {

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/changes.h"
 #include "data/document_saver.h"
 #include "data/invoice_numbers.h"
 #include "data/ledger_entry.h"
@@ -209,6 +210,14 @@ class AppStore : public QObject, public StoreData {
     QCoro::Task<void> load(bool demo = false);
     void commit() { _commit(); }
     void _commit();  // unless seeding: tell listeners, then start a save without waiting for it
+    // The same for a caller that knows what it changed: saving then looks only at those records
+    // and at the ends of the lists (records put first or last need no name), so its cost follows
+    // the change rather than the store's size. A change left unnamed is still saved, by the idle
+    // sweep, within moments.
+    void commit(const Changes& changes) { _commit(changes); }
+    void _commit(const Changes& changes);
+    // Runs the idle sweep to its end now (quitting, tests).
+    void _sweepNow() { saver_->finishSweep(); }
     // Writes the whole document as it stands now; true once stored.
     QCoro::Task<bool> _save();
     QFuture<bool> lastSave() const { return saver_->lastSave(); }
@@ -242,8 +251,12 @@ class AppStore : public QObject, public StoreData {
     // allocates and commits. The note defaults to "سند قبض من " / "سداد للمورد " and the name.
     std::shared_ptr<CashMove> settle(Party& party, double amount, std::optional<DateTime> date = std::nullopt,
                                      std::optional<QString> note = std::nullopt);
+    // The same, for an operation that changed `changes` before: they are committed together.
+    std::shared_ptr<CashMove> _settle(Party& party, double amount, std::optional<DateTime> date,
+                                      std::optional<QString> note, Changes& changes);
     // Refills the party's Invoice.settled and CashMove.allocations, first in first out. No commit.
-    void _allocate(const Party& party);
+    // The records whose values it changed go into `changes`.
+    void _allocate(const Party& party, Changes* changes = nullptr);
     // `_allocate` of every customer, then every supplier, in one pass over invoices and cash.
     void _allocateAll();
     // The statement, newest first, the opening line (when there is one) last.
@@ -316,7 +329,9 @@ class AppStore : public QObject, public StoreData {
     // An amount in the store's notes: no decimals when whole, else two (1500, 1499.50).
     static QString _g(double amount);
     // saveSale without the commit, for operations that commit once at their end.
-    std::shared_ptr<Invoice> _recordSale(std::vector<Line>& lines, double paid, const SaleOptions& options);
+    // What it changed goes into `changes` (records it puts first need no name).
+    std::shared_ptr<Invoice> _recordSale(std::vector<Line>& lines, double paid, const SaleOptions& options,
+                                         Changes* changes = nullptr);
     QString _whoName(const std::optional<QString>& cashierName) const;
     // Per line, the devices its serials name (none for a line that is not of a serialised product).
     using LineDevices = std::vector<std::shared_ptr<Device>>;

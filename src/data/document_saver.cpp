@@ -20,6 +20,9 @@ struct DocumentSaver::Run {
 DocumentSaver::DocumentSaver(Preferences& prefs, QString key, bool verify, QObject* parent)
     : QObject(parent), prefs_(prefs), key_(std::move(key)), verify_(verify), lists_(makeDocumentLists()) {
     pool_.setMaxThreadCount(1);  // one writer keeps the documents in order
+    sweepTimer_.setSingleShot(true);
+    sweepTimer_.setInterval(0);
+    connect(&sweepTimer_, &QTimer::timeout, this, &DocumentSaver::sweepSlice);
     helpers_.setMaxThreadCount(3);
     last_ = readyFuture(true);
 }
@@ -31,10 +34,15 @@ DocumentSaver::~DocumentSaver() {
     resolve(left, false);
 }
 
-std::vector<PartWriter> DocumentSaver::snapshot(const StoreData& d) {
+std::vector<PartWriter> DocumentSaver::snapshot(const StoreData& d, const Changes* named,
+                                                std::size_t fullList) {
     std::vector<PartWriter> parts;
     parts.reserve(lists_.size() + 1);
-    for (auto& l : lists_) parts.push_back(l->snapshot(d, verify_, &helpers_));
+    for (std::size_t i = 0; i < lists_.size(); ++i) {
+        auto& l = lists_[i];
+        parts.push_back(named && i != fullList ? l->snapshotNamed(d, *named, verify_, &helpers_)
+                                               : l->snapshot(d, verify_, &helpers_));
+    }
     QByteArray settings = QByteArray("\"settings\":") + QByteArray::fromStdString(d.settings.toJson().dump());
     parts.push_back([settings = std::move(settings)](QByteArray& out) { out += settings; });
     return parts;
@@ -47,7 +55,22 @@ void DocumentSaver::prime(const StoreData& d) {
 QFuture<bool> DocumentSaver::save(const StoreData& d) {
     QElapsedTimer t;
     t.start();
-    auto parts = snapshot(d);
+    sweepDue_ = false;  // every list is compared now
+    auto f = queue(snapshot(d));
+    stats_.snapshotMicros = t.nsecsElapsed() / 1000;
+    return f;
+}
+
+QFuture<bool> DocumentSaver::save(const StoreData& d, const Changes& changes) {
+    QElapsedTimer t;
+    t.start();
+    auto f = queue(snapshot(d, &changes));
+    startSweep(d);
+    stats_.snapshotMicros = t.nsecsElapsed() / 1000;
+    return f;
+}
+
+QFuture<bool> DocumentSaver::queue(std::vector<PartWriter> parts) {
     auto promise = std::make_shared<QPromise<bool>>();
     promise->start();
     last_ = promise->future();
@@ -56,8 +79,52 @@ QFuture<bool> DocumentSaver::save(const StoreData& d) {
     queued_->parts = std::move(parts);  // an older queued document is replaced by this later one
     queued_->waiters.push_back(std::move(promise));
     if (!running_) startNext();
-    stats_.snapshotMicros = t.nsecsElapsed() / 1000;
     return last_;
+}
+
+// Any save may have left a change unnamed anywhere, so the sweep starts over after each.
+void DocumentSaver::startSweep(const StoreData& d) {
+    sweepData_ = &d;
+    sweepDue_ = true;
+    sweepList_ = 0;
+    sweepCursor_ = {};
+    if (!sweepTimer_.isActive()) sweepTimer_.start();
+}
+
+void DocumentSaver::sweepSlice() {
+    if (!sweepDue_) return;
+    // A few milliseconds at a time, so that input and painting go on between the slices.
+    constexpr qint64 kSliceNs = 3'000'000;
+    QElapsedTimer t;
+    t.start();
+    if (runSweep([&t] { return t.nsecsElapsed() > kSliceNs; })) sweepTimer_.start();
+}
+
+bool DocumentSaver::runSweep(const std::function<bool()>& timeUp) {
+    static const Changes kNone;
+    while (sweepDue_ && sweepList_ < lists_.size()) {
+        switch (lists_[sweepList_]->sweep(*sweepData_, sweepCursor_, timeUp)) {
+            case Sweep::More:
+                return true;
+            case Sweep::Clean:
+                ++sweepList_;
+                sweepCursor_ = {};
+                break;
+            case Sweep::Changed:
+                ++stats_.sweepSaves;
+                queue(snapshot(*sweepData_, &kNone, sweepList_));
+                sweepList_ = 0;  // the lists already passed may have changed meanwhile
+                sweepCursor_ = {};
+                break;
+        }
+    }
+    sweepDue_ = false;
+    return false;
+}
+
+void DocumentSaver::finishSweep() {
+    sweepTimer_.stop();
+    if (sweepDue_) runSweep([] { return false; });
 }
 
 void DocumentSaver::startNext() {

@@ -5,6 +5,7 @@
 #include <QPromise>
 #include <QString>
 #include <QThreadPool>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -34,6 +35,13 @@ class DocumentSaver : public QObject {
     // stored, false when the write failed; a failed write is never reported as success, and the
     // next save writes the whole document again.
     QFuture<bool> save(const StoreData& d);
+    // The same after a commit that named its changes: only those records and the ends of the lists
+    // are looked at now. An idle sweep then compares the rest in short slices between events and
+    // saves again what a caller left unnamed.
+    QFuture<bool> save(const StoreData& d, const Changes& changes);
+    // Ends the sweep at once (quitting, tests): whatever it finds is saved before this returns.
+    void finishSweep();
+    bool sweeping() const { return sweepDue_; }
     QFuture<bool> lastSave() const { return last_; }
     bool lastSaveOk() const { return lastOk_; }
 
@@ -54,13 +62,21 @@ class DocumentSaver : public QObject {
         qint64 snapshotMicros = 0;
         qint64 handOffMicros = 0;
         qsizetype bytes = 0;
-        qint64 documents = 0;  // documents put together so far
+        qint64 documents = 0;   // documents put together so far
+        qint64 sweepSaves = 0;  // saves started by the sweep, for a change left unnamed
     };
     Stats stats() const { return stats_; }
 
   private:
     struct Run;
-    std::vector<PartWriter> snapshot(const StoreData& d);
+    static constexpr std::size_t kEveryList = std::size_t(-1);
+    // Every list walked in full, or only the named records and the lists' ends, except `fullList`.
+    std::vector<PartWriter> snapshot(const StoreData& d, const Changes* named = nullptr,
+                                     std::size_t fullList = kEveryList);
+    QFuture<bool> queue(std::vector<PartWriter> parts);
+    void startSweep(const StoreData& d);
+    void sweepSlice();
+    bool runSweep(const std::function<bool()>& timeUp);  // true while there is more to compare
     void startNext();
     static void format(Run& run);
     void handOff(std::shared_ptr<Run> run);  // by value: it may drop running_
@@ -90,6 +106,12 @@ class DocumentSaver : public QObject {
     bool lastOk_ = true;
     qsizetype sizeHint_ = 0;
     Stats stats_;
+    // The idle sweep: which list it compares and where, over the data of the last named save.
+    const StoreData* sweepData_ = nullptr;
+    bool sweepDue_ = false;
+    std::size_t sweepList_ = 0;
+    SweepCursor sweepCursor_;
+    QTimer sweepTimer_;
 };
 
 }  // namespace zv

@@ -31,6 +31,13 @@ concept Fingerprinted = requires(const T& t, Fingerprint& f) {
     t.fingerprint(f);
 };
 
+// Where an idle sweep has got to in comparing a list's blocks with the list.
+struct SweepCursor {
+    std::size_t block = 0;
+    std::size_t at = 0;  // the list position of that block
+};
+enum class Sweep { Clean, Changed, More };
+
 template <class T>
 struct SaveBlock {
     std::vector<const T*> records;      // which live records, to match them next time
@@ -55,13 +62,13 @@ class ListSaveCache {
   public:
     using Block = SaveBlock<T>;
     using Blocks = std::vector<std::shared_ptr<Block>>;
+    using List = std::vector<std::shared_ptr<T>>;
 
     // UI thread: brings the blocks in line with the list. `helpers` share the comparing of large lists
     // while the UI thread waits (nothing changes the records meanwhile). With `verify`, every reused
     // record is also formatted and compared with its copy, so that a change the fingerprint missed
     // is caught.
-    Blocks refresh(const std::vector<std::shared_ptr<T>>& list, bool verify, const char* what,
-                   QThreadPool* helpers) {
+    Blocks refresh(const List& list, bool verify, const char* what, QThreadPool* helpers) {
         std::unordered_map<const T*, std::size_t> byFirst;
         byFirst.reserve(blocks_.size() * 2);
         for (std::size_t b = 0; b < blocks_.size(); ++b) byFirst.emplace(blocks_[b]->records.front(), b);
@@ -74,21 +81,13 @@ class ListSaveCache {
         };
         std::vector<Chunk> chunks;
         chunks.reserve(blocks_.size() + 2);
-        const std::size_t n = list.size();
-        for (std::size_t i = 0; i < n;) {
-            std::size_t j = i;
-            while (j < n) {
-                const T* r = list[j].get();
-                ++j;
-                if (j - i >= kMaxBlock || endsBlock(r)) break;
-            }
+        cutInto(list, 0, list.size(), [&](std::size_t i, std::size_t j) {
             auto it = byFirst.find(list[i].get());
             if (it == byFirst.end())
                 chunks.push_back({i, j, nullptr, 0, false});
             else
                 chunks.push_back({i, j, blocks_[it->second].get(), it->second, false});
-            i = j;
-        }
+        });
 
         auto check = [&](std::size_t from, std::size_t to) {
             for (std::size_t c = from; c < to; ++c) {
@@ -96,7 +95,7 @@ class ListSaveCache {
                 ch.keep = ch.old && same(*ch.old, list, ch.from, ch.to);
             }
         };
-        if (helpers && !verify && n >= kParallelFrom)
+        if (helpers && !verify && list.size() >= kParallelFrom)
             shareOut(*helpers, chunks.size(), check);
         else
             check(0, chunks.size());
@@ -111,13 +110,113 @@ class ListSaveCache {
                 next.push_back(make(list, ch.from, ch.to));
             }
         }
-        blocks_ = next;
-        return next;
+        blocks_ = std::move(next);
+        placeBlocks();
+        return blocks_;
+    }
+
+    // UI thread, for a commit that names what it changed: the list's ends are compared with the
+    // blocks' (records put at the front or the back), and only the named records are fingerprinted;
+    // their blocks are made anew where they changed. Every other block is kept without a look, so the
+    // cost follows the change, not the list. A list whose shape its ends cannot tell is walked in
+    // full. With `verify`, the whole list is then checked against the blocks, so that a change left
+    // unnamed fails loudly.
+    Blocks refreshNamed(const List& list, const std::vector<const T*>& named, bool verify, const char* what,
+                        QThreadPool* helpers) {
+        if constexpr (!Fingerprinted<T>) {
+            return refresh(list, verify, what, helpers);
+        } else {
+            const std::size_t n = list.size(), old = size_;
+            if (blocks_.empty() || n == 0) return refresh(list, verify, what, helpers);
+            const T* oldFront = blocks_.front()->records.front();
+            const T* oldBack = blocks_.back()->records.back();
+            if (n == old && list.front().get() == oldFront && list.back().get() == oldBack) {
+                // the same ends: nothing added
+            } else if (n > old && list[n - old].get() == oldFront && list.back().get() == oldBack) {
+                // New records at the front: they and the old first block are cut anew.
+                Blocks head;
+                cutInto(list, 0, n - old + blocks_.front()->records.size(),
+                        [&](std::size_t i, std::size_t j) { head.push_back(make(list, i, j)); });
+                blocks_.erase(blocks_.begin());
+                blocks_.insert(blocks_.begin(), head.begin(), head.end());
+                placeBlocks();
+            } else if (n > old && list.front().get() == oldFront && list[old - 1].get() == oldBack) {
+                Blocks tail;
+                cutInto(list, old - blocks_.back()->records.size(), n,
+                        [&](std::size_t i, std::size_t j) { tail.push_back(make(list, i, j)); });
+                blocks_.pop_back();
+                blocks_.insert(blocks_.end(), tail.begin(), tail.end());
+                placeBlocks();
+            } else {
+                return refresh(list, verify, what, helpers);
+            }
+            for (const T* r : named) {
+                const auto it =
+                    std::find_if(list.begin(), list.end(), [r](const auto& p) { return p.get() == r; });
+                if (it == list.end()) continue;  // not of this list, or gone again
+                const std::size_t i = std::size_t(it - list.begin());
+                const std::size_t b =
+                    std::size_t(std::upper_bound(starts_.begin(), starts_.end(), i) - starts_.begin()) - 1;
+                const Block& block = *blocks_[b];
+                const std::size_t k = i - starts_[b];
+                if (block.records[k] == r && block.prints[k] == fingerprintOf(*r)) continue;
+                blocks_[b] = make(list, starts_[b], starts_[b] + block.records.size());
+            }
+            if (verify) verifyAll(list, what);
+            return blocks_;
+        }
+    }
+
+    // UI thread, between events: compares the blocks with the list from the cursor on, record by
+    // record, until `timeUp()` says the slice is over (More). Changed as soon as a record differs
+    // from its block or the list's shape from the blocks', so that the list is saved in full.
+    template <class TimeUp>
+    Sweep sweep(const List& list, SweepCursor& c, const TimeUp& timeUp) const {
+        if constexpr (Fingerprinted<T>) {
+            for (; c.block < blocks_.size(); ++c.block) {
+                if (timeUp()) return Sweep::More;
+                const Block& b = *blocks_[c.block];
+                if (c.at + b.records.size() > list.size()) return Sweep::Changed;
+                for (std::size_t k = 0; k < b.records.size(); ++k) {
+                    const T* r = list[c.at + k].get();
+                    if (b.records[k] != r || fingerprintOf(*r) != b.prints[k]) return Sweep::Changed;
+                }
+                c.at += b.records.size();
+            }
+            return c.at == list.size() ? Sweep::Clean : Sweep::Changed;
+        } else {
+            return Sweep::Clean;  // such a list is walked in full by every commit
+        }
     }
 
   private:
     static constexpr std::size_t kMaxBlock = 256;
     static constexpr std::size_t kParallelFrom = 5000;
+
+    // Cuts [from, to) of the list into blocks where the records say so (or at kMaxBlock).
+    template <class Each>
+    static void cutInto(const List& list, std::size_t from, std::size_t to, const Each& each) {
+        for (std::size_t i = from; i < to;) {
+            std::size_t j = i;
+            while (j < to) {
+                const T* r = list[j].get();
+                ++j;
+                if (j - i >= kMaxBlock || endsBlock(r)) break;
+            }
+            each(i, j);
+            i = j;
+        }
+    }
+
+    void placeBlocks() {
+        starts_.resize(blocks_.size());
+        std::size_t at = 0;
+        for (std::size_t b = 0; b < blocks_.size(); ++b) {
+            starts_[b] = at;
+            at += blocks_[b]->records.size();
+        }
+        size_ = at;
+    }
 
     // Runs work(from, to) over [0, n) in small batches taken by whoever is free: the helpers and the
     // calling thread, which therefore never waits for a helper that has not started; it waits only
@@ -151,8 +250,7 @@ class ListSaveCache {
         return (x >> 58) == 0;
     }
 
-    static bool same(const Block& b, const std::vector<std::shared_ptr<T>>& list, std::size_t i,
-                     std::size_t j) {
+    static bool same(const Block& b, const List& list, std::size_t i, std::size_t j) {
         if constexpr (!Fingerprinted<T>) {
             return false;  // a record that cannot tell is copied and written anew every time
         } else {
@@ -165,15 +263,25 @@ class ListSaveCache {
         }
     }
 
-    static void verifyCopies(const Block& b, const std::vector<std::shared_ptr<T>>& list, std::size_t i,
-                             const char* what) {
+    static void verifyCopies(const Block& b, const List& list, std::size_t i, const char* what) {
         for (std::size_t k = 0; k < b.records.size(); ++k)
             if (list[i + k]->toJson() != b.copies[k].toJson())
                 throw std::logic_error(std::string("a changed record went unnoticed in ") + what);
     }
 
-    static std::shared_ptr<Block> make(const std::vector<std::shared_ptr<T>>& list, std::size_t i,
-                                       std::size_t j) {
+    void verifyAll(const List& list, const char* what) const {
+        if (size_ != list.size())
+            throw std::logic_error(std::string("a list's change went unnamed in ") + what);
+        for (std::size_t b = 0; b < blocks_.size(); ++b) {
+            const Block& block = *blocks_[b];
+            for (std::size_t k = 0; k < block.records.size(); ++k)
+                if (block.records[k] != list[starts_[b] + k].get())
+                    throw std::logic_error(std::string("a list's change went unnamed in ") + what);
+            verifyCopies(block, list, starts_[b], what);
+        }
+    }
+
+    static std::shared_ptr<Block> make(const List& list, std::size_t i, std::size_t j) {
         auto b = std::make_shared<Block>();
         b->records.reserve(j - i);
         b->copies.reserve(j - i);
@@ -189,6 +297,8 @@ class ListSaveCache {
     }
 
     Blocks blocks_;
+    std::vector<std::size_t> starts_;  // each block's first position in the list
+    std::size_t size_ = 0;             // records in the blocks
 };
 
 }  // namespace zv

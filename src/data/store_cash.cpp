@@ -75,7 +75,7 @@ std::shared_ptr<CashMove> AppStore::_postCash(const DateTime& date, const QStrin
 
 void AppStore::addCash(const QString& kind, const QString& note, double amount) {
     _postCash(clock_.now(), kind, note, amount, std::nullopt);
-    _commit();
+    _commit(Changes{});  // the new move is first in its list
 }
 
 double AppStore::expensesFrom(const std::optional<DateTime>& start) const {

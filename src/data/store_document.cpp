@@ -27,7 +27,19 @@ class TypedList final : public DocumentList {
         return a;
     }
     PartWriter snapshot(const StoreData& d, bool verify, QThreadPool* helpers) override {
-        return [key = key_, blocks = cache_.refresh(d.*M, verify, key_, helpers)](QByteArray& out) {
+        return writer(cache_.refresh(d.*M, verify, key_, helpers));
+    }
+    PartWriter snapshotNamed(const StoreData& d, const Changes& changes, bool verify,
+                             QThreadPool* helpers) override {
+        return writer(cache_.refreshNamed(d.*M, changes.of<T>(), verify, key_, helpers));
+    }
+    Sweep sweep(const StoreData& d, SweepCursor& cursor, const std::function<bool()>& timeUp) const override {
+        return cache_.sweep(d.*M, cursor, timeUp);
+    }
+
+  private:
+    PartWriter writer(typename ListSaveCache<T>::Blocks blocks) const {
+        return [key = key_, blocks = std::move(blocks)](QByteArray& out) {
             out += '"';
             out += key;
             out += "\":[";
@@ -42,7 +54,6 @@ class TypedList final : public DocumentList {
         };
     }
 
-  private:
     static std::shared_ptr<T> make(JsonIn e, const PinHasher& pins) {
         if constexpr (requires { T::fromJson(e, pins); })
             return T::fromJson(e, pins);

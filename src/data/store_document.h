@@ -15,8 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "data/changes.h"
 #include "data/json_read.h"
 #include "data/pin_hash.h"
+#include "data/save_cache.h"
 #include "data/store_data.h"
 
 namespace zv {
@@ -40,6 +42,12 @@ class DocumentList {
     // UI thread: brings this list's save cache in line with the data and returns the writer of its
     // part, which works only on copies. `helpers` may share the work while the UI thread waits.
     virtual PartWriter snapshot(const StoreData& d, bool verify, QThreadPool* helpers) = 0;
+    // The same for a commit that named its changes (see ListSaveCache::refreshNamed).
+    virtual PartWriter snapshotNamed(const StoreData& d, const Changes& changes, bool verify,
+                                     QThreadPool* helpers) = 0;
+    // UI thread: compares the save cache with the data from the cursor on until `timeUp()`.
+    virtual Sweep sweep(const StoreData& d, SweepCursor& cursor,
+                        const std::function<bool()>& timeUp) const = 0;
 };
 
 // The sixteen lists in document order, each with an empty save cache.

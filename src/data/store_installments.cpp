@@ -93,7 +93,9 @@ void AppStore::payInstallments(InstallmentPlan& plan, double amount, std::option
     if (!completed.isEmpty())
         note += QStringLiteral(" (قسط ") + completed.join(QStringLiteral("، ")) + QStringLiteral(")");
     note += QStringLiteral(" — ") + customer->name;
-    settle(*customer, applied, when, note);
+    Changes changes;
+    changes.add(plan);
+    _settle(*customer, applied, when, note, changes);
 }
 
 void AppStore::collectLateFee(InstallmentPlan& plan, double amount) {

@@ -1,6 +1,8 @@
 #include <QHash>
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "data/app_store.h"
 #include "data/money.h"
@@ -32,21 +34,35 @@ void sortOldestFirst(Account& a) {
                      [](const CashMove* x, const CashMove* y) { return x->date < y->date; });
 }
 
+bool sameBits(double x, double y) {
+    return std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(y);
+}
+
+bool sameAllocations(const std::vector<std::pair<QString, double>>& x,
+                     const std::vector<std::pair<QString, double>>& y) {
+    return std::equal(x.begin(), x.end(), y.begin(), y.end(), [](const auto& a, const auto& b) {
+        return a.first == b.first && sameBits(a.second, b.second);
+    });
+}
+
 // First in, first out: the opening debt and the open invoices, oldest first, are paid by an
-// opening advance and the settlements, oldest first.
-void allocate(const Party& party, Account& a) {
+// opening advance and the settlements, oldest first. Only values that come out different are
+// written (and named in `changes`), so that an unchanged record stays unchanged for the save.
+void allocate(const Party& party, Account& a, Changes* changes) {
     sortOldestFirst(a);
     struct Debt {
-        Invoice* invoice;  // none for the opening balance
+        std::size_t invoice;  // kNoInvoice for the opening balance
         double size;
     };
+    constexpr std::size_t kNoInvoice = std::size_t(-1);
+    std::vector<double> settled(a.invoices.size(), 0.0);
     std::vector<Debt> debts;
     debts.reserve(a.invoices.size() + 1);
-    if (party.opening > kAllocEps) debts.push_back({nullptr, party.opening});
-    for (Invoice* inv : a.invoices) {
-        inv->settled = 0;
+    if (party.opening > kAllocEps) debts.push_back({kNoInvoice, party.opening});
+    for (std::size_t i = 0; i < a.invoices.size(); ++i) {
+        const Invoice* inv = a.invoices[i];
         const double open = inv->total() - inv->paid;
-        if (open > kAllocEps) debts.push_back({inv, open});
+        if (open > kAllocEps) debts.push_back({i, open});
     }
 
     struct Credit {
@@ -60,17 +76,20 @@ void allocate(const Party& party, Account& a) {
 
     std::size_t d = 0;
     double open = debts.empty() ? 0 : debts[0].size;
+    std::vector<std::pair<QString, double>> allocations;
     for (const Credit& c : credits) {
-        if (c.move) c.move->allocations.clear();
+        allocations.clear();
         double rest = c.size;
         while (rest > kAllocEps && d < debts.size()) {
             const double take = std::min(rest, open);
-            Invoice* inv = debts[d].invoice;
-            if (inv) inv->settled += take;
-            if (c.move)
-                c.move->allocations.emplace_back(inv ? inv->typeLabel() + u' ' + QString::number(inv->number)
-                                                     : QStringLiteral("الرصيد الافتتاحي"),
-                                                 take);
+            const std::size_t i = debts[d].invoice;
+            if (i != kNoInvoice) settled[i] += take;
+            if (c.move) {
+                const Invoice* inv = i != kNoInvoice ? a.invoices[i] : nullptr;
+                allocations.emplace_back(inv ? inv->typeLabel() + u' ' + QString::number(inv->number)
+                                             : QStringLiteral("الرصيد الافتتاحي"),
+                                         take);
+            }
             rest -= take;
             open -= take;
             if (open <= kAllocEps) {
@@ -78,8 +97,16 @@ void allocate(const Party& party, Account& a) {
                 open = d < debts.size() ? debts[d].size : 0;
             }
         }
-        if (rest > kAllocEps && c.move)
-            c.move->allocations.emplace_back(QStringLiteral("رصيد مقدم (سلفة)"), rest);
+        if (rest > kAllocEps && c.move) allocations.emplace_back(QStringLiteral("رصيد مقدم (سلفة)"), rest);
+        if (c.move && !sameAllocations(c.move->allocations, allocations)) {
+            c.move->allocations = allocations;
+            if (changes) changes->add(*c.move);
+        }
+    }
+    for (std::size_t i = 0; i < a.invoices.size(); ++i) {
+        if (sameBits(a.invoices[i]->settled, settled[i])) continue;
+        a.invoices[i]->settled = settled[i];
+        if (changes) changes->add(*a.invoices[i]);
     }
 }
 
@@ -105,9 +132,9 @@ Account accountOf(const AppStore& s, const Party& p) {
 }
 }  // namespace
 
-void AppStore::_allocate(const Party& party) {
+void AppStore::_allocate(const Party& party, Changes* changes) {
     Account a = accountOf(*this, party);
-    allocate(party, a);
+    allocate(party, a, changes);
 }
 
 void AppStore::_allocateAll() {
@@ -130,8 +157,8 @@ void AppStore::_allocateAll() {
         else if (m->kind == u"payment")
             bySupplier[*m->partyId].settlements.push_back(m);
     }
-    for (const auto& c : customers) allocate(*c, byCustomer[c->id]);
-    for (const auto& s : suppliers) allocate(*s, bySupplier[s->id]);
+    for (const auto& c : customers) allocate(*c, byCustomer[c->id], nullptr);
+    for (const auto& s : suppliers) allocate(*s, bySupplier[s->id], nullptr);
 }
 
 std::shared_ptr<Party> AppStore::partyById(const std::optional<QString>& id) const {
@@ -159,6 +186,12 @@ void AppStore::setOpening(Party& party, double opening) {
 
 std::shared_ptr<CashMove> AppStore::settle(Party& party, double amount, std::optional<DateTime> date,
                                            std::optional<QString> note) {
+    Changes changes;
+    return _settle(party, amount, date, std::move(note), changes);
+}
+
+std::shared_ptr<CashMove> AppStore::_settle(Party& party, double amount, std::optional<DateTime> date,
+                                            std::optional<QString> note, Changes& changes) {
     party.balance -= amount;
     auto m = std::make_shared<CashMove>();
     m->id = newId();
@@ -174,8 +207,9 @@ std::shared_ptr<CashMove> AppStore::settle(Party& party, double amount, std::opt
     }
     m->partyId = party.id;
     cash.insert(cash.begin(), m);
-    _allocate(party);
-    _commit();
+    changes.add(party);
+    _allocate(party, &changes);
+    _commit(changes);
     return m;
 }
 

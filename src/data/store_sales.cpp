@@ -39,13 +39,16 @@ std::vector<AppStore::LineDevices> AppStore::_lineDevices(const std::vector<Line
 }
 
 std::shared_ptr<Invoice> AppStore::saveSale(std::vector<Line>& lines, double paid, const SaleOptions& opt) {
-    auto inv = _recordSale(lines, paid, opt);
-    _commit();
+    Changes changes;
+    auto inv = _recordSale(lines, paid, opt, &changes);
+    _commit(changes);
     return inv;
 }
 
-std::shared_ptr<Invoice> AppStore::_recordSale(std::vector<Line>& lines, double paid,
-                                               const SaleOptions& opt) {
+std::shared_ptr<Invoice> AppStore::_recordSale(std::vector<Line>& lines, double paid, const SaleOptions& opt,
+                                               Changes* changes) {
+    Changes ignored;
+    Changes& changed = changes ? *changes : ignored;
     const QString storeId = opt.storeId ? *opt.storeId : currentStore();
 
     // ---- Checks: nothing has changed until they all pass.
@@ -79,13 +82,17 @@ std::shared_ptr<Invoice> AppStore::_recordSale(std::vector<Line>& lines, double 
     inv->storeId = storeId;
 
     for (const auto& l : inv->lines)
-        if (const auto p = productById(l.productId)) p->addQty(storeId, -l.qty);
+        if (const auto p = productById(l.productId)) {
+            p->addQty(storeId, -l.qty);
+            changed.add(p);
+        }
 
     const QString saleRef = QStringLiteral("بيع ") + QString::number(inv->number);
     for (std::size_t i = 0; i < inv->lines.size(); ++i) {
         const auto& l = inv->lines[i];
         for (const auto& d : named[i]) {
             if (!d) continue;
+            changed.add(d);
             d->status = DeviceStatus::sold;
             d->saleInvoiceId = inv->id;
             d->customerId = customer ? std::optional<QString>(customer->id) : std::nullopt;
@@ -97,9 +104,11 @@ std::shared_ptr<Invoice> AppStore::_recordSale(std::vector<Line>& lines, double 
     }
 
     if (customer) customer->balance += inv->total() - inv->paid;
+    changed.add(customer);
 
     const double tradeValue = opt.tradeIn ? opt.tradeIn->price : 0;
     if (opt.tradeIn) opt.tradeIn->tradeInInvoiceId = inv->id;
+    changed.add(opt.tradeIn);
 
     const double cashAmount = paid - tradeValue;
     if (cashAmount > 0) {
@@ -117,7 +126,7 @@ std::shared_ptr<Invoice> AppStore::_recordSale(std::vector<Line>& lines, double 
     }
 
     invoices.insert(invoices.begin(), inv);
-    if (customer) _allocate(*customer);
+    if (customer) _allocate(*customer, changes);
     return inv;
 }
 

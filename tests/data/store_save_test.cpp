@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <functional>
 
@@ -269,4 +271,134 @@ TEST(StoreDocument, TextAndTreeReadersAgree) {
             EXPECT_EQ(fromText, fromTree);
         }
     }
+}
+
+namespace {
+
+// A shop with enough records for several save blocks per list, saved once; saves are not checked
+// (a change left unnamed is what the sweep is for).
+class NamedCommit : public StoreSave {
+  protected:
+    void SetUp() override {
+        StoreOptions options = testOptions();
+        options.verifySaves = false;
+        store = std::make_unique<AppStore>(prefs, clock, options);
+        setUpRecords();
+        for (int i = 0; i < 600; ++i) {
+            auto m = std::make_shared<CashMove>();
+            m->id = QString::number(i);
+            m->date = clock.now();
+            m->kind = "sale";
+            m->amount = i;
+            store->cash.push_back(m);
+        }
+        store->commit();
+        ASSERT_TRUE(settle());
+    }
+    qint64 sweepSaves() const { return store->saver().stats().sweepSaves; }
+};
+
+}  // namespace
+
+// Whatever a named commit leaves out, the written document ends equal to the data once the sweep
+// has run; what it names (or what the lists' ends show) is written by the commit itself.
+TEST_F(NamedCommit, TheDocumentAlwaysEndsEqualToTheData) {
+    // Each change is made twice, named and not, so none sets a value it already has.
+    using Change = std::function<void(AppStore&, Changes&)>;
+    struct Case {
+        const char* what;
+        Change change;
+        bool endsShowIt;  // the lists' ends alone show the change
+    };
+    const Case cases[] = {
+        {"old move's amount", [](AppStore& s, Changes& c) { s.cash[400]->amount -= 7, c.add(s.cash[400]); },
+         false},
+        {"invoice line",
+         [](AppStore& s, Changes& c) { s.invoices[0]->lines[0].qty += 5, c.add(s.invoices[0]); }, false},
+        {"product stock in a cashier's store",
+         [](AppStore& s, Changes& c) { s.products[0]->cashierStock["c-2"] += 4, c.add(s.products[0]); },
+         false},
+        {"customer's text edited in place",
+         [](AppStore& s, Changes& c) { s.customers[0]->name[0] = u'ح', c.add(*s.customers[0]); }, false},
+        {"new move first",
+         [](AppStore& s, Changes&) {
+             auto m = std::make_shared<CashMove>(*s.cash[5]);
+             m->id = "new";
+             s.cash.insert(s.cash.begin(), m);
+         },
+         true},
+        {"new cashier last",
+         [](AppStore& s, Changes&) { s.cashiers.push_back(std::make_shared<Cashier>(*s.cashiers[0])); },
+         true},
+        {"first record changed and a new one put before it",
+         [](AppStore& s, Changes& c) {
+             s.cash[0]->note = "أول";
+             c.add(s.cash[0]);
+             s.cash.insert(s.cash.begin(), std::make_shared<CashMove>(*s.cash[3]));
+         },
+         true},  // the old first block is cut anew with the new record
+        {"middle record removed", [](AppStore& s, Changes&) { s.cash.erase(s.cash.begin() + 300); }, true},
+        {"middle record replaced",
+         [](AppStore& s, Changes& c) {
+             s.cash[250] = std::make_shared<CashMove>(*s.cash[251]);
+             c.add(s.cash[250]);
+         },
+         false},
+        {"two records swapped",
+         [](AppStore& s, Changes& c) {
+             std::swap(s.cash[100], s.cash[500]);
+             c.add(s.cash[100]).add(s.cash[500]);
+         },
+         false},
+        {"settings", [](AppStore& s, Changes&) { s.settings.storeName = "جديد"; }, true},
+        {"a record of another list named",
+         [](AppStore& s, Changes& c) { s.invoices[0]->paid += 3, c.add(s.invoices[0]).add(s.cash[2]); },
+         false},
+    };
+    for (const auto& [what, change, endsShowIt] : cases) {
+        for (const bool named : {true, false}) {
+            SCOPED_TRACE(std::string(what) + (named ? ", named" : ", not named"));
+            Changes given, unused;
+            change(*store, named ? given : unused);
+            const qint64 sweepsBefore = sweepSaves();
+            store->commit(given);
+            ASSERT_TRUE(settle());
+            if (named || endsShowIt) {
+                EXPECT_EQ(saved(), store->_toJson());
+            }
+            store->_sweepNow();
+            ASSERT_TRUE(settle());
+            EXPECT_EQ(saved(), store->_toJson());
+            EXPECT_EQ(reopen()->_toJson(), store->_toJson());
+            // The sweep saves only what the commit could not see.
+            EXPECT_EQ(sweepSaves() - sweepsBefore, named || endsShowIt ? 0 : 1);
+        }
+    }
+}
+
+TEST_F(NamedCommit, TheSweepRunsByItselfBetweenEvents) {
+    store->cash[123]->note = "منسي";
+    store->commit(Changes{});
+    QElapsedTimer t;
+    t.start();
+    while (store->saver().sweeping() && t.elapsed() < 10000) QCoreApplication::processEvents();
+    ASSERT_FALSE(store->saver().sweeping());
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(saved()["cash"][123]["note"], "منسي");
+}
+
+TEST_F(NamedCommit, AChangeLeftUnnamedIsWrittenWhenTheStoreGoes) {
+    store->customers[0]->phone = "0123";
+    store->commit(Changes{});
+    store.reset();
+    EXPECT_EQ(saved()["customers"][0]["phone"], "0123");
+}
+
+// With saves checked, as in the store's tests, a named commit that leaves a change out fails, so
+// the store's own operations are held to naming everything they change.
+TEST_F(StoreSave, CheckedSavesRefuseAChangeLeftUnnamed) {
+    setUpRecords();
+    store->invoices[0]->paid = 9;
+    EXPECT_THROW(store->commit(Changes{}), std::logic_error);
+    EXPECT_NO_THROW(store->commit(Changes{}.add(store->invoices[0])));
 }
