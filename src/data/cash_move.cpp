@@ -19,9 +19,9 @@ std::shared_ptr<CashMove> CashMove::fromJson(JsonIn o) {
     m->id = textReq(o, "id");
     m->date = dateReq(o, "date");
     m->amount = numD(o, "amount");
-    m->kind = textReq(o, "kind");
+    m->kind = sharedReq(o, "kind");
     m->note = textOr(o, "note");
-    m->partyId = textOpt(o, "partyId");
+    m->partyId = sharedOpt(o, "partyId");
     return m;
 }
 

@@ -25,7 +25,7 @@ void Company::fingerprint(Fingerprint& f) const {
 std::shared_ptr<Section> Section::fromJson(JsonIn o) {
     auto s = std::make_shared<Section>();
     s->id = textReq(o, "id");
-    s->companyId = textReq(o, "companyId");
+    s->companyId = sharedReq(o, "companyId");
     s->name = textReq(o, "name");
     return s;
 }
@@ -45,7 +45,7 @@ void Section::fingerprint(Fingerprint& f) const {
 std::shared_ptr<ProductCategory> ProductCategory::fromJson(JsonIn o) {
     auto c = std::make_shared<ProductCategory>();
     c->id = textReq(o, "id");
-    c->sectionId = textOr(o, "sectionId");
+    c->sectionId = sharedOr(o, "sectionId");
     c->name = textReq(o, "name");
     c->color = intReq(o, "color");
     return c;

@@ -23,7 +23,7 @@ QString DeviceEvent::label() const {
 DeviceEvent DeviceEvent::fromJson(JsonIn j) {
     DeviceEvent e;
     e.date = dateReq(j, "date");
-    e.kind = textOr(j, "kind", QStringLiteral("note"));
+    e.kind = sharedOr(j, "kind", QStringLiteral("note"));
     e.note = textOr(j, "note");
     e.ref = textOpt(j, "ref");
     return e;
@@ -42,13 +42,13 @@ std::shared_ptr<Device> Device::fromJson(JsonIn j) {
     auto d = std::make_shared<Device>();
     d->id = textReq(j, "id");
     d->imei = textReq(j, "imei");
-    d->productId = textReq(j, "productId");
-    d->status = textOr(j, "status", DeviceStatus::available);
-    d->storeId = textOr(j, "storeId", QStringLiteral("main"));
+    d->productId = sharedReq(j, "productId");
+    d->status = sharedOr(j, "status", DeviceStatus::available);
+    d->storeId = sharedOr(j, "storeId", QStringLiteral("main"));
     d->cost = numD(j, "cost");
     d->buyInvoiceId = textOpt(j, "buyInvoiceId");
     d->saleInvoiceId = textOpt(j, "saleInvoiceId");
-    d->customerId = textOpt(j, "customerId");
+    d->customerId = sharedOpt(j, "customerId");
     d->used = flagOr(j, "used", false);
     d->usedBuyId = textOpt(j, "usedBuyId");
     for (JsonIn e : maps(j, "history")) d->history.push_back(DeviceEvent::fromJson(e));

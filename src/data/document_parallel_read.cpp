@@ -238,6 +238,7 @@ class ParallelReading {
 
     void work() {
         QuickParser parser;
+        SharedTexts texts;
         for (std::size_t i = next_++; i < shares_.size() && !unsure_; i = next_++) {
             const Share& s = shares_[i];
             try {

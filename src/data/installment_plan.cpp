@@ -141,7 +141,7 @@ std::shared_ptr<InstallmentPlan> InstallmentPlan::fromJson(JsonIn j) {
     p->id = textReq(j, "id");
     p->number = intOr(j, "number", 0);
     p->createdAt = dateReq(j, "createdAt");
-    p->customerId = textReq(j, "customerId");
+    p->customerId = sharedReq(j, "customerId");
     p->invoiceId = textReq(j, "invoiceId");
     p->customerIdNo = textOr(j, "customerIdNo");
     p->goodsTotal = numD(j, "goodsTotal");

@@ -29,18 +29,18 @@ std::shared_ptr<Invoice> Invoice::fromJson(JsonIn o) {
     auto inv = std::make_shared<Invoice>();
     inv->id = textReq(o, "id");
     inv->number = intReq(o, "number");
-    inv->type = textReq(o, "type");
-    inv->partyId = textOpt(o, "partyId");
-    inv->partyName = textOr(o, "partyName");
+    inv->type = sharedReq(o, "type");
+    inv->partyId = sharedOpt(o, "partyId");
+    inv->partyName = sharedOr(o, "partyName");
     const auto lines = maps(o, "lines");
     inv->lines.reserve(lines.size());
     for (JsonIn l : lines) inv->lines.push_back(Line::fromJson(l));
     inv->discount = numD(o, "discount");
     inv->paid = numD(o, "paid");
     inv->date = dateReq(o, "date");
-    inv->cashier = textOr(o, "cashier");
-    inv->source = textOr(o, "source", QStringLiteral("pos"));
-    inv->storeId = textOr(o, "storeId", QStringLiteral("main"));
+    inv->cashier = sharedOr(o, "cashier");
+    inv->source = sharedOr(o, "source", QStringLiteral("pos"));
+    inv->storeId = sharedOr(o, "storeId", QStringLiteral("main"));
     inv->returnOf = textOpt(o, "returnOf");
     return inv;
 }

@@ -66,6 +66,54 @@ Json parseJson(std::string_view utf8) {
     return root;
 }
 
+// ---- SharedTexts
+
+namespace {
+thread_local SharedTexts* sharing = nullptr;
+}
+
+SharedTexts::SharedTexts() : table_(256), outer_(sharing) {
+    sharing = this;
+}
+
+SharedTexts::~SharedTexts() {
+    sharing = outer_;
+}
+
+QString SharedTexts::text(std::string_view s) {
+    if (!sharing || s.empty()) return qs(s);
+    return sharing->find(s);
+}
+
+QString SharedTexts::find(std::string_view s) {
+    // Bounded, so that texts that do not repeat after all cost little: past it, new texts are not kept.
+    constexpr std::size_t kMostKept = std::size_t(1) << 16;
+    const std::size_t hash = std::hash<std::string_view>{}(s), mask = table_.size() - 1;
+    std::size_t i = hash & mask;
+    for (; !table_[i].utf8.empty(); i = (i + 1) & mask)
+        if (table_[i].hash == hash && table_[i].utf8 == s) return table_[i].text;
+    if (used_ >= kMostKept) return qs(s);
+    Entry& e = table_[i];
+    e.hash = hash;
+    e.utf8 = s;
+    e.text = qs(s);
+    QString out = e.text;
+    if (++used_ * 2 > table_.size()) grow();
+    return out;
+}
+
+void SharedTexts::grow() {
+    std::vector<Entry> old(table_.size() * 2);
+    old.swap(table_);
+    const std::size_t mask = table_.size() - 1;
+    for (Entry& e : old) {
+        if (e.utf8.empty()) continue;
+        std::size_t i = e.hash & mask;
+        while (!table_[i].utf8.empty()) i = (i + 1) & mask;
+        table_[i] = std::move(e);
+    }
+}
+
 // ---- JsonIn
 
 JsonIn::Kind JsonIn::kind() const {
@@ -234,25 +282,50 @@ double numD(JsonIn o, const char* key) {
     return numD(*v);
 }
 
-QString textReq(JsonIn o, const char* key) {
-    const auto v = find(o, key);
-    if (!v) fail(key, "missing");
-    if (!v->isText()) fail(key, "text was expected");
-    return qs(v->text());
-}
-
-QString textOr(JsonIn o, const char* key, const QString& def) {
-    const auto v = find(o, key);
-    if (!v) return def;
-    if (!v->isText()) fail(key, "text was expected");
-    return qs(v->text());
-}
-
-std::optional<QString> textOpt(JsonIn o, const char* key) {
+namespace {
+// The text of the key; missing or null gives none, anything but text fails.
+std::optional<std::string_view> textAt(JsonIn o, const char* key) {
     const auto v = find(o, key);
     if (!v) return std::nullopt;
     if (!v->isText()) fail(key, "text was expected");
-    return qs(v->text());
+    return v->text();
+}
+
+std::string_view textOrFail(JsonIn o, const char* key) {
+    const auto t = textAt(o, key);
+    if (!t) fail(key, "missing");
+    return *t;
+}
+}  // namespace
+
+QString textReq(JsonIn o, const char* key) {
+    return qs(textOrFail(o, key));
+}
+
+QString textOr(JsonIn o, const char* key, const QString& def) {
+    const auto t = textAt(o, key);
+    return t ? qs(*t) : def;
+}
+
+std::optional<QString> textOpt(JsonIn o, const char* key) {
+    const auto t = textAt(o, key);
+    if (!t) return std::nullopt;
+    return qs(*t);
+}
+
+QString sharedReq(JsonIn o, const char* key) {
+    return SharedTexts::text(textOrFail(o, key));
+}
+
+QString sharedOr(JsonIn o, const char* key, const QString& def) {
+    const auto t = textAt(o, key);
+    return t ? SharedTexts::text(*t) : def;
+}
+
+std::optional<QString> sharedOpt(JsonIn o, const char* key) {
+    const auto t = textAt(o, key);
+    if (!t) return std::nullopt;
+    return SharedTexts::text(*t);
 }
 
 bool flagOr(JsonIn o, const char* key, bool def) {

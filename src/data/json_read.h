@@ -38,6 +38,34 @@ Json parseJson(std::string_view utf8);
 inline QString qs(std::string_view s) {
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
+// While one lives on a thread, the texts read there by sharedReq, sharedOr and sharedOpt share one
+// buffer wherever they are equal: a shop's records repeat the same product ids and names, parties and
+// kinds many thousands of times, and one buffer for each keeps a large shop's memory near the size of
+// its document. A text changed later detaches into a buffer of its own, as any shared QString does.
+class SharedTexts {
+  public:
+    SharedTexts();
+    ~SharedTexts();
+    SharedTexts(const SharedTexts&) = delete;
+    SharedTexts& operator=(const SharedTexts&) = delete;
+
+    // qs(s), shared with an equal text read before on this thread while one lives here.
+    static QString text(std::string_view s);
+
+  private:
+    struct Entry {
+        std::size_t hash = 0;
+        std::string utf8;  // empty: a free entry
+        QString text;
+    };
+    QString find(std::string_view s);
+    void grow();
+
+    std::vector<Entry> table_;  // open addressing, a power of two long
+    std::size_t used_ = 0;
+    SharedTexts* outer_;
+};
+
 inline std::string ss(const QString& s) {
     return s.toStdString();
 }
@@ -107,6 +135,10 @@ double numD(JsonIn value);  // the same for a value on its own
 QString textReq(JsonIn o, const char* key);
 QString textOr(JsonIn o, const char* key, const QString& def = {});
 std::optional<QString> textOpt(JsonIn o, const char* key);
+// The same for texts that many records repeat (see SharedTexts).
+QString sharedReq(JsonIn o, const char* key);
+QString sharedOr(JsonIn o, const char* key, const QString& def = {});
+std::optional<QString> sharedOpt(JsonIn o, const char* key);
 
 bool flagOr(JsonIn o, const char* key, bool def);
 

@@ -4,8 +4,8 @@ namespace zv {
 
 Line Line::fromJson(JsonIn j) {
     Line l;
-    l.productId = textReq(j, "productId");
-    l.name = textReq(j, "name");
+    l.productId = sharedReq(j, "productId");
+    l.name = sharedReq(j, "name");
     l.qty = numD(j, "qty");
     l.price = numD(j, "price");
     l.cost = numD(j, "cost");

@@ -27,15 +27,15 @@ std::shared_ptr<Product> Product::fromJson(JsonIn o) {
     p->name = textReq(o, "name");
     p->description = textOr(o, "description");
     p->barcode = textOr(o, "barcode");
-    p->categoryId = textOr(o, "categoryId");
-    p->unit = textOr(o, "unit", QStringLiteral("كرتونة"));
+    p->categoryId = sharedOr(o, "categoryId");
+    p->unit = sharedOr(o, "unit", QStringLiteral("كرتونة"));
     p->cost = numD(o, "cost");
     p->price = numD(o, "price");
     p->wholesalePrice = numD(o, "wholesalePrice");
     p->price3 = numD(o, "price3");
     p->stock = numD(o, "stock");
     if (const auto m = objectOpt(o, "cashierStock")) {
-        for (const auto& [store, qty] : m->members()) p->cashierStock[qs(store)] = numD(qty);
+        for (const auto& [store, qty] : m->members()) p->cashierStock[SharedTexts::text(store)] = numD(qty);
     }
     p->minStock = numD(o, "minStock");
     p->online = flagOr(o, "online", true);

@@ -39,12 +39,12 @@ QString RepairStatus::customerText(const QString& status) {
 
 RepairPart RepairPart::fromJson(JsonIn j) {
     RepairPart p;
-    p.productId = textReq(j, "productId");
-    p.name = textOr(j, "name");
+    p.productId = sharedReq(j, "productId");
+    p.name = sharedOr(j, "name");
     p.qty = absent(j, "qty") ? 1.0 : numD(j, "qty");
     p.price = numD(j, "price");
     p.cost = numD(j, "cost");
-    p.storeId = textOr(j, "storeId", QStringLiteral("main"));
+    p.storeId = sharedOr(j, "storeId", QStringLiteral("main"));
     return p;
 }
 
@@ -57,8 +57,8 @@ Json RepairPart::toJson() const {
 RepairEvent RepairEvent::fromJson(JsonIn j) {
     RepairEvent e;
     e.date = dateReq(j, "date");
-    e.text = textOr(j, "text");
-    e.by = textOr(j, "by");
+    e.text = sharedOr(j, "text");
+    e.by = sharedOr(j, "by");
     return e;
 }
 
@@ -99,8 +99,8 @@ std::shared_ptr<RepairTicket> RepairTicket::fromJson(JsonIn j) {
     t->createdAt = dateReq(j, "createdAt");
     t->customerName = textOr(j, "customerName");
     t->phone = textOr(j, "phone");
-    t->customerId = textOpt(j, "customerId");
-    t->deviceName = textOr(j, "deviceName");
+    t->customerId = sharedOpt(j, "customerId");
+    t->deviceName = sharedOr(j, "deviceName");
     t->imei = textOr(j, "imei");
     t->issue = textOr(j, "issue");
     t->accessories = textOr(j, "accessories");
@@ -108,8 +108,8 @@ std::shared_ptr<RepairTicket> RepairTicket::fromJson(JsonIn j) {
     t->estimate = numD(j, "estimate");
     t->deposit = numD(j, "deposit");
     t->labor = numD(j, "labor");
-    t->technician = textOr(j, "technician");
-    t->status = textOr(j, "status", RepairStatus::received);
+    t->technician = sharedOr(j, "technician");
+    t->status = sharedOr(j, "status", RepairStatus::received);
     t->warrantyDays = int(intOr(j, "warrantyDays", 30));
     t->deliveredAt = dateOpt(j, "deliveredAt");
     for (JsonIn e : maps(j, "parts")) t->parts.push_back(RepairPart::fromJson(e));

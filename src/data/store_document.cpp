@@ -351,6 +351,7 @@ std::vector<std::unique_ptr<DocumentList>> makeDocumentLists() {
 
 StoreData readDocument(const Json& doc, const PinHasher& pins) {
     if (!doc.is_object()) throw ReadError("the document is not an object");
+    SharedTexts texts;
     DocumentReader reader(pins);
     for (const auto& l : reader.lists())
         for (JsonIn e : maps(doc, l->key())) reader.record(l.get(), e);
@@ -361,6 +362,7 @@ StoreData readDocument(const Json& doc, const PinHasher& pins) {
 }
 
 StoreData readDocumentText(const QByteArray& utf8, const PinHasher& pins) {
+    SharedTexts texts;
     DocumentReader reader(pins);
     StreamReader events(reader);
     Json::sax_parse(utf8.cbegin(), utf8.cend(), &events);

@@ -15,19 +15,20 @@ std::shared_ptr<UsedBuy> UsedBuy::fromJson(JsonIn o) {
     b->number = intOr(o, "number", 0);
     b->date = dateReq(o, "date");
     b->imei = textReq(o, "imei");
-    b->productId = textReq(o, "productId");
+    b->productId = sharedReq(o, "productId");
     b->sellerName = textOr(o, "sellerName");
     b->sellerPhone = textOr(o, "sellerPhone");
     b->sellerIdNo = textOr(o, "sellerIdNo");
     if (const auto checks = objectOpt(o, "checks")) {
         // Only the JSON value true counts as passed.
         for (const auto& [item, value] : checks->members())
-            b->checks.emplace_back(qs(item), value.kind() == JsonIn::Kind::Flag && value.flag());
+            b->checks.emplace_back(SharedTexts::text(item),
+                                   value.kind() == JsonIn::Kind::Flag && value.flag());
     }
     b->battery = intOpt(o, "battery");
     b->notes = textOr(o, "notes");
     b->price = numD(o, "price");
-    b->cashier = textOr(o, "cashier");
+    b->cashier = sharedOr(o, "cashier");
     b->tradeInInvoiceId = textOpt(o, "tradeInInvoiceId");
     return b;
 }

@@ -169,16 +169,16 @@ double WalletTx::feeProfit() const {
 std::shared_ptr<WalletTx> WalletTx::fromJson(JsonIn j) {
     auto t = std::make_shared<WalletTx>();
     t->id = textReq(j, "id");
-    t->walletId = textReq(j, "walletId");
+    t->walletId = sharedReq(j, "walletId");
     t->date = dateReq(j, "date");
-    t->kind = textReq(j, "kind");
+    t->kind = sharedReq(j, "kind");
     t->amount = numD(j, "amount");
     t->fee = numD(j, "fee");
     t->providerFee = numD(j, "providerFee");
     t->phone = textOr(j, "phone");
     t->note = textOr(j, "note");
-    t->by = textOr(j, "by");
-    t->partyId = textOpt(j, "partyId");
+    t->by = sharedOr(j, "by");
+    t->partyId = sharedOpt(j, "partyId");
     t->invoiceId = textOpt(j, "invoiceId");
     return t;
 }
