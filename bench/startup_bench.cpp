@@ -1,7 +1,8 @@
-// Start-up to the first frame with a big shop: 20,000 products and 100,000 sale invoices (or the
-// number given). The application library is started as the desktop program starts it, in a window,
-// on a profile that holds the shop; the time runs from the start of the application until the window
-// has painted for the first time, with the load of the document on its own beside it.
+// Start-up to the first frame with a big shop: 20,000 products and 1,000, 10,000, 100,000 and 300,000
+// sale invoices, each in a process of its own (or only the number given). The application library is
+// started as the desktop program starts it, in a window, on a profile that holds the shop; the time
+// runs from the start of the application until the window has painted for the first time, with the
+// load of the document on its own beside it.
 //
 //   startup_bench [INVOICES]
 
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QLibrary>
 #include <QMainWindow>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
@@ -51,10 +53,22 @@ class FirstPaint : public QObject {
 
 }  // namespace
 
+// Every size, one process each, so that no size starts on the memory of another.
+int everySize() {
+    for (int n : {1000, 10000, 100000, 300000}) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QString::number(n)});
+        if (!child.waitForFinished(-1) || child.exitCode() != 0) return 1;
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
-    const int invoices = argc > 1 ? std::atoi(argv[1]) : 100000;
+    if (argc < 2) return everySize();
+    const int invoices = std::atoi(argv[1]);
 
     QTemporaryDir profile;
     {
