@@ -56,6 +56,16 @@ struct Figures {
     }
 };
 
+// A cash move put at the end of the box (a box built newest first takes its older moves last).
+inline void addCash(AppStore& s, const DateTime& date, const QString& kind, double amount) {
+    auto m = std::make_shared<CashMove>();
+    m->id = QStringLiteral("c-%1").arg(s.cash.size());
+    m->date = date;
+    m->kind = kind;
+    m->amount = amount;
+    s.cash.push_back(m);
+}
+
 // A new shop, set up and signed in as its manager (PIN 1234), as every screen benchmark starts.
 inline void openShop(AppStore& s) {
     QCoro::waitFor(s.load());

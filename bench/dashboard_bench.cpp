@@ -87,14 +87,7 @@ int main(int argc, char** argv) {
     bench::fillShop(store, kProducts, kInvoices);
     // A cash move of every invoice, newest first as the box keeps them.
     store.cash.reserve(kInvoices);
-    for (const auto& inv : store.invoices) {
-        auto move = std::make_shared<CashMove>();
-        move->id = QStringLiteral("cm-%1").arg(inv->number);
-        move->date = inv->date;
-        move->amount = 100;
-        move->kind = QStringLiteral("sale");
-        store.cash.push_back(move);
-    }
+    for (const auto& inv : store.invoices) bench::addCash(store, inv->date, QStringLiteral("sale"), 100);
     store.commit();
     QCoro::waitFor(awaited(store.lastSave()));
     std::printf("shop: %zu products, %zu invoices, %zu cash moves\n", store.products.size(),

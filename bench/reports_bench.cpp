@@ -22,6 +22,7 @@
 #include "ui/navigator.h"
 
 using namespace zv;
+using zv::bench::addCash;
 using zv::bench::Figures;
 using zv::bench::ms;
 
@@ -32,16 +33,6 @@ constexpr int kInvoices = 100000;
 constexpr int kWalletMoves = 20000;
 constexpr int kRounds = 10;
 constexpr double kTarget = 100;
-
-// A cash move at the end of the box; the box is put newest first once it is full.
-void addCash(AppStore& s, const DateTime& date, const QString& kind, double amount) {
-    auto m = std::make_shared<CashMove>();
-    m->id = QStringLiteral("c-%1").arg(s.cash.size());
-    m->date = date;
-    m->kind = kind;
-    m->amount = amount;
-    s.cash.push_back(m);
-}
 
 // Four wallets, each opened with an adjustment; the first then takes every move, spread over the
 // invoices' year, newest first, each with its cash side in the box.
