@@ -76,6 +76,9 @@ void timeOpening(Navigator& nav, Make make, Figures& figures) {
         figures.add(ms(t));
         nav.pop();
         QApplication::processEvents();
+        // The popped screen goes now, as the event loop would delete it, so that the next round
+        // finds only its own screen in the stack and listening to the store.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 
@@ -158,6 +161,7 @@ int main(int argc, char** argv) {
         }
         nav.pop();
         QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     Figures positionMonth, positionYear;
     timeOpening(
@@ -171,6 +175,7 @@ int main(int argc, char** argv) {
             [&] { position->pickDay(true, first.date()); }, positionYear);
         nav.pop();
         QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     Figures walletsOpen, detailOpen;
     timeOpening(
