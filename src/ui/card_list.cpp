@@ -26,9 +26,9 @@ QColor argbColor(qint64 v) {
     return QColor::fromRgba(QRgb(quint32(v)));
 }
 
-void paintCard(QPainter& p, const QRectF& card) {
+void paintCard(QPainter& p, const QRectF& card, double radius) {
     QPainterPath path;
-    path.addRoundedRect(card, 12, 12);
+    path.addRoundedRect(card, radius, radius);
     p.fillPath(path, colors::surface);
     p.setPen(colors::border);
     p.drawPath(path);

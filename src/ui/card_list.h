@@ -43,7 +43,7 @@ enum : int {
 enum class CardLead { None, ProductBadge, Avatar, Icon, Text };
 
 // The white rounded card of a list row, with its hairline border.
-void paintCard(QPainter& p, const QRectF& card);
+void paintCard(QPainter& p, const QRectF& card, double radius = 12);
 
 // Paints one card per row from the roles above. `compact` draws a smaller card.
 class CardDelegate final : public QStyledItemDelegate {

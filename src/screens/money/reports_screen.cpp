@@ -13,6 +13,7 @@
 
 #include "data/app_store.h"
 #include "ui/bidi.h"
+#include "ui/card_list.h"
 #include "ui/controls.h"
 #include "ui/format.h"
 #include "ui/navigator.h"
@@ -39,6 +40,20 @@ QLabel* text(const QString& s, int size, int weight, const QColor& color, QWidge
     l->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(color.name()));
     return l;
 }
+
+// The white card of the pie and its legend, painted rather than styled: a style sheet of its own
+// would make Qt polish every legend row again whenever the screen changes parent.
+class PieCard final : public QWidget {
+  public:
+    explicit PieCard(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("pieCard")); }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        paintCard(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16);
+    }
+};
 
 // Keeps `count` items in `pool`, making the missing ones at the end of `layout` and deleting
 // the surplus, so that a refresh tells the kept ones their texts rather than building anew.
@@ -310,11 +325,7 @@ ReportsScreen::ReportsScreen(AppContext& ctx, QWidget* parent) : QWidget(parent)
     body->addWidget(chart_);
 
     body->addWidget(new SectionTitle(QStringLiteral("المبيعات حسب التصنيف"), nullptr, page));
-    auto* pieCard = new QFrame(page);
-    pieCard->setObjectName(QStringLiteral("pieCard"));
-    pieCard->setStyleSheet(QStringLiteral("QFrame#pieCard { background: white; border: 1px solid %1; "
-                                          "border-radius: 16px; }")
-                               .arg(colors::border.name()));
+    auto* pieCard = new PieCard(page);
     auto* pc = new QVBoxLayout(pieCard);
     pc->setContentsMargins(12, 12, 12, 12);
     noSales_ = text(QStringLiteral("لا توجد مبيعات في هذه الفترة"), 13, QFont::Normal, colors::grey, pieCard);
