@@ -1,8 +1,11 @@
 #include "data/app_store.h"
 
+#include <limits>
+
 #include <QCoroFuture>
 
 #include "data/store_document.h"
+#include "data/store_errors.h"
 
 namespace zv {
 
@@ -40,7 +43,13 @@ QString AppStore::newId() {
 }
 
 qint64 AppStore::_nextNumber(const QString& type) const {
-    return numbers_.top(invoices, type) + 1;
+    return _numberAfter(numbers_.top(invoices, type));
+}
+
+qint64 AppStore::_numberAfter(qint64 top) {
+    if (top == std::numeric_limits<qint64>::max())
+        throw SerialError(QStringLiteral("الترقيم وصل لآخر رقم ممكن، ومينفعش يتعمل رقم جديد."));
+    return top + 1;
 }
 
 // ---- Stores, cashiers and sign-in

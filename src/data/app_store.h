@@ -174,6 +174,9 @@ class AppStore : public QObject, public StoreData {
     // installment plans and used-phone buys at 0 (first 1).
     template <class List>
     static qint64 _nextInSeries(const List& list, qint64 start);
+    // The number after `top`; a series already at the largest number has none, and the operation
+    // is refused (SerialError) before it changes anything.
+    static qint64 _numberAfter(qint64 top);
     qint64 _nextOrderNumber() const { return _nextInSeries(orders, 1000); }
     qint64 _nextRepairNumber() const { return _nextInSeries(repairs, 1000); }
     qint64 _nextPlanNumber() const { return _nextInSeries(plans, 0); }
@@ -505,7 +508,7 @@ template <class List>
 qint64 AppStore::_nextInSeries(const List& list, qint64 start) {
     qint64 top = start;
     for (const auto& r : list) top = std::max(top, r->number);
-    return top + 1;
+    return _numberAfter(top);
 }
 
 }  // namespace zv

@@ -45,11 +45,12 @@ std::pair<std::shared_ptr<Invoice>, std::shared_ptr<InstallmentPlan>> AppStore::
     sale.date = opt.date;
     sale.discount = opt.discount;
     sale.tradeIn = opt.tradeIn;
+    const qint64 planNumber = _nextPlanNumber();  // refused here, before the sale, if none is left
     auto invoice = _recordSale(saleLines, downPayment, sale);
 
     auto plan = std::make_shared<InstallmentPlan>();
     plan->id = newId();
-    plan->number = _nextPlanNumber();
+    plan->number = planNumber;
     plan->createdAt = invoice->date;
     plan->customerId = customer->id;
     plan->invoiceId = invoice->id;

@@ -72,6 +72,8 @@ std::shared_ptr<OnlineOrder> AppStore::externalOrder(const QString& source, cons
 
 std::shared_ptr<OnlineOrder> AppStore::upsertExternalOrder(const OnlineOrder& incoming, bool stockTracked) {
     if (!incoming.externalId) throw std::invalid_argument("a platform order needs its external id");
+    // The order may need a sale or return invoice below, after it has changed: make sure a number is left.
+    (void)_nextNumber(kSale);
 
     auto o = externalOrder(incoming.source, *incoming.externalId);
     if (!o) {

@@ -1,7 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+
+#include "data/app_store.h"
+#include "data/installment_plan.h"
 #include "data/invoice.h"
 #include "data/invoice_numbers.h"
+#include "data/online_order.h"
+#include "data/repair_ticket.h"
+#include "data/serials.h"
+#include "data/store_errors.h"
+#include "data/used_buy.h"
 #include "support/shop_fixture.h"
 
 using namespace zv;
@@ -82,4 +92,110 @@ TEST_F(NumbersFollowTheList, SalesAfterARestoreOrAnImport) {
     store->invoices = {invoice(5)};
     EXPECT_EQ(store->saveSale(lines, 100)->number, 6);
     EXPECT_EQ(store->_nextNumber(QStringLiteral("purchase")), 1);
+}
+
+// A series whose highest stored number is the largest a number can be has no next one: every
+// operation that would give out a number there is refused with one message and changes nothing,
+// rather than wrapping round to a negative number.
+TEST_F(NumbersFollowTheList, AFullSeriesRefusesAndChangesNothing) {
+    constexpr qint64 kTop = std::numeric_limits<qint64>::max();
+    const QString full = QStringLiteral("الترقيم وصل لآخر رقم ممكن، ومينفعش يتعمل رقم جديد.");
+    auto p = addProduct(QStringLiteral("شاحن"), 100, 50, 100);
+    auto phone = addProduct(QStringLiteral("Nova A15"), 9800, 1000, 2, true);
+    auto supplier = addSupplier(QStringLiteral("المورد"));
+    auto customer = addCustomer(QStringLiteral("أحمد"));
+    std::vector<Line> lines{line(*p, 1, 100)};
+
+    struct Case {
+        const char* what;
+        std::function<void(AppStore&)> fill;  // puts the full series in place
+        std::function<void(AppStore&)> run;
+    };
+    const Case cases[] = {
+        {"sale", [](AppStore& s) { s.invoices.push_back(invoice(kTop)); },
+         [&](AppStore& s) { s.saveSale(lines, 100); }},
+        {"purchase", [](AppStore& s) { s.invoices.push_back(invoice(kTop, "purchase")); },
+         [&](AppStore& s) { s.savePurchase(lines, supplier, 0); }},
+        {"installment plan",
+         [](AppStore& s) {
+             auto plan = std::make_shared<InstallmentPlan>();
+             plan->id = QStringLiteral("plan-top");
+             plan->number = kTop;
+             s.plans.push_back(plan);
+         },
+         [&](AppStore& s) {
+             s.saveInstallmentSale(
+                 customer, DateTime(2026, 4, 1),
+                 Guarantor{QStringLiteral("سامح"), QStringLiteral("0100"), QStringLiteral("2850"), QString()},
+                 {line(*p, 1, 100)}, 3, 0, 50, 0);
+         }},
+        {"used phone bought",
+         [](AppStore& s) {
+             auto buy = std::make_shared<UsedBuy>();
+             buy->id = QStringLiteral("buy-top");
+             buy->number = kTop;
+             s.usedBuys.push_back(buy);
+         },
+         [&](AppStore& s) {
+             UsedPurchase in;
+             in.imei = withImeiCheckDigit(QStringLiteral("35123456789012"));
+             in.price = 500;
+             in.payFromCash = false;
+             in.product = phone;
+             s.saveUsedPurchase(in);
+         }},
+        {"repair ticket",
+         [](AppStore& s) {
+             auto t = std::make_shared<RepairTicket>();
+             t->id = QStringLiteral("repair-top");
+             t->number = kTop;
+             s.repairs.push_back(t);
+         },
+         [](AppStore& s) {
+             s.openRepair(QStringLiteral("أحمد"), QStringLiteral("هاتف"), QStringLiteral("الشاشة"), {}, 0);
+         }},
+        {"order placed",
+         [](AppStore& s) {
+             auto o = std::make_shared<OnlineOrder>();
+             o->id = QStringLiteral("order-top");
+             o->number = kTop;
+             s.orders.push_back(o);
+         },
+         [&](AppStore& s) {
+             s.placeOrder(QStringLiteral("سامي"), {}, {}, {}, {Line(p->id, p->name, 1, 100, 50)});
+         }},
+        // A delivered platform order would need a sale invoice after its other changes.
+        {"platform order delivered", [](AppStore& s) { s.invoices.push_back(invoice(kTop)); },
+         [&](AppStore& s) {
+             OnlineOrder web;
+             web.source = QStringLiteral("tovrix");
+             web.externalId = QStringLiteral("77");
+             web.status = QStringLiteral("delivered");
+             web.lines = {Line(p->id, p->name, 1, 100, 50)};
+             s.upsertExternalOrder(web, true);
+         }},
+    };
+    for (const Case& c : cases) {
+        // Each case on the shop as it was, so that only its own series is full.
+        const auto invoices = store->invoices;
+        const auto plans = store->plans;
+        const auto usedBuys = store->usedBuys;
+        const auto repairs = store->repairs;
+        const auto orders = store->orders;
+        c.fill(*store);
+        const Json before = snapshot();
+        try {
+            c.run(*store);
+            ADD_FAILURE() << c.what << ": accepted";
+        } catch (const SerialError& e) {
+            EXPECT_EQ(e.message, full) << c.what;
+        }
+        EXPECT_EQ(snapshot(), before) << c.what;
+        store->invoices = invoices;
+        store->plans = plans;
+        store->usedBuys = usedBuys;
+        store->repairs = repairs;
+        store->orders = orders;
+        c.run(*store);  // and with room left, the same operation goes through
+    }
 }

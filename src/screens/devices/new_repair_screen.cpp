@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "data/app_store.h"
+#include "data/store_errors.h"
 #include "print/print_actions.h"
 #include "screens/devices/desk_kit.h"
 #include "screens/devices/repair_detail_screen.h"
@@ -262,8 +263,15 @@ void NewRepairScreen::save() {
     in.deposit = deposit;
     in.technician = technician_->text();
     in.warrantyDays = warranty_->value().toInt();
-    const auto ticket = ctx_.store.openRepair(customerName, device_->text(), issue_->text(),
-                                              customer_ ? customer_->phone : phone_->text(), estimate, in);
+    std::shared_ptr<RepairTicket> ticket;
+    try {
+        ticket = ctx_.store.openRepair(customerName, device_->text(), issue_->text(),
+                                       customer_ ? customer_->phone : phone_->text(), estimate, in);
+    } catch (const SerialError& e) {
+        error_ = e.message;
+        refresh();
+        return;
+    }
     Navigator* nav = Navigator::of(this);
     if (!nav) return;
     AppContext& ctx = ctx_;

@@ -19,6 +19,7 @@
 
 #include "data/app_store.h"
 #include "data/online_order.h"
+#include "data/store_errors.h"
 #include "screens/devices/desk_kit.h"
 #include "screens/online/online_orders_screen.h"
 #include "ui/bidi.h"
@@ -527,7 +528,13 @@ QCoro::Task<> CustomerShopScreen::checkout() {
         syncCart();
         co_return;
     }
-    const auto order = store_.placeOrder(d.name, d.phone, d.address, d.note, std::move(lines));
+    std::shared_ptr<OnlineOrder> order;
+    try {
+        order = store_.placeOrder(d.name, d.phone, d.address, d.note, std::move(lines));
+    } catch (const SerialError& e) {
+        toast(this, e.message, true);  // the cart stays as it was
+        co_return;
+    }
     cart_.clear();
     lastPhone_ = order->phone;
     placed_.push_back(order->id);
