@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoroFuture>
 #include <QPushButton>
 #include <QTest>
 
@@ -11,6 +12,7 @@
 #include "screens/online/tovrix_screen.h"
 #include "screens/shell/more_screen.h"
 #include "screens/shell/tab_screens.h"
+#include "support/wait.h"
 #include "ui/controls.h"
 #include "ui/format.h"
 #include "ui/views.h"
@@ -19,6 +21,10 @@ namespace zv {
 namespace {
 
 using test::settle;
+
+QCoro::Task<bool> stored(QFuture<bool> f) {
+    co_return co_await f;
+}
 
 const QString kSecure = QString::fromLatin1(SecureTokenVault::kSecretKey);
 
@@ -114,6 +120,7 @@ TEST_F(TovrixScreenTest, LinksTestsAndSavesAConnection) {
 
 TEST_F(TovrixScreenTest, RefusedAddressesAndTokensSaveNothingOrShowThePlatformMessage) {
     openScreen();
+    ASSERT_TRUE(test::wait(stored(f.store.lastSave())));  // the set-up's own save may still be on its way
     const int writes = f.fx.prefs.writeCount();
     field("baseUrl")->setText("http://shop.example.com");
     field("token")->setText(fake.token);
