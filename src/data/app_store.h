@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "data/changes.h"
+#include "data/digest_products.h"
 #include "data/document_saver.h"
 #include "data/invoice_numbers.h"
 #include "data/ledger_entry.h"
@@ -500,6 +501,7 @@ class AppStore : public QObject, public StoreData {
     // The sales figures by day, brought up to date with the invoices when read.
     mutable SalesDigest digest_;
     const SalesDigest& _digest() const;
+    mutable DigestProducts digestProducts_;
     // The highest invoice numbers, brought up to date with the invoices when read.
     mutable InvoiceNumbers numbers_;
 };

@@ -46,7 +46,9 @@ std::uint64_t figuresPrint(const Invoice& inv) {
 }  // namespace
 
 void SalesDigest::restart() {
+    const quint64 restarts = restarts_ + 1;
     *this = SalesDigest();
+    restarts_ = restarts;
 }
 
 void SalesDigest::sync(const RecordList<Invoice>& invoices, quint64 generation) {

@@ -62,6 +62,8 @@ class SalesDigest {
     const std::vector<QString>& productIds() const { return productIds_; }
     const std::vector<QString>& names() const { return names_; }
     int productNumber(const QString& id) const { return productNumbers_.value(id, -1); }
+    // How often the digest started again, numbering everything anew.
+    quint64 restarts() const { return restarts_; }
     // The sales total of the invoices of that date, those before `notBefore` left out.
     double salesOn(const QDate& day, const std::optional<DateTime>& notBefore = std::nullopt) const;
 
@@ -113,6 +115,7 @@ class SalesDigest {
     std::vector<Known> known_;
     qint64 nextKey_ = 1;
     std::optional<quint64> checked_;
+    quint64 restarts_ = 0;
 };
 
 }  // namespace zv

@@ -140,6 +140,7 @@ std::vector<std::pair<QString, double>> AppStore::salesByCategory(
     const std::optional<DateTime>& start) const {
     const SalesDigest& digest = _digest();
     const std::vector<SoldSum> sold = digest.byProduct(start);
+    digestProducts_.sync(products, digest);
     // The first category of an id, as a lookup by id finds it.
     QHash<QString, QString> categoryNames;
     for (const auto& c : categories)
@@ -157,18 +158,15 @@ std::vector<std::pair<QString, double>> AppStore::salesByCategory(
         entry.second.second += s.value;
         if (entry.first < s.first) entry.first = s.first;
     };
-    // Each sold product once, under its category now; a second product of the same id finds it
-    // taken, as a lookup by id would find the first.
-    std::vector<char> taken(sold.size(), 0);
-    for (const auto& p : products) {
-        const int n = digest.productNumber(p->id);
-        if (n < 0 || taken[std::size_t(n)] || !sold[std::size_t(n)].sold()) continue;
-        taken[std::size_t(n)] = 1;
-        const auto c = categoryNames.constFind(p->categoryId);
-        add(c == categoryNames.constEnd() ? kNoCategory : *c, sold[std::size_t(n)]);
+    // Each sold product once, under the category of the first product of its id now.
+    for (const auto& [product, n] : digestProducts_.firsts()) {
+        const SoldSum& sum = sold[std::size_t(n)];
+        if (!sum.sold()) continue;
+        const auto c = categoryNames.constFind(products[product]->categoryId);
+        add(c == categoryNames.constEnd() ? kNoCategory : *c, sum);
     }
     for (std::size_t n = 0; n < sold.size(); ++n)
-        if (!taken[n] && sold[n].sold()) add(kNoCategory, sold[n]);
+        if (!digestProducts_.hasProduct(int(n)) && sold[n].sold()) add(kNoCategory, sold[n]);
     // In the order in which the names first occur in the invoices, newest first.
     std::sort(byName.begin(), byName.end(), [](const auto& a, const auto& b) { return b.first < a.first; });
     std::vector<std::pair<QString, double>> out;

@@ -200,5 +200,49 @@ TEST_F(SalesDigestTest, FiguresFollowInvoicesChangedInPlaceOnceTheStoreCommits) 
     expectAgrees("new invoices in front of a changed one");
 }
 
+// The split by category keeps which product stands first for each id between reads; every change
+// to the catalogue shows in the next read, with or without a commit.
+TEST_F(SalesDigestTest, TheSplitByCategoryFollowsTheCatalogue) {
+    addInvoices(40, 1);
+    expectAgrees("first read");
+    const auto product = [](const char* id, const char* category) {
+        auto p = std::make_shared<Product>();
+        p->id = QString::fromLatin1(id);
+        p->categoryId = QString::fromLatin1(category);
+        return p;
+    };
+    const struct {
+        const char* step;
+        std::function<void(AppStore&)> change;
+    } cases[] = {
+        {"a product moved to another category",
+         [](AppStore& s) { s.products[1]->categoryId = QStringLiteral("c0"); }},
+        {"a category renamed", [](AppStore& s) { s.categories[1]->name = QStringLiteral("فئة جديدة"); }},
+        {"a second product of a sold id put first",
+         [&](AppStore& s) { s.products.insert(s.products.begin(), product("p2", "c1")); }},
+        {"the first of two products of one id taken out",
+         [](AppStore& s) { s.products.erase(s.products.begin()); }},
+        {"a product taken out", [](AppStore& s) { s.products.erase(s.products.begin() + 4); }},
+        {"a product's id changed to one sold without a product",
+         [](AppStore& s) { s.products.back()->id = QStringLiteral("p6"); }},
+        {"two products swapped", [](AppStore& s) { std::swap(s.products[0], s.products[2]); }},
+        {"the catalogue emptied", [](AppStore& s) { s.products.clear(); }},
+        {"a product of an id not sold before, then sold",
+         [&](AppStore& s) {
+             s.products.push_back(product("p9", "c1"));
+             auto inv = std::make_shared<Invoice>();
+             inv->id = s.newId();
+             inv->type = QStringLiteral("sale");
+             inv->date = DateTime(2026, 10, 30, 9);
+             inv->lines.push_back(Line(QStringLiteral("p9"), QStringLiteral("صنف جديد"), 2, 50, 10));
+             s.invoices.insert(s.invoices.begin(), inv);
+         }},
+    };
+    for (const auto& c : cases) {
+        c.change(*store);
+        expectAgrees(c.step);
+    }
+}
+
 }  // namespace
 }  // namespace zv
