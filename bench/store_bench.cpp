@@ -10,7 +10,8 @@
 // For each size: the document's size; the load time of the stored document (and Python's json module
 // on the same file) and the peak memory while loading; the UI-thread time of one commit after one small
 // change (with the machine settled, and right after the previous save), the time until it is stored, the
-// documents a burst of commits writes, and the peak memory while saving.
+// documents a burst of commits writes, and the peak memory while saving (above the process before the load,
+// as for loading).
 
 #include <malloc.h>
 #include <QCoreApplication>
@@ -229,6 +230,7 @@ void resetPeak() {
 // process held before, against the document's size (the target: at most 3 times).
 struct LoadFigures {
     double ms = -1, peakMb = -1;
+    long beforeKb = 0;  // the process before the load, which saving is measured above as well
 };
 
 // `n`: the invoices it must hold, or -1.
@@ -239,7 +241,7 @@ LoadFigures loadStore(AppStore& s, int n) {
     QElapsedTimer t;
     t.start();
     QCoro::waitFor(s.load());
-    LoadFigures out{ms(t.nsecsElapsed()), double(peakKb() - before) / 1024};
+    LoadFigures out{ms(t.nsecsElapsed()), double(peakKb() - before) / 1024, before};
     if (n >= 0 && s.invoices.size() != std::size_t(n)) {
         std::fprintf(stderr, "loaded %zu invoices instead of %d\n", s.invoices.size(), n);
         out.ms = -1;
@@ -370,9 +372,10 @@ bool burstDocuments(AppStore& s, FilePreferences& prefs, qint64& documents) {
     return true;
 }
 
-bool measureCommit(AppStore& s, FilePreferences& prefs, qint64 bytes) {
+// Peak memory while saving is measured as the load's is: above the process before the load.
+bool measureCommit(AppStore& s, FilePreferences& prefs, qint64 bytes, long beforeLoadKb) {
     prefs.flush();
-    const double loaded = double(statusKb("VmRSS:")) / 1024;
+    const double loaded = double(statusKb("VmRSS:") - beforeLoadKb) / 1024;
     resetPeak();
     CommitFigures plain, named;
     qint64 documents = 0;
@@ -380,7 +383,7 @@ bool measureCommit(AppStore& s, FilePreferences& prefs, qint64 bytes) {
         !burstDocuments(s, prefs, documents))
         return false;
     prefs.flush();
-    const double peak = double(peakKb()) / 1024, doc = double(bytes) / (1024 * 1024);
+    const double peak = double(peakKb() - beforeLoadKb) / 1024, doc = double(bytes) / (1024 * 1024);
 
     named.wall.print("  named commit on the UI thread", 4);
     named.cpu.print("  its CPU time", 4);
@@ -393,8 +396,10 @@ bool measureCommit(AppStore& s, FilePreferences& prefs, qint64 bytes) {
     plain.writer.print("  plain commit until stored", 0);
     std::printf("  %-42s %lld documents written (target at most 2)\n",
                 "burst of 20 commits:", (long long)documents);
-    std::printf("  %-42s %7.1f MB = %.1f times the document (target 3); %.1f MB above the loaded store\n",
-                "peak memory while saving", peak, peak / doc, peak - loaded);
+    std::printf(
+        "  %-42s %7.1f MB above the process before the load = %.2f times the document (target 3); "
+        "%.1f MB above the loaded store\n",
+        "peak memory while saving", peak, peak / doc, peak - loaded);
     std::fflush(stdout);
     return true;
 }
@@ -437,8 +442,9 @@ int runOne(int n, bool services) {
     FilePreferences prefs(dir.filePath("prefs"));
     printLoadParts(prefs);
     AppStore s(prefs, clock);
-    if (loadStore(s, n).ms < 0) return 1;
-    if (!measureCommit(s, prefs, bytes)) return 1;
+    const LoadFigures loaded = loadStore(s, n);
+    if (loaded.ms < 0) return 1;
+    if (!measureCommit(s, prefs, bytes, loaded.beforeKb)) return 1;
     return 0;
 }
 
