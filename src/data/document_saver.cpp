@@ -11,8 +11,10 @@ namespace zv {
 struct DocumentSaver::Run {
     std::vector<PartWriter> parts;
     std::vector<std::shared_ptr<QPromise<bool>>> waiters;
-    qsizetype sizeHint = 0;
-    QByteArray text;  // UTF-8
+    // Once formatted: the whole document, handed out from the parts' texts as the file is written,
+    // so that it is never put together in one buffer.
+    Utf8Pieces document;
+    qsizetype bytes = 0;
     bool ok = false;
     bool handed = false;
 };
@@ -44,7 +46,7 @@ std::vector<PartWriter> DocumentSaver::snapshot(const StoreData& d, const Change
                                                : l->snapshot(d, verify_, &helpers_));
     }
     QByteArray settings = QByteArray("\"settings\":") + QByteArray::fromStdString(d.settings.toJson().dump());
-    parts.push_back([settings = std::move(settings)](QByteArray& out) { out += settings; });
+    parts.push_back({[] {}, [settings = std::move(settings)](const auto& piece) { return piece(settings); }});
     return parts;
 }
 
@@ -130,7 +132,6 @@ void DocumentSaver::finishSweep() {
 void DocumentSaver::startNext() {
     running_ = std::move(queued_);
     queued_.reset();
-    running_->sizeHint = sizeHint_;
     ++stats_.documents;
     std::shared_ptr<Run> run = running_;
     pool_.start([this, run] {
@@ -147,17 +148,23 @@ void DocumentSaver::startNext() {
 
 void DocumentSaver::format(Run& run) {
     try {
-        QByteArray& out = run.text;
-        out.reserve(run.sizeHint + 4096);
-        out += '{';
-        for (std::size_t i = 0; i < run.parts.size(); ++i) {
-            if (i) out += ',';
-            run.parts[i](out);
-        }
-        out += '}';
-        run.parts.clear();  // lets go of the copies as soon as they are written
+        for (PartWriter& p : run.parts) p.format();
+        auto parts = std::make_shared<const std::vector<PartWriter>>(std::move(run.parts));
+        run.parts.clear();
+        run.document = [parts](const std::function<bool(QByteArrayView)>& piece) {
+            if (!piece("{")) return false;
+            for (std::size_t i = 0; i < parts->size(); ++i)
+                if ((i && !piece(",")) || !(*parts)[i].write(piece)) return false;
+            return piece("}");
+        };
+        run.bytes = 0;
+        run.document([&run](QByteArrayView v) {
+            run.bytes += v.size();
+            return true;
+        });
         run.ok = true;
     } catch (...) {
+        run.document = nullptr;
         run.ok = false;
     }
 }
@@ -183,7 +190,7 @@ void DocumentSaver::handOff(std::shared_ptr<Run> run) {
             if (kept) {
                 write(*run);
             } else {
-                run->text = QByteArray();
+                run->document = nullptr;
                 resolve(run->waiters, false);
             }
         };
@@ -206,10 +213,9 @@ void DocumentSaver::finishHold() {
 }
 
 void DocumentSaver::write(Run& run) {
-    stats_.bytes = run.text.size();
-    sizeHint_ = std::max(sizeHint_, run.text.size());
-    QFuture<bool> written = prefs_.setUtf8(key_, run.text);
-    run.text = QByteArray();
+    stats_.bytes = run.bytes;
+    QFuture<bool> written = prefs_.setUtf8Pieces(key_, std::move(run.document));
+    run.document = nullptr;
     whenWritten(written, [this, waiters = run.waiters](bool ok) { resolve(waiters, ok); });
 }
 

@@ -16,8 +16,8 @@
 namespace zv {
 
 // Writes the shop's document under one preferences key without holding up the UI thread: the UI
-// thread only takes copies of what changed (see save_cache.h); the text is put together on a writer
-// thread and handed to the preferences, which store it off the UI thread too. Documents are handed
+// thread only takes copies of what changed (see save_cache.h); their text is made on a writer thread
+// and handed to the preferences in pieces, which they write out off the UI thread too. Documents are handed
 // over in the order of the saves; a save asked for while another is being formatted is merged into
 // the next one, which holds the latest state.
 class DocumentSaver : public QObject {
@@ -104,7 +104,6 @@ class DocumentSaver : public QObject {
     std::vector<std::shared_ptr<QPromise<bool>>> open_;
     QFuture<bool> last_;
     bool lastOk_ = true;
-    qsizetype sizeHint_ = 0;
     Stats stats_;
     // The idle sweep: which list it compares and where, over the data of the last named save.
     const StoreData* sweepData_ = nullptr;

@@ -11,8 +11,12 @@
 // A record therefore holds only QString, numbers, flags, DateTime, std::optional and std containers of
 // these (or of classes with their own `fingerprint`), and puts every written field in its fingerprint.
 // Never put a QString::fromRawData over a buffer that is later changed into a record.
+//
+// Once a block's text is written, the cache lets go of the copies and holds only their text buffers
+// (KeptBuffers): a pointer each instead of whole records.
 
 #include <QString>
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -25,12 +29,58 @@
 
 namespace zv {
 
+// Holds text buffers so that none of them is freed, and its address taken by another text, while a
+// fingerprint of it is kept. Holding counts as sharing: a record's text changed in place then still
+// moves to a buffer of its own.
+class KeptBuffers {
+  public:
+    KeptBuffers() = default;
+    KeptBuffers(const KeptBuffers&) = delete;
+    KeptBuffers& operator=(const KeptBuffers&) = delete;
+    ~KeptBuffers() {
+        for (Data* d : held_) release(d);
+    }
+
+    void hold(const QString& s) {
+        Data* d = const_cast<QString&>(s).data_ptr().d_ptr();
+        if (!d) return;  // static text is never freed
+        d->ref();
+        held_.push_back(d);
+    }
+    // Done holding: each buffer once, in as little room as it takes.
+    void seal() {
+        std::sort(held_.begin(), held_.end());
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < held_.size(); ++i) {
+            if (kept && held_[kept - 1] == held_[i])
+                release(held_[i]);  // held twice; the first hold stays
+            else
+                held_[kept++] = held_[i];
+        }
+        held_.resize(kept);
+        held_.shrink_to_fit();
+    }
+    std::size_t size() const { return held_.size(); }
+
+  private:
+    using Data = QTypedArrayData<char16_t>;
+    static void release(Data* d) {
+        if (!d->deref()) Data::deallocate(d);
+    }
+    std::vector<Data*> held_;
+};
+
 class Fingerprint {
   public:
+    Fingerprint() = default;
+    // Also holds every text buffer it is given, for as long as `keep` lives.
+    explicit Fingerprint(KeptBuffers& keep) : keep_(&keep) {}
+
     // User-space addresses fit in 48 bits; the size goes above them.
     void add(const QString& s) {
         word(std::uint64_t(reinterpret_cast<std::uintptr_t>(s.constData())) ^
              (std::uint64_t(s.size()) << 48));
+        if (keep_) keep_->hold(s);
     }
     void add(double v) { word(std::bit_cast<std::uint64_t>(v)); }
     void add(qint64 v) { word(std::uint64_t(v)); }
@@ -108,6 +158,7 @@ class Fingerprint {
     }
 
     static constexpr std::size_t kWords = 64;
+    KeptBuffers* keep_ = nullptr;
     std::uint64_t words_[kWords];
     std::size_t n_ = 0;
     std::uint64_t count_ = 0;

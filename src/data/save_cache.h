@@ -8,6 +8,8 @@
 // block around it. Each block holds a copy of its records as they are to be written and their
 // fingerprints (fingerprint.h). The copies share their text buffers with the live records, so they
 // are cheap, and the writer thread formats them while the screens go on changing the live records.
+// Once formatted, a block keeps only its text and the text buffers its fingerprints point at, not
+// the copies, so that a large store holds its saved text beside its records and little more.
 // A block whose records all still have their fingerprints is reused with its text; any other block
 // is made anew.
 
@@ -42,16 +44,32 @@ template <class T>
 struct SaveBlock {
     std::vector<const T*> records;      // which live records, to match them next time
     std::vector<std::uint64_t> prints;  // their fingerprints when the copies were taken
-    std::vector<T> copies;              // what is written; also keeps the old buffers alive
-    // Filled once, on the writer thread; the UI thread never touches these two.
+    // What is written, until it is; a checking cache keeps them to compare reused records with.
+    std::vector<T> copies;
+    bool keepCopies = false;
+    // Filled once, on the writer thread, which also lets go of the copies then; the UI thread never
+    // touches these (nor the copies, unless they are kept).
     std::string text;
+    KeptBuffers kept;  // the old buffers, alive in place of the copies
     bool ready = false;
 
     void format() {
         if (ready) return;
+        // Made in a buffer of the thread's, so that the block's own text takes no more than its size.
+        thread_local std::string made;
+        made.clear();
         for (std::size_t i = 0; i < copies.size(); ++i) {
-            if (i) text += ',';
-            text += copies[i].toJson().dump();
+            if (i) made += ',';
+            made += copies[i].toJson().dump();
+        }
+        text = made;
+        if (!keepCopies) {
+            if constexpr (Fingerprinted<T>) {
+                Fingerprint f(kept);
+                for (const T& c : copies) c.fingerprint(f);
+                kept.seal();
+            }
+            std::vector<T>().swap(copies);
         }
         ready = true;
     }
@@ -67,8 +85,9 @@ class ListSaveCache {
     // UI thread: brings the blocks in line with the list. `helpers` share the comparing of large lists
     // while the UI thread waits (nothing changes the records meanwhile). With `verify`, every reused
     // record is also formatted and compared with its copy, so that a change the fingerprint missed
-    // is caught.
+    // is caught (a cache is checked for its whole life or never).
     Blocks refresh(const List& list, bool verify, const char* what, QThreadPool* helpers) {
+        keepCopies_ = verify;
         std::unordered_map<const T*, std::size_t> byFirst;
         byFirst.reserve(blocks_.size() * 2);
         for (std::size_t b = 0; b < blocks_.size(); ++b) byFirst.emplace(blocks_[b]->records.front(), b);
@@ -126,6 +145,7 @@ class ListSaveCache {
         if constexpr (!Fingerprinted<T>) {
             return refresh(list, verify, what, helpers);
         } else {
+            keepCopies_ = verify;
             const std::size_t n = list.size(), old = size_;
             if (blocks_.empty() || n == 0) return refresh(list, verify, what, helpers);
             const T* oldFront = blocks_.front()->records.front();
@@ -281,8 +301,9 @@ class ListSaveCache {
         }
     }
 
-    static std::shared_ptr<Block> make(const List& list, std::size_t i, std::size_t j) {
+    std::shared_ptr<Block> make(const List& list, std::size_t i, std::size_t j) const {
         auto b = std::make_shared<Block>();
+        b->keepCopies = keepCopies_;
         b->records.reserve(j - i);
         b->copies.reserve(j - i);
         for (std::size_t k = i; k < j; ++k) {
@@ -299,6 +320,7 @@ class ListSaveCache {
     Blocks blocks_;
     std::vector<std::size_t> starts_;  // each block's first position in the list
     std::size_t size_ = 0;             // records in the blocks
+    bool keepCopies_ = false;
 };
 
 }  // namespace zv

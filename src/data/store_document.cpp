@@ -39,19 +39,21 @@ class TypedList final : public DocumentList {
 
   private:
     PartWriter writer(typename ListSaveCache<T>::Blocks blocks) const {
-        return [key = key_, blocks = std::move(blocks)](QByteArray& out) {
-            out += '"';
-            out += key;
-            out += "\":[";
+        auto shared = std::make_shared<const typename ListSaveCache<T>::Blocks>(std::move(blocks));
+        auto format = [shared] {
+            for (const auto& b : *shared) b->format();
+        };
+        auto write = [key = key_, shared](const std::function<bool(QByteArrayView)>& piece) {
+            if (!piece("\"") || !piece(key) || !piece("\":[")) return false;
             bool first = true;
-            for (const auto& b : blocks) {
-                b->format();
-                if (!first) out += ',';
-                out.append(b->text.data(), qsizetype(b->text.size()));
+            for (const auto& b : *shared) {
+                if (!first && !piece(",")) return false;
+                if (!piece(QByteArrayView(b->text.data(), qsizetype(b->text.size())))) return false;
                 first = false;
             }
-            out += ']';
+            return piece("]");
         };
+        return {std::move(format), std::move(write)};
     }
 
     static std::shared_ptr<T> make(JsonIn e, const PinHasher& pins) {

@@ -20,13 +20,19 @@
 #include "data/pin_hash.h"
 #include "data/save_cache.h"
 #include "data/store_data.h"
+#include "platform/atomic_file.h"
 
 namespace zv {
 
 inline constexpr char kOldOrEmptyData[] = "old or empty data";
 
-// Appends `"key":[...]` of one list to the document being written, as UTF-8 (on the writer thread).
-using PartWriter = std::function<void(QByteArray&)>;
+// One part of a document being written, `"key":[...]` of one list or the settings: its text is put
+// together on the writer thread (`format`), then handed out in pieces (`write`, once formatted, as
+// often as asked and from any thread), as UTF-8.
+struct PartWriter {
+    std::function<void()> format;
+    Utf8Pieces write;
+};
 
 // One list of the document: how it is read, written, and cached between saves.
 class DocumentList {

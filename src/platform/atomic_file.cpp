@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <vector>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -17,6 +18,36 @@ namespace zv {
 
 QString atomicTempFile(const QString& path) {
     return path + QStringLiteral(".tmp");
+}
+
+namespace {
+// Gathers small pieces, so that the file gets few large writes; a large piece goes out as it is.
+template <class Out>
+bool writePieces(const Utf8Pieces& pieces, const Out& out) {
+    constexpr qsizetype kBuffer = 1 << 16;
+    std::vector<char> buffer;
+    buffer.reserve(kBuffer);
+    const auto flush = [&] {
+        const bool ok = buffer.empty() || out(buffer.data(), qsizetype(buffer.size()));
+        buffer.clear();
+        return ok;
+    };
+    const bool all = pieces([&](QByteArrayView v) {
+        if (qsizetype(buffer.size()) + v.size() <= kBuffer) {
+            buffer.insert(buffer.end(), v.data(), v.data() + v.size());
+            return true;
+        }
+        if (!flush()) return false;
+        if (v.size() >= kBuffer) return out(v.data(), v.size());
+        buffer.insert(buffer.end(), v.data(), v.data() + v.size());
+        return true;
+    });
+    return all && flush();
+}
+}  // namespace
+
+bool replaceFileAtomically(const QString& path, const QByteArray& bytes) {
+    return replaceFileAtomically(path, [&bytes](const auto& piece) { return piece(QByteArrayView(bytes)); });
 }
 
 #ifdef Q_OS_UNIX
@@ -44,13 +75,14 @@ bool syncFolder(const QString& folder) {
 }
 }  // namespace
 
-bool replaceFileAtomically(const QString& path, const QByteArray& bytes) {
+bool replaceFileAtomically(const QString& path, const Utf8Pieces& pieces) {
     const QByteArray target = QFile::encodeName(path);
     const QByteArray temp = QFile::encodeName(atomicTempFile(path));
     const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;  // for the user only, whatever the umask left
-    ok = ok && writeAll(fd, bytes.constData(), bytes.size());
+    ok = ok &&
+         writePieces(pieces, [fd](const char* data, qsizetype size) { return writeAll(fd, data, size); });
     ok = ok && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     ok = ok && ::rename(temp.constData(), target.constData()) == 0;
@@ -64,12 +96,17 @@ bool replaceFileAtomically(const QString& path, const QByteArray& bytes) {
 
 #else
 
-bool replaceFileAtomically(const QString& path, const QByteArray& bytes) {
+bool replaceFileAtomically(const QString& path, const Utf8Pieces& pieces) {
     // Unbuffered, so that every write error reaches QSaveFile and fails the commit.
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
-    const bool written = f.write(bytes) == bytes.size();
-    return f.commit() && written;
+    const bool written =
+        writePieces(pieces, [&f](const char* data, qsizetype size) { return f.write(data, size) == size; });
+    if (!written) {
+        f.cancelWriting();
+        return false;
+    }
+    return f.commit();
 }
 
 #endif

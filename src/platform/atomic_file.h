@@ -1,15 +1,24 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+#include <functional>
 
 namespace zv {
+
+// A value handed out in pieces: calls `piece` with each in order and stops at the first false (a
+// failed write); true when every piece was taken. It may be called more than once, from any thread.
+using Utf8Pieces = std::function<bool(const std::function<bool(QByteArrayView)>& piece)>;
 
 // Replaces the file at `path` by `bytes` so that neither a crash, a power cut nor a full disk can
 // leave anything but the old or the new content: the bytes go to "<path>.tmp", are synced, and
 // replace the file by a rename, which is synced too. Any error on the way (also one that only
 // shows when the file is synced or closed) gives false and leaves the old file untouched.
 bool replaceFileAtomically(const QString& path, const QByteArray& bytes);
+// The same with the content given in pieces, so that a large value never has to be in one buffer.
+// False also when `pieces` stops early.
+bool replaceFileAtomically(const QString& path, const Utf8Pieces& pieces);
 
 // The temporary file that replaceFileAtomically uses for `path`.
 QString atomicTempFile(const QString& path);

@@ -23,6 +23,21 @@ QFuture<bool> Preferences::setUtf8(const QString& key, const QByteArray& value) 
     return setString(key, QString::fromUtf8(value));
 }
 
+namespace {
+QByteArray joined(const Utf8Pieces& pieces) {
+    QByteArray all;
+    pieces([&all](QByteArrayView v) {
+        all += v;
+        return true;
+    });
+    return all;
+}
+}  // namespace
+
+QFuture<bool> Preferences::setUtf8Pieces(const QString& key, Utf8Pieces pieces) {
+    return setUtf8(key, joined(pieces));
+}
+
 // ---- MemoryPreferences
 
 std::optional<QString> MemoryPreferences::getString(const QString& key) {
@@ -71,7 +86,8 @@ QStringList MemoryPreferences::keys() {
 struct FilePreferences::Value {
     std::optional<QString> text;
     QByteArray utf8;
-    QByteArray bytes() const { return text ? text->toUtf8() : utf8; }
+    Utf8Pieces pieces;
+    QByteArray bytes() const { return text ? text->toUtf8() : pieces ? joined(pieces) : utf8; }
 };
 
 struct FilePreferences::Pending {
@@ -167,11 +183,15 @@ std::optional<QByteArray> FilePreferences::getUtf8(const QString& key) {
 }
 
 QFuture<bool> FilePreferences::setString(const QString& key, const QString& value) {
-    return enqueue(key, Value{value, {}});
+    return enqueue(key, Value{value, {}, {}});
 }
 
 QFuture<bool> FilePreferences::setUtf8(const QString& key, const QByteArray& value) {
-    return enqueue(key, Value{std::nullopt, value});
+    return enqueue(key, Value{std::nullopt, value, {}});
+}
+
+QFuture<bool> FilePreferences::setUtf8Pieces(const QString& key, Utf8Pieces pieces) {
+    return enqueue(key, Value{std::nullopt, {}, std::move(pieces)});
 }
 
 QFuture<bool> FilePreferences::remove(const QString& key) {
@@ -235,7 +255,8 @@ void FilePreferences::run() {
         if (!job->value) {
             ok = !QFile::exists(path) || QFile::remove(path);
         } else {
-            ok = replaceFileAtomically(path, job->value->bytes());
+            const Value& v = *job->value;
+            ok = v.pieces ? replaceFileAtomically(path, v.pieces) : replaceFileAtomically(path, v.bytes());
         }
         {
             std::lock_guard lock(mutex_);

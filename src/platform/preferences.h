@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/atomic_file.h"
+
 namespace zv {
 
 // The key-value store of text values that holds the shop's document, the printer
@@ -30,6 +32,9 @@ class Preferences {
     // turned into UTF-16 and back. Either form of a key can be read in the other.
     virtual std::optional<QByteArray> getUtf8(const QString& key);
     virtual QFuture<bool> setUtf8(const QString& key, const QByteArray& value);
+    // The same value given in pieces, which are written out as they come: a large document is then
+    // never put together in one buffer. `pieces` is kept until the value is stored.
+    virtual QFuture<bool> setUtf8Pieces(const QString& key, Utf8Pieces pieces);
     virtual QFuture<bool> remove(const QString& key) = 0;
     virtual QStringList keys() = 0;
     // Waits until every queued write has been tried; true when all of them succeeded.
@@ -79,6 +84,7 @@ class FilePreferences final : public Preferences {
     QFuture<bool> setString(const QString& key, const QString& value) override;
     std::optional<QByteArray> getUtf8(const QString& key) override;
     QFuture<bool> setUtf8(const QString& key, const QByteArray& value) override;
+    QFuture<bool> setUtf8Pieces(const QString& key, Utf8Pieces pieces) override;
     QFuture<bool> remove(const QString& key) override;
     QStringList keys() override;
     bool flush() override;

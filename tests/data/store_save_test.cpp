@@ -53,7 +53,8 @@ class StoreSave : public StoreFixture {
 }  // namespace
 
 // Screens change records in place and commit; whatever they touch must reach the document, also
-// through a reference taken before an earlier commit.
+// through a reference taken before an earlier commit, and also once the save cache has let go of
+// its copies (saves not checked).
 TEST_F(StoreSave, ChangesMadeInPlaceAreWritten) {
     using Change = std::function<void(AppStore&)>;
     const std::pair<const char*, Change> cases[] = {
@@ -85,16 +86,37 @@ TEST_F(StoreSave, ChangesMadeInPlaceAreWritten) {
         {"cashier name", [](AppStore& s) { s.cashiers[0]->name = "مدير"; }},
         {"catalog colour", [](AppStore& s) { s.companies[0]->color = 1; }},
     };
-    for (const auto& [what, change] : cases) {
-        SCOPED_TRACE(what);
-        for (const QString& k : prefs.keys()) prefs.remove(k);
-        store = makeStore();
-        setUpRecords();
-        change(*store);
+    for (const bool checked : {true, false})
+        for (const auto& [what, change] : cases) {
+            SCOPED_TRACE(std::string(what) + (checked ? ", checked" : ""));
+            for (const QString& k : prefs.keys()) prefs.remove(k);
+            StoreOptions options = testOptions();
+            options.verifySaves = checked;
+            store = std::make_unique<AppStore>(prefs, clock, options);
+            setUpRecords();
+            change(*store);
+            store->commit();
+            ASSERT_TRUE(settle());
+            EXPECT_EQ(saved(), store->_toJson());
+            EXPECT_EQ(reopen()->_toJson(), store->_toJson());
+        }
+}
+
+// A saved record's old text, let go of and its buffer taken by the next text of the same length,
+// must not pass for unchanged: the cache holds the buffers its fingerprints point at.
+TEST_F(StoreSave, ATextReplacedTwiceBetweenSavesIsWritten) {
+    StoreOptions options = testOptions();
+    options.verifySaves = false;
+    store = std::make_unique<AppStore>(prefs, clock, options);
+    setUpRecords();
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        CashMove& m = *store->cash[0];
+        m.note = QString(12, QChar(u'x'));                    // the saved text goes
+        m.note = QString(12, QChar(char16_t(u'a' + round)));  // and a new one may take its place
         store->commit();
         ASSERT_TRUE(settle());
-        EXPECT_EQ(saved(), store->_toJson());
-        EXPECT_EQ(reopen()->_toJson(), store->_toJson());
+        ASSERT_EQ(saved()["cash"][0]["note"], std::string(12, char('a' + round)));
     }
 }
 

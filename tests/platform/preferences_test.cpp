@@ -155,6 +155,64 @@ TEST(FilePreferences, AWriteOnAFullDiskFailsAndKeepsTheOldFile) {
     }
 }
 
+namespace {
+// `text` handed out in pieces of the given lengths, the last one taking the rest; after `stopAt`
+// pieces it stops as a failed write does.
+Utf8Pieces inPieces(QByteArray text, std::vector<qsizetype> lengths, int stopAt = -1) {
+    return [text = std::move(text), lengths = std::move(lengths), stopAt](const auto& piece) {
+        qsizetype at = 0;
+        int n = 0;
+        for (const qsizetype len : lengths) {
+            if (n++ == stopAt) return false;
+            if (!piece(QByteArrayView(text).sliced(at, len))) return false;
+            at += len;
+        }
+        return piece(QByteArrayView(text).sliced(at));
+    };
+}
+}  // namespace
+
+// Pieces small and large, around the size the writer gathers before it writes, make one value.
+TEST(FilePreferences, AValueGivenInPiecesIsStoredWhole) {
+    QByteArray text;
+    for (int i = 0; text.size() < 300000; ++i) text += QString("سطر %1,").arg(i).toUtf8();
+    const std::pair<const char*, std::vector<qsizetype>> cases[] = {
+        {"one piece", {}},
+        {"many small ones", std::vector<qsizetype>(20000, 7)},
+        {"small, then one larger than the gathering", {5, 0, 3, 100000, 1}},
+        {"filling the gathering exactly", {65536, 65535, 2}},
+    };
+    for (const auto& [what, lengths] : cases) {
+        SCOPED_TRACE(what);
+        QTemporaryDir dir;
+        FilePreferences prefs(dir.filePath("p"));
+        QFuture<bool> written = prefs.setUtf8Pieces("zarvela_db_v1", inPieces(text, lengths));
+        EXPECT_EQ(prefs.getUtf8("zarvela_db_v1"), text);  // also while it is on its way
+        written.waitForFinished();
+        EXPECT_TRUE(written.result());
+        EXPECT_EQ(fileBytes(prefs.fileFor("zarvela_db_v1")), text);
+    }
+}
+
+// Pieces that stop half way are a failed write: the old file stays and no temporary one is left.
+TEST(FilePreferences, PiecesThatStopLeaveTheOldFile) {
+    QTemporaryDir dir;
+    FilePreferences prefs(dir.filePath("p"));
+    const QByteArray old(100000, 'a'), next(200000, 'b');
+    prefs.setUtf8("zarvela_db_v1", old);
+    ASSERT_TRUE(prefs.flush());
+    for (const int stopAt : {0, 1, 2}) {
+        SCOPED_TRACE(stopAt);
+        QFuture<bool> written =
+            prefs.setUtf8Pieces("zarvela_db_v1", inPieces(next, {70000, 70000, 10}, stopAt));
+        written.waitForFinished();
+        EXPECT_FALSE(written.result());
+        EXPECT_FALSE(prefs.flush());
+        EXPECT_EQ(fileBytes(prefs.fileFor("zarvela_db_v1")), old);
+        EXPECT_EQ(QDir(dir.filePath("p")).entryList(QDir::Files), QStringList{"zarvela_db_v1.pref"});
+    }
+}
+
 TEST(FilePreferences, ATemporaryFileLeftByAKillIsRemovedAtTheNextStart) {
     QTemporaryDir dir;
     const QString folder = dir.filePath("p");
