@@ -170,17 +170,15 @@ class ListSaveCache {
             } else {
                 return refresh(list, verify, what, helpers);
             }
+            // A record taken off an end and a new one put there may share an address; the ends are
+            // therefore looked at as if named.
+            renew(list, 0);
+            renew(list, n - 1);
             for (const T* r : named) {
                 const auto it =
                     std::find_if(list.begin(), list.end(), [r](const auto& p) { return p.get() == r; });
                 if (it == list.end()) continue;  // not of this list, or gone again
-                const std::size_t i = std::size_t(it - list.begin());
-                const std::size_t b =
-                    std::size_t(std::upper_bound(starts_.begin(), starts_.end(), i) - starts_.begin()) - 1;
-                const Block& block = *blocks_[b];
-                const std::size_t k = i - starts_[b];
-                if (block.records[k] == r && block.prints[k] == fingerprintOf(*r)) continue;
-                blocks_[b] = make(list, starts_[b], starts_[b] + block.records.size());
+                renew(list, std::size_t(it - list.begin()));
             }
             if (verify) verifyAll(list, what);
             return blocks_;
@@ -211,6 +209,17 @@ class ListSaveCache {
 
   private:
     static constexpr std::size_t kMaxBlock = 256;
+
+    // The block of list position `i` made anew unless it holds that record with its fingerprint.
+    void renew(const List& list, std::size_t i) {
+        const std::size_t b =
+            std::size_t(std::upper_bound(starts_.begin(), starts_.end(), i) - starts_.begin()) - 1;
+        const Block& block = *blocks_[b];
+        const std::size_t k = i - starts_[b];
+        const T* r = list[i].get();
+        if (block.records[k] == r && block.prints[k] == fingerprintOf(*r)) return;
+        blocks_[b] = make(list, starts_[b], starts_[b] + block.records.size());
+    }
     static constexpr std::size_t kParallelFrom = 5000;
 
     // Cuts [from, to) of the list into blocks where the records say so (or at kMaxBlock).

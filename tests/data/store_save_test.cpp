@@ -306,6 +306,16 @@ class NamedCommit : public StoreSave {
         options.verifySaves = false;
         store = std::make_unique<AppStore>(prefs, clock, options);
         setUpRecords();
+        // Records after the first ones, so that a change can sit away from a list's ends.
+        for (int i = 0; i < 300; ++i) {
+            const QString id = "f" + QString::number(i);
+            store->invoices.push_back(std::make_shared<Invoice>(*store->invoices[0]));
+            store->invoices.back()->id = id;
+            store->products.push_back(std::make_shared<Product>(*store->products[0]));
+            store->products.back()->id = id;
+            store->customers.push_back(std::make_shared<Party>(*store->customers[0]));
+            store->customers.back()->id = id;
+        }
         for (int i = 0; i < 600; ++i) {
             auto m = std::make_shared<CashMove>();
             m->id = QString::number(i);
@@ -330,18 +340,25 @@ TEST_F(NamedCommit, TheDocumentAlwaysEndsEqualToTheData) {
     struct Case {
         const char* what;
         Change change;
-        bool endsShowIt;  // the lists' ends alone show the change
+        bool endsShowIt;  // the lists' ends (their first and last records) alone show the change
     };
     const Case cases[] = {
         {"old move's amount", [](AppStore& s, Changes& c) { s.cash[400]->amount -= 7, c.add(s.cash[400]); },
          false},
         {"invoice line",
-         [](AppStore& s, Changes& c) { s.invoices[0]->lines[0].qty += 5, c.add(s.invoices[0]); }, false},
+         [](AppStore& s, Changes& c) { s.invoices[0]->lines[0].qty += 5, c.add(s.invoices[0]); }, true},
         {"product stock in a cashier's store",
          [](AppStore& s, Changes& c) { s.products[0]->cashierStock["c-2"] += 4, c.add(s.products[0]); },
-         false},
+         true},
         {"customer's text edited in place",
-         [](AppStore& s, Changes& c) { s.customers[0]->name[0] = u'ح', c.add(*s.customers[0]); }, false},
+         [](AppStore& s, Changes& c) { s.customers[0]->name[0] = u'ح', c.add(*s.customers[0]); }, true},
+        {"older invoice's line",
+         [](AppStore& s, Changes& c) { s.invoices[150]->lines[0].qty += 5, c.add(s.invoices[150]); }, false},
+        {"stock of a product further down",
+         [](AppStore& s, Changes& c) { s.products[150]->cashierStock["c-2"] += 4, c.add(s.products[150]); },
+         false},
+        {"text edited in place further down",
+         [](AppStore& s, Changes& c) { s.customers[150]->name[0] = u'ح', c.add(*s.customers[150]); }, false},
         {"new move first",
          [](AppStore& s, Changes&) {
              auto m = std::make_shared<CashMove>(*s.cash[5]);
@@ -374,7 +391,7 @@ TEST_F(NamedCommit, TheDocumentAlwaysEndsEqualToTheData) {
          false},
         {"settings", [](AppStore& s, Changes&) { s.settings.storeName = "جديد"; }, true},
         {"a record of another list named",
-         [](AppStore& s, Changes& c) { s.invoices[0]->paid += 3, c.add(s.invoices[0]).add(s.cash[2]); },
+         [](AppStore& s, Changes& c) { s.invoices[150]->paid += 3, c.add(s.invoices[150]).add(s.cash[2]); },
          false},
     };
     for (const auto& [what, change, endsShowIt] : cases) {
@@ -410,17 +427,24 @@ TEST_F(NamedCommit, TheSweepRunsByItselfBetweenEvents) {
 }
 
 TEST_F(NamedCommit, AChangeLeftUnnamedIsWrittenWhenTheStoreGoes) {
-    store->customers[0]->phone = "0123";
+    store->customers[150]->phone = "0123";  // away from the ends, which every commit looks at
     store->commit(Changes{});
     store.reset();
-    EXPECT_EQ(saved()["customers"][0]["phone"], "0123");
+    EXPECT_EQ(saved()["customers"][150]["phone"], "0123");
 }
 
 // With saves checked, as in the store's tests, a named commit that leaves a change out fails, so
-// the store's own operations are held to naming everything they change.
+// the store's own operations are held to naming everything they change. A list's first and last
+// records are always looked at.
 TEST_F(StoreSave, CheckedSavesRefuseAChangeLeftUnnamed) {
     setUpRecords();
-    store->invoices[0]->paid = 9;
+    for (int i = 0; i < 2; ++i) store->invoices.push_back(std::make_shared<Invoice>(*store->invoices[0]));
+    store->commit();
+    Invoice& middle = *store->invoices[1];
+    middle.paid = 9;
     EXPECT_THROW(store->commit(Changes{}), std::logic_error);
-    EXPECT_NO_THROW(store->commit(Changes{}.add(store->invoices[0])));
+    EXPECT_NO_THROW(store->commit(Changes{}.add(middle)));
+    store->invoices[0]->paid = 8;
+    store->invoices[2]->paid = 7;
+    EXPECT_NO_THROW(store->commit(Changes{}));
 }
