@@ -46,7 +46,8 @@ std::pair<std::shared_ptr<Invoice>, std::shared_ptr<InstallmentPlan>> AppStore::
     sale.discount = opt.discount;
     sale.tradeIn = opt.tradeIn;
     const qint64 planNumber = _nextPlanNumber();  // refused here, before the sale, if none is left
-    auto invoice = _recordSale(saleLines, downPayment, sale);
+    Changes changes;
+    auto invoice = _recordSale(saleLines, downPayment, sale, &changes);
 
     auto plan = std::make_shared<InstallmentPlan>();
     plan->id = newId();
@@ -62,7 +63,7 @@ std::pair<std::shared_ptr<Invoice>, std::shared_ptr<InstallmentPlan>> AppStore::
     plan->guarantor = guarantor;
     plan->schedule = buildSchedule(firstDue, months, net - downPayment + markup);
     plans.insert(plans.begin(), plan);
-    _commit();
+    _commit(changes);  // the plan is first in its list
     return {invoice, plan};
 }
 
@@ -110,7 +111,7 @@ void AppStore::collectLateFee(InstallmentPlan& plan, double amount) {
     move->amount = amount;
     move->partyId = plan.customerId;
     cash.insert(cash.begin(), move);
-    _commit();
+    _commit(Changes{}.add(plan));
 }
 
 std::vector<std::pair<std::shared_ptr<InstallmentPlan>, const Installment*>> AppStore::dueInstallments()

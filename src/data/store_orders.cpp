@@ -22,12 +22,13 @@ std::shared_ptr<OnlineOrder> AppStore::placeOrder(const QString& customerName, c
     o->lines = std::move(lines);
     o->date = clock().now();
     orders.insert(orders.begin(), o);
-    _commit();
+    _commit(Changes{});  // the order is first in its list
     return o;
 }
 
 std::optional<QString> AppStore::setOrderStatus(const std::shared_ptr<OnlineOrder>& order,
                                                 const QString& status) {
+    Changes changes;
     if (status == OrderStatus::delivered) {
         // Delivered once, or never: a second delivery would record the sale twice.
         if (order->invoiceNumber || order->status == OrderStatus::delivered ||
@@ -46,14 +47,14 @@ std::optional<QString> AppStore::setOrderStatus(const std::shared_ptr<OnlineOrde
         opt.source = QStringLiteral("online");
         opt.storeId = QString::fromLatin1(kMainStore);
         try {
-            const auto inv = _recordSale(sold, order->total(), opt);
+            const auto inv = _recordSale(sold, order->total(), opt, &changes);
             order->invoiceNumber = inv->number;
         } catch (const SerialError& e) {
             return e.message;
         }
     }
     order->status = status;
-    _commit();
+    _commit(changes.add(order));
     return std::nullopt;
 }
 
@@ -100,20 +101,28 @@ std::shared_ptr<OnlineOrder> AppStore::upsertExternalOrder(const OnlineOrder& in
     o->discount = incoming.discount;
 
     // Give back what the old lines took, then take what the new ones ask for.
+    Changes changes;
+    changes.add(o);
     const QString main = QString::fromLatin1(kMainStore);
     if (o->stockApplied)
         for (const auto& l : o->lines)
-            if (const auto p = productById(l.productId)) p->addQty(main, l.qty);
+            if (const auto p = productById(l.productId)) {
+                p->addQty(main, l.qty);
+                changes.add(p);
+            }
     o->lines.clear();
     o->lines.reserve(incoming.lines.size());
     for (const auto& l : incoming.lines) o->lines.push_back(l.copy());
     o->stockApplied = o->stockTracked && o->isOpen();
     if (o->stockApplied)
         for (const auto& l : o->lines)
-            if (const auto p = productById(l.productId)) p->addQty(main, -l.qty);
+            if (const auto p = productById(l.productId)) {
+                p->addQty(main, -l.qty);
+                changes.add(p);
+            }
 
-    _externalInvoices(*o);
-    _commit();
+    _externalInvoices(*o);  // its invoice and cash move are first in their lists
+    _commit(changes);
     return o;
 }
 

@@ -139,6 +139,7 @@ std::shared_ptr<Invoice> AppStore::savePurchase(std::vector<Line>& lines,
     const auto named = _lineDevices(lines, true);
 
     // ---- Changes.
+    Changes changes;
     auto inv = std::make_shared<Invoice>();
     inv->id = newId();
     inv->number = _nextNumber(kPurchase);
@@ -160,6 +161,7 @@ std::shared_ptr<Invoice> AppStore::savePurchase(std::vector<Line>& lines,
         p->cost =
             onHand + l.qty > 0 ? round4((onHand * p->cost + l.price * l.qty) / (onHand + l.qty)) : l.price;
         p->stock += l.qty;
+        changes.add(p);
     }
 
     const QString buyRef = QStringLiteral("شراء ") + QString::number(inv->number);
@@ -172,6 +174,7 @@ std::shared_ptr<Invoice> AppStore::savePurchase(std::vector<Line>& lines,
                 buyRef};
             if (const auto& d = named[i][k]) {
                 // A unit the shop sold and now buys back.
+                changes.add(d);
                 d->status = DeviceStatus::available;
                 d->storeId = QString::fromLatin1(kMainStore);
                 d->cost = l.price;
@@ -194,6 +197,7 @@ std::shared_ptr<Invoice> AppStore::savePurchase(std::vector<Line>& lines,
     }
 
     supplier->balance += inv->total() - inv->paid;
+    changes.add(supplier);
 
     if (paid > 0) {
         auto move = std::make_shared<CashMove>();
@@ -207,8 +211,8 @@ std::shared_ptr<Invoice> AppStore::savePurchase(std::vector<Line>& lines,
     }
 
     invoices.insert(invoices.begin(), inv);
-    _allocate(*supplier);
-    _commit();
+    _allocate(*supplier, &changes);
+    _commit(changes);
     return inv;
 }
 

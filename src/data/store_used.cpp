@@ -91,7 +91,7 @@ std::shared_ptr<UsedBuy> AppStore::saveUsedPurchase(const UsedPurchase& in) {
     }
 
     usedBuys.insert(usedBuys.begin(), buy);
-    _commit();
+    _commit(Changes{}.add(known).add(in.product));  // the new records are first in their lists
     return buy;
 }
 

@@ -76,7 +76,7 @@ std::shared_ptr<WalletTx> AppStore::walletTx(const QString& kind, const QString&
         if (tx->fee > 0) cashNote += QStringLiteral(" • عمولة ") + _g(tx->fee);
         _postCash(tx->date, kWalletKind, cashNote, cashDelta, std::nullopt);
     }
-    _commit();
+    _commit(Changes{});  // the transaction and its cash move are first in their lists
     return tx;
 }
 
@@ -99,7 +99,7 @@ void AppStore::moveSalePaymentToWallet(const Invoice& invoice, const Wallet& wal
     _postCash(invoice.date, kWalletKind,
               QStringLiteral("فاتورة ") + number + QStringLiteral(" اتدفعت على ") + wallet.name, -amount,
               invoice.partyId);
-    _commit();
+    _commit(Changes{});  // both moves are first in their lists
 }
 
 void AppStore::reconcileWallet(const Wallet& wallet, double counted) {

@@ -5,8 +5,9 @@
 #include <QSignalSpy>
 #include <functional>
 
+#include "data/serials.h"
 #include "data/store_document.h"
-#include "support/store_fixture.h"
+#include "support/shop_fixture.h"
 
 using namespace zv;
 
@@ -447,4 +448,134 @@ TEST_F(StoreSave, CheckedSavesRefuseAChangeLeftUnnamed) {
     store->invoices[0]->paid = 8;
     store->invoices[2]->paid = 7;
     EXPECT_NO_THROW(store->commit(Changes{}));
+}
+
+namespace {
+
+// A shop whose lists run over several save blocks, the records the counter works on among them,
+// and saves left unchecked, so that only the written document tells whether a commit named enough.
+class CounterCommits : public ShopFixture {
+  protected:
+    void SetUp() override {
+        StoreOptions options = testOptions();
+        options.verifySaves = false;
+        store = std::make_unique<AppStore>(prefs, clock, options);
+        setUpShop();
+        fillers();
+        phone = addProduct("جالاكسي A15", 9000, 7000, 0, true);
+        cover = addProduct("جراب", 100, 40, 50);
+        customer = addCustomer("محمد");
+        supplier = addSupplier("الوكيل");
+        addDevice(imei(1), *phone, 7000);
+        wallet = std::make_shared<Wallet>("w1", "فودافون", WalletProvider::vodafone);
+        store->wallets.push_back(wallet);
+        fillers();
+        store->commit();
+        ASSERT_TRUE(settle());
+    }
+    void fillers() {
+        for (int i = 0; i < 150; ++i) {
+            addProduct("صنف", 10, 5, 3);
+            addCustomer("عميل");
+            addSupplier("مورد");
+            addDevice(imei(100 + store->devices.size()), *store->products[0], 5, "main", "sold");
+            auto m = std::make_shared<CashMove>();
+            m->id = store->newId();
+            m->date = clock.now();
+            m->kind = "sale";
+            m->amount = 100;
+            store->cash.insert(store->cash.begin(), m);
+        }
+    }
+    static QString imei(std::size_t n) {
+        return withImeiCheckDigit(QString("35%1").arg(n, 12, 10, QChar('0')));
+    }
+    qint64 sweepSaves() const { return store->saver().stats().sweepSaves; }
+
+    std::shared_ptr<Product> phone, cover;
+    std::shared_ptr<Party> customer, supplier;
+    std::shared_ptr<Wallet> wallet;
+};
+
+}  // namespace
+
+// The counter's operations name what they change: each one's own save already writes the document
+// equal to the data, and the idle sweep finds nothing left to write.
+TEST_F(CounterCommits, EachOperationWritesAllItChangedAtOnce) {
+    std::shared_ptr<UsedBuy> tradeIn;
+    std::shared_ptr<OnlineOrder> order;
+    OnlineOrder platform;
+    platform.externalId = "77";
+    platform.date = clock.now();
+    platform.source = "tovrix";
+    platform.customerName = "زبون الموقع";
+    using Step = std::function<void()>;
+    const std::pair<const char*, Step> steps[] = {
+        {"cash sale of a phone and a cover",
+         [&] {
+             std::vector<Line> lines{line(*phone, 1, 9000, {imei(1)}), line(*cover, 2, 100)};
+             store->saveSale(lines, 9200);
+         }},
+        {"phone taken in trade",
+         [&] {
+             UsedPurchase in;
+             in.imei = imei(2);
+             in.price = 1500;
+             in.product = phone;
+             in.payFromCash = false;
+             tradeIn = store->saveUsedPurchase(in);
+         }},
+        {"credit sale with the trade-in",
+         [&] {
+             std::vector<Line> lines{line(*cover, 30, 100)};
+             SaleOptions opt;
+             opt.customer = customer;
+             opt.tradeIn = tradeIn;
+             store->saveSale(lines, 2000, opt);
+         }},
+        {"customer pays part", [&] { store->settle(*customer, 300); }},
+        {"installment sale",
+         [&] {
+             store->saveInstallmentSale(customer, DateTime(2026, 4, 1), Guarantor{"سامح", "0100", "", ""},
+                                        {line(*cover, 5, 100)}, 3, 100, 20, 10);
+         }},
+        {"late fee", [&] { store->collectLateFee(*store->plans[0], 20); }},
+        {"installments paid", [&] { store->payInstallments(*store->plans[0], 150); }},
+        {"sale payment moved to a wallet",
+         [&] { store->moveSalePaymentToWallet(*store->invoices.back(), *wallet, 500); }},
+        {"wallet topped up from the box", [&] { store->walletTx(WalletTxKind::topup, "", *wallet, 1000); }},
+        {"purchase that buys the sold phone back",
+         [&] {
+             std::vector<Line> lines{line(*cover, 10, 40), line(*phone, 1, 6000, {imei(1)})};
+             store->savePurchase(lines, supplier, 1000);
+         }},
+        {"supplier paid", [&] { store->settle(*supplier, 2000); }},
+        {"local order placed",
+         [&] { order = store->placeOrder("منى", "0111", "", "", {line(*cover, 1, 100)}); }},
+        {"local order delivered", [&] { store->setOrderStatus(order, OrderStatus::delivered); }},
+        {"platform order delivered",
+         [&] {
+             platform.status = OrderStatus::delivered;
+             platform.lines = {line(*cover, 2, 100)};
+             store->upsertExternalOrder(platform, true);
+         }},
+        {"platform order returned",
+         [&] {
+             platform.status = OrderStatus::returned;
+             store->upsertExternalOrder(platform, true);
+         }},
+    };
+    for (const auto& [what, step] : steps) {
+        SCOPED_TRACE(what);
+        const Json before = store->_toJson();
+        const qint64 sweepsBefore = sweepSaves();
+        step();
+        ASSERT_NE(store->_toJson(), before);
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(saved(), store->_toJson());
+        store->_sweepNow();
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(sweepSaves(), sweepsBefore);
+    }
+    EXPECT_EQ(reopen()->_toJson(), store->_toJson());
 }
