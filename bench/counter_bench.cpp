@@ -2,7 +2,9 @@
 // the time from a keystroke in the search field to the filtered catalog painted, and from the save
 // button of the checkout to the invoice detail painted, beside their targets (5 ms and 25 ms at
 // 100,000 invoices). The save is also split into its steps, so that the store's own commit (the
-// hand-off of the document to the writer) shows apart from the screens' share.
+// hand-off of the document to the writer, as the saver times it) shows apart from the screens'
+// share: the counter builds and pushes the invoice detail while the sheet tells of the sale, which
+// belongs to the detail, not to the commit.
 //
 // counter_bench [invoices ...]   (default: 1000 10000 100000 300000)
 
@@ -115,12 +117,10 @@ bool runShop(int invoices) {
         }
         auto* save = sheet->findChild<QPushButton*>(QStringLiteral("save"));
         // Connected after every screen: the moment the last of them has heard of the sale.
-        double heard = -1, closed = -1;
+        double heard = -1;
         auto last = QObject::connect(&store, &AppStore::changed, [&] {
             if (heard < 0) heard = ms(t);
         });
-        // The sheet closes right after the commit handed the document to the writer.
-        QObject::connect(sheet, &CheckoutSheet::saved, [&] { closed = ms(t); });
         announced = -1;
         t.start();
         QTest::mouseClick(save, Qt::LeftButton);
@@ -129,17 +129,21 @@ bool runShop(int invoices) {
         while (!(shown = qobject_cast<InvoiceDetailScreen*>(nav.top()))) QApplication::processEvents();
         shown->repaint();
         const double total = ms(t);
-        saving.add(total);
-        sale.add(announced);
-        listeners.add(heard - announced);
-        handOff.add(closed - heard);
-        detail.add(total - closed);
-        screensOnly.add(total - (closed - heard));
+        // The sale's save is the last one asked for: its copies were taken right after the listeners.
+        const double copies = double(store.saver().stats().snapshotMicros) / 1000;
         nav.pop();
         QApplication::processEvents();
         // The closed sheet and the popped detail go now, so that the next round finds only its own.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoro::waitFor(awaited(store.lastSave()));
+        // The finished text handed to the preferences, later and also on the UI thread.
+        const double commit = copies + double(store.saver().stats().handOffMicros) / 1000;
+        saving.add(total);
+        sale.add(announced);
+        listeners.add(heard - announced);
+        handOff.add(commit);
+        detail.add(total - heard - copies);
+        screensOnly.add(total - copies);
     }
 
     typing.print("keystroke to filtered catalog", kTypingTarget);
@@ -149,7 +153,7 @@ bool runShop(int invoices) {
     sale.print("  of it: the checks and the sale", kSaveTarget);
     listeners.print("  of it: the open screens follow the sale", kSaveTarget);
     handOff.print("  of it: the commit hands the document over", 4);
-    detail.print("  of it: the sheet closes, the detail painted", kSaveTarget);
+    detail.print("  of it: the detail built and painted", kSaveTarget);
     return true;
 }
 
