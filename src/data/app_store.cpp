@@ -215,9 +215,15 @@ QCoro::Task<void> AppStore::load(bool demo) {
     co_await _save();
 }
 
+void AppStore::_remember(std::optional<Changes> named) {
+    if (recent_.size() == kCommitsKept) recent_.erase(recent_.begin());
+    recent_.push_back({commits_, std::move(named)});
+}
+
 void AppStore::_commit() {
     if (seeding) return;
     ++commits_;
+    _remember(std::nullopt);
     emit changed();
     saver_->save(*this);
 }
@@ -225,6 +231,7 @@ void AppStore::_commit() {
 void AppStore::_commit(const Changes& changes) {
     if (seeding) return;
     ++commits_;
+    _remember(changes);
     emit changed();
     saver_->save(*this, changes);
 }

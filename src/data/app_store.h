@@ -236,6 +236,11 @@ class AppStore : public QObject, public StoreData {
     // Takes over data made ready by `_prepareData`.
     void _adoptData(StoreData&& next) { static_cast<StoreData&>(*this) = std::move(next); }
     quint64 commits_ = 0;  // commits of this run, to tell whether any came in between
+    // The records of one kind named by the commits after `generation` (a value of commits_), for
+    // figures kept from one commit to the next: they look again at those records alone. No value
+    // when one of those commits named nothing, or is too far back to tell: then any may have changed.
+    template <class T>
+    std::optional<std::vector<const T*>> _namedSince(quint64 generation) const;
 
     Preferences& preferences() const { return prefs_; }
     const Clock& clock() const { return clock_; }
@@ -498,13 +503,36 @@ class AppStore : public QObject, public StoreData {
     QString defaultAdminPin_;
     PinHasher pins_;
     std::unique_ptr<DocumentSaver> saver_;
+    // What the last few commits named, newest last; no value for a commit that named nothing.
+    struct Commit {
+        quint64 generation;
+        std::optional<Changes> named;
+    };
+    static constexpr std::size_t kCommitsKept = 16;
+    std::vector<Commit> recent_;
+    void _remember(std::optional<Changes> named);
     // The sales figures by day, brought up to date with the invoices when read.
     mutable SalesDigest digest_;
+    mutable quint64 digestAt_ = 0;  // the commit it last looked for invoices changed in place
     const SalesDigest& _digest() const;
     mutable DigestProducts digestProducts_;
     // The highest invoice numbers, brought up to date with the invoices when read.
     mutable InvoiceNumbers numbers_;
 };
+
+template <class T>
+std::optional<std::vector<const T*>> AppStore::_namedSince(quint64 generation) const {
+    if (generation >= commits_) return std::vector<const T*>{};
+    if (recent_.empty() || recent_.front().generation > generation + 1) return std::nullopt;
+    std::vector<const T*> out;
+    for (const Commit& c : recent_) {
+        if (c.generation <= generation) continue;
+        if (!c.named) return std::nullopt;
+        const auto& named = c.named->of<T>();
+        out.insert(out.end(), named.begin(), named.end());
+    }
+    return out;
+}
 
 template <class List>
 qint64 AppStore::_nextInSeries(const List& list, qint64 start) {

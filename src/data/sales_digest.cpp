@@ -51,29 +51,46 @@ void SalesDigest::restart() {
     restarts_ = restarts;
 }
 
-void SalesDigest::sync(const RecordList<Invoice>& invoices, quint64 generation) {
+void SalesDigest::sync(const RecordList<Invoice>& invoices,
+                       const std::optional<std::vector<const Invoice*>>& changed) {
     const std::size_t n = invoices.size(), k = known_.size();
     // Still the list it knows, with the new invoices in front of it?
     const bool extends = k == 0 || (n >= k && invoices[n - k].get() == known_.back().invoice &&
                                     invoices.back().get() == known_.front().invoice);
     if (!extends) {
         restart();
-    } else if (checked_ != generation && k > 0) {
-        std::vector<std::size_t> changed;
+    } else if (k > 0 && (!changed || !changed->empty())) {
+        // Known invoice j is invoices[n - 1 - j]; those in front of them are new.
+        std::vector<std::size_t> moved;
         bool same = true;
-        for (std::size_t j = 0; j < k && same; ++j) {
-            const Invoice* inv = invoices[n - 1 - j].get();
-            if (inv != known_[j].invoice)
-                same = false;
-            else if (figuresPrint(*inv) != known_[j].print)
-                changed.push_back(j);
+        auto check = [&](std::size_t j) {
+            if (figuresPrint(*invoices[n - 1 - j]) != known_[j].print) moved.push_back(j);
+        };
+        if (!changed) {
+            for (std::size_t j = 0; j < k && same; ++j) {
+                if (invoices[n - 1 - j].get() != known_[j].invoice)
+                    same = false;
+                else
+                    check(j);
+            }
+        } else {
+            // The named ones are found in one pass from the front, which ends once all are found.
+            std::vector<const Invoice*> left = *changed;
+            std::sort(left.begin(), left.end());
+            left.erase(std::unique(left.begin(), left.end()), left.end());
+            for (std::size_t i = n - k; i < n && !left.empty(); ++i) {
+                const auto it = std::lower_bound(left.begin(), left.end(), invoices[i].get());
+                if (it == left.end() || *it != invoices[i].get()) continue;
+                left.erase(it);
+                check(n - 1 - i);
+            }
+            std::sort(moved.begin(), moved.end());
         }
         if (!same)
             restart();
-        else if (!changed.empty())
-            update(invoices, changed);
+        else if (!moved.empty())
+            update(invoices, moved);
     }
-    checked_ = generation;
     // Oldest of the new ones first, so that later invoices get larger keys.
     for (std::size_t i = n - known_.size(); i-- > 0;) add(invoices[i], nextKey_++);
 }

@@ -2,10 +2,11 @@
 
 // The sales figures of the invoices grouped by calendar day, so that the figures of a period cost
 // the days it covers rather than a pass over every invoice line. The store puts new invoices in
-// front of its list, so the digest takes in the new ones as they come. After every commit it also
-// checks each invoice it knows against a fingerprint of what the figures read, so that an invoice
-// changed in place moves its day's figures; a list that changed otherwise (an invoice taken out, a
-// load, a restore) makes it start again.
+// front of its list, so the digest takes in the new ones as they come. After a commit it also
+// checks the invoices that may have changed in place (those the commit named, or every one when it
+// named nothing) against a fingerprint of what the figures read, so that an invoice changed in
+// place moves its day's figures; a list that changed otherwise (an invoice taken out, a load, a
+// restore) makes it start again.
 //
 // Product ids and line names are numbered as they first come, so that summing a period adds
 // numbers into arrays rather than looking texts up.
@@ -48,9 +49,9 @@ struct SalesSums {
 
 class SalesDigest {
   public:
-    // Takes in the invoices put in front since the last call. When `generation` (the store's
-    // commit count) moved since the last check, also finds the invoices changed in place.
-    void sync(const RecordList<Invoice>& invoices, quint64 generation);
+    // Takes in the invoices put in front since the last call, and looks again at those that may
+    // have changed in place since: the ones `changed` names, or every one when it has no value.
+    void sync(const RecordList<Invoice>& invoices, const std::optional<std::vector<const Invoice*>>& changed);
 
     // Figures of the invoices dated in [start, end); an absent bound does not limit.
     SalesSums sums(const std::optional<DateTime>& start, const std::optional<DateTime>& end) const;
@@ -114,7 +115,6 @@ class SalesDigest {
     std::vector<QString> productIds_, names_;
     std::vector<Known> known_;
     qint64 nextKey_ = 1;
-    std::optional<quint64> checked_;
     quint64 restarts_ = 0;
 };
 

@@ -86,7 +86,8 @@ double AppStore::expensesFrom(const std::optional<DateTime>& start) const {
 }
 
 const SalesDigest& AppStore::_digest() const {
-    digest_.sync(invoices, commits_);
+    digest_.sync(invoices, _namedSince<Invoice>(digestAt_));
+    digestAt_ = commits_;
     return digest_;
 }
 

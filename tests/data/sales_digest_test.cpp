@@ -1,6 +1,7 @@
 // The period figures read from the day digest agree with a plain pass over the invoices, while
 // invoices come in front of the list, out of date order, across a clock change, after a product
-// changes category, after the whole list is replaced and after invoices change in place.
+// changes category, after the whole list is replaced and after invoices change in place, whatever
+// the commits named.
 
 #include <gtest/gtest.h>
 
@@ -236,6 +237,55 @@ TEST_F(SalesDigestTest, TheSplitByCategoryFollowsTheCatalogue) {
              inv->date = DateTime(2026, 10, 30, 9);
              inv->lines.push_back(Line(QStringLiteral("p9"), QStringLiteral("صنف جديد"), 2, 50, 10));
              s.invoices.insert(s.invoices.begin(), inv);
+         }},
+    };
+    for (const auto& c : cases) {
+        c.change(*store);
+        expectAgrees(c.step);
+    }
+}
+
+// A commit that names its changes has the digest look at those invoices alone; one that names
+// nothing, or one too far back to tell, still has it look at every invoice.
+TEST_F(SalesDigestTest, FiguresFollowInvoicesChangedInPlaceWhateverTheCommitsNamed) {
+    addInvoices(40, 1);
+    store->commit();
+    expectAgrees("first read");
+    const struct {
+        const char* step;
+        std::function<void(AppStore&)> change;
+    } cases[] = {
+        {"named by its commit",
+         [](AppStore& s) {
+             s.invoices[5]->lines[0].qty += 3;
+             s.commit(Changes().add(s.invoices[5]));
+         }},
+        {"moved to another day, named with others",
+         [](AppStore& s) {
+             s.invoices[30]->date = DateTime(2026, 11, 2, 8);
+             s.commit(Changes().add(s.invoices[2]).add(s.invoices[30]).add(s.products[0]));
+         }},
+        {"unnamed, then a commit that names something else",
+         [](AppStore& s) {
+             s.invoices[9]->discount = 5;
+             s.commit();
+             s.commit(Changes().add(s.products[1]));
+         }},
+        {"named, then many commits that name nothing of it",
+         [](AppStore& s) {
+             s.invoices[12]->lines[0].price = 77;
+             s.commit(Changes().add(s.invoices[12]));
+             for (int i = 0; i < 40; ++i) s.commit(Changes().add(s.products[2]));
+         }},
+        {"a sale and a return through the store",
+         [](AppStore& s) {
+             SaleOptions opt;
+             opt.date = DateTime(2026, 10, 29, 14);
+             std::vector<Line> sale{Line(QStringLiteral("p1"), QStringLiteral("صنف 1"), 2, 40, 10)};
+             s.saveSale(sale, 80, opt);
+             opt.date = DateTime(2026, 10, 30, 9);
+             std::vector<Line> back{Line(QStringLiteral("p1"), QStringLiteral("صنف 1"), -1, 40, 10)};
+             s.saveSale(back, 0, opt);
          }},
     };
     for (const auto& c : cases) {
