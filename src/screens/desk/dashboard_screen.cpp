@@ -3,10 +3,12 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyleOption>
 #include <QVBoxLayout>
 
 #include "data/app_store.h"
@@ -30,25 +32,46 @@ const QColor kNavy{0x14, 0x21, 0x3D};
 
 enum Tab { kSalesTab = 1, kStockTab = 2, kCustomersTab = 3 };
 
-// The header's background: the brand gradient with rounded bottom corners.
+// The header's background: the brand gradient with rounded bottom corners. It paints every pixel,
+// the corners with the screen's own background, so that a figure changed in the header repaints the
+// header alone rather than each widget behind it too.
 class HeaderPanel final : public QWidget {
   public:
-    using QWidget::QWidget;
+    explicit HeaderPanel(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
 
   protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* e) override {
         QPainter p(this);
+        paintCorners(p, e->region());
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r(rect());
         QPainterPath path;
         path.moveTo(r.topLeft());
         path.lineTo(r.topRight());
-        path.lineTo(r.right(), r.bottom() - 28);
-        path.quadTo(r.bottomRight(), QPointF(r.right() - 28, r.bottom()));
-        path.lineTo(r.left() + 28, r.bottom());
-        path.quadTo(r.bottomLeft(), QPointF(r.left(), r.bottom() - 28));
+        path.lineTo(r.right(), r.bottom() - kRadius);
+        path.quadTo(r.bottomRight(), QPointF(r.right() - kRadius, r.bottom()));
+        path.lineTo(r.left() + kRadius, r.bottom());
+        path.quadTo(r.bottomLeft(), QPointF(r.left(), r.bottom() - kRadius));
         path.closeSubpath();
         p.fillPath(path, BrandContext::brandGradient(r));
+    }
+
+  private:
+    static constexpr int kRadius = 28;
+
+    void paintCorners(QPainter& p, const QRegion& dirty) {
+        QWidget* screen = parentWidget();
+        while (screen && !screen->property("page").toBool()) screen = screen->parentWidget();
+        const QRegion corners = QRegion(0, height() - kRadius, kRadius, kRadius) +
+                                QRegion(width() - kRadius, height() - kRadius, kRadius, kRadius);
+        if (!screen || !dirty.intersects(corners)) return;
+        p.save();
+        p.setClipRegion(corners, Qt::IntersectClip);
+        p.translate(-mapTo(screen, QPoint()));
+        QStyleOption opt;
+        opt.initFrom(screen);
+        screen->style()->drawPrimitive(QStyle::PE_Widget, &opt, &p, screen);
+        p.restore();
     }
 };
 
