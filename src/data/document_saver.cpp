@@ -46,7 +46,9 @@ std::vector<PartWriter> DocumentSaver::snapshot(const StoreData& d, const Change
                                                : l->snapshot(d, verify_, &helpers_));
     }
     QByteArray settings = QByteArray("\"settings\":") + QByteArray::fromStdString(d.settings.toJson().dump());
-    parts.push_back({[] {}, [settings = std::move(settings)](const auto& piece) { return piece(settings); }});
+    const qsizetype size = settings.size();
+    parts.push_back({[size] { return size; },
+                     [settings = std::move(settings)](const auto& piece) { return piece(settings); }});
     return parts;
 }
 
@@ -148,7 +150,8 @@ void DocumentSaver::startNext() {
 
 void DocumentSaver::format(Run& run) {
     try {
-        for (PartWriter& p : run.parts) p.format();
+        run.bytes = 2 + qsizetype(run.parts.size()) - 1;  // {,,}
+        for (PartWriter& p : run.parts) run.bytes += p.format();
         auto parts = std::make_shared<const std::vector<PartWriter>>(std::move(run.parts));
         run.parts.clear();
         run.document = [parts](const std::function<bool(QByteArrayView)>& piece) {
@@ -157,11 +160,6 @@ void DocumentSaver::format(Run& run) {
                 if ((i && !piece(",")) || !(*parts)[i].write(piece)) return false;
             return piece("}");
         };
-        run.bytes = 0;
-        run.document([&run](QByteArrayView v) {
-            run.bytes += v.size();
-            return true;
-        });
         run.ok = true;
     } catch (...) {
         run.document = nullptr;

@@ -1,5 +1,6 @@
 #include "data/store_document.h"
 
+#include <cstring>
 #include <string_view>
 
 #include "data/save_cache.h"
@@ -40,15 +41,21 @@ class TypedList final : public DocumentList {
   private:
     PartWriter writer(typename ListSaveCache<T>::Blocks blocks) const {
         auto shared = std::make_shared<const typename ListSaveCache<T>::Blocks>(std::move(blocks));
-        auto format = [shared] {
-            for (const auto& b : *shared) b->format();
+        auto format = [key = key_, shared] {
+            qsizetype size = qsizetype(std::strlen(key)) + 5 + qsizetype(shared->size());  // "key":[,,]
+            if (!shared->empty()) --size;
+            for (const auto& b : *shared) {
+                b->format();
+                size += b->size;
+            }
+            return size;
         };
         auto write = [key = key_, shared](const std::function<bool(QByteArrayView)>& piece) {
             if (!piece("\"") || !piece(key) || !piece("\":[")) return false;
             bool first = true;
             for (const auto& b : *shared) {
                 if (!first && !piece(",")) return false;
-                if (!piece(QByteArrayView(b->text.data(), qsizetype(b->text.size())))) return false;
+                if (!piece(b->text())) return false;
                 first = false;
             }
             return piece("]");

@@ -27,10 +27,10 @@ namespace zv {
 inline constexpr char kOldOrEmptyData[] = "old or empty data";
 
 // One part of a document being written, `"key":[...]` of one list or the settings: its text is put
-// together on the writer thread (`format`), then handed out in pieces (`write`, once formatted, as
-// often as asked and from any thread), as UTF-8.
+// together on the writer thread (`format`, which gives its length), then handed out in pieces
+// (`write`, once formatted, as often as asked and from any thread), as UTF-8.
 struct PartWriter {
-    std::function<void()> format;
+    std::function<qsizetype()> format;
     Utf8Pieces write;
 };
 

@@ -20,7 +20,7 @@ std::string savedText(const typename ListSaveCache<T>::Blocks& blocks) {
     std::string out;
     for (const auto& b : blocks) {
         b->format();
-        out += b->text;
+        out += b->text().toStdString();
     }
     return out;
 }

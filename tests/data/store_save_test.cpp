@@ -168,6 +168,7 @@ TEST_F(StoreSave, ManyRecordsAddedRemovedAndReordered) {
         store->commit();
         ASSERT_TRUE(settle());
         EXPECT_EQ(saved(), store->_toJson());
+        EXPECT_EQ(store->saver().stats().bytes, savedText().toUtf8().size());  // told before it is written
     }
 }
 
