@@ -6,6 +6,7 @@
 //   store_bench 100000 services   one size, with devices, orders, repairs, plans and wallet moves
 //   store_bench write 100000 DIR [services]   only the shop, stored in the preferences folder DIR
 //   store_bench read DIR          only the load of the shop stored there
+//   store_bench commit DIR N      only the load of the shop of N invoices stored there and the commits
 //
 // For each size: the document's size; the load time of the stored document (and Python's json module
 // on the same file) and the peak memory while loading; the UI-thread time of one commit after one small
@@ -438,14 +439,29 @@ int runOne(int n, bool services) {
     std::printf("%d invoices%s: document %.1f MB\n", n, services ? " + services" : "", double(bytes) / 1e6);
 
     if (!measureLoad(dir.filePath("prefs"), file, bytes)) return 1;
+    {
+        FilePreferences prefs(dir.filePath("prefs"));
+        printLoadParts(prefs);
+    }
+    std::fflush(stdout);
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("commit"), dir.filePath("prefs"), QString::number(n)});
+    return child.waitForFinished(-1) && child.exitCode() == 0 ? 0 : 1;
+}
+
+// The commits in a process of its own that has only loaded the shop, as the program after its start
+// (`store_bench commit DIR N`): the memory they take is measured above that process before the load,
+// not above one that built the shop and read it once more beforehand.
+int commitOnly(const QString& folder, int n) {
     FakeClock clock;
-    FilePreferences prefs(dir.filePath("prefs"));
-    printLoadParts(prefs);
+    FilePreferences prefs(folder);
     AppStore s(prefs, clock);
     const LoadFigures loaded = loadStore(s, n);
     if (loaded.ms < 0) return 1;
-    if (!measureCommit(s, prefs, bytes, loaded.beforeKb)) return 1;
-    return 0;
+    const qint64 bytes = QFile(prefs.fileFor(AppStore::kDocumentKey)).size();
+    return measureCommit(s, prefs, bytes, loaded.beforeKb) ? 0 : 1;
 }
 
 }  // namespace
@@ -458,6 +474,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (mode == "read" && argc > 2) return loadOnly(argv[2]);
+    if (mode == "commit" && argc > 3) return commitOnly(argv[2], std::atoi(argv[3]));
     if (argc > 1) return runOne(std::atoi(argv[1]), argc > 2 && std::string(argv[2]) == "services");
     for (int n : {1000, 10000, 100000, 300000})
         for (const char* kind : {"", "services"}) {
