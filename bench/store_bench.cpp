@@ -374,6 +374,32 @@ bool burstDocuments(AppStore& s, FilePreferences& prefs, qint64& documents) {
 }
 
 // Peak memory while saving is measured as the load's is: above the process before the load.
+// A customer's payment at the counter: the settlement goes to the customer's oldest open invoices,
+// far down the list. The UI thread's part is the whole call (the allocation over the customer's
+// account, then the named commit) and, of it, the commit's copies.
+bool timePayments(AppStore& s, bench::Figures& whole, bench::Figures& copies) {
+    Party& customer = *s.customers.back();
+    int open = 0;  // its ten oldest invoices owe 100 each
+    for (auto it = s.invoices.rbegin(); it != s.invoices.rend() && open < 10; ++it)
+        if ((*it)->partyId == customer.id) {
+            (*it)->paid -= 100;
+            customer.balance += 100;
+            ++open;
+        }
+    s.commit();
+    if (!QCoro::waitFor(awaited(s.lastSave()))) return false;
+    for (int round = 0; round < 15; ++round) {
+        QElapsedTimer w;
+        w.start();
+        s.settle(customer, 60);
+        whole.add(ms(w));
+        copies.add(double(s.saver().stats().snapshotMicros) / 1000);
+        s._sweepNow();
+        if (!QCoro::waitFor(awaited(s.lastSave()))) return false;
+    }
+    return true;
+}
+
 bool measureCommit(AppStore& s, FilePreferences& prefs, qint64 bytes, long beforeLoadKb) {
     prefs.flush();
     const double loaded = double(statusKb("VmRSS:") - beforeLoadKb) / 1024;
@@ -401,6 +427,10 @@ bool measureCommit(AppStore& s, FilePreferences& prefs, qint64 bytes, long befor
         "  %-42s %7.1f MB above the process before the load = %.2f times the document (target 3); "
         "%.1f MB above the loaded store\n",
         "peak memory while saving", peak, peak / doc, peak - loaded);
+    bench::Figures payment, paymentCopies;
+    if (!timePayments(s, payment, paymentCopies)) return false;
+    payment.print("  a customer's payment on the UI thread", 4);
+    paymentCopies.print("  of it: the commit's copies", 4);
     std::fflush(stdout);
     return true;
 }
