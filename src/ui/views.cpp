@@ -68,6 +68,12 @@ void layCartButton(QPushButton* button, QLabel** text, QLabel** total) {
     for (auto* l : button->findChildren<QLabel*>()) l->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
+void setShown(QWidget* widget, bool shown) {
+    // Not hidden on purpose: the widget shows with its parent.
+    const bool showing = !(widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide));
+    if (showing != shown) widget->setVisible(shown);
+}
+
 QWidget* makeDivider(QWidget* parent) {
     auto* line = new QWidget(parent);
     line->setObjectName(QStringLiteral("divider"));

@@ -33,6 +33,11 @@ void layCartButton(QPushButton* button, QLabel** text, QLabel** total);
 // A thin line across a card between its parts.
 QWidget* makeDivider(QWidget* parent);
 
+// Shows or hides the widget only when that changes whether it shows. Showing a widget lays it out
+// at once; a screen that refreshes before it is first shown would lay out and polish its children
+// early, and Qt polishes them all again when the screen then goes into the navigator.
+void setShown(QWidget* widget, bool shown);
+
 // A card: tinted icon box, then the title (small, grey) over the value (bold, shrunk to fit).
 class StatCard final : public QFrame {
     Q_OBJECT

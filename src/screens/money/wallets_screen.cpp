@@ -329,8 +329,8 @@ void WalletsScreen::refresh() {
         any = true;
         todayList_->addWidget(new WalletTxTile(store, *tx, true, todayBox_));
     }
-    todayBox_->setVisible(any);
-    fab_->setVisible(!store.activeWallets().empty());
+    setShown(todayBox_, any);
+    setShown(fab_, !store.activeWallets().empty());
 }
 
 // ---- WalletDetailScreen ----

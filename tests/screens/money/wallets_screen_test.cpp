@@ -65,6 +65,32 @@ TEST_F(WalletsScreenTest, AShopWithoutActiveWalletsHasNoNewTransactionButton) {
     EXPECT_TRUE(s->findChild<QPushButton*>("newTx")->isHidden());
 }
 
+// The screen is refreshed before it first shows; what it hides then comes back when the store
+// gives it something to show, and goes again.
+TEST_F(WalletsScreenTest, TodaysListAndTheNewTransactionButtonFollowTheStore) {
+    auto* s = push(new WalletsScreen(f.ctx));
+    auto* box = s->findChild<QWidget*>("todayBox");
+    auto* fab = s->findChild<QPushButton*>("newTx");
+    EXPECT_FALSE(box->isVisible());
+    EXPECT_FALSE(fab->isVisible());
+
+    auto w = wallet(QStringLiteral("أ"), 500);  // an active wallet with today's opening move
+    test::settle();
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_TRUE(fab->isVisible());
+
+    w->active = false;
+    f.store.saveWallet(w);
+    test::settle();
+    EXPECT_FALSE(fab->isVisible());
+    EXPECT_TRUE(box->isVisible());
+
+    f.fx.clock.set(f.store.todayStart().addDays(1).addSecs(3600));
+    f.store.commit();
+    test::settle();
+    EXPECT_FALSE(box->isVisible());
+}
+
 TEST_F(WalletsScreenTest, CardsShowTheDailyLimitsUseAndTodaysCommission) {
     auto a = wallet(QStringLiteral("أ"), 30000);
     auto b = wallet(QStringLiteral("ب"), 30000);
