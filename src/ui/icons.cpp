@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <cmath>
 
 namespace zv {
@@ -507,6 +508,15 @@ void draw(QPainter& p, Icon icon, bool filled) {
 }  // namespace
 
 QPixmap iconPixmap(Icon icon, const QColor& color, int size, bool filled, qreal dpr) {
+    // Screens ask for the same few icons again each time they are built: drawn once, then shared.
+    const QString key = QStringLiteral("zv-icon/%1/%2/%3/%4/%5")
+                            .arg(int(icon))
+                            .arg(color.rgba(), 0, 16)
+                            .arg(size)
+                            .arg(int(filled))
+                            .arg(dpr);
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached)) return cached;
     QPixmap pm(QSize(size, size) * dpr);
     pm.setDevicePixelRatio(dpr);
     pm.fill(Qt::transparent);
@@ -517,6 +527,8 @@ QPixmap iconPixmap(Icon icon, const QColor& color, int size, bool filled, qreal 
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
     draw(p, icon, filled);
+    p.end();
+    QPixmapCache::insert(key, pm);
     return pm;
 }
 
