@@ -167,8 +167,15 @@ WalletsOverview AppStore::walletsOverview() const {
     const QDate first(day.year(), day.month(), 1);
     const DateTime dayStart = _dayStart(day), dayEnd = _dayStart(day.addDays(1));
     const DateTime monthStart = _dayStart(first), monthEnd = _dayStart(first.addMonths(1));
+    // Neighbouring moves are often of one wallet: its figures are looked up once for the run.
+    const QString* runId = nullptr;
+    WalletFigures* run = nullptr;
     for (const auto& t : walletTxs) {
-        WalletFigures& f = out.byWallet[t->walletId];
+        if (!runId || t->walletId != *runId) {
+            runId = &t->walletId;
+            run = &out.byWallet[t->walletId];
+        }
+        WalletFigures& f = *run;
         f.balance += t->walletDelta();
         if (t->isOutgoing()) {
             if (_between(t->date, dayStart, dayEnd)) f.usedToday += t->amount;
