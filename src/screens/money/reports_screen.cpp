@@ -226,9 +226,6 @@ void LegendRow::paintEvent(QPaintEvent*) {
 
 ListCard::ListCard(bool ranked, const QColor& valueColor, QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("listCard"));
-    setStyleSheet(QStringLiteral("QFrame#listCard { background: white; border: 1px solid %1; "
-                                 "border-radius: 12px; }")
-                      .arg(colors::border.name()));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 8, 12, 8);
     if (ranked) {
@@ -248,6 +245,13 @@ ListCard::ListCard(bool ranked, const QColor& valueColor, QWidget* parent) : QFr
     row->addLayout(texts, 1);
     value_ = text(QString(), 14, QFont::Bold, valueColor, this);
     row->addWidget(value_);
+}
+
+// Painted, as the pie's card is, so that pushing the screen does not polish the card's labels again.
+void ListCard::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    paintCard(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
 }
 
 void ListCard::set(int rank, const QString& title, const QString& subtitle, const QString& value) {

@@ -93,6 +93,9 @@ class ListCard final : public QFrame {
     ListCard(bool ranked, const QColor& valueColor, QWidget* parent = nullptr);
     void set(int rank, const QString& title, const QString& subtitle, const QString& value);
 
+  protected:
+    void paintEvent(QPaintEvent*) override;
+
   private:
     QLabel* rank_ = nullptr;
     QLabel* title_;

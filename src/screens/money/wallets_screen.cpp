@@ -17,6 +17,7 @@
 #include "screens/money/wallet_tx_list.h"
 #include "screens/money/wallet_tx_sheet.h"
 #include "ui/bidi.h"
+#include "ui/card_list.h"
 #include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/format.h"
@@ -202,9 +203,6 @@ void LimitBar::paintEvent(QPaintEvent*) {
 WalletTxTile::WalletTxTile(const AppStore& store, const WalletTx& tx, bool withWallet, QWidget* parent)
     : QFrame(parent) {
     setObjectName(QStringLiteral("txTile"));
-    setStyleSheet(
-        QStringLiteral("QFrame#txTile { background: white; border: 1px solid %1; border-radius: 12px; }")
-            .arg(colors::border.name()));
     const TxFace face = txFace(store, tx, withWallet);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 8, 10, 8);
@@ -242,6 +240,14 @@ WalletTxTile::WalletTxTile(const AppStore& store, const WalletTx& tx, bool withW
         end->addWidget(fee);
     }
     row->addLayout(end);
+}
+
+// Painted rather than styled: a style sheet of its own would be polished again, with every label
+// in the tile, whenever the screen changes parent.
+void WalletTxTile::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    paintCard(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
 }
 
 // ---- WalletsScreen ----

@@ -28,6 +28,9 @@ class WalletTxTile final : public QFrame {
     Q_OBJECT
   public:
     WalletTxTile(const AppStore& store, const WalletTx& tx, bool withWallet, QWidget* parent = nullptr);
+
+  protected:
+    void paintEvent(QPaintEvent*) override;
 };
 
 // The share of the daily limit used today, as a thin bar (red above 85 %).
