@@ -148,23 +148,38 @@ std::vector<std::pair<QString, double>> AppStore::salesByCategory(
         if (!categoryNames.contains(c->id)) categoryNames.insert(c->id, c->name);
     QHash<QString, std::size_t> at;
     std::vector<std::pair<ListKey, std::pair<QString, double>>> byName;
+    auto addTo = [&](std::size_t e, const SoldSum& s) {
+        auto& entry = byName[e];
+        entry.second.second += s.value;
+        if (entry.first < s.first) entry.first = s.first;
+    };
+    // Into the name's entry; gives the entry.
     auto add = [&](const QString& name, const SoldSum& s) {
         auto it = at.constFind(name);
         if (it == at.constEnd()) {
             at.insert(name, byName.size());
             byName.push_back({s.first, {name, s.value}});
-            return;
+            return byName.size() - 1;
         }
-        auto& entry = byName[*it];
-        entry.second.second += s.value;
-        if (entry.first < s.first) entry.first = s.first;
+        addTo(*it, s);
+        return *it;
     };
+    // The products of a category share the buffer of its id: the texts are looked up once for
+    // each buffer, and the other products find their entry by where their id lives.
+    QHash<std::pair<const QChar*, qsizetype>, std::size_t> atBuffer;
     // Each sold product once, under the category of the first product of its id now.
     for (const auto& [product, n] : digestProducts_.firsts()) {
         const SoldSum& sum = sold[std::size_t(n)];
         if (!sum.sold()) continue;
-        const auto c = categoryNames.constFind(products[product]->categoryId);
-        add(c == categoryNames.constEnd() ? kNoCategory : *c, sum);
+        const QString& id = products[product]->categoryId;
+        const std::pair<const QChar*, qsizetype> where{id.constData(), id.size()};
+        const auto known = atBuffer.constFind(where);
+        if (known != atBuffer.constEnd()) {
+            addTo(*known, sum);
+            continue;
+        }
+        const auto c = categoryNames.constFind(id);
+        atBuffer.insert(where, add(c == categoryNames.constEnd() ? kNoCategory : *c, sum));
     }
     for (std::size_t n = 0; n < sold.size(); ++n)
         if (!digestProducts_.hasProduct(int(n)) && sold[n].sold()) add(kNoCategory, sold[n]);

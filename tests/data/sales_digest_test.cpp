@@ -226,6 +226,12 @@ TEST_F(SalesDigestTest, TheSplitByCategoryFollowsTheCatalogue) {
         {"a product taken out", [](AppStore& s) { s.products.erase(s.products.begin() + 4); }},
         {"a product's id changed to one sold without a product",
          [](AppStore& s) { s.products.back()->id = QStringLiteral("p6"); }},
+        {"every product in one category, its id's text shared",
+         [](AppStore& s) {
+             for (auto& p : s.products) p->categoryId = s.products[2]->categoryId;
+         }},
+        {"one of them back in a category of its own text",
+         [](AppStore& s) { s.products[3]->categoryId = QStringLiteral("c%1").arg(1); }},
         {"two products swapped", [](AppStore& s) { std::swap(s.products[0], s.products[2]); }},
         {"the catalogue emptied", [](AppStore& s) { s.products.clear(); }},
         {"a product of an id not sold before, then sold",
