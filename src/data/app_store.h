@@ -27,6 +27,7 @@
 #include "data/document_saver.h"
 #include "data/invoice_numbers.h"
 #include "data/ledger_entry.h"
+#include "data/list_sum.h"
 #include "data/pin_hash.h"
 #include "data/sales_digest.h"
 #include "data/store_data.h"
@@ -375,7 +376,7 @@ class AppStore : public QObject, public StoreData {
     RecordList<Product> lowStock() const;
     // Quantity in the store (below zero counts as 0) times cost, over all products.
     double storeValue(const QString& storeId) const;
-    double stockValue() const;  // storeValue over storeIds
+    double stockValue() const;  // storeValue over storeIds, summed exactly
     // Every (invoice, line) naming the product: newest invoice first, lines in order.
     std::vector<Movement> movementsOf(const QString& productId) const;
 
@@ -388,7 +389,7 @@ class AppStore : public QObject, public StoreData {
                          const std::optional<DateTime>& end);
     RecordList<Invoice> invoicesOf(const QString& type, const std::optional<DateTime>& start = std::nullopt,
                                    const std::optional<DateTime>& to = std::nullopt) const;  // newest first
-    double cashBalance() const;
+    double cashBalance() const;  // every move's amount, summed exactly
     double cashIn(const std::optional<DateTime>& start, const std::optional<DateTime>& end) const;
     double cashOut(const std::optional<DateTime>& start,
                    const std::optional<DateTime>& end) const;  // positive
@@ -518,6 +519,10 @@ class AppStore : public QObject, public StoreData {
     mutable DigestProducts digestProducts_;
     // The highest invoice numbers, brought up to date with the invoices when read.
     mutable InvoiceNumbers numbers_;
+    // The cash box's balance and the stock's value, brought up to date with their lists when read.
+    mutable ListSum<CashMove> cashSum_;
+    mutable ListSum<Product> stockSum_;
+    mutable QStringList stockSumStores_;  // the stores it sums, in order
 };
 
 template <class T>

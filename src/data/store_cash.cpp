@@ -41,9 +41,9 @@ RecordList<Invoice> AppStore::invoicesOf(const QString& type, const std::optiona
 }
 
 double AppStore::cashBalance() const {
-    double sum = 0;
-    for (const auto& m : cash) sum += m->amount;
-    return sum;
+    return cashSum_.value(
+        cash, commits_, [this](quint64 since) { return _namedSince<CashMove>(since); }, 1,
+        [](const CashMove& m, double* out) { out[0] = m.amount; });
 }
 
 double AppStore::cashIn(const std::optional<DateTime>& start, const std::optional<DateTime>& end) const {

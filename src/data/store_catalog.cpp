@@ -174,9 +174,17 @@ double AppStore::storeValue(const QString& storeId) const {
 }
 
 double AppStore::stockValue() const {
-    double sum = 0;
-    for (const auto& id : storeIds()) sum += storeValue(id);
-    return sum;
+    const QStringList stores = storeIds();
+    if (stores != stockSumStores_) {
+        stockSum_.reset();
+        stockSumStores_ = stores;
+    }
+    return stockSum_.value(
+        products, commits_, [this](quint64 since) { return _namedSince<Product>(since); },
+        std::size_t(stores.size()),
+        [&stores](const Product& p, double* out) {
+            for (qsizetype i = 0; i < stores.size(); ++i) out[i] = std::max(0.0, p.qtyIn(stores[i])) * p.cost;
+        });
 }
 
 std::vector<Movement> AppStore::movementsOf(const QString& productId) const {
