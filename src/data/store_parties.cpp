@@ -173,15 +173,19 @@ std::shared_ptr<Party> AppStore::partyById(const std::optional<QString>& id) con
 void AppStore::upsertParty(const std::shared_ptr<Party>& party) {
     auto& list = party->supplier ? suppliers : customers;
     if (std::find(list.begin(), list.end(), party) == list.end()) list.insert(list.begin(), party);
-    _allocate(*party);
-    _commit();
+    Changes changes;
+    changes.add(party);
+    _allocate(*party, &changes);
+    _commit(changes);
 }
 
 void AppStore::setOpening(Party& party, double opening) {
     party.balance += opening - party.opening;
     party.opening = opening;
-    _allocate(party);
-    _commit();
+    Changes changes;
+    changes.add(party);
+    _allocate(party, &changes);
+    _commit(changes);
 }
 
 std::shared_ptr<CashMove> AppStore::settle(Party& party, double amount, std::optional<DateTime> date,
@@ -267,8 +271,10 @@ bool AppStore::isBalanceMatched(const Party& party) const {
 
 void AppStore::fixBalance(Party& party) {
     party.balance = computedBalance(party);
-    _allocate(party);
-    _commit();
+    Changes changes;
+    changes.add(party);
+    _allocate(party, &changes);
+    _commit(changes);
 }
 
 namespace {

@@ -535,6 +535,16 @@ TEST_F(CounterCommits, EachOperationWritesAllItChangedAtOnce) {
              store->saveSale(lines, 2000, opt);
          }},
         {"customer pays part", [&] { store->settle(*customer, 300); }},
+        {"customer's opening balance set", [&] { store->setOpening(*customer, 250); }},
+        {"new customer added at the counter",
+         [&] {
+             auto walkIn = std::make_shared<Party>();
+             walkIn->id = "new";
+             walkIn->name = "زبون جديد";
+             walkIn->opening = 40;
+             walkIn->balance = 40;
+             store->upsertParty(walkIn);
+         }},
         {"installment sale",
          [&] {
              store->saveInstallmentSale(customer, DateTime(2026, 4, 1), Guarantor{"سامح", "0100", "", ""},
