@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "data/named_records.h"
+
 namespace zv {
 
 // The exact sum of finite doubles, as parts that do not overlap (Shewchuk's way).
@@ -85,16 +87,8 @@ class ListSum {
         } else if (k > 0 && generation != at_) {
             // Known record j is list[n - 1 - j]; those in front of them are new.
             if (std::optional<std::vector<const T*>> named = namedSince(at_)) {
-                // Found in one pass over the list, which ends once all are found.
-                std::vector<const T*>& left = *named;
-                std::sort(left.begin(), left.end());
-                left.erase(std::unique(left.begin(), left.end()), left.end());
-                for (std::size_t i = n - k; i < n && !left.empty(); ++i) {
-                    const auto it = std::lower_bound(left.begin(), left.end(), list[i].get());
-                    if (it == left.end() || *it != list[i].get()) continue;
-                    left.erase(it);
-                    look(n - 1 - i, term);
-                }
+                forEachNamed(
+                    list, *named, [&](std::size_t i) { look(n - 1 - i, term); }, n - k);
             } else {
                 for (std::size_t j = 0; j < k; ++j) {
                     if (list[n - 1 - j] != known_[j]) {

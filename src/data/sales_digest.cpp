@@ -4,6 +4,7 @@
 
 #include "data/app_store.h"
 #include "data/fingerprint.h"
+#include "data/named_records.h"
 #include "data/store_texts.h"
 
 namespace zv {
@@ -74,16 +75,8 @@ void SalesDigest::sync(const RecordList<Invoice>& invoices,
                     check(j);
             }
         } else {
-            // The named ones are found in one pass from the front, which ends once all are found.
-            std::vector<const Invoice*> left = *changed;
-            std::sort(left.begin(), left.end());
-            left.erase(std::unique(left.begin(), left.end()), left.end());
-            for (std::size_t i = n - k; i < n && !left.empty(); ++i) {
-                const auto it = std::lower_bound(left.begin(), left.end(), invoices[i].get());
-                if (it == left.end() || *it != invoices[i].get()) continue;
-                left.erase(it);
-                check(n - 1 - i);
-            }
+            forEachNamed(
+                invoices, *changed, [&](std::size_t i) { check(n - 1 - i); }, n - k);
             std::sort(moved.begin(), moved.end());
         }
         if (!same)

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "data/fingerprint.h"
+#include "data/named_records.h"
 
 namespace zv {
 
@@ -213,27 +214,6 @@ class ListSaveCache {
 
   private:
     static constexpr std::size_t kMaxBlock = 256;
-
-    // Calls at(i) with the list position of each named record, looking from both ends at once and
-    // stopping once all are found: a commit names few records, the new ones near the front and the
-    // old ones (the old invoice a payment settles) near the back. A record not of this list, or gone
-    // again, is not found.
-    template <class At>
-    static void forEachNamed(const List& list, const std::vector<const T*>& named, const At& at) {
-        std::vector<const T*> left(named);
-        std::sort(left.begin(), left.end(), std::less<>());
-        left.erase(std::unique(left.begin(), left.end()), left.end());
-        const auto take = [&](std::size_t i) {
-            const auto it = std::lower_bound(left.begin(), left.end(), list[i].get(), std::less<>());
-            if (it == left.end() || *it != list[i].get()) return;
-            left.erase(it);
-            at(i);
-        };
-        for (std::size_t i = 0, j = list.size(); i < j && !left.empty(); ++i) {
-            take(i);
-            if (--j > i) take(j);
-        }
-    }
 
     // The block of list position `i` made anew unless it holds that record with its fingerprint.
     void renew(const List& list, std::size_t i) {
