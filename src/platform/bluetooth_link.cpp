@@ -41,6 +41,11 @@ QCoro::Task<bool> QtBluetoothLink::isConnected() {
     co_return d_->socket && d_->socket->state() == QBluetoothSocket::SocketState::ConnectedState;
 }
 
+QString QtBluetoothLink::connectedAddress() const {
+    if (!d_->socket || d_->socket->state() != QBluetoothSocket::SocketState::ConnectedState) return {};
+    return d_->socket->peerAddress().toString();
+}
+
 QCoro::Task<bool> QtBluetoothLink::connectTo(QString address) {
     d_->socket = std::make_unique<QBluetoothSocket>(QBluetoothServiceInfo::RfcommProtocol);
     QBluetoothSocket* s = d_->socket.get();

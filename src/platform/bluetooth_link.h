@@ -23,6 +23,8 @@ class BluetoothLink {
     virtual ~BluetoothLink() = default;
     virtual QCoro::Task<bool> isOn() = 0;
     virtual QCoro::Task<bool> isConnected() = 0;
+    // The printer the open connection goes to, as the link names it; "" without one.
+    virtual QString connectedAddress() const = 0;
     virtual QCoro::Task<bool> connectTo(QString address) = 0;  // true when connected
     virtual QCoro::Task<void> disconnect() = 0;
     virtual QCoro::Task<bool> write(QByteArray bytes) = 0;  // true when every byte went out
@@ -36,6 +38,7 @@ class QtBluetoothLink final : public BluetoothLink {
     ~QtBluetoothLink() override;
     QCoro::Task<bool> isOn() override;
     QCoro::Task<bool> isConnected() override;
+    QString connectedAddress() const override;
     QCoro::Task<bool> connectTo(QString address) override;
     QCoro::Task<void> disconnect() override;
     QCoro::Task<bool> write(QByteArray bytes) override;
@@ -51,6 +54,7 @@ class FakeBluetoothLink final : public BluetoothLink {
   public:
     QCoro::Task<bool> isOn() override;
     QCoro::Task<bool> isConnected() override;
+    QString connectedAddress() const override { return connected ? connectedTo : QString(); }
     QCoro::Task<bool> connectTo(QString address) override;
     QCoro::Task<void> disconnect() override;
     QCoro::Task<bool> write(QByteArray bytes) override;

@@ -145,14 +145,21 @@ QCoro::Task<void> PrintService::sendBluetooth(QString address, QByteArray bytes)
     }
 }
 
+namespace {
+// Bluetooth addresses are hexadecimal: "aa:bb:…" and "AA:BB:…" name the same printer.
+bool sameBluetoothAddress(const QString& a, const QString& b) {
+    return !a.isEmpty() && a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+}
+}  // namespace
+
 QCoro::Task<void> PrintService::writeBluetooth(QString address, QByteArray bytes) {
     if (!co_await bluetooth_.isOn()) throw PrintError(kBluetoothOff);
+    // An open connection is reused when it goes to this printer, whoever opened it; one to
+    // another printer is closed, or the job would come out of the printer the shop moved from.
     const bool connected = co_await bluetooth_.isConnected();
-    if (!connected || connectedAddress_ != address) {
+    if (!connected || !sameBluetoothAddress(bluetooth_.connectedAddress(), address)) {
         if (connected) co_await bluetooth_.disconnect();
-        connectedAddress_.clear();
         if (!co_await bluetooth_.connectTo(address)) throw PrintError(kBluetoothNoConnect);
-        connectedAddress_ = address;
     }
     for (qsizetype at = 0; at < bytes.size(); at += kBluetoothChunk) {
         const QByteArray piece = bytes.mid(at, kBluetoothChunk);

@@ -79,8 +79,9 @@ class PrintService : public QObject {
     QCoro::Task<void> printPdf(QByteArray pdf, QString name, bool roll = true, bool drawer = false);
     QCoro::Task<QByteArray> escposFromPdf(QByteArray pdf, bool drawer);
     QCoro::Task<void> sendRaw(QByteArray bytes);
-    // Writes to the configured Bluetooth printer; a connection to another printer is closed
-    // first, so a job never reaches a printer other than the one named.
+    // Writes to the named Bluetooth printer over the open connection when it goes there; a
+    // connection to another printer is closed first, so a job never reaches a printer other
+    // than the one named.
     QCoro::Task<void> sendBluetooth(QString address, QByteArray bytes);
     static QCoro::Task<void> sendNetwork(QString host, qint64 port, QByteArray bytes);
     QCoro::Task<QList<BluetoothDevice>> pairedBluetooth();
@@ -98,7 +99,6 @@ class PrintService : public QObject {
     PrintDialog& dialog_;
     PrinterSettings settings_;
     Rasterizer rasterizer_;
-    QString connectedAddress_;  // the Bluetooth printer this service connected to
 };
 
 }  // namespace zv

@@ -173,6 +173,50 @@ TEST(PrintService, BluetoothConnectionMadeElsewhereIsReplaced) {
     EXPECT_EQ(f.bt.received, "abc");
 }
 
+// Whether the open connection is used is decided by the printer it goes to, as the link names
+// it, not by which job opened it.
+TEST(PrintService, BluetoothReusesAnOpenConnectionToTheNamedPrinterOnly) {
+    struct Case {
+        const char* what;
+        bool connected;
+        QString connectedTo;
+        QStringList calls;
+    } cases[] = {
+        {"opened before this service existed", true, "AA:BB:CC:00:11:22", {"isOn", "isConnected", "write 3"}},
+        {"the same printer in other letters", true, "aa:bb:cc:00:11:22", {"isOn", "isConnected", "write 3"}},
+        {"another printer",
+         true,
+         "AA:BB:CC:00:11:23",
+         {"isOn", "isConnected", "disconnect", "connect AA:BB:CC:00:11:22", "write 3"}},
+        {"dropped by the printer",
+         false,
+         "AA:BB:CC:00:11:22",
+         {"isOn", "isConnected", "connect AA:BB:CC:00:11:22", "write 3"}},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        f.bt.connected = c.connected;
+        f.bt.connectedTo = c.connectedTo;
+        test::wait(f.service.sendBluetooth("AA:BB:CC:00:11:22", "abc"));
+        EXPECT_EQ(f.bt.calls, c.calls) << c.what;
+        EXPECT_EQ(f.bt.received, "abc") << c.what;
+    }
+}
+
+// Going back and forth between two printers: every job reaches the printer it names.
+TEST(PrintService, BluetoothJobsFollowTheChosenPrinter) {
+    Fixture f;
+    QStringList reached;
+    for (const QString address : {"AA:01", "AA:01", "BB:02", "AA:01"}) {
+        f.use([&](auto& s) { s.kind = PrinterKind::bluetooth, s.btAddress = address; });
+        test::wait(f.service.sendRaw("x"));
+        reached << f.bt.connectedTo;
+    }
+    EXPECT_EQ(reached, QStringList({"AA:01", "AA:01", "BB:02", "AA:01"}));
+    EXPECT_EQ(f.bt.calls.filter("connect "),
+              QStringList({"connect AA:01", "connect BB:02", "connect AA:01"}));
+}
+
 TEST(PrintService, BluetoothFailuresInTheOrderTheyAreChecked) {
     struct Case {
         const char* what;
