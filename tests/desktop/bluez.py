@@ -8,8 +8,10 @@ Runs the program's BluezMock tests with ZV_PAIRED set to the devices they must f
 "ADDRESS NAME" a line."""
 
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 
 try:
     import dbus
@@ -36,6 +38,16 @@ def check(what, program, paired):
 
 def main():
     program = sys.argv[1]
+    # dbusmock keeps its bus configurations in a temporary folder it leaves behind: make it ours.
+    work = tempfile.mkdtemp(prefix='zarvela-bluez-')
+    tempfile.tempdir = work
+    try:
+        return run_all(program)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def run_all(program):
     Buses.start_session_bus()
     Buses.start_system_bus()
     server, bluez = Buses.spawn_server_template('bluez5', {}, subprocess.DEVNULL)
