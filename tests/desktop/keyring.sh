@@ -13,6 +13,7 @@ if [ -z "${ZV_KEYRING_ROOT:-}" ]; then
   # included; the bus activates no service, so nothing can start a keyring on the real home.
   root=$(mktemp -d)
   trap 'rm -rf "$root"' EXIT
+  trap 'exit 1' TERM INT
   cat > "$root/bus.conf" <<END
 <!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
@@ -39,6 +40,7 @@ root=$ZV_KEYRING_ROOT
 keyring=
 stop_keyring() { [ -z "$keyring" ] || { kill "$keyring" 2>/dev/null; wait "$keyring" 2>/dev/null; }; }
 trap stop_keyring EXIT
+trap 'exit 1' TERM INT
 # A desktop QtKeychain takes to the Secret Service.
 export XDG_CURRENT_DESKTOP=GNOME
 unset KDE_SESSION_VERSION KDE_FULL_SESSION DESKTOP_SESSION GNOME_KEYRING_CONTROL
@@ -48,7 +50,7 @@ printf 'throw-away' | gnome-keyring-daemon --foreground --unlock --components=se
 keyring=$!
 up=
 for _ in $(seq 100); do
-  if dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+  if dbus-send --session --print-reply --reply-timeout=1000 --dest=org.freedesktop.DBus /org/freedesktop/DBus \
       org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q 'boolean true'; then
     up=1; break
   fi
