@@ -2,7 +2,7 @@
 # Installs what is missing, builds Zarvela and runs it.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-bash "$here/scripts/setup.sh"
+bash "$here/scripts/setup.sh" run
 . "$here/scripts/as_user.sh"
 # Under sudo the packages are in now; the build belongs to the user who asked.
 user=$(invoking_user)

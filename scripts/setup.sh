@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian 12 machine is missing to build and test Zarvela.
 # Quick and silent when everything is already there.
+#   setup.sh        everything: building, running, the tests, the fuzzers and the Windows step
+#   setup.sh run    only what building and running the program need (base.list and the fonts)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 . "$here/scripts/as_user.sh"
 
 # One list per concern under scripts/packages/ (blank lines and "#" comments allowed).
+lists=("$here"/scripts/packages/*.list)
+[ "${1:-}" != run ] || lists=("$here/scripts/packages/base.list")
 packages=()
-for list in "$here"/scripts/packages/*.list; do
+for list in "${lists[@]}"; do
+  [ -f "$list" ] || continue
   while read -r line; do
     line=${line%%#*}
     for p in $line; do packages+=("$p"); done

@@ -8,6 +8,8 @@ bash "$here/scripts/setup.sh"
 # Under sudo the packages are in now; the build belongs to the user who asked.
 user=$(invoking_user)
 [ -z "$user" ] || exec sudo -u "$user" -H -- bash "$0" "$@"
+# Formatting first: a minute's build is not spent on a tree that fails anyway.
+bash "$here/scripts/check_format.sh"
 build="$here/build-test"
 jobs=$(nproc)
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZARVELA_TESTS=ON -DZARVELA_SANITIZE=ON >/dev/null

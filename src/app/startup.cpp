@@ -12,6 +12,7 @@
 #include "platform/bluetooth_link.h"
 #include "platform/clock.h"
 #include "platform/file_dialogs.h"
+#include "platform/log.h"
 #include "platform/map_tiles.h"
 #include "platform/preferences.h"
 #include "platform/print_dialog.h"
@@ -60,6 +61,9 @@ QCoro::Task<bool> Application::start(QWidget* host, StartConfig config) {
 
     const QString folder = config.profileDir.isEmpty() ? FilePreferences::defaultFolder() : config.profileDir;
     if (folder.isEmpty() || !QDir().mkpath(folder)) co_return false;
+    log_ = LogFile::open(folder);
+    if (log_ && config.catchCrashes) log_->catchCrashes();
+    qCInfo(logApp) << "starting";
     prefs_ = std::make_unique<FilePreferences>(folder);
     clock_ = std::make_unique<SystemClock>();
     urls_ = std::make_unique<QtUrlLauncher>();

@@ -22,11 +22,13 @@ class Preferences;
 class TileLoader;
 class UrlLauncher;
 class Clock;
+class LogFile;
 struct AppContext;
 
 struct StartConfig {
-    QString startAddress;  // empty on the desktop: no demo option
-    QString profileDir;    // where the preferences live; empty: the user's application-data folder
+    QString startAddress;       // empty on the desktop: no demo option
+    QString profileDir;         // where the preferences live; empty: the user's application-data folder
+    bool catchCrashes = false;  // the program itself: a crash leaves its last words in the log
 };
 
 // Loads the store; true when this load filled it with the demonstration shop.
@@ -51,6 +53,7 @@ class Application {
     BirsaApp* root() const;
 
   private:
+    std::unique_ptr<LogFile> log_;  // first made, last gone: everything else may still log
     std::unique_ptr<Preferences> prefs_;
     std::unique_ptr<Clock> clock_;
     std::unique_ptr<UrlLauncher> urls_;

@@ -83,22 +83,22 @@ struct SoldItem {
 
 // ---- Repair tickets: what an intake may be given besides name, device, issue, phone and estimate.
 struct RepairIntake {
-    QString accessories;
-    std::optional<QString> customerId;
-    std::optional<DateTime> date;  // now
+    QString accessories{};
+    std::optional<QString> customerId{};
+    std::optional<DateTime> date{};  // now
     double deposit = 0;
-    QString imei;
-    QString passcode;
-    QString technician;
+    QString imei{};
+    QString passcode{};
+    QString technician{};
     int warrantyDays = 30;
 };
 
 // ---- Wallets: what a transaction may be given besides its kind, note, wallet and amount.
 struct WalletTxOptions {
-    std::optional<DateTime> date;       // now
-    std::optional<double> fee;          // the wallet's suggested fee
-    std::optional<double> providerFee;  // the wallet's provider charge
-    QString phone;
+    std::optional<DateTime> date{};       // now
+    std::optional<double> fee{};          // the wallet's suggested fee
+    std::optional<double> providerFee{};  // the wallet's provider charge
+    QString phone{};
     bool ignoreLimits = false;
 };
 

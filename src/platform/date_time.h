@@ -12,7 +12,7 @@ namespace zv {
 // no zone, the calendar date and the time of day. Formatting and comparing never
 // touch the time-zone database, so writing a large document stays cheap.
 class DateTime {
-public:
+  public:
     DateTime() = default;
     DateTime(QDate date, qint64 microsOfDay) : jd_(date.toJulianDay()), us_(microsOfDay) {}
     DateTime(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0, int us = 0);
@@ -46,7 +46,7 @@ public:
         return a.us_ <=> b.us_;
     }
 
-private:
+  private:
     static constexpr qint64 kInvalid = std::numeric_limits<qint64>::min();
     qint64 jd_ = kInvalid;
     qint64 us_ = 0;

@@ -4,10 +4,12 @@
 #include <QFile>
 #include <QPromise>
 #include <QStandardPaths>
+#include <cerrno>
 #include <vector>
 
 #include "platform/atomic_file.h"
 #include "platform/futures.h"
+#include "platform/log.h"
 
 namespace zv {
 
@@ -258,9 +260,14 @@ void FilePreferences::run() {
             const Value& v = *job->value;
             ok = v.pieces ? replaceFileAtomically(path, v.pieces) : replaceFileAtomically(path, v.bytes());
         }
+        const int error = ok ? 0 : errno;
         {
             std::lock_guard lock(mutex_);
             writing_.reset();  // on disk now: readers read the file
+        }
+        if (!ok) {
+            qCWarning(logPlatform).noquote() << (job->value ? "storing" : "removing") << key << "in"
+                                             << folder_ << "failed:" << qt_error_string(error);
         }
         // A large document is let go of before anyone hears of the write: freeing it stalls every
         // thread of the program for a moment, and the one who hears is typically about to commit again.

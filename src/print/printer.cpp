@@ -4,6 +4,7 @@
 #include <QTcpSocket>
 
 #include "platform/await_signal.h"
+#include "platform/log.h"
 #include "platform/preferences.h"
 #include "platform/print_dialog.h"
 #include "print/pdf_raster.h"
@@ -92,6 +93,8 @@ QCoro::Task<void> PrintService::load() {
         settings_ = PrinterSettings::fromJson(parseJson(text->toStdString()));
     } catch (const std::exception&) {
         // Unreadable settings: the defaults serve this run; the stored text stays until the next save.
+        qCWarning(logPrint) << "the printer settings under" << kPrinterPrefsKey
+                            << "could not be read: the defaults serve until they are saved again";
     }
 }
 

@@ -358,7 +358,9 @@ TEST(Documents, PagesHaveTheExactPaperSize) {
         ASSERT_FALSE(sizes.isEmpty());
         for (const QSizeF& s : sizes) {
             EXPECT_NEAR(s.width(), c.width, 0.006);
-            if (c.height > 0) EXPECT_NEAR(s.height(), c.height, 0.006);
+            if (c.height > 0) {
+                EXPECT_NEAR(s.height(), c.height, 0.006);
+            }
         }
         // Nothing moved off the page by the exact size: the shop's name still heads it.
         if (c.height > 0 && QString(c.what) == "A4 invoice")

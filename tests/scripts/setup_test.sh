@@ -61,4 +61,16 @@ else
   check "and says why in one line" grep -qx "setup: missing packages (fake-package); install them as root, or install sudo, and run this again" "$work/err"
 fi
 
+# The run command's set-up installs what running needs and none of the test tools.
+cat > "$work/bin/sudo" <<END
+#!/bin/sh
+echo "\$*" >> "$work/sudo-run.log"
+END
+chmod +x "$work/bin/sudo"
+echo "run-package" > "$tree/scripts/packages/base.list"
+PATH="$work/bin:$PATH" bash "$tree/scripts/setup.sh" run >"$work/out" 2>"$work/err"
+check "the run set-up installs the building and running packages" \
+  grep -q "apt-get install -y -q --no-install-recommends run-package$" "$work/sudo-run.log"
+check "and no test package" bash -c "! grep -q fake-package '$work/sudo-run.log'"
+
 [ "$failures" -eq 0 ]

@@ -34,9 +34,11 @@ TEST(CardList, TextsReadAsWrittenAndStartAtTheRowsStart) {
     EXPECT_TRUE(shown.contains(QStringLiteral("2025/03/0702:05PM"))) << shown.toStdString();
     EXPECT_FALSE(shown.contains(QRegularExpression(QStringLiteral("[0-9]-(?![0-9])"))))
         << shown.toStdString();
-    for (const auto& t : test::drawnTexts(list->viewport()))
-        if (t.text.contains(QStringLiteral("Galaxy")))
+    for (const auto& t : test::drawnTexts(list->viewport())) {
+        if (t.text.contains(QStringLiteral("Galaxy"))) {
             EXPECT_GT(t.box.left(), list->viewport()->width() / 2.0) << t.box.left();
+        }
+    }
 }
 
 }  // namespace

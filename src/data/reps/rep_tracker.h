@@ -73,6 +73,9 @@ class RepTracker : public QObject {
 
     // One step of the walk (the timer's), then one notification.
     void _tick();
+    // The walk moves only on _tick() from here on: for whoever steps it (the screens' tests, which
+    // a 2-second timer would otherwise move at any moment of a slow run).
+    void holdTimer() { timer_.stop(); }
 
     // The six shops a rep may stop at.
     static const QStringList& stopNames();

@@ -5,6 +5,7 @@
 
 #include "data/app_store.h"
 #include "platform/clock.h"
+#include "platform/log.h"
 #include "platform/preferences.h"
 
 namespace zv {
@@ -234,7 +235,11 @@ QCoro::Task<void> TovrixSync::load() {
         } else {
             keepUnread_ = true;
         }
-        if (keepUnread_) unreadText_ = *text;
+        if (keepUnread_) {
+            unreadText_ = *text;
+            qCWarning(logData) << "the online link's saved state could not be read: it is kept under"
+                               << kBadStateKey << "and the link starts unlinked";
+        }
     }
     token = (co_await vault.read()).value_or(QString()).trimmed();
     if (!legacyToken.trimmed().isEmpty()) {
@@ -272,7 +277,10 @@ void TovrixSync::_log(const QString& message, bool error) {
     const QString clean = _scrub(message);
     log.insert(log.begin(), SyncLogEntry{now(), clean, error});
     if (log.size() > size_t(kLogSize)) log.resize(kLogSize);
-    if (error) lastError = clean;
+    if (error) {
+        lastError = clean;
+        qCWarning(logData).noquote() << "online store:" << clean;
+    }
 }
 
 }  // namespace zv

@@ -23,6 +23,8 @@ namespace {
 
 class RepsScreens : public ::testing::Test {
   protected:
+    // The tests step the walk themselves.
+    RepsScreens() { tracker.holdTimer(); }
     const Rep& rep(const char* id) const {
         for (const Rep& r : tracker.reps())
             if (r.id == QLatin1String(id)) return r;
