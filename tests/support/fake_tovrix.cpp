@@ -135,6 +135,9 @@ void FakeTovrix::handle(QTcpSocket* socket, const FakeRequest& request) {
                 return;
             case Fault::Hang:
                 return;
+            case Fault::HangAfter:
+                route(request);
+                return;
             case Fault::CloseAfter:
                 route(request);
                 socket->abort();

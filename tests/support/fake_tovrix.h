@@ -45,6 +45,7 @@ enum class Fault {
     Close,       // cut the connection without doing anything
     CloseAfter,  // do the request, then cut the connection without answering
     Hang,        // never answer
+    HangAfter,   // do the request, then never answer
     Truncate,    // do the request, then send the head and half the body and cut
     Garbage,     // do the request, answer 200 with a body that is not JSON
 };

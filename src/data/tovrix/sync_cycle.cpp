@@ -22,6 +22,11 @@ void TovrixSync::dispose() {
     QObject::disconnect(storeListener_);
     if (client_) client_->abandon();
     dropClient();
+    // A request of a client dropped earlier may still be in flight: it must not resume into an
+    // engine that is gone either.
+    for (const auto& old : dropped_)
+        if (const auto c = old.lock()) c->abandon();
+    dropped_.clear();
 }
 
 QCoro::Task<void> TovrixSync::syncNow() {
@@ -123,6 +128,7 @@ QCoro::Task<void> TovrixSync::_flush() {
     bool dropped = false;
     while (!queue.empty()) {
         const SyncJob job = queue.front();
+        triedKey_.clear();
         try {
             co_await _run(job);
         } catch (const TovrixException& e) {
@@ -130,7 +136,8 @@ QCoro::Task<void> TovrixSync::_flush() {
             platformError_ = e;
         } catch (...) {
             // Whatever happened, the next run of this job takes the guarded path.
-            if (!queue.empty() && queue.front().key() == job.key()) ++queue.front().attempts;
+            if (!queue.empty() && queue.front().key() == job.key() && triedKey_ != job.key())
+                ++queue.front().attempts;
             throw;
         }
         if (platformError_) {
@@ -140,7 +147,8 @@ QCoro::Task<void> TovrixSync::_flush() {
                                    [&](const SyncJob& j) { return j.key() == job.key(); });
             const int s = e.status.value_or(-1);
             if (!e.status || s == 401 || s == 403 || s == 429 || s >= 500) {
-                if (at != queue.end()) ++at->attempts;
+                // A run counted as tried before it sent its change is not counted twice.
+                if (at != queue.end() && triedKey_ != job.key()) ++at->attempts;
                 _log(QStringLiteral("الرفع متأجل (") + QString::number(queue.size()) +
                          QStringLiteral(" تغيير في الطابور): ") + e.message,
                      true);

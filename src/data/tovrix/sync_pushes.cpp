@@ -55,6 +55,12 @@ QCoro::Task<void> TovrixSync::_pushStock(QString id, std::shared_ptr<Product> pr
     // After an earlier try that may have reached the platform, a difference could be counted twice:
     // such a job sends the guarded absolute set instead, which refuses if the earlier try got there.
     bool justUnsupported = false;
+    // The job is marked as tried, and saved, before the difference goes out: should the program end
+    // while it is on its way, the next run sends the guarded set, never the same difference again.
+    if (supportsAdjust != false && !uncertain) {
+        const bool saved = co_await _markTried(SyncJob::stock, id);
+        uncertain = !saved;
+    }
     if (supportsAdjust != false && !uncertain) {
         const qint64 diff = target - *last;
         std::optional<TovrixException> refused;
@@ -112,6 +118,15 @@ QCoro::Task<void> TovrixSync::_pushStock(QString id, std::shared_ptr<Product> pr
         co_return;
     }
     throw *refused;
+}
+
+QCoro::Task<bool> TovrixSync::_markTried(QString kind, QString id) {
+    const QString key = kind + u':' + id;
+    auto job = std::find_if(queue.begin(), queue.end(), [&](const SyncJob& j) { return j.key() == key; });
+    if (job == queue.end()) co_return false;
+    ++job->attempts;
+    triedKey_ = key;
+    co_return co_await _save();
 }
 
 QCoro::Task<qint64> TovrixSync::_resyncStock(std::shared_ptr<Product> product, TovrixLink link,

@@ -102,6 +102,29 @@ std::optional<QString> nextPageInfo(const QHash<QByteArray, QByteArray>& headers
     return std::nullopt;
 }
 
+// The codes the HTTP stack gives a whole answer for its refusal status; every other code is a
+// failure of the connection or of the answer's framing.
+bool isStatusError(QNetworkReply::NetworkError e) {
+    const int code = int(e);
+    return (code >= 201 && code <= 299) || (code >= 401 && code <= 499) ||
+           e == QNetworkReply::ProtocolInvalidOperationError ||
+           e == QNetworkReply::ProxyAuthenticationRequiredError;
+}
+
+// A body that ended before its end: shorter than the length its head declared or, for a success
+// whose head declared none that can be checked (chunked, compressed, or up to the close), a JSON
+// document that never closed: every success of the platform is JSON, so a whole one parses.
+bool cutShort(const TovrixClient::Answer& a) {
+    const QByteArray encoding = a.headers.value("content-encoding").trimmed().toLower();
+    const bool plain = encoding.isEmpty() || encoding == "identity";
+    bool declared = false;
+    const qint64 length = a.headers.value("content-length").trimmed().toLongLong(&declared);
+    const bool chunked = a.headers.value("transfer-encoding").toLower().contains("chunked");
+    if (plain && declared && !chunked) return a.body.size() < length;
+    const bool success = a.status >= 200 && a.status <= 299;
+    return success && !a.body.trimmed().isEmpty() && !parseJson(a.body);
+}
+
 // The body of a request that changes the platform. It can be read only once, so the HTTP stack
 // cannot quietly send the request a second time after a dropped connection: a change that may
 // already have been made must never be made twice.
@@ -291,21 +314,27 @@ QCoro::Task<TovrixClient::Answer> TovrixClient::send(QByteArray method, QUrl url
 
         const auto netError = reply->error();
         const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        const int code = int(netError);
-        // Connection, proxy and protocol failures mean no whole answer came, even after a head.
-        const bool transport =
-            timedOut || (netError != QNetworkReply::NoError &&
-                         (!statusAttr.isValid() || code < 200 || (code >= 300 && code < 400)));
+        const int status = statusAttr.isValid() ? statusAttr.toInt() : 0;
+        // A refusal that came whole is decided by its status, whatever the HTTP stack calls it (it
+        // reports 400, 407 and 418 with codes of its connection and protocol failures). Any other
+        // failure means no whole answer came, even after a head.
+        bool transport =
+            timedOut || (netError != QNetworkReply::NoError && !(status >= 400 && isStatusError(netError)));
         std::optional<Answer> answer;
         if (!transport) {
             Answer a;
-            a.status = statusAttr.toInt();
+            a.status = status;
             a.body = reply->readAll();
             for (const auto& [name, value] : reply->rawHeaderPairs()) a.headers.insert(name.toLower(), value);
             if (auto t = parseServerTime(a.headers)) serverTime = *t;
-            if (a.status >= 200 && a.status <= 299) co_return a;
-            if (a.status != 429 && a.status < 500) throw error(a);
-            answer = std::move(a);
+            // The stack may end a reply whose connection closed mid-body as if it were whole.
+            if (cutShort(a)) {
+                transport = true;
+            } else {
+                if (a.status >= 200 && a.status <= 299) co_return a;
+                if (a.status != 429 && a.status < 500) throw error(a);
+                answer = std::move(a);
+            }
         }
 
         // A change of the platform is repeated only when it surely never got there: a 429 refusal,

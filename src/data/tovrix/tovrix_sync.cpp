@@ -1,6 +1,7 @@
 #include "data/tovrix/tovrix_sync.h"
 
 #include <QCoroFuture>
+#include <QRegularExpression>
 #include <cmath>
 
 #include "data/app_store.h"
@@ -57,7 +58,11 @@ std::shared_ptr<TovrixClient> TovrixSync::client() {
 }
 
 void TovrixSync::dropClient() {
-    if (client_) client_->close();
+    if (client_) {
+        client_->close();
+        std::erase_if(dropped_, [](const auto& c) { return c.expired(); });
+        dropped_.push_back(client_);
+    }
     client_.reset();  // a request still in flight keeps its own share of the client
 }
 
@@ -120,6 +125,33 @@ Json TovrixSync::_toJson() const {
 }
 
 namespace {
+// Every "token" member of a saved text with its value masked, found by the text's form alone so
+// that a text that does not parse loses its token too; the rest stays as it was. `found` gets the
+// first token that came whole.
+QString maskTokenMembers(const QString& text, QString* found) {
+    static const QRegularExpression member(
+        QStringLiteral(R"RE(("token"\s*:\s*)("(?:[^"\\]|\\[\s\S])*(?:"|$)|[^\s,}\]"]+))RE"));
+    QString out;
+    qsizetype from = 0;
+    for (auto it = member.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        const QString value = m.captured(2);
+        if (value == u"null") continue;
+        QString token = value;
+        if (value.startsWith(u'"')) {
+            const std::string quoted = value.toStdString();
+            const Json decoded = Json::parse(quoted, nullptr, false);
+            token = decoded.is_string() ? qs(decoded.get<std::string>()) : QString();
+        }
+        if (found && found->isEmpty()) *found = token.trimmed();
+        out += text.mid(from, m.capturedStart(2) - from);
+        out += QString::fromStdString(Json(ss(TovrixClient::maskToken(token))).dump());
+        from = m.capturedEnd(2);
+    }
+    if (from == 0) return text;
+    return out + text.mid(from);
+}
+
 std::optional<DateTime> timeOpt(const Json& o, const char* key) {
     auto it = o.find(key);
     if (it == o.end() || it->is_null() || !it->is_string()) return std::nullopt;
@@ -235,8 +267,11 @@ QCoro::Task<void> TovrixSync::load() {
         } else {
             keepUnread_ = true;
         }
+        // The text is kept aside without the token: its home is the vault, never the preferences.
         if (keepUnread_) {
-            unreadText_ = *text;
+            QString found;
+            unreadText_ = maskTokenMembers(*text, &found);
+            if (legacyToken.trimmed().isEmpty()) legacyToken = found;
             qCWarning(logData) << "the online link's saved state could not be read: it is kept under"
                                << kBadStateKey << "and the link starts unlinked";
         }
@@ -248,6 +283,14 @@ QCoro::Task<void> TovrixSync::load() {
             co_await vault.write(token);
         }
         _log(QStringLiteral("مفتاح الوصول اتنقل للتخزين الآمن"));
+    }
+    if (keepUnread_) {
+        unreadText_ = _scrub(unreadText_);
+    } else if (const auto kept = prefs_.getString(QString::fromLatin1(kBadStateKey))) {
+        // A text set aside by an earlier version may still hold the token in clear.
+        const QString clean = _scrub(maskTokenMembers(*kept, nullptr));
+        const QString key = QString::fromLatin1(kBadStateKey);
+        if (clean != *kept) co_await prefs_.setString(key, clean);
     }
     // The saved settings passed their last connection test.
     verified_ = connectedAt.has_value();

@@ -120,6 +120,8 @@ class TovrixSync : public QObject {
     QCoro::Task<void> _run(SyncJob job);
     QCoro::Task<void> _pushStock(QString id, std::shared_ptr<Product> product, TovrixLink link,
                                  bool uncertain);
+    // Counts the queued job as tried and saves; false when the saved state may not say so.
+    QCoro::Task<bool> _markTried(QString kind, QString id);
     QCoro::Task<qint64> _resyncStock(std::shared_ptr<Product> product, TovrixLink link,
                                      std::optional<qint64> available);
 
@@ -174,8 +176,10 @@ class TovrixSync : public QObject {
     QTimer pollTimer_;
     QTimer debounce_;
     std::shared_ptr<TovrixClient> client_;
+    std::vector<std::weak_ptr<TovrixClient>> dropped_;  // clients replaced or closed this run
     QMetaObject::Connection storeListener_;
     bool verified_ = false;
+    QString triedKey_;                              // the job of the running push already counted as tried
     std::optional<TovrixException> platformError_;  // carried out of a catch block to be awaited on
     bool keepUnread_ = false;                       // the saved text had parts that could not be read
     QString unreadText_;

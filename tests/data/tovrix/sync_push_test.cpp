@@ -133,6 +133,63 @@ TEST_F(SyncPush, ADroppedAnswerNeverCountsAChangeTwice) {
     EXPECT_TRUE(sync->queue.empty());
 }
 
+TEST_F(SyncPush, AnAdjustInFlightAtExitIsNeverSentAgain) {
+    setStock(phone, 7);
+    fake.fail("/adjust.json", Fault::HangAfter);
+    auto inFlight = sync->flushQueue();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fake.count("/adjust.json") == 1; }, 5000));
+    EXPECT_EQ(fake.level(phoneOnline), 7);  // made online; the answer never comes
+    // Before it went out, the job was saved as tried.
+    const Json saved = Json::parse(prefs.getString(TovrixSync::kStateKey).value().toStdString());
+    ASSERT_EQ(saved["queue"].size(), 1u);
+    EXPECT_EQ(saved["queue"][0]["n"], 1);
+
+    // The program ends here; the next run takes the guarded set, which finds the change made.
+    sync.reset();
+    sync = makeSync();
+    wait(sync->load());
+    ASSERT_EQ(sync->queue.size(), 1u);
+    wait(sync->flushQueue());
+    EXPECT_EQ(fake.count("/adjust.json"), 1);
+    ASSERT_EQ(fake.count("/set.json"), 2);  // the guarded set, then the local figure after the pull
+    EXPECT_EQ(fake.find("/set.json")[0]->body["expected_available"], 10);
+    EXPECT_EQ(fake.level(phoneOnline), 7);
+    EXPECT_EQ(phone->stock, 7);
+    EXPECT_EQ(sync->pushed.value(phone->id), 7);
+    EXPECT_TRUE(sync->queue.empty());
+}
+
+TEST_F(SyncPush, AJobTriedOnceCountsOneAttempt) {
+    // Marked as tried before its difference went out, then kept: one attempt, not two.
+    setStock(phone, 7);
+    fake.refuse("/adjust.json", 503, Json::object(), 5);
+    wait(sync->flushQueue());
+    ASSERT_EQ(sync->queue.size(), 1u);
+    EXPECT_EQ(sync->queue[0].attempts, 1);
+    EXPECT_EQ(fake.level(phoneOnline), 10);
+}
+
+TEST_F(SyncPush, ARefusalTheStackReportsAsAFailureDropsItsJobAndThePushGoesOn) {
+    int stock = 9;
+    for (int status : {400, 407, 418}) {
+        const int sent = fake.count("/inventory_levels/");
+        setStock(phone, stock);
+        setStock(cover, stock - 5);
+        fake.refuse("/inventory_levels/", status, Json{{"errors", "مرفوض"}});
+        wait(sync->flushQueue());
+        EXPECT_TRUE(sync->queue.empty()) << status;
+        EXPECT_EQ(fake.count("/inventory_levels/"), sent + 2) << status;  // nothing tried twice
+        EXPECT_EQ(messages().mid(0, 2),
+                  (QStringList{"مخزون «جراب» أونلاين -1", "هاتف: Tovrix رفض الطلب: مرفوض"}))
+            << status;
+        EXPECT_EQ(sync->lastError, "هاتف: Tovrix رفض الطلب: مرفوض");
+        EXPECT_EQ(fake.level(phoneOnline), 10);
+        EXPECT_EQ(fake.level(coverOnline), stock - 5);
+        --stock;
+    }
+    for (const QString& m : messages()) EXPECT_FALSE(m.startsWith("الرفع متأجل")) << m.toStdString();
+}
+
 TEST_F(SyncPush, TimeoutsAndBrokenBodiesLeaveOneChange) {
     setStock(phone, 6);
     fake.fail("/adjust.json", Fault::Hang);

@@ -83,6 +83,54 @@ TEST_F(SyncState, TextThatIsNotAStateIsSetAside) {
     EXPECT_EQ(savedState()["syncStock"], true);
 }
 
+TEST_F(SyncState, ATextSetAsideKeepsNoToken) {
+    const QString legacy = "tvx_legacy_token_1234";
+    const QString masked = TovrixClient::maskToken(legacy);
+    struct Case {
+        const char* name;
+        QString text, kept;
+        bool moved;  // the token came whole and goes to the vault
+    };
+    const std::vector<Case> cases = {
+        {"a state with a bad part", R"({"token": "tvx_legacy_token_1234", "links": 5, "shopName": "س"})",
+         R"({"token": ")" + masked + R"(", "links": 5, "shopName": "س"})", true},
+        {
+            "text that does not parse",
+            R"({"shopName": "س",  "token" :"tvx_legacy_token_1234")",
+            R"({"shopName": "س",  "token" :")" + masked + "\"",
+            true,
+        },
+        {"an escaped token", R"({"token": "tvx_legacy\u005ftoken_1234", [)",
+         R"({"token": ")" + masked + R"(", [)", true},
+        {"a token cut short", R"({"shopName": "س", "token": "tvx_legacy_tok)",
+         R"({"shopName": "س", "token": "")", false},
+        {"no token", R"({"token": null, "links": [})", R"({"token": null, "links": [})", false},
+    };
+    for (const auto& c : cases) {
+        secrets.secrets.clear();
+        prefs.remove(TovrixSync::kBadStateKey);
+        prefs.setString(TovrixSync::kStateKey, c.text);
+        auto s = makeSync();
+        wait(s->load());
+        EXPECT_EQ(prefs.getString(TovrixSync::kBadStateKey), c.kept) << c.name;
+        EXPECT_EQ(s->token, c.moved ? legacy : QString()) << c.name;
+        EXPECT_EQ(secrets.secrets.contains(SecureTokenVault::kSecretKey), c.moved) << c.name;
+        EXPECT_EQ(!s->log.empty() && s->log.front().message == "مفتاح الوصول اتنقل للتخزين الآمن", c.moved)
+            << c.name;
+        EXPECT_FALSE(prefs.getString(TovrixSync::kStateKey).value().contains("legacy")) << c.name;
+    }
+
+    // A text set aside by an earlier version loses the token too, wherever it stands in it.
+    secrets.secrets[SecureTokenVault::kSecretKey] = legacy;
+    prefs.setString(TovrixSync::kStateKey, R"({"shopName": "س"})");
+    prefs.setString(TovrixSync::kBadStateKey,
+                    R"({"token": "tvx_legacy_token_1234", "log": "tvx_legacy_token_1234"})");
+    auto s = makeSync();
+    wait(s->load());
+    EXPECT_EQ(prefs.getString(TovrixSync::kBadStateKey),
+              R"({"token": ")" + masked + R"(", "log": ")" + masked + "\"}");
+}
+
 TEST_F(SyncState, TheLogKeepsTheNewest200AndMasksTheToken) {
     sync->token = fake.token;
     for (int i = 1; i <= 201; ++i) sync->_log(QString::number(i));

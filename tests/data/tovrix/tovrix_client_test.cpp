@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTimer>
+
 #include "data/tovrix/tovrix_client.h"
 #include "support/fake_tovrix.h"
 #include "support/wait.h"
@@ -38,6 +42,112 @@ class ClientTest : public ::testing::Test {
         fake.inventory[id] = level;
     }
 };
+
+// An HTTP stack that ends every request the way it is told, for the endings a real socket gives
+// only now and then: a body cut short that is still reported as finished without an error.
+struct Ending {
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+};
+
+class ScriptedReply final : public QNetworkReply {
+  public:
+    ScriptedReply(const QNetworkRequest& request, const Ending& end, QObject* parent)
+        : QNetworkReply(parent), body_(end.body) {
+        setRequest(request);
+        setUrl(request.url());
+        setOperation(QNetworkAccessManager::CustomOperation);
+        open(QIODevice::ReadOnly);
+        setAttribute(QNetworkRequest::HttpStatusCodeAttribute, 200);
+        for (const auto& [name, value] : end.headers) setRawHeader(name, value);
+        QTimer::singleShot(0, this, [this, error = end.error] {
+            emit metaDataChanged();
+            emit readyRead();
+            if (error != NoError) {
+                setError(error, QStringLiteral("scripted"));
+                emit errorOccurred(error);
+            }
+            setFinished(true);
+            emit finished();
+        });
+    }
+    void abort() override {}
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return body_.size() - pos_ + QIODevice::bytesAvailable(); }
+
+  protected:
+    qint64 readData(char* out, qint64 max) override {
+        const qint64 n = std::min<qint64>(max, body_.size() - pos_);
+        if (n <= 0) return -1;
+        memcpy(out, body_.constData() + pos_, size_t(n));
+        pos_ += n;
+        return n;
+    }
+
+  private:
+    QByteArray body_;
+    qint64 pos_ = 0;
+};
+
+class ScriptedNetwork final : public QNetworkAccessManager {
+  public:
+    ScriptedNetwork(Ending end, int* sent) : end_(std::move(end)), sent_(sent) {}
+
+  protected:
+    QNetworkReply* createRequest(Operation, const QNetworkRequest& request, QIODevice*) override {
+        ++*sent_;
+        return new ScriptedReply(request, end_, this);
+    }
+
+  private:
+    Ending end_;
+    int* sent_;
+};
+
+TEST(ClientEndings, ABodyCutShortIsNoAnswerHoweverTheStackEndsIt) {
+    const QByteArray whole = R"({"shop": {"name": "x"}})";
+    const QByteArray cut = whole.left(10);
+    const QByteArray length = QByteArray::number(whole.size());
+    enum Outcome { Retried, Format, Read };
+    struct Case {
+        const char* name;
+        Ending end;
+        Outcome outcome;
+    };
+    const std::vector<Case> cases = {
+        {"length not met, no error", {QNetworkReply::NoError, {{"Content-Length", length}}, cut}, Retried},
+        {"length not met, closed",
+         {QNetworkReply::RemoteHostClosedError, {{"Content-Length", length}}, cut},
+         Retried},
+        {"chunked, cut", {QNetworkReply::NoError, {{"Transfer-Encoding", "chunked"}}, cut}, Retried},
+        {"up to the close, cut", {QNetworkReply::NoError, {}, cut}, Retried},
+        {"chunked, whole", {QNetworkReply::NoError, {{"Transfer-Encoding", "chunked"}}, whole}, Read},
+        {"length met, whole", {QNetworkReply::NoError, {{"Content-Length", length}}, whole}, Read},
+        // A whole body that is not JSON is the platform's fault, not the connection's.
+        {"length met, not JSON",
+         {QNetworkReply::NoError, {{"Content-Length", QByteArray::number(cut.size())}}, cut},
+         Format},
+    };
+    for (const auto& c : cases) {
+        int sent = 0;
+        TovrixClient client(
+            "http://127.0.0.1:1", "tvx_scripted_token_000", [](Millis) -> QCoro::Task<void> { co_return; },
+            [&] { return std::make_unique<ScriptedNetwork>(c.end, &sent); });
+        try {
+            const Json shop = wait(client.shop());
+            EXPECT_EQ(c.outcome, Read) << c.name;
+            EXPECT_EQ(shop["name"], "x") << c.name;
+        } catch (const TovrixException& e) {
+            EXPECT_EQ(c.outcome, Retried) << c.name;
+            EXPECT_EQ(e.status, std::nullopt) << c.name;
+            EXPECT_EQ(e.message, "مفيش اتصال بـ Tovrix (الإنترنت أو السيرفر)") << c.name;
+        } catch (const TovrixFormatError&) {
+            EXPECT_EQ(c.outcome, Format) << c.name;
+        }
+        EXPECT_EQ(sent, c.outcome == Retried ? 5 : 1) << c.name;
+    }
+}
 
 TEST(ClientStatics, BaseUrlIsNormalisedAndValidated) {
     struct Case {
@@ -140,6 +250,27 @@ TEST_F(ClientTest, RefusalsAreNotRetriedAndCarryTheirMessage) {
 
     fake.refuse("/shop.json", 422, Json{{"errors", Json{{"price", "bad"}}}});
     EXPECT_EQ(refusal(client->shop()).message, R"(Tovrix رفض الطلب: {"price":"bad"})");
+}
+
+TEST_F(ClientTest, RefusalsTheStackReportsAsFailuresKeepTheirStatus) {
+    // The HTTP stack gives these statuses codes of its connection and protocol failures.
+    addProduct("p1", 10);
+    for (int status : {400, 407, 418}) {
+        auto cl = make();
+        fake.requests.clear();
+        fake.refuse("/shop.json", status, Json{{"errors", "لا"}});
+        const auto e = refusal(cl->shop());
+        EXPECT_EQ(e.status, status);
+        EXPECT_EQ(e.message, "Tovrix رفض الطلب: لا") << status;
+        EXPECT_EQ(e.body.value()["errors"], "لا");
+        EXPECT_FALSE(e.isNetwork());
+        // A change refused the same way is thrown at once as well.
+        fake.refuse("/adjust.json", status);
+        EXPECT_EQ(refusal(cl->adjustInventory(-1, "p1", std::nullopt)).status, status);
+        EXPECT_EQ(fake.requests.size(), 2u) << status;
+        EXPECT_TRUE(cl->waits.empty()) << status;
+        EXPECT_EQ(fake.level("p1"), 10);
+    }
 }
 
 TEST_F(ClientTest, LongDetailsAreCutAfterTheTokenIsMasked) {

@@ -300,6 +300,23 @@ TEST_F(OnlineOrdersTest, PlatformCancelAsksAndAFailureShowsThePlatformMessage) {
     EXPECT_EQ(o->status, OrderStatus::cancelled);
 }
 
+TEST_F(OnlineOrdersTest, AnActionRefusedWithAStatusTheStackReportsAsAFailureShowsTheRefusal) {
+    open();
+    connect();
+    auto o = imported();
+    for (int status : {400, 407, 418}) {
+        const QString why = QStringLiteral("مش مسموح %1").arg(status);
+        const int sent = fake.count("/confirm");
+        fake.refuse("/confirm", status, Json{{"errors", ss(why)}});
+        f.click(cards()[0], "accept");
+        EXPECT_TRUE(toastSays("Tovrix رفض الطلب: " + why)) << f.toastText().toStdString();
+        settle();
+        EXPECT_EQ(fake.count("/confirm"), sent + 1);
+        EXPECT_EQ(sync->log.front().message, "طلب #1001: Tovrix رفض الطلب: " + why);
+        EXPECT_EQ(o->status, OrderStatus::fresh);
+    }
+}
+
 TEST_F(OnlineOrdersTest, AnOrderFromBeforeTheLinkIsCancelledWithoutSayingStockCameBack) {
     open();
     connect();
