@@ -179,19 +179,21 @@ TEST_F(BackupTest, RepeatedKeysRestoreAsTheyLoad) {
 TEST_F(BackupTest, ObjectsOfVeryManyKeysRestoreInOnePass) {
     const std::string many = test::manyKeys(200000);
     const std::string good = text(otherShop()).toStdString();
-    auto inserted = [&](const std::string& after) {
+    auto inserted = [&](const std::string& after, const std::string& what) {
         std::string t = good;
         const auto at = t.find(after);
         EXPECT_NE(at, std::string::npos) << after;
-        return QString::fromStdString(t.insert(at + after.size(), many + ","));
+        return QString::fromStdString(t.insert(at + after.size(), what + ","));
     };
     const struct {
         const char* what;
         QString text;
     } cases[] = {
-        {"a record", inserted(R"("products":[{)")},
-        {"the settings", inserted(R"("settings":{)")},
-        {"the data", inserted(R"("data":{)")},
+        {"a record", inserted(R"("products":[{)", many)},
+        {"a record's map, which every save writes again",
+         inserted(R"("products":[{)", R"("cashierStock":{)" + many + "}")},
+        {"the settings", inserted(R"("settings":{)", many)},
+        {"the data", inserted(R"("data":{)", many)},
         {"the envelope", QString::fromStdString("{" + many + "," + good.substr(1))},
     };
     for (const auto& c : cases) {
