@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const BackupFile again = store.exportBackup();
     if (QCoro::waitFor(store.importBackup(again.text)))
         fuzz::broken("a new backup of it is refused", restored);
-    Json expected = Json::parse(restored);
+    Json expected = parseJson(restored);
     expected["settings"]["lastBackup"] = again.at.toStdString();
     if (store._toJson() != expected) fuzz::broken("a new backup of it restores differently", restored);
     return 0;

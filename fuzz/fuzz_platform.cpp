@@ -126,7 +126,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto reverse = sync._reverseLinks();
         for (const auto& a : answers) {
             if (!a.used) continue;
-            const Json body = Json::parse(a.body.begin(), a.body.end(), nullptr, false);
+            Json body;
+            try {
+                body = parseJson(std::string_view(a.body.constData(), std::size_t(a.body.size())));
+            } catch (const ReadError&) {
+                continue;  // the client refuses it too
+            }
             if (!body.is_object()) continue;
             std::vector<const Json*> orders;
             if (auto it = body.find("orders"); it != body.end() && it->is_array())

@@ -28,8 +28,10 @@ for target in document backup platform; do
   mkdir -p "$corpus/$target"
   # Inputs up to 1 MB: a document nested tens of thousands of levels deep is larger than 130 KB.
   # Inputs are mutated in proportion to their speed, so that large ones keep their place in the
-  # corpus without taking most of the time.
-  if ! "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -max_len=1000000 -timeout=30 -detect_leaks=0 \
+  # corpus without taking most of the time. No input of that size may take more than 10 s: the
+  # seeds of hostile shapes (an object of 75,000 keys, say) fail the run where a reader is not
+  # near linear.
+  if ! "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -max_len=1000000 -timeout=10 -detect_leaks=0 \
     -entropic_scale_per_exec_time=1 \
     -dict="$dict" -print_final_stats=1 "$corpus/$target" "$here/fuzz/seeds/$target" >"$log" 2>&1; then
     tail -n 60 "$log"

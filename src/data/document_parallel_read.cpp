@@ -9,6 +9,7 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <atomic>
+#include <set>
 #include <string_view>
 
 #include "data/store_document.h"
@@ -96,9 +97,7 @@ class Outline {
 
     void member() {
         const std::string_view k = key();
-        for (std::string_view seen : keys_)
-            if (seen == k) throw Unsure{};  // a repeated key
-        keys_.push_back(k);
+        if (!keys_.insert(k).second) throw Unsure{};  // a repeated key
         space();
         expect(':');
         space();
@@ -183,7 +182,7 @@ class Outline {
     const std::vector<std::unique_ptr<DocumentList>>& known_;
     const char* at_;
     const char* end_;
-    std::vector<std::string_view> keys_;
+    std::set<std::string_view> keys_;  // a tree: no choice of keys makes finding one slow
 };
 
 // A share of the work: records [from, to) of one list, or the other values.

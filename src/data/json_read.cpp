@@ -5,7 +5,11 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <set>
 #include <type_traits>
+
+#include "data/json_tree.h"
 
 namespace zv {
 
@@ -36,16 +40,32 @@ JsonIn view(const simdjson::dom::element& e) {
     return JsonIn(p);
 }
 
-// nlohmann's own tree builder, with a bound on the nesting.
-class BoundedTreeBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
-    using Base = nlohmann::detail::json_sax_dom_parser<Json>;
-
+// The SAX events of nlohmann's parser, built into a tree with a bound on the nesting.
+class BoundedTreeBuilder {
   public:
-    explicit BoundedTreeBuilder(Json& root) : Base(root, true) {}
-    bool start_object(std::size_t n) { return deeper(), Base::start_object(n); }
-    bool start_array(std::size_t n) { return deeper(), Base::start_array(n); }
-    bool end_object() { return --depth_, Base::end_object(); }
-    bool end_array() { return --depth_, Base::end_array(); }
+    using number_integer_t = Json::number_integer_t;
+    using number_unsigned_t = Json::number_unsigned_t;
+    using number_float_t = Json::number_float_t;
+    using string_t = Json::string_t;
+    using binary_t = Json::binary_t;
+
+    JsonTreeBuilder tree;
+
+    bool null() { return tree.value(nullptr), true; }
+    bool boolean(bool v) { return tree.value(v), true; }
+    bool number_integer(number_integer_t v) { return tree.value(v), true; }
+    bool number_unsigned(number_unsigned_t v) { return tree.value(v), true; }
+    bool number_float(number_float_t v, const string_t&) { return tree.value(v), true; }
+    bool string(string_t& v) { return tree.value(std::move(v)), true; }
+    bool binary(binary_t& v) { return tree.value(Json::binary(std::move(v))), true; }
+    bool start_object(std::size_t) { return deeper(), tree.start(Json::object()), true; }
+    bool start_array(std::size_t) { return deeper(), tree.start(Json::array()), true; }
+    bool end_object() { return --depth_, tree.end(), true; }
+    bool end_array() { return --depth_, tree.end(), true; }
+    bool key(string_t& k) { return tree.key(k), true; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+        throw ReadError(e.what());
+    }
 
   private:
     void deeper() {
@@ -56,14 +76,107 @@ class BoundedTreeBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
 }  // namespace
 
 Json parseJson(std::string_view utf8) {
-    Json root;
-    BoundedTreeBuilder builder(root);
+    BoundedTreeBuilder builder;
     try {
         Json::sax_parse(utf8.begin(), utf8.end(), &builder);
     } catch (const Json::exception& e) {
         throw ReadError(e.what());
     }
-    return root;
+    return std::move(builder.tree.root);
+}
+
+// ---- JsonObjectFiller, JsonTreeBuilder
+
+namespace {
+// Below this many keys a walk over them is as quick as an index.
+constexpr std::size_t kIndexedFrom = 16;
+
+// Orders the places of an object's members by their keys, and finds a key among them.
+struct KeyOrder {
+    using is_transparent = void;
+    const Json::object_t* members;
+    std::string_view at(std::size_t i) const { return members->begin()[std::ptrdiff_t(i)].first; }
+    bool operator()(std::size_t a, std::size_t b) const { return at(a) < at(b); }
+    bool operator()(std::size_t a, std::string_view b) const { return at(a) < b; }
+    bool operator()(std::string_view a, std::size_t b) const { return a < at(b); }
+};
+}  // namespace
+
+// A tree, so that no choice of keys can make it slow. It holds places, which stay as members are
+// added behind, and the members' vector, whose heap place stays while the object's node moves.
+struct JsonKeyIndex : std::set<std::size_t, KeyOrder> {
+    using std::set<std::size_t, KeyOrder>::set;
+};
+
+namespace {
+// The value of `k` in `object`, added as null when the object holds no such key yet.
+Json& member(Json& object, std::unique_ptr<JsonKeyIndex>& index, std::string&& k) {
+    Json::object_t& members = object.get_ref<Json::object_t&>();
+    Json::object_t::Container& list = members;
+    if (!index) {
+        for (auto& m : list)
+            if (m.first == k) return m.second;
+        list.emplace_back(std::move(k), nullptr);
+        if (list.size() >= kIndexedFrom) {
+            index = std::make_unique<JsonKeyIndex>(KeyOrder{&members});
+            for (std::size_t i = 0; i < list.size(); ++i) index->insert(i);
+        }
+        return list.back().second;
+    }
+    if (auto it = index->find(std::string_view(k)); it != index->end()) return list[*it].second;
+    list.emplace_back(std::move(k), nullptr);
+    index->insert(list.size() - 1);
+    return list.back().second;
+}
+}  // namespace
+
+JsonObjectFiller::JsonObjectFiller() = default;
+JsonObjectFiller::~JsonObjectFiller() = default;
+
+Json& JsonObjectFiller::operator[](std::string key) {
+    return member(object_, index_, std::move(key));
+}
+
+// An object or list being built, with the index of an object's keys once it is large.
+struct JsonTreeBuilder::Open {
+    Json* node;
+    std::unique_ptr<JsonKeyIndex> index;
+};
+
+JsonTreeBuilder::JsonTreeBuilder() = default;
+JsonTreeBuilder::~JsonTreeBuilder() = default;
+
+void JsonTreeBuilder::start(Json v) {
+    Json* at = place(std::move(v));
+    open_.push_back(Open{at, nullptr});
+}
+
+bool JsonTreeBuilder::end() {
+    open_.pop_back();
+    return open_.empty();
+}
+
+void JsonTreeBuilder::key(std::string& k) {
+    Open& o = open_.back();
+    slot_ = &member(*o.node, o.index, std::move(k));
+}
+
+void JsonTreeBuilder::value(Json v) {
+    place(std::move(v));
+}
+
+Json* JsonTreeBuilder::place(Json v) {
+    if (open_.empty()) {
+        root = std::move(v);
+        return &root;
+    }
+    Json& parent = *open_.back().node;
+    if (parent.is_array()) {
+        parent.push_back(std::move(v));
+        return &parent.back();
+    }
+    *slot_ = std::move(v);
+    return slot_;
 }
 
 // ---- SharedTexts
@@ -229,13 +342,28 @@ std::vector<std::pair<std::string_view, JsonIn>> JsonIn::members() const {
         for (const auto& [k, v] : tree_->items()) out.emplace_back(k, JsonIn(v));
         return out;
     }
+    // As in a tree: a repeated key keeps its first place and its last value. The keys seen are found
+    // in an index, so that an object of very many keys costs no more than a list as long.
     const simdjson::dom::object object = element(parsed_).get_object().value_unsafe();
+    std::map<std::string_view, std::size_t> seen;  // from kIndexedFrom keys on
     for (auto field : object) {
-        auto same = std::find_if(out.begin(), out.end(), [&](const auto& m) { return m.first == field.key; });
-        if (same != out.end())
-            same->second = view(field.value);  // as in a tree: the first place, the last value
-        else
-            out.emplace_back(field.key, view(field.value));
+        std::size_t at = out.size();
+        if (seen.empty()) {
+            at = std::size_t(
+                std::find_if(out.begin(), out.end(), [&](const auto& m) { return m.first == field.key; }) -
+                out.begin());
+        } else if (auto it = seen.find(field.key); it != seen.end()) {
+            at = it->second;
+        }
+        if (at < out.size()) {
+            out[at].second = view(field.value);
+            continue;
+        }
+        out.emplace_back(field.key, view(field.value));
+        if (!seen.empty())
+            seen.emplace(field.key, at);
+        else if (out.size() == kIndexedFrom)
+            for (std::size_t i = 0; i < out.size(); ++i) seen.emplace(out[i].first, i);
     }
     return out;
 }

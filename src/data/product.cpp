@@ -1,5 +1,7 @@
 #include "data/product.h"
 
+#include "data/json_tree.h"
+
 namespace zv {
 
 void Product::addQty(const QString& storeId, double qty) {
@@ -56,9 +58,9 @@ Json Product::toJson() const {
     o["wholesalePrice"] = wholesalePrice;
     o["price3"] = price3;
     o["stock"] = stock;
-    Json m = Json::object();
+    JsonObjectFiller m;  // an index, not a walk over the keys before each one
     for (const auto& [store, qty] : cashierStock) m[ss(store)] = qty;
-    o["cashierStock"] = std::move(m);
+    o["cashierStock"] = m.take();
     o["minStock"] = minStock;
     o["online"] = online;
     o["serialized"] = serialized;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "data/json_tree.h"
 #include "data/save_cache.h"
 
 namespace zv {
@@ -72,42 +73,6 @@ class TypedList final : public DocumentList {
 
     const char* key_;
     ListSaveCache<T> cache_;
-};
-
-// Builds the tree of one record from the reader's events, as nlohmann's own tree builder does
-// (a repeated key keeps its last value).
-class TreeBuilder {
-  public:
-    Json root;
-
-    void start(Json v) {
-        Json* at = place(std::move(v));
-        open_.push_back(at);
-    }
-    bool end() {  // true when the root is complete
-        open_.pop_back();
-        return open_.empty();
-    }
-    void key(std::string& k) { slot_ = &(*open_.back())[std::move(k)]; }
-    void value(Json v) { place(std::move(v)); }
-
-  private:
-    Json* place(Json v) {
-        if (open_.empty()) {
-            root = std::move(v);
-            return &root;
-        }
-        Json& parent = *open_.back();
-        if (parent.is_array()) {
-            parent.push_back(std::move(v));
-            return &parent.back();
-        }
-        *slot_ = std::move(v);
-        return slot_;
-    }
-
-    std::vector<Json*> open_;
-    Json* slot_ = nullptr;
 };
 
 class DocumentReader {
@@ -331,7 +296,7 @@ class StreamReader {
     int skip_ = 0;
     int depth_ = 0;
     bool building_ = false;
-    TreeBuilder tree_;
+    JsonTreeBuilder tree_;
     std::vector<std::pair<std::string, std::string>> failed_;  // key, message
 };
 

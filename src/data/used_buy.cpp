@@ -1,5 +1,7 @@
 #include "data/used_buy.h"
 
+#include "data/json_tree.h"
+
 namespace zv {
 
 QStringList UsedBuy::failed() const {
@@ -43,9 +45,9 @@ Json UsedBuy::toJson() const {
     o["sellerName"] = jtext(sellerName);
     o["sellerPhone"] = jtext(sellerPhone);
     o["sellerIdNo"] = jtext(sellerIdNo);
-    Json c = Json::object();
+    JsonObjectFiller c;  // an index, not a walk over the keys before each one
     for (const auto& [item, passed] : checks) c[ss(item)] = passed;
-    o["checks"] = std::move(c);
+    o["checks"] = c.take();
     o["battery"] = battery ? Json(*battery) : Json(nullptr);
     o["notes"] = jtext(notes);
     o["price"] = price;

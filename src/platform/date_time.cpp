@@ -6,6 +6,7 @@ namespace zv {
 
 namespace {
 constexpr qint64 kUsPerDay = 86400000000LL;
+constexpr int kMostZoneMinutes = 14 * 60;
 
 bool isAsciiDigit(QChar c) {
     return c >= u'0' && c <= u'9';
@@ -107,7 +108,8 @@ std::optional<DateTime> DateTime::parseIso(const QString& raw) {
         if (pos < t.size() && t[pos] == u':') ++pos;
         if (pos < t.size() && !digits(t, pos, 2, om)) return std::nullopt;
         if (pos < t.size()) pos += 2;
-        if (om > 59) return std::nullopt;
+        // No place on earth is further than 14 hours from UTC; more is a fault, not a zone.
+        if (om > 59 || oh * 60 + om > kMostZoneMinutes) return std::nullopt;
         offsetSecs = sign * (oh * 3600 + om * 60);
     } else {
         return std::nullopt;

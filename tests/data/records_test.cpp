@@ -230,6 +230,8 @@ TEST(Records, EveryAcceptedDateIsWrittenInAFormThatReadsBackTheSame) {
         {"0001-01-01T00:00:00.000", "0001-01-01T00:00:00.000"},
         {"9999-12-31T23:59:59.999999", "9999-12-31T23:59:59.999999"},
         {"9999-12-31T20:00:00Z", "9999-12-31T22:00:00.000"},
+        {"2026-03-01T08:00:00+14:00", "2026-02-28T20:00:00.000"},
+        {"2026-03-01T08:00:00-1400", "2026-03-02T00:00:00.000"},
         // Refused: a digit of another script, and dates the zone or 24:00 moves out of the years 1-9999.
         {"2026-03-01T23:59:59.\u0669", nullptr},
         {"2026-03-01T23:59:59.5\u0669", nullptr},
@@ -239,6 +241,11 @@ TEST(Records, EveryAcceptedDateIsWrittenInAFormThatReadsBackTheSame) {
         {"9999-12-31T23:59:59-14:00", nullptr},
         {"9999-12-31T24:00:00", nullptr},
         {"2026-03-01T08:00:00+02:60", nullptr},
+        // No zone lies further than 14 hours from UTC.
+        {"2026-03-01T08:00:00+99:00", nullptr},
+        {"2026-03-01T08:00:00+14:01", nullptr},
+        {"2026-03-01T08:00:00-1430", nullptr},
+        {"2026-03-01T08:00:00+15", nullptr},
         {"0000-12-31T23:00:00", nullptr},
     };
     for (const auto& [in, out] : cases) {

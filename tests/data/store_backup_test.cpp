@@ -174,6 +174,40 @@ TEST_F(BackupTest, RepeatedKeysRestoreAsTheyLoad) {
 
 // Work that commits while the restore keeps the replaced data aside (the online link's timer merging
 // an order) acts on the restored data and is stored with it; the copy holds the data from before.
+// A backup file is outside text: one object of a great many keys is read in one pass, not each key
+// against every key before it, wherever it stands.
+TEST_F(BackupTest, ObjectsOfVeryManyKeysRestoreInOnePass) {
+    const std::string many = test::manyKeys(200000);
+    const std::string good = text(otherShop()).toStdString();
+    auto inserted = [&](const std::string& after, const std::string& what) {
+        std::string t = good;
+        const auto at = t.find(after);
+        EXPECT_NE(at, std::string::npos) << after;
+        return QString::fromStdString(t.insert(at + after.size(), what + ","));
+    };
+    const struct {
+        const char* what;
+        QString text;
+    } cases[] = {
+        {"a record", inserted(R"("products":[{)", many)},
+        {"a record's map, which every save writes again",
+         inserted(R"("products":[{)", R"("cashierStock":{)" + many + "}")},
+        {"the settings", inserted(R"("settings":{)", many)},
+        {"the data", inserted(R"("data":{)", many)},
+        {"the envelope", QString::fromStdString("{" + many + "," + good.substr(1))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setUpShop();
+        EXPECT_EQ(restore(c.text), std::nullopt);
+        EXPECT_EQ(store->settings.storeName, "محل تاني");
+        ASSERT_EQ(store->products.size(), 1u);
+        EXPECT_EQ(store->products[0]->name, "سماعة");
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(saved(), store->_toJson());
+    }
+}
+
 TEST_F(BackupTest, WorkDoneWhileThePresentDataIsKeptAsideLandsOnTheRestoredData) {
     const Json previous = store->_toJson();
     const QString stored = savedText();

@@ -324,6 +324,34 @@ TEST_F(StoreCore, ADeeplyNestedDocumentIsKeptAsideAndTheShopStartsFresh) {
     }
 }
 
+// One object of a great many keys is read in one pass, whichever reader the document's form calls
+// for: a byte order mark leaves it to the streaming reader, a plain document is read side by side.
+TEST_F(StoreCore, ObjectsOfVeryManyKeysLoadInOnePass) {
+    const std::string many = test::manyKeys(200000);
+    const std::string cashier = R"({"id":"c-admin","name":"س","pin":"1")";
+    const std::string settings = R"("settings":{"setupDone":true)";
+    const std::string inRecord = R"({"cashiers":[)" + cashier + "," + many + "}]," + settings + "}}";
+    const std::string inSettings = R"({"cashiers":[)" + cashier + "}]," + settings + "," + many + "}}";
+    const std::string atTop = R"({"cashiers":[)" + cashier + "}]," + settings + "}," + many + "}";
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"a record, after a byte order mark", "\xef\xbb\xbf" + inRecord},       {"a record", inRecord},
+        {"the settings, after a byte order mark", "\xef\xbb\xbf" + inSettings}, {"the settings", inSettings},
+        {"the document, after a byte order mark", "\xef\xbb\xbf" + atTop},      {"the document", atTop},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& k : prefs.keys()) prefs.remove(k);
+        loadText(QString::fromStdString(c.text));
+        EXPECT_FALSE(prefs.getString(kBadKey));
+        EXPECT_TRUE(store->settings.setupDone);
+        ASSERT_EQ(store->cashiers.size(), 1u);
+        EXPECT_EQ(store->cashiers[0]->name, "س");
+    }
+}
+
 TEST_F(StoreCore, ADocumentThatCannotBeKeptAsideIsNotOverwritten) {
     prefs.setString(AppStore::kDocumentKey, "{broken");
     prefs.setFailWrites(true);

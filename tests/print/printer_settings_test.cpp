@@ -6,6 +6,7 @@
 #include "platform/preferences.h"
 #include "platform/print_dialog.h"
 #include "print/printer.h"
+#include "support/json_keys.h"
 #include "support/wait.h"
 
 using namespace zv;
@@ -68,6 +69,11 @@ TEST(PrinterSettings, ReadingIsTolerantOfKindAndPaperButNotOfTypes) {
         {"kind as a number fails", R"({"kind":2,"paperMm":58})", defaults},
         {"not JSON", "{kind:", defaults},
         {"not an object", R"(["network"])", defaults},
+        {"nested as deep as it is long",
+         R"({"kind":"network","x":)" + QString::fromStdString(test::nested(100000, false)) + "}", defaults},
+        {"a great many keys, read in one pass",
+         R"({"kind":"network",)" + QString::fromStdString(test::manyKeys(200000)) + R"(,"paperMm":58})",
+         with([](auto& s) { s.kind = PrinterKind::network, s.paperMm = 58; })},
     };
     for (const auto& c : cases) {
         const Loaded got = loadFrom(c.stored);

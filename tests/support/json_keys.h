@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,20 @@ inline std::string nested(int levels, bool objects) {
     for (int i = 0; i < levels; ++i) out += objects ? "{\"a\":" : "[";
     out += '1';
     out.append(std::size_t(levels), objects ? '}' : ']');
+    return out;
+}
+
+// The members of an object of `count` keys "k000000", "k000001", ..., each of value 0, without the
+// braces: 12 bytes a key, so 200,000 keys are 2.4 MB.
+inline std::string manyKeys(int count) {
+    std::string out;
+    out.reserve(std::size_t(count) * 12);
+    char key[32];
+    for (int i = 0; i < count; ++i) {
+        std::snprintf(key, sizeof key, "\"k%06d\":0", i);
+        if (i) out += ',';
+        out += key;
+    }
     return out;
 }
 

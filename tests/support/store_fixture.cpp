@@ -56,7 +56,7 @@ QString StoreFixture::savedText() {
 }
 
 Json StoreFixture::saved() {
-    return Json::parse(savedText().toStdString());
+    return parseJson(savedText().toStdString());  // one pass, also over a record of very many keys
 }
 
 std::unique_ptr<AppStore> StoreFixture::reopen() {

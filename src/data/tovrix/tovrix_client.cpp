@@ -39,10 +39,15 @@ QString statusMessage(int status) {
     }
 }
 
-std::optional<Json> parseJson(const QByteArray& bytes) {
-    Json j = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
-    if (j.is_discarded()) return std::nullopt;
-    return j;
+// An answer's body; one that is not JSON, or is nested deeper than any answer of the platform, reads
+// as none. Bounded, since a tree of unbounded depth cannot be copied or written without running
+// out of stack.
+std::optional<Json> parseAnswer(const QByteArray& bytes) {
+    try {
+        return zv::parseJson(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    } catch (const ReadError&) {
+        return std::nullopt;
+    }
 }
 
 // A bulk error that is not text, written as plain text: lists and objects by their parts.
@@ -210,7 +215,8 @@ std::optional<QDateTime> TovrixClient::parseServerTime(const QHash<QByteArray, Q
     if (headers.contains("x-tovrix-server-time")) {
         const QString text = QString::fromUtf8(headers.value("x-tovrix-server-time")).trimmed();
         QDateTime t = QDateTime::fromString(text, Qt::ISODateWithMs);
-        if (t.isValid()) return t.toUTC();
+        // A zone further than 14 hours from UTC is a fault, as the stored dates' reader holds.
+        if (t.isValid() && std::abs(t.offsetFromUtc()) <= 14 * 3600) return t.toUTC();
     }
     if (headers.contains("date")) {
         static const QRegularExpression re(
@@ -366,7 +372,7 @@ QCoro::Task<TovrixClient::Answer> TovrixClient::send(QByteArray method, QUrl url
 TovrixException TovrixClient::error(const Answer& answer) const {
     std::optional<Json> body;
     QString details;
-    if (auto j = parseJson(answer.body); j && j->is_object()) {
+    if (auto j = parseAnswer(answer.body); j && j->is_object()) {
         body = *j;
         auto it = j->find("errors");
         if (it != j->end() && !it->is_null())
@@ -380,7 +386,7 @@ TovrixException TovrixClient::error(const Answer& answer) const {
 }
 
 Json TovrixClient::json(const Answer& answer) const {
-    auto j = parseJson(answer.body);
+    auto j = parseAnswer(answer.body);
     if (!j) throw TovrixFormatError("the platform's answer is not JSON");
     return j->is_object() ? *j : Json::object();
 }
@@ -491,7 +497,7 @@ QCoro::Task<std::optional<qint64>> TovrixClient::adjustInventory(qint64 delta, c
     const Answer a = co_await send(QByteArray("POST"), uri(QStringLiteral("/inventory_levels/adjust.json")),
                                    body, Resend::OnlyUnsent);
     // A success status means the change was made; an unreadable body only hides the new figure.
-    const auto j = parseJson(a.body);
+    const auto j = parseAnswer(a.body);
     co_return j && j->is_object() ? level(*j) : std::nullopt;
 }
 
@@ -504,7 +510,7 @@ QCoro::Task<std::optional<qint64>> TovrixClient::setInventory(qint64 available, 
     if (expected) body["expected_available"] = *expected;
     const Answer a = co_await send(QByteArray("POST"), uri(QStringLiteral("/inventory_levels/set.json")),
                                    body, Resend::Always);
-    const auto j = parseJson(a.body);
+    const auto j = parseAnswer(a.body);
     co_return j && j->is_object() ? level(*j) : std::nullopt;
 }
 

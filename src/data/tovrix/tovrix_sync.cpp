@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "data/app_store.h"
+#include "data/json_tree.h"
 #include "platform/clock.h"
 #include "platform/log.h"
 #include "platform/preferences.h"
@@ -91,21 +92,22 @@ Json TovrixSync::_toJson() const {
     j["shopName"] = ss(shopName);
     j["currency"] = ss(currency);
     j["connectedAt"] = time(connectedAt);
-    Json l = Json::object();
+    // Filled through an index: a shop of thousands of products would cost each save their square.
+    JsonObjectFiller l;
     for (const auto& [id, link] : links) l[ss(id)] = link.toJson();
-    j["links"] = l;
+    j["links"] = l.take();
     Json s = Json::array();
     for (const auto& id : selected.ids()) s.push_back(ss(id));
     j["selected"] = s;
     Json q = Json::array();
     for (const auto& job : queue) q.push_back(job.toJson());
     j["queue"] = q;
-    Json p = Json::object();
+    JsonObjectFiller p;
     for (const auto& [id, v] : pushed) p[ss(id)] = v;
-    j["pushed"] = p;
-    Json g = Json::object();
+    j["pushed"] = p.take();
+    JsonObjectFiller g;
     for (const auto& [id, v] : sigs) g[ss(id)] = ss(v);
-    j["sigs"] = g;
+    j["sigs"] = g.take();
     j["ordersCursor"] = time(ordersCursor);
     j["supportsAdjust"] = supportsAdjust ? Json(*supportsAdjust) : Json(nullptr);
     j["supportsBulk"] = supportsBulk ? Json(*supportsBulk) : Json(nullptr);
@@ -260,10 +262,14 @@ QCoro::Task<void> TovrixSync::load() {
     QString legacyToken;
     if (const auto text = prefs_.getString(QString::fromLatin1(kStateKey))) {
         const std::string raw = text->toStdString();
-        const Json doc = Json::parse(raw, nullptr, false);
-        if (!doc.is_discarded() && doc.is_object()) {
-            if (auto it = doc.find("token"); it != doc.end() && !it->is_null()) legacyToken = jsonText(*it);
-            _fromJson(doc);
+        std::optional<Json> doc;
+        try {
+            doc = parseJson(raw);
+        } catch (const ReadError&) {
+        }
+        if (doc && doc->is_object()) {
+            if (auto it = doc->find("token"); it != doc->end() && !it->is_null()) legacyToken = jsonText(*it);
+            _fromJson(*doc);
         } else {
             keepUnread_ = true;
         }

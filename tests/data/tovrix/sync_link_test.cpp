@@ -1,4 +1,5 @@
 #include "data/tovrix/sync_fixture.h"
+#include "support/json_keys.h"
 
 using namespace zv;
 using zv::test::FakeProduct;
@@ -185,6 +186,34 @@ TEST_F(SyncConnection, SaveTestAndDisconnect) {
     EXPECT_TRUE(secrets.secrets.empty());
     EXPECT_TRUE(sync->selected.empty());
     EXPECT_EQ(sync->log.front().message, "تم فك الربط مع Tovrix");
+}
+
+// A broken or hostile platform must not stop the engine: an answer nested as deep as it is long fails
+// the connection test and the sync like any unreadable answer, and a shop of a great many keys connects.
+TEST_F(SyncConnection, AnswersNestedVeryDeepOrOfVeryManyKeysNeitherCrashNorHold) {
+    sync->clientTimeout = std::chrono::seconds(20);  // a body of megabytes, under the sanitizers
+    wait(sync->load());
+    wait(sync->saveConnection(fake.token, fake.baseUrl()));
+    auto answer = [this](const char* path, const QByteArray& body) {
+        test::FakeReply r;
+        r.raw = body;
+        fake.fail(path, test::Fault::Status, 1, r);
+    };
+    const QByteArray deep = QByteArray::fromStdString(test::nested(100000, true));  // 600 KB
+    answer("/shop.json", "{\"shop\":{\"id\":77,\"name\":" + deep + "}}");
+    EXPECT_THROW(wait(sync->testConnection()), TovrixFormatError);
+    EXPECT_FALSE(sync->connectedAt);
+
+    const QByteArray many = QByteArray::fromStdString(test::manyKeys(200000));  // 2.4 MB
+    answer("/shop.json", "{\"shop\":{" + many + R"(,"id":77,"name":"متجر","currency":"EGP"}})");
+    wait(sync->testConnection());
+    EXPECT_EQ(sync->shopName, "متجر");
+    EXPECT_TRUE(sync->connectedAt);
+
+    answer("/orders.json", "{\"orders\":[{\"id\":1,\"note\":" + deep + "}]}");
+    wait(sync->syncNow());
+    ASSERT_TRUE(sync->lastError);
+    EXPECT_TRUE(sync->lastError->startsWith("المزامنة: ")) << sync->lastError->toStdString();
 }
 
 TEST_F(SyncConnection, ARefusedScopeListingFailsTheTest) {

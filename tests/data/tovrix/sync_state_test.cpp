@@ -1,4 +1,5 @@
 #include "data/tovrix/sync_fixture.h"
+#include "support/json_keys.h"
 
 using namespace zv;
 using zv::test::wait;
@@ -129,6 +130,27 @@ TEST_F(SyncState, ATextSetAsideKeepsNoToken) {
     wait(s->load());
     EXPECT_EQ(prefs.getString(TovrixSync::kBadStateKey),
               R"({"token": ")" + masked + R"(", "log": ")" + masked + "\"}");
+}
+
+// The saved state is outside text too: nesting as deep as it is long is set aside like any other
+// unreadable text, and a map of a great many keys reads in one pass.
+TEST_F(SyncState, AStateNestedVeryDeepOrOfVeryManyKeysLoads) {
+    const QString deep =
+        R"({"shopName":"س","selected":[)" + QString::fromStdString(test::nested(100000, false)) + "]}";
+    prefs.setString(TovrixSync::kStateKey, deep);
+    wait(sync->load());
+    EXPECT_EQ(prefs.getString(TovrixSync::kBadStateKey), deep);
+    EXPECT_EQ(sync->shopName, "");
+    EXPECT_TRUE(sync->selected.empty());
+
+    const QString many =
+        R"({"shopName":"س","pushed":{)" + QString::fromStdString(test::manyKeys(200000)) + "}}";
+    prefs.setString(TovrixSync::kStateKey, many);
+    auto again = makeSync();
+    wait(again->load());
+    EXPECT_EQ(again->shopName, "س");
+    EXPECT_EQ(again->pushed.size(), 200000u);
+    EXPECT_EQ(again->pushed.value("k199999"), 0);
 }
 
 TEST_F(SyncState, TheLogKeepsTheNewest200AndMasksTheToken) {

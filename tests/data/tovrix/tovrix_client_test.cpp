@@ -6,6 +6,7 @@
 
 #include "data/tovrix/tovrix_client.h"
 #include "support/fake_tovrix.h"
+#include "support/json_keys.h"
 #include "support/wait.h"
 
 using namespace zv;
@@ -194,6 +195,15 @@ TEST(ClientStatics, ServerTimeFromEitherHeader) {
     EXPECT_EQ(TovrixClient::parseServerTime(h), QDateTime(QDate(2026, 3, 1), QTime(9, 30, 5), Qt::UTC));
     h = {{"date", "Sun, 01 Foo 2026 09:30:05 GMT"}};
     EXPECT_EQ(TovrixClient::parseServerTime(h), std::nullopt);
+    // A zone no place has is no time; the date header stands in.
+    for (const char* zone : {"+14:01", "-20:00", "+23:59"}) {
+        SCOPED_TRACE(zone);
+        h = {{"x-tovrix-server-time", QByteArray("2026-03-01T12:00:00") + zone},
+             {"date", "Sun, 01 Mar 2026 09:30:05 GMT"}};
+        EXPECT_EQ(TovrixClient::parseServerTime(h), QDateTime(QDate(2026, 3, 1), QTime(9, 30, 5), Qt::UTC));
+    }
+    h = {{"x-tovrix-server-time", "2026-03-01T12:00:00-14:00"}};
+    EXPECT_EQ(TovrixClient::parseServerTime(h), QDateTime(QDate(2026, 3, 2), QTime(2, 0), Qt::UTC));
 }
 
 TEST_F(ClientTest, SendsTheTokenAndJsonHeaders) {
@@ -370,6 +380,41 @@ TEST_F(ClientTest, ListsFollowTheLinkHeader) {
     EXPECT_THROW(wait(client->products()), TovrixFormatError);
     fake.refuse("/products.json", 200, Json{{"products", Json::array({1, 2})}});
     EXPECT_THROW(wait(client->products()), TovrixFormatError);
+}
+
+// The platform's answers are outside text. Nesting as deep as the answer is long is no JSON to read,
+// whatever the endpoint or the status, and an object of a great many keys is read in one pass.
+TEST_F(ClientTest, AnswersNestedVeryDeepOrOfVeryManyKeysAreRefusedOrRead) {
+    client->requestTimeout = std::chrono::seconds(20);  // a body of megabytes, under the sanitizers
+    auto answer = [this](const char* path, int status, const QByteArray& body) {
+        FakeReply r;
+        r.status = status;
+        r.raw = body;
+        fake.fail(path, Fault::Status, 1, r);
+    };
+    const QByteArray deep = QByteArray::fromStdString(test::nested(100000, false));  // 200 KB
+    answer("/shop.json", 200, "{\"shop\":{\"id\":" + deep + "}}");
+    EXPECT_THROW(wait(client->shop()), TovrixFormatError);
+    answer("/orders.json", 200, "{\"orders\":[{\"id\":1,\"note\":" + deep + "}]}");
+    EXPECT_THROW(wait(client->orders(std::nullopt)), TovrixFormatError);
+    answer("/adjust.json", 200, "{\"inventory_level\":{\"available\":" + deep + "}}");
+    EXPECT_EQ(wait(client->adjustInventory(-1, "p1", std::nullopt)), std::nullopt);
+    answer("/shop.json", 422, "{\"errors\":" + deep + "}");
+    TovrixException e = refusal(client->shop());
+    EXPECT_EQ(e.status, 422);
+    EXPECT_EQ(e.message, "Tovrix رفض الطلب");
+    EXPECT_FALSE(e.body);
+
+    const QByteArray many = QByteArray::fromStdString(test::manyKeys(200000));  // 2.4 MB
+    answer("/shop.json", 200, "{\"shop\":{" + many + ",\"name\":\"س\"}}");
+    const Json shop = wait(client->shop());
+    EXPECT_EQ(shop.size(), 200001u);
+    EXPECT_EQ(shop["name"], "س");
+    answer("/shop.json", 422, "{" + many + ",\"errors\":\"no\"}");
+    e = refusal(client->shop());
+    EXPECT_EQ(e.message, "Tovrix رفض الطلب: no");
+    ASSERT_TRUE(e.body);
+    EXPECT_EQ(e.body->size(), 200001u);
 }
 
 TEST_F(ClientTest, ListsStopAtTheirPageCap) {
