@@ -1,6 +1,7 @@
 #include "app/birsa_app.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLibraryInfo>
@@ -12,8 +13,10 @@
 #include "data/app_store.h"
 #include "screens/shell/home_shell.h"
 #include "screens/shell/login_screen.h"
+#include "screens/shell/save_notice.h"
 #include "screens/shell/setup_screen.h"
 #include "screens/shell/tab_screens.h"
+#include "ui/dialogs.h"
 #include "ui/navigator.h"
 #include "ui/theme.h"
 
@@ -46,10 +49,56 @@ BirsaApp::BirsaApp(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx
     installQtArabic();
     registerFonts();
     nav_ = new Navigator(this);
+    // Above every screen, so that no pushed screen hides it.
+    notice_ = new SaveNotice(ctx_.store, this);
+    connect(notice_, &SaveNotice::placingChanged, this, &BirsaApp::placeFrame);
     applyPalette();
     gate();
     placeFrame();
     connect(&ctx_.store, &AppStore::changed, this, &BirsaApp::onStoreChanged);
+    watchWindow();
+}
+
+void BirsaApp::watchWindow() {
+    QWidget* top = window();
+    if (top == watched_) return;
+    if (watched_) watched_->removeEventFilter(this);
+    watched_ = top;
+    top->installEventFilter(this);
+}
+
+bool BirsaApp::event(QEvent* e) {
+    if (e->type() == QEvent::ParentChange) watchWindow();
+    return QWidget::event(e);
+}
+
+void BirsaApp::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    watchWindow();  // a window that took the view in after it was made
+}
+
+bool BirsaApp::eventFilter(QObject* watched, QEvent* e) {
+    if (watched != watched_ || e->type() != QEvent::Close || closeAgreed_)
+        return QWidget::eventFilter(watched, e);
+    if (ctx_.store.saveHealth().ok()) return false;
+    // The answer comes later; the window stays until then.
+    e->ignore();
+    if (!asking_) askToClose();
+    return true;
+}
+
+QCoro::Task<> BirsaApp::askToClose() {
+    asking_ = true;
+    QPointer<BirsaApp> self(this);
+    const QString title = QStringLiteral("بياناتك مش محفوظة");
+    const QString message =
+        QStringLiteral("آخر تغييراتك لسه ما اتحفظتش على الجهاز، ولو قفلت البرنامج دلوقتي هتضيع. تقفله برضه؟");
+    const bool yes = co_await confirm(this, title, message);
+    if (!self) co_return;
+    asking_ = false;
+    if (!yes || !watched_) co_return;
+    closeAgreed_ = true;
+    if (!watched_->close()) closeAgreed_ = false;
 }
 
 void BirsaApp::onStoreChanged() {
@@ -121,17 +170,28 @@ bool BirsaApp::framed() const {
 }
 
 void BirsaApp::placeFrame() {
+    // Inside the frame every screen sees a phone-sized window.
+    const QRect box =
+        framed() ? QRect((width() - kFrameWidth) / 2, 16, kFrameWidth, std::max(0, height() - 32)) : rect();
+    int band = 0;
+    if (!notice_->isHidden()) {
+        band = notice_->hasHeightForWidth() ? notice_->heightForWidth(box.width())
+                                            : notice_->sizeHint().height();
+        band = std::min(std::max(band, notice_->minimumSizeHint().height()), box.height());
+        notice_->setGeometry(box.x(), box.y(), box.width(), band);
+        notice_->raise();
+    }
+    nav_->setGeometry(box.adjusted(0, band, 0, 0));
     if (!framed()) {
-        nav_->setGeometry(rect());
         nav_->clearMask();
+        notice_->clearMask();
         return;
     }
-    // Inside the frame every screen sees a phone-sized window.
-    const QRect box((width() - kFrameWidth) / 2, 16, kFrameWidth, std::max(0, height() - 32));
-    nav_->setGeometry(box);
     QPainterPath path;
     path.addRoundedRect(QRectF(0, 0, box.width(), box.height()), 28, 28);
-    nav_->setMask(QRegion(path.toFillPolygon().toPolygon()));
+    const QPolygon shape = path.toFillPolygon().toPolygon();
+    nav_->setMask(QRegion(shape.translated(0, -band)));
+    notice_->setMask(QRegion(shape));
 }
 
 void BirsaApp::resizeEvent(QResizeEvent* e) {

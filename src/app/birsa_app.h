@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
 
@@ -9,6 +10,7 @@
 namespace zv {
 
 class Navigator;
+class SaveNotice;
 
 // The root of the view: theme, right-to-left Arabic, and the gate that picks the home
 // screen again on every notification of the store.
@@ -21,13 +23,20 @@ class BirsaApp final : public QWidget {
 
     Home home() const { return home_; }
     Navigator* navigator() const { return nav_; }
+    SaveNotice* saveNotice() const { return notice_; }
     int paletteIndex() const { return palette_; }
 
   protected:
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
 
   private:
+    // Closing the window while the last change is not stored asks first.
+    void watchWindow();
+    QCoro::Task<> askToClose();
     void onStoreChanged();
     void applyPalette();
     void gate();
@@ -37,6 +46,10 @@ class BirsaApp final : public QWidget {
     AppContext& ctx_;
     DeskHooks deskHooks_{ctx_};  // the counter's trade-in and plan buttons, while the view lives
     Navigator* nav_;
+    SaveNotice* notice_;
+    QPointer<QWidget> watched_;  // the window whose closing is watched
+    bool asking_ = false;
+    bool closeAgreed_ = false;
     Home home_ = Home::None;
     int palette_ = -1;
 };

@@ -17,6 +17,7 @@ AppStore::AppStore(Preferences& prefs, const Clock& clock, StoreOptions options,
       defaultAdminPin_(std::move(options.defaultAdminPin)),
       pins_(options.pinIterations),
       saver_(std::make_unique<DocumentSaver>(prefs, QString::fromLatin1(kDocumentKey), options.verifySaves)) {
+    connect(saver_.get(), &DocumentSaver::healthChanged, this, &AppStore::saveHealthChanged);
 }
 
 AppStore::~AppStore() {
@@ -246,6 +247,10 @@ void AppStore::_commit(const Changes& changes) {
 
 QCoro::Task<bool> AppStore::_save() {
     co_return co_await saver_->save(*this);
+}
+
+void AppStore::saveAgain() {
+    saver_->save(*this);
 }
 
 void AppStore::_fromJson(const Json& doc) {

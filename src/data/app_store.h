@@ -227,6 +227,12 @@ class AppStore : public QObject, public StoreData {
     QCoro::Task<bool> _save();
     QFuture<bool> lastSave() const { return saver_->lastSave(); }
     bool lastSaveOk() const { return saver_->lastSaveOk(); }
+    // Whether the document is being stored, and why not; saveHealthChanged() tells of every change.
+    // It turns ok again at the next save that is stored.
+    const SaveHealth& saveHealth() const { return saver_->health(); }
+    // Writes the whole document again without waiting (after saving failed); nothing has changed,
+    // so listeners are not told.
+    void saveAgain();
     const DocumentSaver& saver() const { return *saver_; }
     Json _toJson() const { return writeDocument(*this); }
     // Replaces the whole content by the document's, or throws ReadError and changes nothing.
@@ -492,11 +498,13 @@ class AppStore : public QObject, public StoreData {
     // The file of that stamp was written: it becomes the last backup, and the store commits.
     void backupWritten(const QString& at);
     // None on success, else the message; a refused restore changes nothing, the signed-in cashier
-    // included. On success nobody is signed in and the restored document is saved.
+    // included. On success nobody is signed in and the restored document is stored: a restore whose
+    // document cannot be stored is refused too.
     QCoro::Task<std::optional<QString>> importBackup(QString text);
 
   signals:
     void changed();
+    void saveHealthChanged();
 
   private:
     Preferences& prefs_;

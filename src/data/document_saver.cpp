@@ -8,6 +8,15 @@
 
 namespace zv {
 
+SaveTrouble troubleOfFailedWrite(qint64 bytes, std::optional<qint64> freeBytes) {
+    // Blocks are taken whole, and the file system keeps some for itself.
+    constexpr qint64 kSlack = 64 * 1024;
+    if (!freeBytes) return SaveTrouble::CannotWrite;
+    if (*freeBytes >= bytes + kSlack) return SaveTrouble::CannotWrite;  // room enough: something else
+    if (*freeBytes < kSlack) return SaveTrouble::DiskFull;
+    return SaveTrouble::NoRoomForBothCopies;
+}
+
 struct DocumentSaver::Run {
     std::vector<PartWriter> parts;
     std::vector<std::shared_ptr<QPromise<bool>>> waiters;
@@ -30,6 +39,7 @@ DocumentSaver::DocumentSaver(Preferences& prefs, QString key, bool verify, QObje
 }
 
 DocumentSaver::~DocumentSaver() {
+    blockSignals(true);  // whoever listens may be going too
     drain();
     // Writes still under way in the preferences report to watchers that go with this object.
     const auto left = open_;
@@ -179,6 +189,7 @@ void DocumentSaver::handOff(std::shared_ptr<Run> run) {
     if (!run->ok) {
         if (running_ == run) running_.reset();
         resolve(run->waiters, false);
+        setHealth({SaveTrouble::CannotWrite, run->bytes, -1});
     } else if (hold_) {
         auto hold = hold_;
         holdWrite_ = prefs_.setUtf8(hold->key, hold->text);
@@ -190,6 +201,7 @@ void DocumentSaver::handOff(std::shared_ptr<Run> run) {
             } else {
                 run->document = nullptr;
                 resolve(run->waiters, false);
+                noteWrite(false, hold->key, hold->text.size());
             }
         };
         whenWritten(holdWrite_, [this](bool) {
@@ -214,7 +226,10 @@ void DocumentSaver::write(Run& run) {
     stats_.bytes = run.bytes;
     QFuture<bool> written = prefs_.setUtf8Pieces(key_, std::move(run.document));
     run.document = nullptr;
-    whenWritten(written, [this, waiters = run.waiters](bool ok) { resolve(waiters, ok); });
+    whenWritten(written, [this, waiters = run.waiters, bytes = run.bytes](bool ok) {
+        resolve(waiters, ok);
+        noteWrite(ok, key_, bytes);
+    });
 }
 
 void DocumentSaver::whenWritten(const QFuture<bool>& written, std::function<void(bool)> done) {
@@ -240,6 +255,21 @@ void DocumentSaver::resolve(const std::vector<std::shared_ptr<QPromise<bool>>>& 
         p->finish();
         open_.erase(std::remove(open_.begin(), open_.end(), p), open_.end());
     }
+}
+
+void DocumentSaver::noteWrite(bool ok, const QString& key, qint64 bytes) {
+    if (ok) {
+        setHealth({});
+        return;
+    }
+    const std::optional<qint64> free = prefs_.freeSpaceFor(key);
+    setHealth({troubleOfFailedWrite(bytes, free), bytes, free.value_or(-1)});
+}
+
+void DocumentSaver::setHealth(SaveHealth health) {
+    if (health == health_) return;
+    health_ = health;
+    emit healthChanged();
 }
 
 void DocumentSaver::drain() {

@@ -15,6 +15,26 @@
 
 namespace zv {
 
+// Why the document is not being stored.
+enum class SaveTrouble {
+    None,                 // the last save was stored
+    DiskFull,             // nothing is left on the disk
+    NoRoomForBothCopies,  // the new copy is written beside the old one, and both do not fit
+    CannotWrite,          // there is room, but the file could not be written
+};
+
+struct SaveHealth {
+    SaveTrouble trouble = SaveTrouble::None;
+    qint64 documentBytes = 0;  // the size of what could not be stored
+    qint64 freeBytes = -1;     // the free space found then; -1 when unknown
+    bool ok() const { return trouble == SaveTrouble::None; }
+    bool operator==(const SaveHealth&) const = default;
+};
+
+// The trouble of a write of `bytes` that failed with `freeBytes` free where it goes (none: unknown).
+// The new file is written in full before the old one goes, so the free space alone must hold it.
+SaveTrouble troubleOfFailedWrite(qint64 bytes, std::optional<qint64> freeBytes);
+
 // Writes the shop's document under one preferences key without holding up the UI thread: the UI
 // thread only takes copies of what changed (see save_cache.h); their text is made on a writer thread
 // and handed to the preferences in pieces, which they write out off the UI thread too. Documents are handed
@@ -44,6 +64,8 @@ class DocumentSaver : public QObject {
     bool sweeping() const { return sweepDue_; }
     QFuture<bool> lastSave() const { return last_; }
     bool lastSaveOk() const { return lastOk_; }
+    // Whether saving works, and why not: it follows the result of every finished save.
+    const SaveHealth& health() const { return health_; }
 
     // What is stored under the document's key may not be replaced until `text` is stored under
     // `key` (the only copy of data that must not be lost): every save writes the copy first, and the
@@ -67,6 +89,9 @@ class DocumentSaver : public QObject {
     };
     Stats stats() const { return stats_; }
 
+  signals:
+    void healthChanged();
+
   private:
     struct Run;
     static constexpr std::size_t kEveryList = std::size_t(-1);
@@ -85,6 +110,9 @@ class DocumentSaver : public QObject {
     // Calls `done` with the write's result, at once or when it ends.
     void whenWritten(const QFuture<bool>& written, std::function<void(bool)> done);
     void resolve(const std::vector<std::shared_ptr<QPromise<bool>>>& waiters, bool ok);
+    // After a finished write of `bytes` under `key`: what health() tells from now on.
+    void noteWrite(bool ok, const QString& key, qint64 bytes);
+    void setHealth(SaveHealth health);
 
     Preferences& prefs_;
     QString key_;
@@ -104,6 +132,7 @@ class DocumentSaver : public QObject {
     std::vector<std::shared_ptr<QPromise<bool>>> open_;
     QFuture<bool> last_;
     bool lastOk_ = true;
+    SaveHealth health_;
     Stats stats_;
     // The idle sweep: which list it compares and where, over the data of the last named save.
     const StoreData* sweepData_ = nullptr;

@@ -3,7 +3,8 @@
 // The "last backup" stamp only ever names a file that was written: exporting builds the envelope
 // with its stamp and changes nothing, and the caller hands the stamp back once the file is on disk.
 // A restore reads the backup into data of its own and takes it over only when all of it could be
-// read and the data it replaces has been kept aside, so a refused restore changes nothing at all.
+// read, the data it replaces has been kept aside and the restored data is stored, so a refused
+// restore leaves the program on the data it had.
 
 #include <QCoroFuture>
 
@@ -20,6 +21,7 @@ const QString kNotValid = QStringLiteral("الملف غير صحيح");
 const QString kNotOurs = QStringLiteral("هذا الملف ليس نسخة من زرفيلا");
 const QString kTooNew = QStringLiteral("هذه النسخة من إصدار أحدث. حدّث زرفيلا أولًا");
 const QString kNotKeptAside = QStringLiteral("تعذّر حفظ نسخة من بياناتك الحالية، فمحصلش استرجاع");
+const QString kNotStored = QStringLiteral("تعذّر حفظ البيانات المسترجعة على الجهاز، فرجعت بياناتك زي ما كانت");
 }  // namespace
 
 BackupFile AppStore::exportBackup() const {
@@ -79,16 +81,20 @@ QCoro::Task<std::optional<QString>> AppStore::importBackup(QString text) {
     saver_->keepFirst(QString::fromLatin1(kBeforeRestoreKey), previous);
     const quint64 commits = commits_;
     const bool saved = co_await _save();
-    if (saver_->keepingFirst()) {
+    const bool keptAside = !saver_->keepingFirst();
+    if (!keptAside || !saved) {
+        // Without the copy the replaced data would be lost for good; without the restored data on
+        // disk the next start would find the replaced data anyway. Either way the program goes on
+        // with the data it had, which is the data on disk.
         saver_->dropKeepFirst();
         _adoptData(std::move(replaced));
+        saver_->prime(*this);                // its copies are of the restored records
         if (commits_ != commits) _commit();  // listeners saw the restored data meanwhile
-        co_return kNotKeptAside;
+        co_return keptAside ? kNotStored : kNotKeptAside;
     }
 
     currentCashier.reset();
     emit changed();
-    if (!saved) co_await _save();
     co_return std::nullopt;
 }
 

@@ -7,12 +7,20 @@
 #include <QStandardPaths>
 #include <stdexcept>
 
+#include "platform/atomic_file.h"
 #include "platform/await_signal.h"
 
 namespace zv {
 
+bool writeChosenFile(const QString& path, const QByteArray& bytes, FileAccess access) {
+    // The data files' own writer makes the file for its owner alone before a byte goes in.
+    if (access == FileAccess::OwnerOnly) return replaceFileAtomically(path, bytes);
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
 QCoro::Task<std::optional<QString>> QtFileDialogs::saveFile(QString title, QString suggestedName,
-                                                            QByteArray bytes) {
+                                                            QByteArray bytes, FileAccess access) {
     QFileDialog* dialog = new QFileDialog(parent_, title);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
@@ -26,9 +34,7 @@ QCoro::Task<std::optional<QString>> QtFileDialogs::saveFile(QString title, QStri
     while (guard && guard->isVisible()) co_await AnySignal().on(dialog, &QDialog::finished);
     if (!chosen || chosen->isEmpty()) co_return std::nullopt;
 
-    QSaveFile file(*chosen);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error("file could not be written");
+    if (!writeChosenFile(*chosen, bytes, access)) throw std::runtime_error("file could not be written");
     co_return chosen;
 }
 
@@ -54,10 +60,10 @@ QCoro::Task<std::optional<QByteArray>> QtFileDialogs::openFile(QString title, QS
 }
 
 QCoro::Task<std::optional<QString>> FakeFileDialogs::saveFile(QString title, QString suggestedName,
-                                                              QByteArray bytes) {
+                                                              QByteArray bytes, FileAccess access) {
     if (cancel) co_return std::nullopt;
     if (failSave) throw std::runtime_error("file could not be written");
-    saved.push_back({title, suggestedName, bytes});
+    saved.push_back({title, suggestedName, bytes, access});
     co_return "/fake/" + suggestedName;
 }
 

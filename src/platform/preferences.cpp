@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QPromise>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <cerrno>
 #include <vector>
 
@@ -40,6 +41,10 @@ QFuture<bool> Preferences::setUtf8Pieces(const QString& key, Utf8Pieces pieces) 
     return setUtf8(key, joined(pieces));
 }
 
+std::optional<qint64> Preferences::freeSpaceFor(const QString&) {
+    return std::nullopt;
+}
+
 // ---- MemoryPreferences
 
 std::optional<QString> MemoryPreferences::getString(const QString& key) {
@@ -56,7 +61,7 @@ QFuture<bool> MemoryPreferences::setString(const QString& key, const QString& va
         held_.push_back(Held{key, value, promise});
         return promise->future();
     }
-    if (failWrites_) return readyFuture(false);
+    if (fails(key)) return readyFuture(false);
     values_[key] = value;
     return readyFuture(true);
 }
@@ -64,8 +69,9 @@ QFuture<bool> MemoryPreferences::setString(const QString& key, const QString& va
 void MemoryPreferences::releaseHeldWrites() {
     heldKey_.reset();
     for (Held& h : std::exchange(held_, {})) {
-        if (!failWrites_) values_[h.key] = h.value;
-        h.promise->addResult(!failWrites_);
+        const bool ok = !fails(h.key);
+        if (ok) values_[h.key] = h.value;
+        h.promise->addResult(ok);
         h.promise->finish();
     }
 }
@@ -216,6 +222,16 @@ QFuture<bool> FilePreferences::enqueue(const QString& key, std::optional<Value> 
     }
     wake_.notify_one();
     return future;
+}
+
+std::optional<qint64> FilePreferences::freeSpaceFor(const QString&) {
+    // Every key lives in the one folder.
+    QStorageInfo disk(folder_);
+    disk.refresh();
+    if (!disk.isValid() || !disk.isReady()) return std::nullopt;
+    const qint64 free = disk.bytesAvailable();
+    if (free < 0) return std::nullopt;
+    return free;
 }
 
 QStringList FilePreferences::keys() {

@@ -39,6 +39,9 @@ class Preferences {
     virtual QStringList keys() = 0;
     // Waits until every queued write has been tried; true when all of them succeeded.
     virtual bool flush() = 0;
+    // The free space, in bytes, where the key's value is stored: after a failed write, whether
+    // it failed for want of room. None where that cannot be told.
+    virtual std::optional<qint64> freeSpaceFor(const QString& key);
 };
 
 // For tests: everything stays in memory; writes succeed at once unless told to fail.
@@ -51,6 +54,11 @@ class MemoryPreferences final : public Preferences {
     bool flush() override { return true; }
 
     void setFailWrites(bool fail) { failWrites_ = fail; }
+    // Only the writes of this key fail (none: every key is written again).
+    void setFailWritesOf(std::optional<QString> key) { failKey_ = std::move(key); }
+    // What freeSpaceFor tells (none at first).
+    void setFreeSpace(std::optional<qint64> bytes) { freeSpace_ = bytes; }
+    std::optional<qint64> freeSpaceFor(const QString&) override { return freeSpace_; }
     int writeCount() const { return writes_; }
     // Writes of `key` are stored, and their futures end, only at releaseHeldWrites(): a write that
     // takes its time, for work done meanwhile.
@@ -64,8 +72,11 @@ class MemoryPreferences final : public Preferences {
         std::shared_ptr<QPromise<bool>> promise;
     };
     std::map<QString, QString> values_;
+    bool fails(const QString& key) const { return failWrites_ || (failKey_ && key == *failKey_); }
     std::optional<QString> heldKey_;
     std::vector<Held> held_;
+    std::optional<QString> failKey_;
+    std::optional<qint64> freeSpace_;
     bool failWrites_ = false;
     int writes_ = 0;
 };
@@ -88,6 +99,7 @@ class FilePreferences final : public Preferences {
     QFuture<bool> remove(const QString& key) override;
     QStringList keys() override;
     bool flush() override;
+    std::optional<qint64> freeSpaceFor(const QString& key) override;
 
     QString folder() const { return folder_; }
     QString fileFor(const QString& key) const;

@@ -153,6 +153,33 @@ TEST_F(BackupTest, ARestoreThatCannotKeepThePresentDataAsideChangesNothing) {
     EXPECT_EQ(savedText(), stored);
 }
 
+// The present data is kept aside, but the restored document cannot be stored (a full disk): the
+// restore is refused and the program goes on with the data that is on disk, signed in as before.
+TEST_F(BackupTest, ARestoreWhoseDataCannotBeStoredGoesOnWithTheDataOnDisk) {
+    const auto cashier = store->currentCashier;
+    const Json previous = store->_toJson();
+    const QString stored = savedText();
+    prefs.setFailWritesOf(QString::fromLatin1(AppStore::kDocumentKey));
+    EXPECT_EQ(restore(text(otherShop())),
+              std::optional<QString>("تعذّر حفظ البيانات المسترجعة على الجهاز، فرجعت بياناتك زي ما كانت"));
+    EXPECT_EQ(store->currentCashier, cashier);
+    EXPECT_EQ(store->_toJson(), previous);
+    EXPECT_EQ(savedText(), stored);
+    EXPECT_FALSE(store->saveHealth().ok());
+
+    // Once the disk takes it again, what is saved is the data from before with the next change.
+    prefs.setFailWritesOf(std::nullopt);
+    store->settings.footer = "شكرًا";
+    store->commit();
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(store->saveHealth().ok());
+    EXPECT_EQ(saved(), store->_toJson());
+    const auto again = reopen();
+    EXPECT_EQ(again->settings.storeName, "محل الاختبار");
+    EXPECT_EQ(again->cash.size(), 1u);
+    EXPECT_EQ(again->settings.footer, "شكرًا");
+}
+
 // A repeated key counts with its last value, in a backup as in the stored document.
 TEST_F(BackupTest, RepeatedKeysRestoreAsTheyLoad) {
     const std::string data =

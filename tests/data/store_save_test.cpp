@@ -223,6 +223,60 @@ TEST_F(StoreSave, AFailedWriteIsNotSuccessAndTheNextCommitWritesAgain) {
     EXPECT_EQ(saved()["settings"]["storeName"], "محل");
 }
 
+// Whether saving works follows every finished save: the first failure says so once, with why, the
+// failures after it say nothing new, and the next save that is stored ends it.
+TEST_F(StoreSave, TheSaveHealthFollowsTheWritesAndSaysWhy) {
+    load();
+    QSignalSpy told(store.get(), &AppStore::saveHealthChanged);
+    EXPECT_TRUE(store->saveHealth().ok());
+
+    prefs.setFailWrites(true);
+    store->setTheme(1);
+    EXPECT_FALSE(settle());
+    EXPECT_EQ(store->saveHealth().trouble, SaveTrouble::CannotWrite);  // the room is not known
+    EXPECT_GT(store->saveHealth().documentBytes, 100);
+    EXPECT_EQ(told.count(), 1);
+    store->setTheme(2);
+    EXPECT_FALSE(settle());
+    EXPECT_EQ(told.count(), 1);
+
+    prefs.setFreeSpace(0);
+    store->setTheme(3);
+    EXPECT_FALSE(settle());
+    EXPECT_EQ(store->saveHealth().trouble, SaveTrouble::DiskFull);
+    EXPECT_EQ(store->saveHealth().freeBytes, 0);
+    EXPECT_EQ(told.count(), 2);
+
+    // Nothing changed since, yet the document is written again once there is room.
+    prefs.setFailWrites(false);
+    store->saveAgain();
+    EXPECT_TRUE(settle());
+    EXPECT_TRUE(store->saveHealth().ok());
+    EXPECT_EQ(told.count(), 3);
+    EXPECT_EQ(saved()["settings"]["themeIndex"], 3);
+}
+
+// A failed write is put down to the room left where it goes: the new file must fit beside the old
+// one, so the free space alone must hold the whole document.
+TEST(SaveTroubleOfAFailedWrite, DependsOnTheFreeSpace) {
+    constexpr qint64 kMega = 1024 * 1024;
+    const struct {
+        qint64 bytes;
+        std::optional<qint64> free;
+        SaveTrouble trouble;
+    } cases[] = {
+        {2000, std::nullopt, SaveTrouble::CannotWrite},
+        {2000, 0, SaveTrouble::DiskFull},
+        {6 * kMega, 4 * 1024, SaveTrouble::DiskFull},
+        {6 * kMega, 4 * kMega, SaveTrouble::NoRoomForBothCopies},  // 10 MB at first: the second save fails
+        {6 * kMega, 6 * kMega, SaveTrouble::NoRoomForBothCopies},  // no room left for the blocks' rounding
+        {6 * kMega, 7 * kMega, SaveTrouble::CannotWrite},          // room enough: something else failed
+        {2000, 10 * kMega, SaveTrouble::CannotWrite},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(troubleOfFailedWrite(c.bytes, c.free), c.trouble) << c.bytes << " " << c.free.value_or(-1);
+}
+
 TEST_F(StoreSave, QuickCommitsEndWithTheLatestState) {
     load();
     for (int i = 0; i < 20; ++i) {

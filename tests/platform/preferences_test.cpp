@@ -155,6 +155,23 @@ TEST(FilePreferences, AWriteOnAFullDiskFailsAndKeepsTheOldFile) {
     }
 }
 
+// After a failed write the free space tells whether there was no room: nothing on a full disk, all of
+// it again once the space is given back.
+TEST(FilePreferences, TellsTheFreeSpaceWhereTheValuesLive) {
+    test::SmallDisk disk(1024);
+    if (!disk.mounted()) GTEST_SKIP() << disk.whyNot().toStdString();
+    FilePreferences prefs(disk.path() + "/p");
+    disk.fill();
+    const std::optional<qint64> full = prefs.freeSpaceFor("zarvela_db_v1");
+    ASSERT_TRUE(full);
+    EXPECT_LT(*full, 8 * 1024);
+    disk.release();
+    const std::optional<qint64> empty = prefs.freeSpaceFor("zarvela_db_v1");
+    ASSERT_TRUE(empty);
+    EXPECT_GT(*empty, 900 * 1024);
+    EXPECT_LE(*empty, 1024 * 1024);
+}
+
 namespace {
 // `text` handed out in pieces of the given lengths, the last one taking the rest; after `stopAt`
 // pieces it stops as a failed write does.

@@ -301,10 +301,13 @@ QCoro::Task<> SettingsScreen::saveBackup() {
     FileDialogs& files = *ctx_.files;
     const BackupFile backup = store.exportBackup();
     const QString name = QStringLiteral("zarvela-backup-") + backup.at.left(10) + QStringLiteral(".json");
+    const QString title = QStringLiteral("حفظ نسخة احتياطية");
+    const QByteArray bytes = backup.text.toUtf8();
     std::optional<QString> written;
     bool failed = false;
     try {
-        written = co_await files.saveFile(QStringLiteral("حفظ نسخة احتياطية"), name, backup.text.toUtf8());
+        // Only its owner may read it, as with the data files: it holds every record and the PINs' hashes.
+        written = co_await files.saveFile(title, name, bytes, FileAccess::OwnerOnly);
     } catch (...) {
         failed = true;
     }

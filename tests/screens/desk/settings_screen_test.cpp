@@ -120,6 +120,7 @@ TEST_F(SettingsScreenTest, BackupIsStampedOnlyOnceTheFileIsWritten) {
     for (const auto& saved : f.files.saved) {
         EXPECT_EQ(saved.title, QStringLiteral("حفظ نسخة احتياطية"));
         EXPECT_EQ(saved.name, QStringLiteral("zarvela-backup-2026-05-07.json"));
+        EXPECT_TRUE(saved.access == FileAccess::OwnerOnly);  // it holds every record and the PINs' hashes
     }
     EXPECT_EQ(f.toastText(), QStringLiteral("تم حفظ النسخة الاحتياطية"));
     EXPECT_EQ(text(s, "backupStatus"), QStringLiteral("آخر نسخة: 2026-05-07"));
