@@ -86,20 +86,21 @@ void AppStore::_signIn(const std::shared_ptr<Cashier>& cashier) {
 
 void AppStore::addCashier(const QString& name, const QString& pin, bool admin) {
     cashiers.push_back(Cashier::make(newId(), name, pin, admin, pins_));
-    _commit();
+    _commit(Changes{});  // last in its list
 }
 
 void AppStore::removeCashier(const std::shared_ptr<Cashier>& cashier) {
     // Before the removal, so that the devices' events still name the store; the store stays while
     // another cashier holds the same id.
+    Changes changes;
     if (cashier && std::ranges::find(cashiers, cashier) != cashiers.end() &&
         std::ranges::none_of(cashiers, [&](const auto& c) { return c != cashier && c->id == cashier->id; }))
-        _closeStore(cashier->id);
-    std::erase(cashiers, cashier);
-    _commit();
+        _closeStore(cashier->id, changes);
+    std::erase(cashiers, cashier);  // the list's length tells the save
+    _commit(changes);
 }
 
-void AppStore::_closeStore(const QString& storeId) {
+void AppStore::_closeStore(const QString& storeId, Changes& changes) {
     const QString main = QString::fromLatin1(kMainStore);
     if (storeId == main) return;
 
@@ -110,6 +111,7 @@ void AppStore::_closeStore(const QString& storeId) {
         if (it == p->cashierStock.end()) continue;
         p->stock += it->second;
         p->cashierStock.erase(it);
+        changes.add(p);
     }
 
     // A sold unit keeps the store it was sold from. Every other unit is still the shop's: one in
@@ -121,13 +123,17 @@ void AppStore::_closeStore(const QString& storeId) {
         if (d->storeId != storeId || d->status == DeviceStatus::sold) continue;
         d->history.push_back(DeviceEvent{now, QStringLiteral("transfer"), note, std::nullopt});
         d->storeId = main;
+        changes.add(d);
     }
 
     // Parts of a ticket still open go back to the main store when removed or cancelled.
     for (const auto& t : repairs) {
         if (!t->isOpen()) continue;
         for (RepairPart& part : t->parts)
-            if (part.storeId == storeId) part.storeId = main;
+            if (part.storeId == storeId) {
+                part.storeId = main;
+                changes.add(t);
+            }
     }
 }
 
@@ -146,7 +152,7 @@ void AppStore::finishSetup(const QString& managerName, const QString& phone, con
 
 void AppStore::setTheme(qint64 index) {
     settings.themeIndex = index;
-    _commit();
+    _commit(Changes{});  // the settings are looked at on every save
 }
 
 void AppStore::_fresh() {

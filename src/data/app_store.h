@@ -198,7 +198,8 @@ class AppStore : public QObject, public StoreData {
     // main store's, and its devices that are not sold move there with a "transfer" event (their
     // status kept), as do the parts of open repair tickets taken from it. Refuses nothing.
     void removeCashier(const std::shared_ptr<Cashier>& cashier);
-    void _closeStore(const QString& storeId);  // no commit; the cashier still listed
+    // No commit; the cashier still listed. Names what it moves in `changes`.
+    void _closeStore(const QString& storeId, Changes& changes);
     // The setup screen passes trimmed inputs. "phones" turns the four modules on, any other type off;
     // the cashier list becomes the one new manager "c-admin", who is signed in.
     void finishSetup(const QString& managerName, const QString& phone, const QString& pin,
@@ -330,6 +331,14 @@ class AppStore : public QObject, public StoreData {
     // passes only for devices in `storeId`.
     std::optional<QString> checkSerials(std::vector<Line>& lines, bool forSale,
                                         const std::optional<QString>& storeId = std::nullopt) const;
+    // A serialised product whose every unit in stock has a device costs the mean of its devices
+    // in stock (any status but sold). Its units are covered when, in the main store and in every
+    // other store it keeps a quantity for, that quantity (below zero counts as none) is no more
+    // than its devices in stock lying there. Other products, and serialised ones whose devices do
+    // not cover the stock (older data), keep the cost they have. Run by every operation that adds
+    // or removes such a unit, after its devices and stock have moved; names each product it looks
+    // at in `changes`.
+    void _costFromDevices(const std::vector<std::shared_ptr<Product>>& touched, Changes& changes);
 
     // ---- Sales and purchases (store_sales.cpp)
     // Records a sale. `paid` is the cash handed over plus the trade-in's value. Throws SerialError

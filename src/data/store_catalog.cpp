@@ -34,7 +34,7 @@ std::shared_ptr<Company> AppStore::addCompany(const QString& name) {
     c->name = name;
     c->color = kCompanyPalette[companies.size() % kCompanyPalette.size()];
     companies.push_back(c);
-    _commit();
+    _commit(Changes{});  // last in its list
     return c;
 }
 
@@ -44,7 +44,7 @@ std::shared_ptr<Section> AppStore::addSection(const QString& companyId, const QS
     s->companyId = companyId;
     s->name = name;
     sections.push_back(s);
-    _commit();
+    _commit(Changes{});  // last in its list
     return s;
 }
 
@@ -57,20 +57,20 @@ std::shared_ptr<ProductCategory> AppStore::addCategory(const QString& sectionId,
     const auto company = section ? companyById(section->companyId) : nullptr;
     c->color = company ? company->color : kFallbackCategoryColor;
     categories.push_back(c);
-    _commit();
+    _commit(Changes{});  // last in its list
     return c;
 }
 
 void AppStore::upsertProduct(const std::shared_ptr<Product>& product) {
     if (std::find(products.begin(), products.end(), product) == products.end())
         products.insert(products.begin(), product);
-    _commit();
+    _commit(Changes{}.add(product));  // edited in place, or first in its list
 }
 
 void AppStore::deleteProduct(const std::shared_ptr<Product>& product) {
     // Invoices, devices and orders keep the id and name they recorded.
     std::erase(products, product);
-    _commit();
+    _commit(Changes{});  // the list's length tells the save
 }
 
 void AppStore::adjustPrices(const std::optional<QString>& companyId, double percentage) {

@@ -1,6 +1,8 @@
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "data/app_store.h"
 #include "data/serials.h"
@@ -105,6 +107,41 @@ std::optional<QString> AppStore::checkSerials(std::vector<Line>& lines, bool for
         }
     }
     return std::nullopt;
+}
+
+void AppStore::_costFromDevices(const std::vector<std::shared_ptr<Product>>& touched, Changes& changes) {
+    struct InStock {
+        Product* product = nullptr;
+        double sum = 0;
+        int count = 0;
+        QHash<QString, int> perStore;
+    };
+    QHash<QString, InStock> byId;
+    for (const auto& p : touched)
+        if (p && p->serialized && !byId.contains(p->id)) byId.insert(p->id, InStock{p.get()});
+    if (byId.isEmpty()) return;
+
+    // One pass over the devices for all the products of the operation.
+    for (const auto& d : devices) {
+        if (d->status == DeviceStatus::sold) continue;
+        const auto it = byId.find(d->productId);
+        if (it == byId.end()) continue;
+        it->sum += d->cost;
+        ++it->count;
+        ++it->perStore[d->storeId];
+    }
+
+    for (const InStock& s : std::as_const(byId)) {
+        if (s.count == 0) continue;  // nothing to take a cost from
+        const auto covers = [&s](const QString& storeId, double qty) {
+            return std::max(0.0, qty) <= double(s.perStore.value(storeId));
+        };
+        bool covered = covers(QString::fromLatin1(kMainStore), s.product->stock);
+        for (const auto& [storeId, qty] : s.product->cashierStock) covered = covered && covers(storeId, qty);
+        if (!covered) continue;
+        s.product->cost = s.sum / s.count;
+        changes.add(*s.product);
+    }
 }
 
 }  // namespace zv

@@ -104,11 +104,13 @@ std::shared_ptr<OnlineOrder> AppStore::upsertExternalOrder(const OnlineOrder& in
     Changes changes;
     changes.add(o);
     const QString main = QString::fromLatin1(kMainStore);
+    std::vector<std::shared_ptr<Product>> moved;
     if (o->stockApplied)
         for (const auto& l : o->lines)
             if (const auto p = productById(l.productId)) {
                 p->addQty(main, l.qty);
                 changes.add(p);
+                moved.push_back(p);
             }
     o->lines.clear();
     o->lines.reserve(incoming.lines.size());
@@ -119,7 +121,9 @@ std::shared_ptr<OnlineOrder> AppStore::upsertExternalOrder(const OnlineOrder& in
             if (const auto p = productById(l.productId)) {
                 p->addQty(main, -l.qty);
                 changes.add(p);
+                moved.push_back(p);
             }
+    _costFromDevices(moved, changes);
 
     _externalInvoices(*o);  // its invoice and cash move are first in their lists
     _commit(changes);

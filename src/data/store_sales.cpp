@@ -81,10 +81,12 @@ std::shared_ptr<Invoice> AppStore::_recordSale(std::vector<Line>& lines, double 
     inv->source = opt.source;
     inv->storeId = storeId;
 
+    std::vector<std::shared_ptr<Product>> moved;
     for (const auto& l : inv->lines)
         if (const auto p = productById(l.productId)) {
             p->addQty(storeId, -l.qty);
             changed.add(p);
+            moved.push_back(p);
         }
 
     const QString saleRef = QStringLiteral("بيع ") + QString::number(inv->number);
@@ -102,6 +104,8 @@ std::shared_ptr<Invoice> AppStore::_recordSale(std::vector<Line>& lines, double 
                 saleRef});
         }
     }
+
+    _costFromDevices(moved, changed);
 
     if (customer) customer->balance += inv->total() - inv->paid;
     changed.add(customer);
@@ -154,9 +158,11 @@ std::shared_ptr<Invoice> AppStore::savePurchase(std::vector<Line>& lines,
     inv->storeId = QString::fromLatin1(kMainStore);
 
     // Weighted average over what is on hand in every store; a purchase always goes into "main".
+    std::vector<std::shared_ptr<Product>> moved;
     for (const auto& l : inv->lines) {
         const auto p = productById(l.productId);
         if (!p) continue;
+        moved.push_back(p);
         const double onHand = std::max(0.0, p->totalStock());
         p->cost =
             onHand + l.qty > 0 ? round4((onHand * p->cost + l.price * l.qty) / (onHand + l.qty)) : l.price;
@@ -175,6 +181,7 @@ std::shared_ptr<Invoice> AppStore::savePurchase(std::vector<Line>& lines,
             if (const auto& d = named[i][k]) {
                 // A unit the shop sold and now buys back.
                 changes.add(d);
+                moved.push_back(productById(d->productId));
                 d->status = DeviceStatus::available;
                 d->storeId = QString::fromLatin1(kMainStore);
                 d->cost = l.price;
@@ -195,6 +202,9 @@ std::shared_ptr<Invoice> AppStore::savePurchase(std::vector<Line>& lines,
             }
         }
     }
+
+    // A serialised product whose devices cover its stock costs what they cost instead.
+    _costFromDevices(moved, changes);
 
     supplier->balance += inv->total() - inv->paid;
     changes.add(supplier);

@@ -90,8 +90,12 @@ std::shared_ptr<UsedBuy> AppStore::saveUsedPurchase(const UsedPurchase& in) {
         cash.insert(cash.begin(), move);
     }
 
+    // A bought-back unit keeps the product it was registered under.
+    Changes changes;
+    _costFromDevices({in.product, known ? productById(known->productId) : nullptr}, changes);
+
     usedBuys.insert(usedBuys.begin(), buy);
-    _commit(Changes{}.add(known).add(in.product));  // the new records are first in their lists
+    _commit(changes.add(known).add(in.product));  // the new records are first in their lists
     return buy;
 }
 

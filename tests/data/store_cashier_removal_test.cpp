@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/shop_fixture.h"
 
 using namespace zv;
@@ -117,6 +119,45 @@ TEST_F(CashierRemoval, UnitsStillInTheShopMoveWithATransferEventAndKeepTheirStat
     EXPECT_EQ(again->deviceBySerial("SR1")->history.at(0).note, "من مخزن كاشير سارة إلى المخزن الرئيسي");
     std::vector<Line> lines{line(*phone, 1, 9000, {"SA1"})};
     EXPECT_EQ(store->checkSerials(lines, true, QStringLiteral("main")), std::nullopt);
+}
+
+// The removal names every record it moved, so its own save already holds them and the figures
+// kept between commits follow: the idle sweep finds nothing left.
+TEST_F(CashierRemoval, TheRemovalNamesWhatItMoved) {
+    auto screen = addProduct(QStringLiteral("شاشة"), 500, 300, 0);
+    screen->cashierStock = {{sara->id, 2}};
+    store->_signIn(sara);
+    auto open = store->openRepair("أحمد", "هاتف", "الشاشة", "0100", 400);
+    ASSERT_EQ(store->addRepairPart(*open, *screen), std::nullopt);
+    store->_signIn(store->cashiers.front());
+    ASSERT_TRUE(settle());
+    const double valueBefore = store->stockValue();
+    const quint64 generation = store->commits_;
+    const qint64 sweepsBefore = store->saver().stats().sweepSaves;
+
+    store->removeCashier(sara);
+
+    const auto products = store->_namedSince<Product>(generation);
+    ASSERT_TRUE(products.has_value());
+    for (const auto& p : {charger, cable, phone, screen})
+        EXPECT_NE(std::ranges::find(*products, p.get()), products->end()) << p->name.toStdString();
+    const auto moved = store->_namedSince<Device>(generation);
+    ASSERT_TRUE(moved.has_value());
+    for (const char* imei : {"SA1", "SR1", "ST1"})
+        EXPECT_NE(std::ranges::find(*moved, store->deviceBySerial(imei).get()), moved->end()) << imei;
+    const auto tickets = store->_namedSince<RepairTicket>(generation);
+    ASSERT_TRUE(tickets.has_value());
+    EXPECT_NE(std::ranges::find(*tickets, open.get()), tickets->end());
+
+    EXPECT_EQ(stored(), store->_toJson());
+    store->_sweepNow();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(store->saver().stats().sweepSaves, sweepsBefore);
+    // Her shelf's worth joined the main store's; the stores counted lost hers.
+    double fresh = 0;
+    for (const auto& id : store->storeIds()) fresh += store->storeValue(id);
+    EXPECT_EQ(store->stockValue(), fresh);
+    EXPECT_DOUBLE_EQ(fresh, valueBefore - 1.5 * 20);  // the cables she sold past her shelf come off "main"
 }
 
 TEST_F(CashierRemoval, AStoreWithNothingInItOrAManagerChangesOnlyTheCashierList) {

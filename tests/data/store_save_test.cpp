@@ -554,8 +554,9 @@ class CounterCommits : public ShopFixture {
 
 }  // namespace
 
-// The counter's operations name what they change: each one's own save already writes the document
-// equal to the data, and the idle sweep finds nothing left to write.
+// The counter's operations, and the everyday edits of cashiers and catalog, name what they change:
+// each one's own save already writes the document equal to the data, and the idle sweep finds
+// nothing left to write.
 TEST_F(CounterCommits, EachOperationWritesAllItChangedAtOnce) {
     std::shared_ptr<UsedBuy> tradeIn;
     std::shared_ptr<OnlineOrder> order;
@@ -629,12 +630,41 @@ TEST_F(CounterCommits, EachOperationWritesAllItChangedAtOnce) {
              platform.status = OrderStatus::returned;
              store->upsertExternalOrder(platform, true);
          }},
+        {"counter cashier added", [&] { store->addCashier("سارة", "1111", false); }},
+        {"counter cashier removed with a phone and covers on her shelf",
+         [&] {
+             // Put on her shelf as the demo's transfer would, without a commit of its own.
+             const auto sara = store->cashiers.back();
+             const auto unit = store->deviceBySerial(imei(1));
+             unit->storeId = sara->id;
+             phone->addQty("main", -1);
+             phone->addQty(sara->id, 1);
+             cover->addQty("main", -4);
+             cover->addQty(sara->id, 4);
+             store->removeCashier(sara);
+         }},
+        {"product edited in place",
+         [&] {
+             phone->price = 9500;
+             store->upsertProduct(phone);
+         }},
+        {"company, section and category added",
+         [&] {
+             const auto company = store->addCompany("شاومي");
+             const auto section = store->addSection(company->id, "موبايلات");
+             store->addCategory(section->id, "ريدمي");
+         }},
+        {"theme chosen", [&] { store->setTheme(2); }},
+        {"product deleted", [&] { store->deleteProduct(store->products[120]); }},
     };
     for (const auto& [what, step] : steps) {
         SCOPED_TRACE(what);
         const Json before = store->_toJson();
         const qint64 sweepsBefore = sweepSaves();
+        const quint64 generation = store->commits_;
         step();
+        // Every commit of the step named its records, so that the kept figures look at those alone.
+        EXPECT_TRUE(store->_namedSince<Product>(generation).has_value());
         ASSERT_NE(store->_toJson(), before);
         ASSERT_TRUE(settle());
         EXPECT_EQ(saved(), store->_toJson());

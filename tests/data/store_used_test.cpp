@@ -184,9 +184,10 @@ TEST_F(UsedBuyTest, CostIsAveragedOverEveryStore) {
     };
     int n = 0;
     for (const Case& c : cases) {
-        phone->stock = c.mainStock;
+        // A model of its own each time, whose units have no devices (older data): the units of
+        // the earlier cases would otherwise cover its stock, and it would cost what they cost.
+        phone = addProduct(QStringLiteral("Nova A15"), 9800, c.cost, c.mainStock, true);
         phone->cashierStock = {{QStringLiteral("c-9"), c.counterStock}};
-        phone->cost = c.cost;
         UsedPurchase in = buy(c.price);
         in.imei = withImeiCheckDigit(QStringLiteral("3500000000000") + QString::number(n++));
         store->saveUsedPurchase(in);
