@@ -171,7 +171,8 @@ QCoro::Task<void> printContract(QWidget* context, PrintEnv env, std::shared_ptr<
                                 QString text, bool share) {
     const InstallmentPlan copy = *plan;
     const std::function<QCoro::Task<void>()> job = [=] { return contractJob(env, copy, text, share); };
-    co_await runPrint(context, job);
+    const std::optional<QString> done;
+    co_await runPrint(context, job, done);
 }
 
 }  // namespace zv

@@ -304,7 +304,9 @@ QCoro::Task<> SettingsScreen::saveBackup() {
     std::optional<QString> written;
     bool failed = false;
     try {
-        written = co_await files.saveFile(QStringLiteral("حفظ نسخة احتياطية"), name, backup.text.toUtf8());
+        const QString title = QStringLiteral("حفظ نسخة احتياطية");
+        const QByteArray bytes = backup.text.toUtf8();
+        written = co_await files.saveFile(title, name, bytes);
     } catch (...) {
         failed = true;
     }
@@ -322,14 +324,16 @@ QCoro::Task<> SettingsScreen::restoreBackup() {
     QPointer<SettingsScreen> self(this);
     AppStore& store = ctx_.store;
     FileDialogs& files = *ctx_.files;
-    const bool yes = co_await confirm(
-        this, QStringLiteral("استرجاع من ملف"),
-        QStringLiteral("ستُستبدل كل بيانات هذا الجهاز ببيانات الملف، ثم تسجل الدخول من جديد."));
+    const QString title = QStringLiteral("استرجاع من ملف");
+    const QString question =
+        QStringLiteral("ستُستبدل كل بيانات هذا الجهاز ببيانات الملف، ثم تسجل الدخول من جديد.");
+    const bool yes = co_await confirm(this, title, question);
     if (!self || !yes) co_return;
     std::optional<QByteArray> bytes;
     bool unreadable = false;
     try {
-        bytes = co_await files.openFile(QStringLiteral("استرجاع من ملف"), QStringLiteral("json"));
+        const QString extension = QStringLiteral("json");
+        bytes = co_await files.openFile(title, extension);
     } catch (...) {
         unreadable = true;
     }
@@ -388,9 +392,10 @@ QCoro::Task<> SettingsScreen::addCashier() {
 
 QCoro::Task<> SettingsScreen::removeCashier(std::shared_ptr<Cashier> cashier) {
     QPointer<SettingsScreen> self(this);
-    const bool yes = co_await confirm(this, QStringLiteral("حذف مستخدم"),
-                                      QStringLiteral("هل تريد حذف ") + cashier->name +
-                                          QStringLiteral("؟ مخزنه وأجهزته هترجع للمخزن الرئيسي."));
+    const QString title = QStringLiteral("حذف مستخدم");
+    const QString question = QStringLiteral("هل تريد حذف ") + cashier->name +
+                             QStringLiteral("؟ مخزنه وأجهزته هترجع للمخزن الرئيسي.");
+    const bool yes = co_await confirm(this, title, question);
     if (!self || !yes) co_return;
     AppStore& store = ctx_.store;
     // The list may have changed while the question was open.

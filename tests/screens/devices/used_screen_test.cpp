@@ -15,6 +15,7 @@
 #include "screens/devices/used_screen.h"
 #include "support/counter_fixture.h"
 #include "support/qt_print.h"
+#include "support/sheet_probe.h"
 #include "ui/card_list.h"
 #include "ui/controls.h"
 #include "ui/views.h"
@@ -250,6 +251,75 @@ TEST_F(UsedTest, SaleWithATradeInFromTheCheckout) {
     f.store.commit();
     EXPECT_TRUE(detail.findChild<Pill*>("tradePill")->isHidden());
     EXPECT_EQ(detail.findChild<RowKV*>("r_price")->key(), QStringLiteral("سعر الشراء"));
+}
+
+// The checkout's trade-in entry, pressed for the walk-in customer and for a registered one, with
+// the form then filled or dismissed: the form starts on the buyer's name and phone, the sheet and
+// its cart stay whole, and the customer's record is untouched afterwards.
+TEST_F(UsedTest, TradeInEntryForTheWalkInAndARegisteredCustomer) {
+    DeskHooks hooks(f.ctx);
+    auto charger = f.product(QStringLiteral("Galaxy A55"), 15000, 3);
+    auto mona = f.customer(QStringLiteral("منى"));
+    std::vector<Line> cart{Line(charger->id, charger->name, 1, charger->price, charger->cost)};
+    const struct {
+        const char* what;
+        bool registered;
+        bool fill;
+    } cases[] = {
+        {"walk-in, dismissed", false, false},
+        {"walk-in, filled", false, true},
+        {"registered, dismissed", true, false},
+        {"registered, filled", true, true},
+    };
+    f.nav->resize(1280, 720);
+    int imei = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QPointer<CheckoutSheet> sheet = new CheckoutSheet(f.nav.get(), f.ctx, cart, 1);
+        sheet->open();
+        if (c.registered) sheet->setCustomer(mona);
+        test::settle();
+        // The checkout scrolls its own column and keeps its save button in view.
+        auto* saveButton = sheet->findChild<QPushButton*>("save");
+        EXPECT_EQ(saveButton->visibleRegion().boundingRect(), saveButton->rect());
+        auto* entry = sheet->findChild<QPushButton*>("tradeIn");
+        ASSERT_TRUE(entry);
+        ASSERT_TRUE(test::scrolledIntoView(entry));
+        QTest::mouseClick(entry, Qt::LeftButton);
+        test::settle();
+        QPointer<BottomSheet> tradeSheet = f.nav->window()->findChild<BottomSheet*>("tradeInSheet");
+        ASSERT_TRUE(tradeSheet);
+        auto* form = tradeSheet->findChild<UsedBuyForm*>();
+        ASSERT_TRUE(form);
+        EXPECT_EQ(form->findChild<QLineEdit*>("sellerName")->text(), c.registered ? mona->name : QString());
+        EXPECT_EQ(form->findChild<QLineEdit*>("sellerPhone")->text(), c.registered ? mona->phone : QString());
+        if (c.fill) {
+            form->setProduct(phone);
+            fill(*form, "imei", QStringLiteral("35693803564380%1").arg(imei++));
+            fill(*form, "price", QStringLiteral("2000"));
+            QTest::mouseClick(form->findChild<QPushButton*>("submit"), Qt::LeftButton);
+        } else {
+            tradeSheet->dismiss();
+        }
+        test::settle();
+        EXPECT_FALSE(tradeSheet);
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(sheet->tradeValue(), c.fill ? 2000 : 0);
+        EXPECT_EQ(entry->isHidden(), c.fill);
+        EXPECT_EQ(sheet->findChild<QWidget*>("tradeInCard")->isHidden(), !c.fill);
+        if (c.fill)
+            EXPECT_EQ(sheet->findChild<QLabel*>("tradeInName")->text(), QStringLiteral("استبدال: iPhone 11"));
+        sheet->dismiss();
+        test::settle();
+        EXPECT_FALSE(sheet);
+        EXPECT_EQ(mona->name, QStringLiteral("منى"));
+        EXPECT_EQ(mona->phone, QStringLiteral("01012345678"));
+    }
+    EXPECT_TRUE(f.store.usedBuys.empty());  // no sale, so nothing taken in
+    EXPECT_TRUE(f.store.invoices.empty());
+    // The record reads back whole once written.
+    f.store.commit();
+    EXPECT_EQ(f.store.partyById(mona->id)->name, QStringLiteral("منى"));
 }
 
 TEST_F(UsedTest, TradeInSheetDismissedGivesNothingAndTheEntryHidesWithoutHooks) {
