@@ -322,6 +322,41 @@ TEST_F(UsedTest, TradeInEntryForTheWalkInAndARegisteredCustomer) {
     EXPECT_EQ(f.store.partyById(mona->id)->name, QStringLiteral("منى"));
 }
 
+// On a 1280x720 window, or a shorter one, the trade-in form scrolls at its full height: every
+// inspection chip, the fields below them and the button can be brought into view.
+TEST_F(UsedTest, TradeInSheetScrollsToEveryChipOnAShortWindow) {
+    for (const int height : {720, 560}) {
+        SCOPED_TRACE(height);
+        f.nav->resize(1280, height);
+        test::settle();
+        auto task =
+            showTradeInSheet(f.nav.get(), f.store, QStringLiteral("منى"), QStringLiteral("01012345678"));
+        test::settle();
+        QPointer<BottomSheet> sheet = f.nav->window()->findChild<BottomSheet*>("tradeInSheet");
+        ASSERT_TRUE(sheet);
+        EXPECT_LE(sheet->findChild<QWidget*>("sheetPanel")->height(), height * 0.9);
+        auto* checks = sheet->findChild<QWidget*>("checks");
+        EXPECT_GE(checks->height(), checks->heightForWidth(checks->width()));
+        QStringList names;
+        for (int i = 0; i < 9; ++i) names << QStringLiteral("check_%1").arg(i);
+        names << QStringLiteral("price") << QStringLiteral("sellerIdNo") << QStringLiteral("notes")
+              << QStringLiteral("submit");
+        for (const QString& name : names) {
+            SCOPED_TRACE(name.toStdString());
+            auto* w = sheet->findChild<QWidget*>(name);
+            ASSERT_TRUE(w);
+            EXPECT_TRUE(test::scrolledIntoView(w));
+        }
+        // A chip out of sight at first still answers a tap once scrolled to.
+        auto* lastChip = sheet->findChild<QPushButton*>("check_8");
+        ASSERT_TRUE(test::scrolledIntoView(lastChip));
+        QTest::mouseClick(lastChip, Qt::LeftButton);
+        EXPECT_FALSE(lastChip->isChecked());
+        sheet->dismiss();
+        EXPECT_FALSE(QCoro::waitFor(std::move(task)));
+    }
+}
+
 TEST_F(UsedTest, TradeInSheetDismissedGivesNothingAndTheEntryHidesWithoutHooks) {
     std::vector<Line> cart{Line(phone->id, phone->name, 1, 100, 50)};
     {
