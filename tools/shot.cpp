@@ -152,7 +152,11 @@ int main(int argc, char** argv) {
         }
         settle(300);
         for (const QString& t : taps) {
-            if (result == 0 && !tap(&window, t)) {
+            // The window first, then an open dialog (such as the device picker).
+            bool tapped = tap(&window, t);
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (!tapped && top != &window && top->isVisible()) tapped = tap(top, t);
+            if (result == 0 && !tapped) {
                 std::fprintf(stderr, "nothing to tap: %s\n", qPrintable(t));
                 result = 1;
             }
