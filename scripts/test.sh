@@ -12,6 +12,8 @@ user=$(invoking_user)
 bash "$here/scripts/check_format.sh"
 build="$here/build-test"
 jobs=$(nproc)
+# GCC 12 mishandles temporaries and ?: inside co_await statements: refuse them before building.
+python3 "$here/scripts/check_coawait.py" "$here/src"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZARVELA_TESTS=ON -DZARVELA_SANITIZE=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 # The Windows runner, cross-built and run under Wine; before the suite, so ctest's summary closes the run.

@@ -6,16 +6,17 @@
 // ADDRESS is a start address such as "?shot=sales&theme=2" ("" for none). Without --profile
 // every run starts on a fresh profile. --finish-setup fills in the setup screen first (so the
 // next run on the same profile starts at the sign-in screen). Every --tap NAME clicks the visible
-// widget of that object name once the application runs, in order; NAME:ROW clicks a row of the
-// list of that name (so that a pushed screen or a detail can be pictured).
+// widget of that object name once the application runs, in order, scrolled to first; NAME:ROW
+// clicks a row of the list of that name (so that a pushed screen or a detail can be pictured).
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLibrary>
 #include <QLineEdit>
-#include <QListView>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
@@ -41,12 +42,19 @@ bool tap(QWidget* root, const QString& what) {
     for (QWidget* w : root->findChildren<QWidget*>(name)) {
         if (!w->isVisible()) continue;
         if (what.contains(u':')) {
-            auto* list = qobject_cast<QListView*>(w);
+            auto* list = qobject_cast<QAbstractItemView*>(w);
             if (!list) return false;
             const QModelIndex index = list->model()->index(what.section(u':', 1).toInt(), 0);
             if (!index.isValid()) return false;
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
         } else {
+            // As a finger would, the page is scrolled to the widget first.
+            for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+                if (auto* scroll = qobject_cast<QScrollArea*>(p); scroll && scroll->widget()) {
+                    const QPoint centre = w->mapTo(scroll->widget(), w->rect().center());
+                    scroll->ensureVisible(centre.x(), centre.y(), w->width() / 2 + 1, w->height() / 2 + 1);
+                }
+            settle(100);
             QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
         }
         return true;
@@ -144,7 +152,11 @@ int main(int argc, char** argv) {
         }
         settle(300);
         for (const QString& t : taps) {
-            if (result == 0 && !tap(&window, t)) {
+            // The window first, then an open dialog (such as the device picker).
+            bool tapped = tap(&window, t);
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (!tapped && top != &window && top->isVisible()) tapped = tap(top, t);
+            if (result == 0 && !tapped) {
                 std::fprintf(stderr, "nothing to tap: %s\n", qPrintable(t));
                 result = 1;
             }

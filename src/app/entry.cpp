@@ -17,7 +17,8 @@ QCoro::Task<> run(ZarvelaStart start) {
     // Named, not a temporary inside the co_await: GCC 12 destroys such temporaries twice.
     zv::StartConfig config{start.startAddress ? QString::fromUtf8(start.startAddress) : QString(),
                            start.profileDir ? QString::fromUtf8(start.profileDir) : QString(), true};
-    const bool ok = co_await application()->start(start.host, std::move(config));
+    auto& app = *application();
+    const bool ok = co_await app.start(start.host, std::move(config));
     if (!ok) application().reset();
     if (!start.ready) co_return;
     if (!ok) {

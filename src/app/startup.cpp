@@ -70,7 +70,8 @@ QCoro::Task<bool> Application::start(QWidget* host, StartConfig config) {
 
     // 1. the store, loaded (or fresh, or the demonstration shop) and saved before anything else
     store_ = std::make_unique<AppStore>(*prefs_, *clock_);
-    const bool seeded = co_await loadStore(*store_, *prefs_, demo.shot.has_value());
+    const bool shot = demo.shot.has_value();
+    const bool seeded = co_await loadStore(*store_, *prefs_, shot);
     // 2. printing: unreadable printer settings keep the defaults
     bluetooth_ = std::make_unique<QtBluetoothLink>();
     printDialog_ = std::make_unique<QtPrintDialog>(host ? host->window() : nullptr);

@@ -54,7 +54,9 @@ QCoro::Task<bool> QtBluetoothLink::connectTo(QString address) {
     while (s->state() != QBluetoothSocket::SocketState::ConnectedState &&
            s->state() != QBluetoothSocket::SocketState::UnconnectedState &&
            s->error() == QBluetoothSocket::SocketError::NoSocketError) {
-        co_await AnySignal().on(s, &QBluetoothSocket::stateChanged).on(s, &QBluetoothSocket::errorOccurred);
+        AnySignal change;
+        change.on(s, &QBluetoothSocket::stateChanged).on(s, &QBluetoothSocket::errorOccurred);
+        co_await change;
     }
     co_return s->state() == QBluetoothSocket::SocketState::ConnectedState;
 }
@@ -64,10 +66,11 @@ QCoro::Task<void> QtBluetoothLink::disconnect() {
     QBluetoothSocket* s = d_->socket.get();
     if (s->state() != QBluetoothSocket::SocketState::UnconnectedState) {
         s->disconnectFromService();
-        while (s->state() != QBluetoothSocket::SocketState::UnconnectedState)
-            co_await AnySignal()
-                .on(s, &QBluetoothSocket::stateChanged)
-                .on(s, &QBluetoothSocket::errorOccurred);
+        while (s->state() != QBluetoothSocket::SocketState::UnconnectedState) {
+            AnySignal change;
+            change.on(s, &QBluetoothSocket::stateChanged).on(s, &QBluetoothSocket::errorOccurred);
+            co_await change;
+        }
     }
     d_->socket.reset();
 }
@@ -76,11 +79,13 @@ QCoro::Task<bool> QtBluetoothLink::write(QByteArray bytes) {
     QBluetoothSocket* s = d_->socket.get();
     if (!s || s->state() != QBluetoothSocket::SocketState::ConnectedState) co_return false;
     if (s->write(bytes) != bytes.size()) co_return false;
-    while (s->bytesToWrite() > 0 && s->state() == QBluetoothSocket::SocketState::ConnectedState)
-        co_await AnySignal()
-            .on(s, &QBluetoothSocket::bytesWritten)
+    while (s->bytesToWrite() > 0 && s->state() == QBluetoothSocket::SocketState::ConnectedState) {
+        AnySignal change;
+        change.on(s, &QBluetoothSocket::bytesWritten)
             .on(s, &QBluetoothSocket::stateChanged)
             .on(s, &QBluetoothSocket::errorOccurred);
+        co_await change;
+    }
     co_return s->bytesToWrite() == 0 && s->state() == QBluetoothSocket::SocketState::ConnectedState;
 }
 
@@ -125,11 +130,13 @@ QCoro::Task<QList<BluetoothDevice>> QtBluetoothLink::pairedDevices() {
     if (!local.isValid()) throw std::runtime_error("no Bluetooth adapter");
     QBluetoothDeviceDiscoveryAgent agent;
     agent.start(QBluetoothDeviceDiscoveryAgent::ClassicMethod);
-    while (agent.isActive() && agent.error() == QBluetoothDeviceDiscoveryAgent::NoError)
-        co_await AnySignal()
-            .on(&agent, &QBluetoothDeviceDiscoveryAgent::finished)
+    while (agent.isActive() && agent.error() == QBluetoothDeviceDiscoveryAgent::NoError) {
+        AnySignal change;
+        change.on(&agent, &QBluetoothDeviceDiscoveryAgent::finished)
             .on(&agent, &QBluetoothDeviceDiscoveryAgent::canceled)
             .on(&agent, &QBluetoothDeviceDiscoveryAgent::errorOccurred);
+        co_await change;
+    }
     QList<BluetoothDevice> out;
     for (const auto& info : agent.discoveredDevices())
         if (local.pairingStatus(info.address()) != QBluetoothLocalDevice::Unpaired)

@@ -31,7 +31,11 @@ QCoro::Task<std::optional<QString>> QtFileDialogs::saveFile(QString title, QStri
     std::optional<QString> chosen;
     QObject::connect(dialog, &QFileDialog::fileSelected, [&chosen](const QString& f) { chosen = f; });
     dialog->open();
-    while (guard && guard->isVisible()) co_await AnySignal().on(dialog, &QDialog::finished);
+    while (guard && guard->isVisible()) {
+        AnySignal closed;
+        closed.on(dialog, &QDialog::finished);
+        co_await closed;
+    }
     if (!chosen || chosen->isEmpty()) co_return std::nullopt;
 
     if (!writeChosenFile(*chosen, bytes, access)) throw std::runtime_error("file could not be written");
@@ -49,7 +53,11 @@ QCoro::Task<std::optional<QByteArray>> QtFileDialogs::openFile(QString title, QS
     std::optional<QString> chosen;
     QObject::connect(dialog, &QFileDialog::fileSelected, [&chosen](const QString& f) { chosen = f; });
     dialog->open();
-    while (guard && guard->isVisible()) co_await AnySignal().on(dialog, &QDialog::finished);
+    while (guard && guard->isVisible()) {
+        AnySignal closed;
+        closed.on(dialog, &QDialog::finished);
+        co_await closed;
+    }
     if (!chosen || chosen->isEmpty()) co_return std::nullopt;
 
     QFile file(*chosen);

@@ -26,7 +26,11 @@ QCoro::Task<void> QtPrintDialog::printPdf(QString jobName, QByteArray pdf) {
     int result = QDialog::Rejected;
     QObject::connect(dialog, &QDialog::finished, [&result](int r) { result = r; });
     dialog->open();
-    while (guard && guard->isVisible()) co_await AnySignal().on(dialog, &QDialog::finished);
+    while (guard && guard->isVisible()) {
+        AnySignal closed;
+        closed.on(dialog, &QDialog::finished);
+        co_await closed;
+    }
     if (result != QDialog::Accepted) co_return;
 
     int first = 0, last = doc.pageCount() - 1;

@@ -47,7 +47,8 @@ MonoImage monoFromImage(const QImage& page, int targetWidth) {
 
 QCoro::Task<std::vector<MonoImage>> rasterizePdf(QByteArray pdf, int paperMm) {
     const int dots = rollDots(paperMm);
-    const auto pages = co_await renderPdfPages(pdf, rollDpi(paperMm));
+    const int dpi = rollDpi(paperMm);
+    const auto pages = co_await renderPdfPages(pdf, dpi);
     std::vector<MonoImage> out;
     out.reserve(pages.size());
     for (const auto& page : pages) out.push_back(monoFromImage(page, dots).trimBottom());

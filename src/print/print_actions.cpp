@@ -93,7 +93,8 @@ QCoro::Task<void> invoiceJob(PrintEnv env, Invoice invoice, int choice, int pape
     if (choice == share) {
         const QString title = QStringLiteral("مشاركة PDF");
         const QString fileName = name + ".pdf";
-        co_await env.files.saveFile(title, fileName, bytes);
+        const FileAccess access = FileAccess::Folder;
+        co_await env.files.saveFile(title, fileName, bytes, access);
         co_return;
     }
     const bool drawer = invoice.type == u"sale" && !invoice.returnOf;
@@ -119,8 +120,9 @@ QCoro::Task<void> contractJob(PrintEnv env, InstallmentPlan plan, QString text, 
     const QString title = QStringLiteral("مشاركة PDF");
     const QString fileName = QStringLiteral("عقد-T-") + number + ".pdf";
     const QString jobName = QStringLiteral("عقد T-") + number;
+    const FileAccess access = FileAccess::Folder;
     if (share)
-        co_await env.files.saveFile(title, fileName, bytes);
+        co_await env.files.saveFile(title, fileName, bytes, access);
     else
         co_await env.print.printPdf(bytes, jobName, false);
 }
@@ -171,7 +173,8 @@ QCoro::Task<void> printContract(QWidget* context, PrintEnv env, std::shared_ptr<
                                 QString text, bool share) {
     const InstallmentPlan copy = *plan;
     const std::function<QCoro::Task<void>()> job = [=] { return contractJob(env, copy, text, share); };
-    co_await runPrint(context, job);
+    const std::optional<QString> done;
+    co_await runPrint(context, job, done);
 }
 
 }  // namespace zv

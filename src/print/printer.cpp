@@ -178,25 +178,31 @@ QCoro::Task<void> PrintService::sendNetwork(QString host, qint64 port, QByteArra
 
     QTcpSocket socket;
     auto waitWhile = [&socket](auto busy) -> QCoro::Task<void> {
-        while (busy() && socket.error() == QAbstractSocket::UnknownSocketError)
-            co_await AnySignal()
-                .on(&socket, &QAbstractSocket::stateChanged)
+        while (busy() && socket.error() == QAbstractSocket::UnknownSocketError) {
+            AnySignal change;
+            change.on(&socket, &QAbstractSocket::stateChanged)
                 .on(&socket, &QAbstractSocket::errorOccurred)
                 .on(&socket, &QIODevice::bytesWritten);
+            co_await change;
+        }
     };
     socket.connectToHost(target, quint16(port));
-    co_await waitWhile([&] {
+    const auto connecting = [&] {
         return socket.state() == QAbstractSocket::HostLookupState ||
                socket.state() == QAbstractSocket::ConnectingState;
-    });
+    };
+    co_await waitWhile(connecting);
     if (socket.state() != QAbstractSocket::ConnectedState) throw PrintError(failure);
     if (socket.write(bytes) != bytes.size()) throw PrintError(failure);
-    co_await waitWhile(
-        [&] { return socket.bytesToWrite() > 0 && socket.state() == QAbstractSocket::ConnectedState; });
+    const auto writing = [&] {
+        return socket.bytesToWrite() > 0 && socket.state() == QAbstractSocket::ConnectedState;
+    };
+    co_await waitWhile(writing);
     if (socket.bytesToWrite() > 0 || socket.state() != QAbstractSocket::ConnectedState)
         throw PrintError(failure);
     socket.disconnectFromHost();
-    co_await waitWhile([&] { return socket.state() != QAbstractSocket::UnconnectedState; });
+    const auto closing = [&] { return socket.state() != QAbstractSocket::UnconnectedState; };
+    co_await waitWhile(closing);
     if (socket.error() != QAbstractSocket::UnknownSocketError &&
         socket.error() != QAbstractSocket::RemoteHostClosedError)
         throw PrintError(failure);

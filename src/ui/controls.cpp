@@ -1,5 +1,6 @@
 #include "ui/controls.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCoroSignal>
 #include <QHBoxLayout>
@@ -8,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStyleOption>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -419,6 +421,23 @@ void TopBar::paintEvent(QPaintEvent*) {
 
 // ---- BottomSheet ----
 
+namespace {
+// The page of a sheet: its content, inside the scroll area that fills the panel.
+QScrollArea* sheetScroll(const QWidget* panel) {
+    return panel->findChild<QScrollArea*>(QStringLiteral("sheetScroll"), Qt::FindDirectChildrenOnly);
+}
+
+// A sheet that scrolls a part of its content itself (a list, a scrolled column with its buttons
+// kept below it) lets that part give way instead.
+bool scrollsItself(QWidget* page) {
+    for (auto* area : page->findChildren<QAbstractScrollArea*>())
+        if (area->window() == page->window() &&
+            (qobject_cast<QScrollArea*>(area) || qobject_cast<QAbstractItemView*>(area)))
+            return true;
+    return false;
+}
+}  // namespace
+
 BottomSheet::BottomSheet(QWidget* context, const QString& title) : QWidget(Navigator::overlayHost(context)) {
     setObjectName(QStringLiteral("bottomSheet"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -429,9 +448,26 @@ BottomSheet::BottomSheet(QWidget* context, const QString& title) : QWidget(Navig
     panel_->setStyleSheet(
         QStringLiteral("QWidget#sheetPanel { background: white; border-top-left-radius: 24px;"
                        " border-top-right-radius: 24px; }"));
-    content_ = new QVBoxLayout(panel_);
+    // The page keeps its full height and scrolls when the window is too short for it: a layout
+    // squeezed below its height shrinks its rows and pushes wrapped content out of reach.
+    auto* frame = new QVBoxLayout(panel_);
+    frame->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(panel_);
+    scroll->setObjectName(QStringLiteral("sheetScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* page = new QWidget(scroll);
+    page->setObjectName(QStringLiteral("sheetPage"));
+    page->setAutoFillBackground(false);
+    page->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    frame->addWidget(scroll);
+    content_ = new QVBoxLayout(page);
     content_->setContentsMargins(20, 12, 20, 20);
     content_->setSpacing(10);
+    scroll->setWidget(page);
     auto* handle = new QWidget(panel_);
     handle->setFixedSize(36, 4);
     handle->setStyleSheet(
@@ -444,7 +480,7 @@ BottomSheet::BottomSheet(QWidget* context, const QString& title) : QWidget(Navig
         content_->addWidget(t);
     }
     if (parentWidget()) parentWidget()->installEventFilter(this);
-    panel_->installEventFilter(this);
+    page->installEventFilter(this);
     hide();
 }
 
@@ -452,7 +488,14 @@ void BottomSheet::place() {
     if (!parentWidget()) return;
     setGeometry(parentWidget()->rect());
     const int w = std::min(width(), 640);
-    const int h = std::min(panel_->sizeHint().height(), int(height() * 0.9));
+    QScrollArea* scroll = sheetScroll(panel_);
+    QWidget* page = scroll->widget();
+    const bool own = scrollsItself(page);
+    scroll->setVerticalScrollBarPolicy(own ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    page->setSizePolicy(QSizePolicy::Preferred, own ? QSizePolicy::Preferred : QSizePolicy::Minimum);
+    // The page's height at the panel's width: wrapped rows take more of it on a narrow panel.
+    const int need = !own && page->hasHeightForWidth() ? page->heightForWidth(w) : page->sizeHint().height();
+    const int h = std::min(need, int(height() * 0.9));
     panel_->setGeometry((width() - w) / 2, height() - h, w, h);
 }
 
@@ -480,7 +523,7 @@ QCoro::Task<int> BottomSheet::run() {
 bool BottomSheet::eventFilter(QObject* o, QEvent* e) {
     if (o == parentWidget() && e->type() == QEvent::Resize) place();
     // Content that grows or shrinks while the sheet is open keeps the panel fitted to it.
-    if (o == panel_ && e->type() == QEvent::LayoutRequest && isVisible()) place();
+    if (o == content_->parentWidget() && e->type() == QEvent::LayoutRequest && isVisible()) place();
     return QWidget::eventFilter(o, e);
 }
 

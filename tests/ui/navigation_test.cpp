@@ -4,6 +4,9 @@
 #include <QCoroTask>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -108,6 +111,62 @@ TEST(BottomSheet, GivesItsResultOrZeroWhenDismissed) {
     EXPECT_EQ(QCoro::waitFor(none), 0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(dismissed.isNull());
+}
+
+// Content taller than the window scrolls at its full height: rows keep their size, a wrapping
+// row keeps all its items, and each can be brought into view. Short content gets a panel of its
+// own height, with nothing to scroll.
+TEST(BottomSheet, TallContentScrollsInsteadOfSqueezing) {
+    QWidget window;
+    window.resize(1280, 720);
+    window.show();
+    auto* sheet = new BottomSheet(&window, QStringLiteral("طويلة"));
+    auto* chips = new QWidget(sheet);
+    auto* flow = new FlowLayout(chips);
+    QList<QPushButton*> items;
+    for (int i = 0; i < 30; ++i) {
+        auto* chip = new QPushButton(QStringLiteral("بند رقم %1 في القايمة").arg(i), chips);
+        flow->addWidget(chip);
+        items << chip;
+    }
+    sheet->content()->addWidget(chips);
+    for (int i = 0; i < 12; ++i) {
+        auto* field = new QLineEdit(sheet);
+        sheet->content()->addWidget(field);
+    }
+    auto* last = new QPushButton(QStringLiteral("حفظ"), sheet);
+    last->setMinimumHeight(50);
+    sheet->content()->addWidget(last);
+    items << last;
+    sheet->open();
+    test::settle();
+
+    QWidget* panel = sheet->findChild<QWidget*>("sheetPanel");
+    EXPECT_LE(panel->height(), 720 * 0.9);
+    EXPECT_EQ(panel->geometry().bottom(), sheet->rect().bottom());
+    auto* scroll = sheet->findChild<QScrollArea*>();
+    EXPECT_TRUE(scroll);
+    for (auto* field : sheet->findChildren<QLineEdit*>())
+        EXPECT_GE(field->height(), field->sizeHint().height());
+    for (QPushButton* item : items) {
+        SCOPED_TRACE(item->text().toStdString());
+        if (scroll) scroll->ensureWidgetVisible(item, 0, 0);  // a button: the whole of it
+        test::settle();
+        EXPECT_EQ(item->visibleRegion().boundingRect(), item->rect());
+    }
+    sheet->dismiss();
+
+    auto* small = new BottomSheet(&window, QStringLiteral("قصيرة"));
+    auto* only = new QPushButton(QStringLiteral("تمام"), small);
+    small->content()->addWidget(only);
+    small->open();
+    test::settle();
+    QWidget* smallPanel = small->findChild<QWidget*>("sheetPanel");
+    EXPECT_LT(smallPanel->height(), 300);
+    EXPECT_EQ(only->visibleRegion().boundingRect(), only->rect());
+    if (auto* smallScroll = small->findChild<QScrollArea*>())
+        EXPECT_EQ(smallScroll->verticalScrollBar()->maximum(), 0);
+    small->dismiss();
 }
 
 TEST(SegmentedButtons, OneSelectedAtATime) {

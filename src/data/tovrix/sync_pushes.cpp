@@ -84,7 +84,8 @@ QCoro::Task<void> TovrixSync::_pushStock(QString id, std::shared_ptr<Product> pr
         }
         if (refused->status == 422 && refused->available()) {
             supportsAdjust = true;
-            co_await _resyncStock(product, link, refused->available());
+            const auto available = refused->available();
+            co_await _resyncStock(product, link, available);
             pushed.set(id, wholeStock(*product));
             co_return;
         }
@@ -112,7 +113,8 @@ QCoro::Task<void> TovrixSync::_pushStock(QString id, std::shared_ptr<Product> pr
         throw *refused;
     }
     if (refused->status == 409) {
-        const qint64 value = co_await _resyncStock(product, link, refused->available());
+        const auto available = refused->available();
+        const qint64 value = co_await _resyncStock(product, link, available);
         pushed.set(id, value);
         _log(stockLine(product->name, value));
         co_return;
@@ -137,7 +139,8 @@ QCoro::Task<qint64> TovrixSync::_resyncStock(std::shared_ptr<Product> product, T
     // Orders not yet imported reach the local stock first, so the figure set below holds them.
     co_await pullOrders();
     const qint64 whole = wholeStock(*product);
-    co_await client()->setInventory(whole, link.productId, link.variantId);
+    auto c = client();
+    co_await c->setInventory(whole, link.productId, link.variantId);
     co_return whole;
 }
 

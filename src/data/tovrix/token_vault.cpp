@@ -43,7 +43,9 @@ QCoro::Task<std::optional<QString>> SecureTokenVault::read() {
 
 QCoro::Task<void> SecureTokenVault::write(QString token) {
     // Unavailable: the token lives in the engine's memory only.
-    if (secureAvailable_) worked(co_await secrets_.write(secretKey, token));
+    if (!secureAvailable_) co_return;
+    const SecretResult written = co_await secrets_.write(secretKey, token);
+    worked(written);
 }
 
 QCoro::Task<void> SecureTokenVault::replace(QString token) {
@@ -52,7 +54,10 @@ QCoro::Task<void> SecureTokenVault::replace(QString token) {
 }
 
 QCoro::Task<void> SecureTokenVault::remove() {
-    if (secureAvailable_) worked(co_await secrets_.remove(secretKey));
+    if (secureAvailable_) {
+        const SecretResult removed = co_await secrets_.remove(secretKey);
+        worked(removed);
+    }
     co_await dropLegacy();
 }
 

@@ -398,8 +398,9 @@ QCoro::Task<TovrixList> TovrixClient::list(QString path, QString member,
     query.append({QStringLiteral("limit"), QString::number(kPageSize)});
     const std::string name = member.toStdString();
     for (int page = 1;; ++page) {
-        const Answer answer =
-            co_await send(QByteArray("GET"), uri(path, query), std::nullopt, Resend::Always);
+        const QByteArray get("GET");
+        const QUrl address = uri(path, query);
+        const Answer answer = co_await send(get, address, std::nullopt, Resend::Always);
         const Json body = json(answer);
         auto it = body.find(name);
         if (it != body.end() && !it->is_null()) {
@@ -422,7 +423,8 @@ QCoro::Task<TovrixList> TovrixClient::list(QString path, QString member,
 
 QCoro::Task<Json> TovrixClient::single(QByteArray method, QString path, std::optional<Json> body,
                                        QString member, Resend resend) {
-    const Answer answer = co_await send(method, uri(path), std::move(body), resend);
+    const QUrl address = uri(path);
+    const Answer answer = co_await send(method, address, std::move(body), resend);
     const Json j = json(answer);
     auto it = j.find(member.toStdString());
     if (it == j.end() || !it->is_object())
@@ -433,14 +435,19 @@ QCoro::Task<Json> TovrixClient::single(QByteArray method, QString path, std::opt
 // ---- Endpoints
 
 QCoro::Task<std::vector<Json>> TovrixClient::products() {
-    auto all = co_await list(QStringLiteral("/products.json"), QStringLiteral("products"), {});
+    const QString path = QStringLiteral("/products.json");
+    const QString member = QStringLiteral("products");
+    const QList<std::pair<QString, QString>> query;
+    auto all = co_await list(path, member, query);
     co_return std::move(all.items);
 }
 
 QCoro::Task<Json> TovrixClient::createProduct(const Json& payload) {
     Json body{{"product", payload}};
-    co_return co_await single(QByteArray("POST"), QStringLiteral("/products.json"), std::move(body),
-                              QStringLiteral("product"), Resend::OnlyUnsent);
+    const QByteArray post("POST");
+    const QString path = QStringLiteral("/products.json");
+    const QString member = QStringLiteral("product");
+    co_return co_await single(post, path, std::move(body), member, Resend::OnlyUnsent);
 }
 
 QCoro::Task<std::vector<BulkItem>> TovrixClient::createProducts(const std::vector<Json>& payloads) {
@@ -451,8 +458,9 @@ QCoro::Task<std::vector<BulkItem>> TovrixClient::createProducts(const std::vecto
     Json answer;
     try {
         Json body{{"products", Json(payloads)}};
-        const Answer a = co_await send(QByteArray("POST"), uri(QStringLiteral("/products/bulk.json")),
-                                       std::move(body), Resend::OnlyUnsent);
+        const QByteArray post("POST");
+        const QUrl address = uri(QStringLiteral("/products/bulk.json"));
+        const Answer a = co_await send(post, address, std::move(body), Resend::OnlyUnsent);
         answer = json(a);
     } catch (const TovrixException& e) {
         // Some created, some refused: the answer still says which.
@@ -484,9 +492,10 @@ QCoro::Task<std::vector<BulkItem>> TovrixClient::createProducts(const std::vecto
 
 QCoro::Task<Json> TovrixClient::updateProduct(const QString& id, const Json& fields) {
     Json body{{"product", fields}};
-    co_return co_await single(QByteArray("PUT"),
-                              QStringLiteral("/products/") + segment(id) + QStringLiteral(".json"),
-                              std::move(body), QStringLiteral("product"), Resend::Always);
+    const QByteArray put("PUT");
+    const QString path = QStringLiteral("/products/") + segment(id) + QStringLiteral(".json");
+    const QString member = QStringLiteral("product");
+    co_return co_await single(put, path, std::move(body), member, Resend::Always);
 }
 
 QCoro::Task<std::optional<qint64>> TovrixClient::adjustInventory(qint64 delta, const QString& productId,
@@ -494,8 +503,9 @@ QCoro::Task<std::optional<qint64>> TovrixClient::adjustInventory(qint64 delta, c
     Json body{{"product_id", ss(productId)}};
     if (variantId) body["variant_id"] = ss(*variantId);
     body["available_adjustment"] = delta;
-    const Answer a = co_await send(QByteArray("POST"), uri(QStringLiteral("/inventory_levels/adjust.json")),
-                                   body, Resend::OnlyUnsent);
+    const QByteArray post("POST");
+    const QUrl address = uri(QStringLiteral("/inventory_levels/adjust.json"));
+    const Answer a = co_await send(post, address, body, Resend::OnlyUnsent);
     // A success status means the change was made; an unreadable body only hides the new figure.
     const auto j = parseAnswer(a.body);
     co_return j && j->is_object() ? level(*j) : std::nullopt;
@@ -508,8 +518,9 @@ QCoro::Task<std::optional<qint64>> TovrixClient::setInventory(qint64 available, 
     if (variantId) body["variant_id"] = ss(*variantId);
     body["available"] = available;
     if (expected) body["expected_available"] = *expected;
-    const Answer a = co_await send(QByteArray("POST"), uri(QStringLiteral("/inventory_levels/set.json")),
-                                   body, Resend::Always);
+    const QByteArray post("POST");
+    const QUrl address = uri(QStringLiteral("/inventory_levels/set.json"));
+    const Answer a = co_await send(post, address, body, Resend::Always);
     const auto j = parseAnswer(a.body);
     co_return j && j->is_object() ? level(*j) : std::nullopt;
 }
@@ -517,13 +528,16 @@ QCoro::Task<std::optional<qint64>> TovrixClient::setInventory(qint64 available, 
 QCoro::Task<TovrixList> TovrixClient::orders(const std::optional<QDateTime>& since) {
     QList<std::pair<QString, QString>> query{{QStringLiteral("status"), QStringLiteral("any")}};
     if (since) query.append({QStringLiteral("updated_at_min"), utcIso(*since)});
-    co_return co_await list(QStringLiteral("/orders.json"), QStringLiteral("orders"), query);
+    const QString path = QStringLiteral("/orders.json");
+    const QString member = QStringLiteral("orders");
+    co_return co_await list(path, member, query);
 }
 
 QCoro::Task<Json> TovrixClient::order(const QString& id) {
-    co_return co_await single(QByteArray("GET"),
-                              QStringLiteral("/orders/") + segment(id) + QStringLiteral(".json"),
-                              std::nullopt, "order", Resend::Always);
+    const QByteArray get("GET");
+    const QString path = QStringLiteral("/orders/") + segment(id) + QStringLiteral(".json");
+    const QString member = QStringLiteral("order");
+    co_return co_await single(get, path, std::nullopt, member, Resend::Always);
 }
 
 QCoro::Task<Json> TovrixClient::orderAction(QString id, QString action, const std::optional<Json>& body) {
@@ -531,7 +545,9 @@ QCoro::Task<Json> TovrixClient::orderAction(QString id, QString action, const st
         QStringLiteral("/orders/") + segment(id) + u'/' + segment(action) + QStringLiteral(".json");
     // Named, not a conditional inside the co_await: GCC 12 destroys such temporaries twice.
     const Json sent = body ? *body : Json::object();
-    const Answer a = co_await send(QByteArray("POST"), uri(path), sent, Resend::OnlyUnsent);
+    const QByteArray post("POST");
+    const QUrl address = uri(path);
+    const Answer a = co_await send(post, address, sent, Resend::OnlyUnsent);
     const Json j = json(a);
     auto it = j.find("order");
     if (it != j.end() && it->is_object()) co_return *it;
@@ -541,8 +557,9 @@ QCoro::Task<Json> TovrixClient::orderAction(QString id, QString action, const st
 QCoro::Task<std::optional<QStringList>> TovrixClient::accessScopes() {
     Json j;
     try {
-        const Answer a = co_await send(QByteArray("GET"), uri(QStringLiteral("/access_scopes.json")),
-                                       std::nullopt, Resend::Always);
+        const QByteArray get("GET");
+        const QUrl address = uri(QStringLiteral("/access_scopes.json"));
+        const Answer a = co_await send(get, address, std::nullopt, Resend::Always);
         j = json(a);
     } catch (const TovrixException& e) {
         if (e.status == 404) co_return std::nullopt;  // the platform does not report scopes
@@ -559,8 +576,9 @@ QCoro::Task<std::optional<QStringList>> TovrixClient::accessScopes() {
 }
 
 QCoro::Task<Json> TovrixClient::shop() {
-    const Answer a =
-        co_await send(QByteArray("GET"), uri(QStringLiteral("/shop.json")), std::nullopt, Resend::Always);
+    const QByteArray get("GET");
+    const QUrl address = uri(QStringLiteral("/shop.json"));
+    const Answer a = co_await send(get, address, std::nullopt, Resend::Always);
     const Json j = json(a);
     auto it = j.find("shop");
     co_return it != j.end() && it->is_object() ? *it : Json::object();

@@ -282,7 +282,8 @@ QCoro::Task<void> TovrixSync::load() {
                                << kBadStateKey << "and the link starts unlinked";
         }
     }
-    token = (co_await vault.read()).value_or(QString()).trimmed();
+    const std::optional<QString> kept = co_await vault.read();
+    token = kept ? kept->trimmed() : QString();
     if (!legacyToken.trimmed().isEmpty()) {
         if (token.isEmpty()) {
             token = legacyToken.trimmed();
@@ -309,11 +310,13 @@ QCoro::Task<void> TovrixSync::load() {
 QCoro::Task<bool> TovrixSync::_save() {
     if (keepUnread_) {
         keepUnread_ = false;
-        co_await prefs_.setString(QString::fromLatin1(kBadStateKey), unreadText_);
+        const QString badKey = QString::fromLatin1(kBadStateKey);
+        co_await prefs_.setString(badKey, unreadText_);
         unreadText_.clear();
     }
     const QString text = QString::fromStdString(_toJson().dump());
-    co_return co_await prefs_.setString(QString::fromLatin1(kStateKey), text);
+    const QString key = QString::fromLatin1(kStateKey);
+    co_return co_await prefs_.setString(key, text);
 }
 
 QString TovrixSync::_scrub(const QString& text) const {

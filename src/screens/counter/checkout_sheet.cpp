@@ -157,6 +157,7 @@ CheckoutSheet::CheckoutSheet(QWidget* context, AppContext& ctx, std::vector<Line
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* body = new QWidget(scroll);
+    body->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);  // scrolled, never squeezed
     auto* col = new QVBoxLayout(body);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(10);
@@ -493,8 +494,10 @@ QCoro::Task<> CheckoutSheet::editPrice(std::size_t index) {
     QPointer<CheckoutSheet> self(this);
     const QString name = cart_[index].name;
     const QString productId = cart_[index].productId;
-    auto amount =
-        co_await askAmount(this, QStringLiteral("سعر ") + name, cart_[index].price, QStringLiteral("السعر"));
+    const QString title = QStringLiteral("سعر ") + name;
+    const QString label = QStringLiteral("السعر");
+    const std::optional<double> price = cart_[index].price;
+    auto amount = co_await askAmount(this, title, price, label);
     if (!self || !amount || *amount <= 0) co_return;
     // The cart may have changed under the dialog.
     if (index >= cart_.size() || cart_[index].productId != productId) co_return;
@@ -521,15 +524,23 @@ void CheckoutSheet::setWallet(std::shared_ptr<Wallet> wallet) {
 QCoro::Task<> CheckoutSheet::openTradeIn() {
     if (!tradeInOpener()) co_return;
     QPointer<CheckoutSheet> self(this);
-    auto draft = co_await tradeInOpener()(this, customer_ ? customer_->name : QString(),
-                                          customer_ ? customer_->phone : QString());
+    // Named, not a conditional inside the co_await: GCC 12 destroys such temporaries twice.
+    QString name, phone;
+    if (customer_) {
+        name = customer_->name;
+        phone = customer_->phone;
+    }
+    const TradeInOpener& opener = tradeInOpener();
+    auto draft = co_await opener(this, name, phone);
     if (self && draft) setTradeIn(std::move(draft));
 }
 
 QCoro::Task<> CheckoutSheet::pickFirstDue() {
     QPointer<CheckoutSheet> self(this);
     const QDate today = store_.clock().now().date();
-    auto picked = co_await datePicker_(this, firstDue_.date(), today, today.addDays(365));
+    const QDate current = firstDue_.date();
+    const QDate last = today.addDays(365);
+    auto picked = co_await datePicker_(this, current, today, last);
     if (self && picked) setFirstDue(DateTime(*picked, 0));
 }
 

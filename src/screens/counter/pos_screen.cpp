@@ -450,7 +450,8 @@ QCoro::Task<> PosScreen::addDevices(std::shared_ptr<Product> product) {
     QPointer<PosScreen> self(this);
     std::vector<QString> serials;
     if (Line* line = lineOf(product->id)) serials = line->serials;
-    auto picked = co_await pickDevicesDialog(this, store_, *product, store_.currentStore(), serials);
+    const auto storeId = store_.currentStore();
+    auto picked = co_await pickDevicesDialog(this, store_, *product, storeId, serials);
     if (!self || !picked || !isVisible()) co_return;
     // The cart may have changed while the picker was open: look the line up again.
     if (Line* line = lineOf(product->id)) {
@@ -481,8 +482,9 @@ void PosScreen::onSubmit(const QString& text) {
 
 QCoro::Task<> PosScreen::clearCart() {
     QPointer<PosScreen> self(this);
-    const bool yes = co_await confirm(this, QStringLiteral("تفريغ السلة"),
-                                      QStringLiteral("هل تريد حذف كل الأصناف من السلة؟"));
+    const QString title = QStringLiteral("تفريغ السلة");
+    const QString question = QStringLiteral("هل تريد حذف كل الأصناف من السلة؟");
+    const bool yes = co_await confirm(this, title, question);
     if (!self || !yes) co_return;
     cart_.clear();
     syncCart();

@@ -320,7 +320,8 @@ QCoro::Task<> PrinterSettingsScreen::testPrint() {
     invoice->cashier = ctx_.store.currentCashier ? ctx_.store.currentCashier->name : QString();
     invoice->source = QStringLiteral("pos");
     invoice->storeId = QStringLiteral("main");
-    co_await showInvoicePrintSheet(this, PrintEnv{ctx_.store, *ctx_.print, *ctx_.files}, invoice);
+    const PrintEnv env{ctx_.store, *ctx_.print, *ctx_.files};
+    co_await showInvoicePrintSheet(this, env, invoice);
 }
 
 }  // namespace zv

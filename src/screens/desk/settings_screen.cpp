@@ -307,7 +307,8 @@ QCoro::Task<> SettingsScreen::saveBackup() {
     bool failed = false;
     try {
         // Only its owner may read it, as with the data files: it holds every record and the PINs' hashes.
-        written = co_await files.saveFile(title, name, bytes, FileAccess::OwnerOnly);
+        const FileAccess access = FileAccess::OwnerOnly;
+        written = co_await files.saveFile(title, name, bytes, access);
     } catch (...) {
         failed = true;
     }
@@ -325,14 +326,16 @@ QCoro::Task<> SettingsScreen::restoreBackup() {
     QPointer<SettingsScreen> self(this);
     AppStore& store = ctx_.store;
     FileDialogs& files = *ctx_.files;
-    const bool yes = co_await confirm(
-        this, QStringLiteral("استرجاع من ملف"),
-        QStringLiteral("ستُستبدل كل بيانات هذا الجهاز ببيانات الملف، ثم تسجل الدخول من جديد."));
+    const QString title = QStringLiteral("استرجاع من ملف");
+    const QString question =
+        QStringLiteral("ستُستبدل كل بيانات هذا الجهاز ببيانات الملف، ثم تسجل الدخول من جديد.");
+    const bool yes = co_await confirm(this, title, question);
     if (!self || !yes) co_return;
     std::optional<QByteArray> bytes;
     bool unreadable = false;
     try {
-        bytes = co_await files.openFile(QStringLiteral("استرجاع من ملف"), QStringLiteral("json"));
+        const QString extension = QStringLiteral("json");
+        bytes = co_await files.openFile(title, extension);
     } catch (...) {
         unreadable = true;
     }
@@ -391,9 +394,10 @@ QCoro::Task<> SettingsScreen::addCashier() {
 
 QCoro::Task<> SettingsScreen::removeCashier(std::shared_ptr<Cashier> cashier) {
     QPointer<SettingsScreen> self(this);
-    const bool yes = co_await confirm(this, QStringLiteral("حذف مستخدم"),
-                                      QStringLiteral("هل تريد حذف ") + cashier->name +
-                                          QStringLiteral("؟ مخزنه وأجهزته هترجع للمخزن الرئيسي."));
+    const QString title = QStringLiteral("حذف مستخدم");
+    const QString question = QStringLiteral("هل تريد حذف ") + cashier->name +
+                             QStringLiteral("؟ مخزنه وأجهزته هترجع للمخزن الرئيسي.");
+    const bool yes = co_await confirm(this, title, question);
     if (!self || !yes) co_return;
     AppStore& store = ctx_.store;
     // The list may have changed while the question was open.

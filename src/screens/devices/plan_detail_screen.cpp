@@ -222,8 +222,10 @@ QCoro::Task<> PlanDetailScreen::collect() {
     QPointer<PlanDetailScreen> self(this);
     const Installment* next = plan_->nextDue();
     if (!next) co_return;
-    const auto amount = co_await askAmount(this, QStringLiteral("تحصيل أقساط"), next->amount - next->paid,
-                                           QStringLiteral("المبلغ المحصّل"));
+    const QString title = QStringLiteral("تحصيل أقساط");
+    const QString label = QStringLiteral("المبلغ المحصّل");
+    const std::optional<double> due = next->amount - next->paid;
+    const auto amount = co_await askAmount(this, title, due, label);
     if (!self || !amount || *amount <= 0) co_return;
     ctx_.store.payInstallments(*plan_, *amount);
 }
@@ -231,7 +233,10 @@ QCoro::Task<> PlanDetailScreen::collect() {
 QCoro::Task<> PlanDetailScreen::collectLateFee() {
     QPointer<PlanDetailScreen> self(this);
     const double fees = plan_->lateFeesDue(ctx_.store.clock().now());
-    const auto amount = co_await askAmount(this, QStringLiteral("تحصيل غرامة تأخير"), fees);
+    const QString title = QStringLiteral("تحصيل غرامة تأخير");
+    const QString label = QStringLiteral("المبلغ");
+    const std::optional<double> initial = fees;
+    const auto amount = co_await askAmount(this, title, initial, label);
     if (!self || !amount || *amount <= 0) co_return;
     ctx_.store.collectLateFee(*plan_, *amount);
 }

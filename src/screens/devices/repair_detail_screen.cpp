@@ -336,14 +336,19 @@ void RepairDetailScreen::print(bool label) {
 
 QCoro::Task<> RepairDetailScreen::editTechnician() {
     QPointer<RepairDetailScreen> self(this);
-    const auto name = co_await askText(this, QStringLiteral("اسم الفني"), QStringLiteral("الفني"));
+    const QString title = QStringLiteral("اسم الفني");
+    const QString label = QStringLiteral("الفني");
+    const auto name = co_await askText(this, title, label);
     if (!self || !name || name->trimmed().isEmpty() || !ticket_->isOpen()) co_return;
     ctx_.store.updateRepair(*ticket_, std::nullopt, name->trimmed());
 }
 
 QCoro::Task<> RepairDetailScreen::editLabor() {
     QPointer<RepairDetailScreen> self(this);
-    const auto amount = co_await askAmount(this, QStringLiteral("المصنعية"), ticket_->labor);
+    const QString title = QStringLiteral("المصنعية");
+    const QString label = QStringLiteral("المبلغ");
+    const std::optional<double> labor = ticket_->labor;
+    const auto amount = co_await askAmount(this, title, labor, label);
     if (!self || !amount || *amount < 0 || !ticket_->isOpen()) co_return;
     ctx_.store.updateRepair(*ticket_, *amount, std::nullopt);
 }
@@ -357,9 +362,10 @@ QCoro::Task<> RepairDetailScreen::addPart() {
 
 QCoro::Task<> RepairDetailScreen::addPartOf(std::shared_ptr<Product> product) {
     QPointer<RepairDetailScreen> self(this);
-    const auto price =
-        co_await askAmount(this, QStringLiteral("سعر ") + product->name + QStringLiteral(" على العميل"),
-                           product->price, QStringLiteral("السعر"));
+    const QString title = QStringLiteral("سعر ") + product->name + QStringLiteral(" على العميل");
+    const QString label = QStringLiteral("السعر");
+    const std::optional<double> initial = product->price;
+    const auto price = co_await askAmount(this, title, initial, label);
     if (!self || !price) co_return;
     if (*price < 0) {
         toast(this, QStringLiteral("المبلغ غير صحيح"), true);
@@ -375,14 +381,17 @@ QCoro::Task<> RepairDetailScreen::deliver() {
     const QString text = QStringLiteral("الحساب ") + money(ticket_->total()) + u'\n' +
                          (rest >= 0 ? QStringLiteral("هتحصّل من العميل ") + money(rest)
                                     : QStringLiteral("هترجّع للعميل ") + money(-rest));
-    const bool yes = co_await confirm(this, QStringLiteral("تسليم الجهاز"), text);
+    const QString title = QStringLiteral("تسليم الجهاز");
+    const bool yes = co_await confirm(this, title, text);
     if (!self || !yes) co_return;
     ctx_.store.deliverRepair(*ticket_);
 }
 
 QCoro::Task<> RepairDetailScreen::cancel() {
     QPointer<RepairDetailScreen> self(this);
-    const auto reason = co_await askText(this, QStringLiteral("سبب الإلغاء"), QStringLiteral("السبب"));
+    const QString title = QStringLiteral("سبب الإلغاء");
+    const QString label = QStringLiteral("السبب");
+    const auto reason = co_await askText(this, title, label);
     if (!self || !reason) co_return;
     ctx_.store.cancelRepair(*ticket_, *reason);
 }

@@ -307,8 +307,10 @@ void FinancialPositionScreen::pickDay(bool start, QDate day) {
 
 QCoro::Task<> FinancialPositionScreen::pick(bool start) {
     QPointer<FinancialPositionScreen> self(this);
-    const auto day = co_await askDate(this, start ? QStringLiteral("من") : QStringLiteral("إلى"),
-                                      start ? first_ : last_, QDate(2020, 1, 1), QDate(2100, 1, 1));
+    const QString title = start ? QStringLiteral("من") : QStringLiteral("إلى");
+    const QDate current = start ? first_ : last_;
+    const QDate first(2020, 1, 1), last(2100, 1, 1);
+    const auto day = co_await askDate(this, title, current, first, last);
     if (self && day) self->pickDay(start, *day);
 }
 

@@ -451,8 +451,10 @@ void WalletDetailScreen::refresh() {
 QCoro::Task<> WalletDetailScreen::reconcile() {
     QPointer<WalletDetailScreen> self(this);
     const double balance = ctx_.store.walletBalance(*wallet_);
-    const auto counted = co_await askAmount(this, QStringLiteral("ضبط الرصيد"), balance,
-                                            QStringLiteral("الرصيد الفعلي على الموبايل"));
+    const QString title = QStringLiteral("ضبط الرصيد");
+    const QString label = QStringLiteral("الرصيد الفعلي على الموبايل");
+    const std::optional<double> initial = balance;
+    const auto counted = co_await askAmount(this, title, initial, label);
     if (!self || !counted) co_return;
     try {
         self->ctx_.store.reconcileWallet(*self->wallet_, *counted);

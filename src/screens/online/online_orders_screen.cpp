@@ -225,7 +225,8 @@ void OrderCard::setLocal(const QString& status) {
 QCoro::Task<> OrderCard::cancelLocal() {
     QPointer<OrderCard> self(this);
     const QString text = QStringLiteral("هل تريد إلغاء الطلب #%1؟").arg(order_->number);
-    const bool yes = co_await confirm(this, QStringLiteral("إلغاء الطلب"), text);
+    const QString title = QStringLiteral("إلغاء الطلب");
+    const bool yes = co_await confirm(this, title, text);
     if (!self || !yes) co_return;
     setLocal(OrderStatus::cancelled);
 }
@@ -254,7 +255,8 @@ QCoro::Task<> OrderCard::platform(QString action, QString done) {
             QStringLiteral("الطلب #") + order->displayCode() +
             (order->stockTracked ? QStringLiteral(" هيتلغي على Tovrix والكميات هترجع المخزن. متأكد؟")
                                  : QStringLiteral(" هيتلغي على Tovrix. متأكد؟"));
-        const bool yes = co_await confirm(this, QStringLiteral("إلغاء الطلب"), text);
+        const QString title = QStringLiteral("إلغاء الطلب");
+        const bool yes = co_await confirm(this, title, text);
         if (!self || !yes) co_return;
     }
     // The platform's answer rebuilds the screen and with it this card, so messages go to the list.

@@ -443,7 +443,8 @@ QCoro::Task<> TovrixScreen::test() {
     setBusy(true);
     std::exception_ptr other;
     try {
-        co_await sync.saveConnection(token_->text(), typedUrl);
+        const QString typedToken = token_->text();
+        co_await sync.saveConnection(typedToken, typedUrl);
         if (self) {
             token_->clear();
             url_->setText(sync.baseUrl);
@@ -463,9 +464,11 @@ QCoro::Task<> TovrixScreen::test() {
 QCoro::Task<> TovrixScreen::disconnect() {
     TovrixSync& sync = sync_;
     QPointer<TovrixScreen> self(this);
-    const bool yes = co_await confirm(this, QStringLiteral("فك الربط"),
-                                      QStringLiteral("هيتمسح المفتاح وربط المنتجات من الجهاز ده. المنتجات "
-                                                     "والطلبات في زرفيلا مش هتتمسح."));
+    const QString title = QStringLiteral("فك الربط");
+    const QString question = QStringLiteral(
+        "هيتمسح المفتاح وربط المنتجات من الجهاز ده. المنتجات "
+        "والطلبات في زرفيلا مش هتتمسح.");
+    const bool yes = co_await confirm(this, title, question);
     if (!self || !yes) co_return;
     co_await sync.disconnect();
     if (self) url_->setText(sync.baseUrl);

@@ -419,8 +419,9 @@ QCoro::Task<> PartyDetailScreen::settle() {
     const bool supplier = party_->supplier;
     std::optional<double> start;
     if (party_->balance > 0) start = party_->balance;
-    const auto amount = co_await askAmount(
-        this, supplier ? QStringLiteral("سداد للمورد") : QStringLiteral("سند قبض من العميل"), start);
+    const QString title = supplier ? QStringLiteral("سداد للمورد") : QStringLiteral("سند قبض من العميل");
+    const QString label = QStringLiteral("المبلغ");
+    const auto amount = co_await askAmount(this, title, start, label);
     if (!self || !amount || !(*amount > 0)) co_return;
     ctx_.store.settle(*party_, *amount);
     if (self && isVisible())
@@ -431,7 +432,8 @@ QCoro::Task<> PartyDetailScreen::settle() {
 
 QCoro::Task<> PartyDetailScreen::remind() {
     if (party_->phone.isEmpty()) co_return;
-    co_await openWhatsApp(this, ctx_.urls, party_->phone, partyReminderText(ctx_.store.settings, *party_));
+    const QString text = partyReminderText(ctx_.store.settings, *party_);
+    co_await openWhatsApp(this, ctx_.urls, party_->phone, text);
 }
 
 }  // namespace zv

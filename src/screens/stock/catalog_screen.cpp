@@ -174,7 +174,9 @@ void CatalogScreen::refresh() {
 
 QCoro::Task<> CatalogScreen::addCompany() {
     QPointer<CatalogScreen> self(this);
-    const auto name = co_await askText(this, QStringLiteral("شركة جديدة"));
+    const QString title = QStringLiteral("شركة جديدة");
+    const QString label = QStringLiteral("الاسم");
+    const auto name = co_await askText(this, title, label);
     if (!self || !name || name->isEmpty()) co_return;
     ctx_.store.addCompany(*name);
 }
@@ -183,7 +185,9 @@ QCoro::Task<> CatalogScreen::addSection(QString companyId) {
     QPointer<CatalogScreen> self(this);
     auto company = ctx_.store.companyById(companyId);
     if (!company) co_return;
-    const auto name = co_await askText(this, QStringLiteral("قسم جديد في ") + company->name);
+    const QString title = QStringLiteral("قسم جديد في ") + company->name;
+    const QString label = QStringLiteral("الاسم");
+    const auto name = co_await askText(this, title, label);
     if (!self || !name || name->isEmpty()) co_return;
     ctx_.store.addSection(companyId, *name);
 }
@@ -192,7 +196,9 @@ QCoro::Task<> CatalogScreen::addCategory(QString sectionId) {
     QPointer<CatalogScreen> self(this);
     auto section = ctx_.store.sectionById(sectionId);
     if (!section) co_return;
-    const auto name = co_await askText(this, QStringLiteral("تصنيف جديد في قسم ") + section->name);
+    const QString title = QStringLiteral("تصنيف جديد في قسم ") + section->name;
+    const QString label = QStringLiteral("الاسم");
+    const auto name = co_await askText(this, title, label);
     if (!self || !name || name->isEmpty()) co_return;
     ctx_.store.addCategory(sectionId, *name);
 }

@@ -304,7 +304,9 @@ void ProductFormScreen::chooseCategory(const QString& id) {
 
 QCoro::Task<> ProductFormScreen::addCompany() {
     QPointer<ProductFormScreen> self(this);
-    const auto name = co_await askText(this, QStringLiteral("شركة جديدة"));
+    const QString title = QStringLiteral("شركة جديدة");
+    const QString label = QStringLiteral("الاسم");
+    const auto name = co_await askText(this, title, label);
     if (!self || !name || name->isEmpty()) co_return;
     auto company = ctx_.store.addCompany(*name);
     chooseCompany(company->id);
@@ -313,7 +315,9 @@ QCoro::Task<> ProductFormScreen::addCompany() {
 QCoro::Task<> ProductFormScreen::addSection() {
     if (company_.isEmpty()) co_return;
     QPointer<ProductFormScreen> self(this);
-    const auto name = co_await askText(this, QStringLiteral("قسم جديد"));
+    const QString title = QStringLiteral("قسم جديد");
+    const QString label = QStringLiteral("الاسم");
+    const auto name = co_await askText(this, title, label);
     if (!self || !name || name->isEmpty() || company_.isEmpty()) co_return;
     auto section = ctx_.store.addSection(company_, *name);
     chooseSection(section->id);
@@ -322,7 +326,9 @@ QCoro::Task<> ProductFormScreen::addSection() {
 QCoro::Task<> ProductFormScreen::addCategory() {
     if (section_.isEmpty()) co_return;
     QPointer<ProductFormScreen> self(this);
-    const auto name = co_await askText(this, QStringLiteral("تصنيف جديد"));
+    const QString title = QStringLiteral("تصنيف جديد");
+    const QString label = QStringLiteral("الاسم");
+    const auto name = co_await askText(this, title, label);
     if (!self || !name || name->isEmpty() || section_.isEmpty()) co_return;
     auto category = ctx_.store.addCategory(section_, *name);
     chooseCategory(category->id);
@@ -368,8 +374,9 @@ bool ProductFormScreen::save() {
 QCoro::Task<> ProductFormScreen::remove() {
     if (!product_ || !ctx_.store.isAdmin()) co_return;
     QPointer<ProductFormScreen> self(this);
-    const bool yes = co_await confirm(this, QStringLiteral("حذف المنتج"),
-                                      QStringLiteral("هل تريد حذف ") + product_->name + QStringLiteral("؟"));
+    const QString title = QStringLiteral("حذف المنتج");
+    const QString question = QStringLiteral("هل تريد حذف ") + product_->name + QStringLiteral("؟");
+    const bool yes = co_await confirm(this, title, question);
     if (!self || !yes) co_return;
     ctx_.store.deleteProduct(product_);
     if (auto* nav = Navigator::of(this)) nav->popTo(this);

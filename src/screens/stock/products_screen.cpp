@@ -288,10 +288,10 @@ QCoro::Task<> ProductsScreen::bulkPrices() {
     const std::optional<QString> target =
         companyId.isEmpty() ? std::nullopt : std::optional<QString>(companyId);
     const std::size_t affected = target ? store.productsOfCompany(*target).size() : store.products.size();
-    const bool yes =
-        co_await confirm(this, QStringLiteral("تعديل الأسعار بنسبة"),
-                         QStringLiteral("هيتم تعديل أسعار ") + QString::number(affected) +
-                             QStringLiteral(" منتج بنسبة ") + decimalText(*pct) + QStringLiteral("%"));
+    const QString title = QStringLiteral("تعديل الأسعار بنسبة");
+    const QString question = QStringLiteral("هيتم تعديل أسعار ") + QString::number(affected) +
+                             QStringLiteral(" منتج بنسبة ") + decimalText(*pct) + QStringLiteral("%");
+    const bool yes = co_await confirm(this, title, question);
     if (!self || !yes) co_return;
     store.adjustPrices(target, *pct);
     if (self)

@@ -234,7 +234,8 @@ QCoro::Task<> PurchaseScreen::addLine() {
     QList<std::pair<QString, QString>> fields;
     fields.append({QString::fromUtf8("الكمية"), QString::fromUtf8("1")});
     fields.append({QString::fromUtf8("سعر الشراء للوحدة"), fieldNumber(product->cost)});
-    const auto texts = co_await askNumbers(this, product->name, fields, QString::fromUtf8("إضافة"));
+    const QString action = QString::fromUtf8("إضافة");
+    const auto texts = co_await askNumbers(this, product->name, fields, action);
     if (!self || !texts) co_return;
     const double q = parseNum(texts->at(0)), price = parseNum(texts->at(1));
     if (!(q > 0)) co_return;
@@ -250,14 +251,16 @@ QCoro::Task<> PurchaseScreen::addSerialLine(std::shared_ptr<Product> product) {
     QPointer<PurchaseScreen> self(this);
     QList<std::pair<QString, QString>> fields;
     fields.append({QString::fromUtf8("سعر شراء الجهاز"), fieldNumber(product->cost)});
-    const auto texts = co_await askNumbers(this, product->name, fields, QString::fromUtf8("التالي: الـIMEI"));
+    const QString action = QString::fromUtf8("التالي: الـIMEI");
+    const auto texts = co_await askNumbers(this, product->name, fields, action);
     if (!self || !texts) co_return;
     const double price = parseNum(texts->at(0));
     if (price < 0) {
         toast(this, QStringLiteral("سعر الشراء غير صحيح"), true);
         co_return;
     }
-    auto serials = co_await enterSerialsDialog(this, ctx_.store, *product);
+    const std::vector<QString> none;
+    auto serials = co_await enterSerialsDialog(this, ctx_.store, *product, none);
     if (!self || !serials || serials->empty()) co_return;
     std::unordered_set<QString> onInvoice;
     for (const Line& l : lines_)

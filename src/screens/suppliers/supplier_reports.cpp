@@ -339,10 +339,11 @@ QCoro::Task<> SupplierAuditScreen::fix(std::shared_ptr<Party> supplier) {
     QPointer<SupplierAuditScreen> self(this);
     if (!supplier || !ctx_.store.isAdmin()) co_return;
     const double computed = ctx_.store.computedBalance(*supplier);
-    const bool yes = co_await confirm(
-        this, QStringLiteral("تصحيح رصيد ") + supplier->name,
+    const QString title = QStringLiteral("تصحيح رصيد ") + supplier->name;
+    const QString question =
         rtlText(QStringLiteral("الرصيد المسجّل ") + money(supplier->balance) + QStringLiteral(" والمحسوب ") +
-                money(computed) + QStringLiteral(". هل تريد تعديل الرصيد إلى المحسوب؟")));
+                money(computed) + QStringLiteral(". هل تريد تعديل الرصيد إلى المحسوب؟"));
+    const bool yes = co_await confirm(this, title, question);
     // The answer counts only while a manager is still signed in and the balance still differs.
     if (!self || !yes || !ctx_.store.isAdmin() || ctx_.store.isBalanceMatched(*supplier)) co_return;
     ctx_.store.fixBalance(*supplier);

@@ -35,8 +35,9 @@ QCoro::Task<> payDialog(QWidget* screen, AppContext& ctx, std::shared_ptr<Party>
     QPointer<QWidget> self(screen);
     std::optional<double> start;
     if (supplier->balance > 0) start = supplier->balance;
-    const auto amount =
-        co_await askAmount(screen, QStringLiteral("سداد نقدي للمورد ") + supplier->name, start);
+    const QString title = QStringLiteral("سداد نقدي للمورد ") + supplier->name;
+    const QString label = QStringLiteral("المبلغ");
+    const auto amount = co_await askAmount(screen, title, start, label);
     if (!self || !self->isVisible() || !amount || !(*amount > 0)) co_return;
     AppStore& store = ctx.store;
     const double cash = store.cashBalance();

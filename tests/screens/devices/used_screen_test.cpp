@@ -15,6 +15,7 @@
 #include "screens/devices/used_screen.h"
 #include "support/counter_fixture.h"
 #include "support/qt_print.h"
+#include "support/sheet_probe.h"
 #include "ui/card_list.h"
 #include "ui/controls.h"
 #include "ui/views.h"
@@ -250,6 +251,110 @@ TEST_F(UsedTest, SaleWithATradeInFromTheCheckout) {
     f.store.commit();
     EXPECT_TRUE(detail.findChild<Pill*>("tradePill")->isHidden());
     EXPECT_EQ(detail.findChild<RowKV*>("r_price")->key(), QStringLiteral("سعر الشراء"));
+}
+
+// The checkout's trade-in entry, pressed for the walk-in customer and for a registered one, with
+// the form then filled or dismissed: the form starts on the buyer's name and phone, the sheet and
+// its cart stay whole, and the customer's record is untouched afterwards.
+TEST_F(UsedTest, TradeInEntryForTheWalkInAndARegisteredCustomer) {
+    DeskHooks hooks(f.ctx);
+    auto charger = f.product(QStringLiteral("Galaxy A55"), 15000, 3);
+    auto mona = f.customer(QStringLiteral("منى"));
+    std::vector<Line> cart{Line(charger->id, charger->name, 1, charger->price, charger->cost)};
+    const struct {
+        const char* what;
+        bool registered;
+        bool fill;
+    } cases[] = {
+        {"walk-in, dismissed", false, false},
+        {"walk-in, filled", false, true},
+        {"registered, dismissed", true, false},
+        {"registered, filled", true, true},
+    };
+    f.nav->resize(1280, 720);
+    int imei = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QPointer<CheckoutSheet> sheet = new CheckoutSheet(f.nav.get(), f.ctx, cart, 1);
+        sheet->open();
+        if (c.registered) sheet->setCustomer(mona);
+        test::settle();
+        // The checkout scrolls its own column and keeps its save button in view.
+        auto* saveButton = sheet->findChild<QPushButton*>("save");
+        EXPECT_EQ(saveButton->visibleRegion().boundingRect(), saveButton->rect());
+        auto* entry = sheet->findChild<QPushButton*>("tradeIn");
+        ASSERT_TRUE(entry);
+        ASSERT_TRUE(test::scrolledIntoView(entry));
+        QTest::mouseClick(entry, Qt::LeftButton);
+        test::settle();
+        QPointer<BottomSheet> tradeSheet = f.nav->window()->findChild<BottomSheet*>("tradeInSheet");
+        ASSERT_TRUE(tradeSheet);
+        auto* form = tradeSheet->findChild<UsedBuyForm*>();
+        ASSERT_TRUE(form);
+        EXPECT_EQ(form->findChild<QLineEdit*>("sellerName")->text(), c.registered ? mona->name : QString());
+        EXPECT_EQ(form->findChild<QLineEdit*>("sellerPhone")->text(), c.registered ? mona->phone : QString());
+        if (c.fill) {
+            form->setProduct(phone);
+            fill(*form, "imei", QStringLiteral("35693803564380%1").arg(imei++));
+            fill(*form, "price", QStringLiteral("2000"));
+            QTest::mouseClick(form->findChild<QPushButton*>("submit"), Qt::LeftButton);
+        } else {
+            tradeSheet->dismiss();
+        }
+        test::settle();
+        EXPECT_FALSE(tradeSheet);
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(sheet->tradeValue(), c.fill ? 2000 : 0);
+        EXPECT_EQ(entry->isHidden(), c.fill);
+        EXPECT_EQ(sheet->findChild<QWidget*>("tradeInCard")->isHidden(), !c.fill);
+        if (c.fill)
+            EXPECT_EQ(sheet->findChild<QLabel*>("tradeInName")->text(), QStringLiteral("استبدال: iPhone 11"));
+        sheet->dismiss();
+        test::settle();
+        EXPECT_FALSE(sheet);
+        EXPECT_EQ(mona->name, QStringLiteral("منى"));
+        EXPECT_EQ(mona->phone, QStringLiteral("01012345678"));
+    }
+    EXPECT_TRUE(f.store.usedBuys.empty());  // no sale, so nothing taken in
+    EXPECT_TRUE(f.store.invoices.empty());
+    // The record reads back whole once written.
+    f.store.commit();
+    EXPECT_EQ(f.store.partyById(mona->id)->name, QStringLiteral("منى"));
+}
+
+// On a 1280x720 window, or a shorter one, the trade-in form scrolls at its full height: every
+// inspection chip, the fields below them and the button can be brought into view.
+TEST_F(UsedTest, TradeInSheetScrollsToEveryChipOnAShortWindow) {
+    for (const int height : {720, 560}) {
+        SCOPED_TRACE(height);
+        f.nav->resize(1280, height);
+        test::settle();
+        auto task =
+            showTradeInSheet(f.nav.get(), f.store, QStringLiteral("منى"), QStringLiteral("01012345678"));
+        test::settle();
+        QPointer<BottomSheet> sheet = f.nav->window()->findChild<BottomSheet*>("tradeInSheet");
+        ASSERT_TRUE(sheet);
+        EXPECT_LE(sheet->findChild<QWidget*>("sheetPanel")->height(), height * 0.9);
+        auto* checks = sheet->findChild<QWidget*>("checks");
+        EXPECT_GE(checks->height(), checks->heightForWidth(checks->width()));
+        QStringList names;
+        for (int i = 0; i < 9; ++i) names << QStringLiteral("check_%1").arg(i);
+        names << QStringLiteral("price") << QStringLiteral("sellerIdNo") << QStringLiteral("notes")
+              << QStringLiteral("submit");
+        for (const QString& name : names) {
+            SCOPED_TRACE(name.toStdString());
+            auto* w = sheet->findChild<QWidget*>(name);
+            ASSERT_TRUE(w);
+            EXPECT_TRUE(test::scrolledIntoView(w));
+        }
+        // A chip out of sight at first still answers a tap once scrolled to.
+        auto* lastChip = sheet->findChild<QPushButton*>("check_8");
+        ASSERT_TRUE(test::scrolledIntoView(lastChip));
+        QTest::mouseClick(lastChip, Qt::LeftButton);
+        EXPECT_FALSE(lastChip->isChecked());
+        sheet->dismiss();
+        EXPECT_FALSE(QCoro::waitFor(std::move(task)));
+    }
 }
 
 TEST_F(UsedTest, TradeInSheetDismissedGivesNothingAndTheEntryHidesWithoutHooks) {

@@ -10,6 +10,7 @@
 #include "screens/money/wallet_tx_sheet.h"
 #include "support/counter_fixture.h"
 #include "support/qt_print.h"
+#include "support/sheet_probe.h"
 #include "ui/format.h"
 #include "ui/views.h"
 
@@ -201,6 +202,35 @@ TEST_F(WalletTxSheetTest, TheLimitOverrideRecordsOnceAndIsClearedByAChangeOfKind
     EXPECT_TRUE(s->errorText().contains(QStringLiteral("الحد اليومي")));
     EXPECT_EQ(f.store.walletTxs.size(), 2u);
     s->dismiss();
+}
+
+// With every part shown (a transfer's two fee fields, its phone, the summary with the daily
+// limit, a refusal and the override), the sheet scrolls on a 1280x720 window or a shorter one:
+// nothing is squeezed and every part can be brought into view.
+TEST_F(WalletTxSheetTest, FullSheetScrollsOnAShortWindow) {
+    for (const int height : {720, 560}) {
+        SCOPED_TRACE(height);
+        f.nav->resize(1280, height);
+        test::settle();
+        auto* s = open(WalletTxKind::send, vf);
+        ASSERT_TRUE(s);
+        s->findChild<QLineEdit*>("amount")->setText(QStringLiteral("15000"));
+        s->findChild<QLineEdit*>("phone")->setText(QStringLiteral("01099999999"));
+        save(s);  // above the daily limit: the refusal and the override show
+        ASSERT_FALSE(s->findChild<QWidget*>("override")->isHidden());
+        EXPECT_LE(s->findChild<QWidget*>("sheetPanel")->height(), height * 0.9);
+        auto* summaryBox = s->findChild<QWidget*>("summary");
+        EXPECT_GE(summaryBox->height(), summaryBox->sizeHint().height());
+        for (const char* name : {"kinds", "wallet", "amount", "fee", "providerFee", "phone", "summary",
+                                 "error", "override", "save"}) {
+            SCOPED_TRACE(name);
+            auto* w = s->findChild<QWidget*>(name);
+            ASSERT_TRUE(w);
+            EXPECT_TRUE(test::scrolledIntoView(w));
+        }
+        s->dismiss();
+        test::settle();
+    }
 }
 
 }  // namespace
