@@ -8,6 +8,7 @@
 #include <QRadialGradient>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -84,7 +85,10 @@ void ElideLabel::paintEvent(QPaintEvent*) {
     p.setFont(font());
     p.setPen(palette().color(foregroundRole()));
     const QRect r = contentsRect();
-    p.drawText(r, int(alignment()) | Qt::AlignVCenter,
+    // As QLabel does: a plain left alignment means the start edge, which is the right in Arabic; drawn
+    // as is, a caption wider than its text sat against the next entry's count.
+    const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
+    p.drawText(r, int(align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter,
                fontMetrics().elidedText(text(), Qt::ElideRight, r.width()));
 }
 
@@ -302,6 +306,7 @@ RepsMapScreen::RepsMapScreen(AppContext& ctx, RepTracker& tracker, QString repId
         count->setFont(appFont(15, QFont::Bold));
         cell->addWidget(count);
         auto* caption = new ElideLabel(e.caption, top);
+        caption->setObjectName(QStringLiteral("caption_") + QString::fromLatin1(e.status));
         caption->setFont(appFont(12));
         caption->setStyleSheet(QStringLiteral("color: %1;").arg(colors::grey.name()));
         cell->addWidget(caption, 1);
