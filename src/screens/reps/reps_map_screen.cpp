@@ -8,7 +8,6 @@
 #include <QRadialGradient>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStyle>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -85,10 +84,7 @@ void ElideLabel::paintEvent(QPaintEvent*) {
     p.setFont(font());
     p.setPen(palette().color(foregroundRole()));
     const QRect r = contentsRect();
-    // As QLabel does: a plain left alignment means the start edge, which is the right in Arabic; drawn
-    // as is, a caption wider than its text sat against the next entry's count.
-    const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
-    p.drawText(r, int(align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter,
+    p.drawText(r, int(alignment()) | Qt::AlignVCenter,
                fontMetrics().elidedText(text(), Qt::ElideRight, r.width()));
 }
 
