@@ -15,6 +15,8 @@
 #include <QLibrary>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTemporaryDir>
@@ -162,7 +164,20 @@ int main(int argc, char** argv) {
             }
             settle(300);
         }
-        if (result == 0 && !window.grab().save(args[1])) {
+        // A dialog a tap opened is a window of its own: drawn over the window where it stands.
+        QPixmap picture = window.grab();
+        if (QWidget* dialog = QApplication::activeModalWidget(); dialog && dialog != &window) {
+            QPainter painter(&picture);
+            painter.fillRect(picture.rect(), QColor(0, 0, 0, 80));
+            const QPoint at = window.mapFromGlobal(dialog->frameGeometry().topLeft());
+            const QRect inside =
+                picture.rect().contains(QRect(at, dialog->size()))
+                    ? QRect(at, dialog->size())
+                    : QRect(QPoint(), dialog->size())
+                          .translated(picture.rect().center() - QRect(QPoint(), dialog->size()).center());
+            painter.drawPixmap(inside.topLeft(), dialog->grab());
+        }
+        if (result == 0 && !picture.save(args[1])) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(args[1]));
             result = 1;
         }

@@ -84,7 +84,8 @@ double RepairTicket::partsCost() const {
 
 std::optional<DateTime> RepairTicket::warrantyUntil() const {
     if (!deliveredAt) return std::nullopt;
-    return deliveredAt->addDays(warrantyDays);
+    // Whole days of 24 real hours: across a clock change the wall-clock end moves by that hour.
+    return deliveredAt->addSecs(qint64(warrantyDays) * 24 * 3600);
 }
 
 bool RepairTicket::underWarranty(const DateTime& now) const {

@@ -100,6 +100,8 @@ QPushButton[variant="outlined"] {
 }
 QPushButton[variant="outlined"]:hover { background: %PRIMARYTINT%; }
 QPushButton[variant="outlined"]:disabled { color: %GREY%; border-color: %BORDER%; }
+QPushButton[variant="outlined"]:checked { background: %PRIMARY%; color: %ONPRIMARY%; border-color: %PRIMARY%; }
+QPushButton[variant="outlined"]:checked:hover { background: %PRIMARYHOVER%; }
 QPushButton[variant="text"] {
   background: transparent; color: %PRIMARY%; min-height: 40px; padding: 0 12px; font-weight: 700;
 }
@@ -128,6 +130,26 @@ QListView, QTreeView, QTableView {
 QHeaderView::section { background: %BG%; border: none; padding: 6px; font-weight: 700; }
 
 QCheckBox, QRadioButton { spacing: 8px; background: transparent; }
+QCheckBox:disabled, QRadioButton:disabled { color: %GREY%; }
+QCheckBox::indicator, QRadioButton::indicator, QAbstractItemView::indicator {
+  width: 18px; height: 18px; background: white; border: 2px solid %INDICATOR%;
+}
+QCheckBox::indicator, QAbstractItemView::indicator { border-radius: 5px; }
+QRadioButton::indicator { border-radius: 11px; }
+QCheckBox::indicator:checked, QAbstractItemView::indicator:checked {
+  background: %PRIMARY%; border-color: %PRIMARY%; image: url(:/ui/check.png);
+}
+QRadioButton::indicator:checked {
+  border-color: %PRIMARY%;
+  background: qradialgradient(cx: 0.5, cy: 0.5, radius: 0.5, fx: 0.5, fy: 0.5,
+    stop: 0 %PRIMARY%, stop: 0.5 %PRIMARY%, stop: 0.56 white, stop: 1 white);
+}
+QCheckBox::indicator:disabled, QRadioButton::indicator:disabled, QAbstractItemView::indicator:disabled {
+  border-color: %BORDER%; background: %BG%;
+}
+QCheckBox::indicator:checked:disabled, QAbstractItemView::indicator:checked:disabled {
+  background: %BORDER%;
+}
 QTabBar::tab { padding: 10px 16px; background: transparent; border: none; font-weight: 600; }
 QTabBar::tab:selected { color: %PRIMARY%; border-bottom: 2px solid %PRIMARY%; }
 QMenu { background: white; border: 1px solid %BORDER%; border-radius: 10px; padding: 4px; }
@@ -147,6 +169,8 @@ QMenu::item:selected { background: %PRIMARYTINT%; }
     qss.replace(QLatin1String("%ONCONTAINER%"), hex(s.onPrimaryContainer));
     qss.replace(QLatin1String("%CONTAINER%"), hex(s.primaryContainer));
     qss.replace(QLatin1String("%OUTLINE%"), hex(s.outlineVariant));
+    // Strong enough to see an empty box or circle on a white card.
+    qss.replace(QLatin1String("%INDICATOR%"), hex(s.outline));
     qss.replace(QLatin1String("%DISABLEDBG%"), hex(colors::border));
     qss.replace(QLatin1String("%SCROLL%"), hex(colors::lightGrey));
     return qss;
@@ -201,6 +225,11 @@ Theme buildTheme(const AppPalette& palette) {
 
     t.styleSheet = styleSheetFor(s);
     return t;
+}
+
+QString filledButtonSheet(const QColor& background, const QColor& text) {
+    return QStringLiteral("QPushButton:enabled { background: %1; color: %2; }")
+        .arg(background.name(), text.name());
 }
 
 void applyTheme(const Theme& theme) {

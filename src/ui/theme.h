@@ -59,6 +59,11 @@ Theme buildTheme(const AppPalette& palette);
 // Puts the theme in force for the whole application (palette, font, style sheet).
 void applyTheme(const Theme& theme);
 
+// A widget's own sheet for a filled button in its own colour. Its rules hold only while the button
+// is enabled: a widget's sheet outranks the application's, so an unconditional colour would
+// also paint over the disabled look.
+QString filledButtonSheet(const QColor& background, const QColor& text = Qt::white);
+
 // What screens read of the theme in force.
 struct BrandContext {
     static const Theme& theme();

@@ -114,6 +114,24 @@ TEST(RepairTicket, BillAndWarranty) {
     t->deposit = 500;
     EXPECT_EQ(t->remaining(), -130.0);
 
+    // Days of 24 hours: around Cairo's clock changes the wall-clock end moves by the hour.
+    const struct {
+        DateTime delivered;
+        int days;
+        DateTime until;
+    } spans[] = {
+        {DateTime(2026, 4, 20, 18, 0), 7, DateTime(2026, 4, 27, 19, 0)},     // clocks forward 24 April
+        {DateTime(2026, 10, 20, 18, 0), 30, DateTime(2026, 11, 19, 17, 0)},  // clocks back 29 October
+        {DateTime(2026, 4, 20, 18, 0), 0, DateTime(2026, 4, 20, 18, 0)},
+    };
+    for (const auto& s : spans) {
+        t->deliveredAt = s.delivered;
+        t->warrantyDays = s.days;
+        EXPECT_EQ(t->warrantyUntil(), s.until) << s.delivered.toIso().toStdString();
+    }
+    t->deliveredAt = DateTime(2026, 3, 5, 18, 0);
+    t->warrantyDays = 30;
+
     t->status = "cancelled";
     EXPECT_FALSE(t->underWarranty(DateTime(2026, 3, 6)));
     t->status = "delivered";

@@ -268,23 +268,26 @@ TEST_F(RepairsTest, DeviceStatusFollowsTheTicket) {
     EXPECT_FALSE(store->cash[0]->partyId);
 }
 
-TEST_F(RepairsTest, WarrantyRunsCalendarDaysFromDelivery) {
-    // Delivered on 10 April; the clocks go forward on 24 April, so 30 x 24 hours would end at 11:00.
+TEST_F(RepairsTest, WarrantyRunsWholeDaysOfHoursFromDelivery) {
+    // Delivered on 10 April; the clocks go forward on 24 April, so 30 x 24 hours end at 11:00.
     const auto old = open(0, kImei);
     store->deliverRepair(*old, DateTime(2026, 3, 1, 10, 0));
     const auto t = open(0, kImei);
     store->deliverRepair(*t, DateTime(2026, 4, 10, 10, 0));
     const auto cancelled = open(0, kImei);
     store->cancelRepair(*cancelled, "");
-    EXPECT_EQ(t->warrantyUntil(), DateTime(2026, 5, 10, 10, 0));
+    EXPECT_EQ(t->warrantyUntil(), DateTime(2026, 5, 10, 11, 0));
 
     struct Case {
         DateTime now;
         QString typed;
         std::shared_ptr<RepairTicket> found;
     } cases[] = {
-        {DateTime(2026, 4, 15, 12, 0), "356938 035643 809", t}, {DateTime(2026, 5, 10, 10, 0), kImei, t},
-        {DateTime(2026, 5, 10, 10, 30), kImei, nullptr},        {DateTime(2026, 4, 15, 12, 0), "", nullptr},
+        {DateTime(2026, 4, 15, 12, 0), "356938 035643 809", t},
+        {DateTime(2026, 5, 10, 10, 30), kImei, t},
+        {DateTime(2026, 5, 10, 11, 0), kImei, t},
+        {DateTime(2026, 5, 10, 11, 0, 0, 0, 1), kImei, nullptr},
+        {DateTime(2026, 4, 15, 12, 0), "", nullptr},
         {DateTime(2026, 4, 15, 12, 0), "123", nullptr},
     };
     for (const auto& c : cases) {

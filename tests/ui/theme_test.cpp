@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QFontInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -64,6 +70,115 @@ TEST(Widgets, ChoiceChipsKeepExactlyOneChosen) {
     EXPECT_TRUE(phones->isChecked());
     EXPECT_FALSE(chips.findChild<QAbstractButton*>("chip_general")->isChecked());
     EXPECT_EQ(spy.count(), 1);
+}
+
+// The theme's sheet in force for one test; the next test starts without it.
+struct ThemeInForce {
+    ThemeInForce() { applyTheme(buildTheme(appPalettes()[0])); }
+    ~ThemeInForce() { qApp->setStyleSheet(QString()); }
+};
+
+// The widget as it shows on its parent (a white card), cut out of the parent's picture.
+QImage shownOnCard(QWidget* card, QWidget* w) {
+    return card->grab().toImage().copy(w->geometry());
+}
+
+// How far the darkest pixel of the picture is from white, 0 (all white) to 255.
+int darkest(const QImage& img) {
+    int most = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) most = std::max(most, 255 - qGray(img.pixel(x, y)));
+    return most;
+}
+
+bool holds(const QImage& img, const QColor& c) {
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor p = img.pixelColor(x, y);
+            if (std::abs(p.red() - c.red()) < 8 && std::abs(p.green() - c.green()) < 8 &&
+                std::abs(p.blue() - c.blue()) < 8)
+                return true;
+        }
+    return false;
+}
+
+TEST(Theme, CheckBoxesAndRadioButtonsShowTheirStateOnACard) {
+    ThemeInForce theme;
+    QFrame card;
+    card.setProperty("card", true);
+    card.setLayoutDirection(Qt::RightToLeft);
+    auto* row = new QHBoxLayout(&card);
+    // No labels: what shows is the indicator alone.
+    auto* box = new QCheckBox(&card);
+    auto* ticked = new QCheckBox(&card);
+    ticked->setChecked(true);
+    auto* radio = new QRadioButton(&card);
+    auto* chosen = new QRadioButton(&card);
+    chosen->setAutoExclusive(false);
+    chosen->setChecked(true);
+    for (QWidget* w : {static_cast<QWidget*>(box), static_cast<QWidget*>(ticked),
+                       static_cast<QWidget*>(radio), static_cast<QWidget*>(chosen)})
+        row->addWidget(w);
+    card.resize(400, 60);
+    card.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+    const QColor primary = BrandContext::primary();
+    // An empty box or circle keeps an outline a reader can see.
+    EXPECT_GE(darkest(shownOnCard(&card, box)), 70);
+    EXPECT_GE(darkest(shownOnCard(&card, radio)), 70);
+    EXPECT_FALSE(holds(shownOnCard(&card, box), primary));
+    EXPECT_FALSE(holds(shownOnCard(&card, radio), primary));
+    EXPECT_TRUE(holds(shownOnCard(&card, ticked), primary));
+    EXPECT_TRUE(holds(shownOnCard(&card, chosen), primary));
+}
+
+TEST(Theme, AnOutlinedButtonThatIsCheckedIsFilled) {
+    ThemeInForce theme;
+    QFrame card;
+    card.setProperty("card", true);
+    auto* row = new QHBoxLayout(&card);
+    auto* on = new QPushButton(QStringLiteral("بيتصلح"), &card);
+    auto* off = new QPushButton(QStringLiteral("بيتصلح"), &card);
+    for (QPushButton* b : {on, off}) {
+        b->setProperty("variant", QStringLiteral("outlined"));
+        b->setCheckable(true);
+        row->addWidget(b);
+    }
+    on->setChecked(true);
+    card.resize(400, 80);
+    card.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+    // Above the label, inside the outline.
+    const auto fill = [&](QPushButton* b) {
+        const QImage img = shownOnCard(&card, b);
+        return img.pixelColor(img.width() / 2, 6);
+    };
+    EXPECT_EQ(fill(on), BrandContext::primary());
+    EXPECT_EQ(fill(off), QColor(Qt::white));
+}
+
+TEST(Theme, AButtonInItsOwnColourStillLooksDisabled) {
+    ThemeInForce theme;
+    QFrame card;
+    card.setProperty("card", true);
+    auto* row = new QHBoxLayout(&card);
+    const QColor orange(0xF7, 0x93, 0x1E);
+    auto* on = new QPushButton(QStringLiteral("تسجيل"), &card);
+    auto* off = new QPushButton(QStringLiteral("تسجيل"), &card);
+    for (QPushButton* b : {on, off}) {
+        b->setStyleSheet(filledButtonSheet(orange));
+        row->addWidget(b);
+    }
+    off->setEnabled(false);
+    card.resize(400, 80);
+    card.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+    const auto fill = [&](QPushButton* b) {
+        const QImage img = shownOnCard(&card, b);
+        return img.pixelColor(img.width() / 2, 6);
+    };
+    EXPECT_EQ(fill(on), orange);
+    EXPECT_EQ(fill(off), colors::border);  // the theme's disabled fill
 }
 
 }  // namespace

@@ -1,10 +1,15 @@
 #include "screens/devices/contract_screen.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "data/app_store.h"
 #include "print/print_actions.h"
@@ -17,6 +22,37 @@
 namespace zv {
 
 using namespace desk;
+
+namespace {
+
+// The contract's text as it is, blanks and line breaks kept, selectable, spaced at 1.8 lines and
+// as tall as its wrapped text.
+class ContractText final : public QTextEdit {
+  public:
+    explicit ContractText(QWidget* parent) : QTextEdit(parent) {
+        setReadOnly(true);
+        setTextInteractionFlags(Qt::TextSelectableByMouse);
+        setFrameShape(QFrame::NoFrame);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        setStyleSheet(QStringLiteral("QTextEdit { background: transparent; border: none; padding: 0; }"));
+        viewport()->setAutoFillBackground(false);
+        connect(
+            document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            [this](const QSizeF& size) { setFixedHeight(int(std::ceil(size.height())) + 2 * frameWidth()); });
+    }
+    void showText(const QString& text) {
+        setPlainText(text);
+        QTextBlockFormat spacing;
+        spacing.setLineHeight(180, QTextBlockFormat::ProportionalHeight);
+        QTextCursor all(document());
+        all.select(QTextCursor::Document);
+        all.mergeBlockFormat(spacing);
+    }
+};
+
+}  // namespace
 
 QString ContractScreen::text(const AppStore& store, const InstallmentPlan& plan) {
     const auto customer = store.partyById(plan.customerId);
@@ -95,11 +131,9 @@ ContractScreen::ContractScreen(AppContext& ctx, std::shared_ptr<InstallmentPlan>
     connect(printA4, &QToolButton::clicked, this, [this] { print(false); });
     QVBoxLayout* c = nullptr;
     page.column->addWidget(namedCard(page.body, &c, "card"));
-    body_ = new QLabel(page.body);
-    body_->setObjectName(QStringLiteral("text"));
-    body_->setWordWrap(true);
-    body_->setTextFormat(Qt::RichText);
-    body_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* body = new ContractText(page.body);
+    body->setObjectName(QStringLiteral("text"));
+    body_ = body;
     c->addWidget(body_);
     auto* buttons = new QHBoxLayout();
     auto* printButton =
@@ -123,9 +157,8 @@ ContractScreen::ContractScreen(AppContext& ctx, std::shared_ptr<InstallmentPlan>
 
 void ContractScreen::refresh() {
     text_ = text(ctx_.store, *plan_);
-    QString html = text_.toHtmlEscaped();
-    html.replace(u'\n', QStringLiteral("<br>"));
-    body_->setText(QStringLiteral("<div style='line-height: 180%;'>") + html + QStringLiteral("</div>"));
+    // Plain text: the runs of blanks between the signatures must stay as written.
+    static_cast<ContractText*>(body_)->showText(text_);
 }
 
 void ContractScreen::print(bool share) {

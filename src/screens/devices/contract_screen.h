@@ -7,7 +7,7 @@
 
 #include "screens/app_context.h"
 
-class QLabel;
+class QTextEdit;
 
 namespace zv {
 
@@ -29,7 +29,7 @@ class ContractScreen final : public QWidget {
     AppContext& ctx_;
     std::shared_ptr<InstallmentPlan> plan_;
     QString text_;
-    QLabel* body_;
+    QTextEdit* body_;
 };
 
 }  // namespace zv

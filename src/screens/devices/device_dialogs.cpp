@@ -28,7 +28,17 @@ namespace {
 
 const QColor kOrange{0xF7, 0x93, 0x1E};
 
-// Check box, then the IMEI in bold over its intake date in grey.
+QString usedMark() {
+    return QStringLiteral("مستعمل");
+}
+
+QColor tint(QColor c, double alpha) {
+    c.setAlphaF(float(alpha));
+    return c;
+}
+
+// Check box, then the IMEI in bold over its intake date in grey; a used device carries the
+// registry's mark at the row's end.
 class DeviceRowDelegate final : public QStyledItemDelegate {
   public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -48,11 +58,23 @@ class DeviceRowDelegate final : public QStyledItemDelegate {
         const QString intake = index.data(DeviceChoiceModel::IntakeRole).toString();
         QRect top = text;
         if (!intake.isEmpty()) top.setBottom(text.center().y());
+        const bool rtl = opt.direction == Qt::RightToLeft;
+        if (index.data(DeviceChoiceModel::UsedRole).toBool()) {
+            const QString mark = usedMark();
+            p->setFont(appFont(12, QFont::Bold));
+            const int w = p->fontMetrics().horizontalAdvance(mark) + 20;
+            const QRect pill(rtl ? text.left() : text.right() - w, text.center().y() - 12, w, 24);
+            p->setPen(Qt::NoPen);
+            p->setBrush(tint(kOrange, 0.12));
+            p->drawRoundedRect(pill, 12, 12);
+            p->setPen(kOrange);
+            p->drawText(pill, Qt::AlignCenter, mark);
+            (rtl ? top.setLeft(pill.right() + 8) : top.setRight(pill.left() - 8));
+            p->setPen(colors::text);
+            p->setFont(appFont(14, QFont::Bold));
+        }
         // Serials read left to right whatever the layout.
-        p->drawText(top,
-                    Qt::AlignVCenter | Qt::AlignAbsolute |
-                        (opt.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft),
-                    imei);
+        p->drawText(top, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft), imei);
         if (!intake.isEmpty()) {
             QRect bottom = text;
             bottom.setTop(text.center().y());
@@ -124,6 +146,8 @@ QVariant DeviceChoiceModel::data(const QModelIndex& index, int role) const {
             // A device always enters the registry with its first event; a hand-made document may
             // lack it, and then the row shows no date rather than an invented one.
             return d.history.empty() ? QString() : QStringLiteral("دخل ") + fmtDate(d.history.front().date);
+        case UsedRole:
+            return d.used;
         case Qt::CheckStateRole:
             return isChosen(d.imei) ? Qt::Checked : Qt::Unchecked;
         default:

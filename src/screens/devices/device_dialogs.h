@@ -30,7 +30,8 @@ class Product;
 class DeviceChoiceModel final : public QAbstractListModel {
     Q_OBJECT
   public:
-    enum Role { ImeiRole = Qt::UserRole + 1, IntakeRole };
+    // UsedRole: the device came in used (bought from a customer or taken in trade).
+    enum Role { ImeiRole = Qt::UserRole + 1, IntakeRole, UsedRole };
 
     DeviceChoiceModel(std::vector<std::shared_ptr<Device>> candidates, std::vector<QString> chosen,
                       QObject* parent = nullptr);

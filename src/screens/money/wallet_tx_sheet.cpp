@@ -256,8 +256,7 @@ void WalletTxSheet::refresh() {
     overrideBox_->setVisible(limitHit_);
     saveButton_->setText(QStringLiteral("تسجيل ") + WalletTxKind::label(kind_));
     saveButton_->setIcon(makeIcon(Icon::Check, Qt::white, 20));
-    saveButton_->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: white; }").arg(accent.name()));
+    saveButton_->setStyleSheet(filledButtonSheet(accent));
     saveButton_->setEnabled(wallet_ && a > 0);
 }
 

@@ -302,6 +302,7 @@ RepsMapScreen::RepsMapScreen(AppContext& ctx, RepTracker& tracker, QString repId
         count->setFont(appFont(15, QFont::Bold));
         cell->addWidget(count);
         auto* caption = new ElideLabel(e.caption, top);
+        caption->setObjectName(QStringLiteral("caption_") + QString::fromLatin1(e.status));
         caption->setFont(appFont(12));
         caption->setStyleSheet(QStringLiteral("color: %1;").arg(colors::grey.name()));
         cell->addWidget(caption, 1);

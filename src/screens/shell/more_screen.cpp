@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "data/app_store.h"
+#include "data/tovrix/tovrix_sync.h"
 #include "ui/card_list.h"
 #include "ui/controls.h"
 #include "ui/format.h"
@@ -122,11 +123,24 @@ MoreScreen::MoreScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_
     lay->addStretch(1);
 
     connect(&ctx_.store, &AppStore::changed, this, &MoreScreen::refresh);
+    // The online card follows the link, which changes without the store.
+    if (ctx_.tovrix) connect(ctx_.tovrix, &TovrixSync::changed, this, &MoreScreen::refresh);
     refresh();
 }
 
+OnlineLinkSummary onlineLinkSummary(const TovrixSync* sync) {
+    OnlineLinkSummary link;
+    if (!sync) return link;
+    link.configured = sync->configured();
+    link.connected = sync->connectedAt.has_value();
+    link.shopName = sync->shopName;
+    link.selected = int(sync->selected.size());
+    link.queued = int(sync->queue.size());
+    return link;
+}
+
 void MoreScreen::refresh() {
-    const auto entries = moreEntries(ctx_.store);
+    const auto entries = moreEntries(ctx_.store, onlineLinkSummary(ctx_.tovrix));
     // Every card is made once, in the table's order, and shown while its entry is.
     for (auto& [target, card] : cards_) card->hide();
     for (const MoreEntry& e : entries) {

@@ -18,6 +18,7 @@ namespace zv {
 
 class AppStore;
 class LinkCard;
+class TovrixSync;
 
 // The module screens the list can lead to, in the list's order.
 enum class MoreTarget {
@@ -53,6 +54,8 @@ struct OnlineLinkSummary {
     int queued = 0;    // jobs waiting to be pushed
 };
 QString onlineStoreSubtitle(const OnlineLinkSummary& link);
+// What the engine holds now; an absent engine reads as a shop that was never linked.
+OnlineLinkSummary onlineLinkSummary(const TovrixSync* sync);
 
 // The entries the shop's module switches and the signed-in user allow, in order.
 std::vector<MoreEntry> moreEntries(const AppStore& store, const OnlineLinkSummary& link = {});

@@ -10,9 +10,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <cstdlib>
 #include <unordered_set>
 
 #include "data/app_store.h"
+#include "data/tovrix/tovrix_sync.h"
 #include "screens/stock/catalog_screen.h"
 #include "screens/stock/product_form_screen.h"
 #include "ui/card_list.h"
@@ -34,8 +36,8 @@ const QColor kPurple{0x8E, 0x44, 0xAD};
 
 // ---- ProductListModel ----
 
-ProductListModel::ProductListModel(AppStore& store, QObject* parent)
-    : QAbstractListModel(parent), store_(store) {
+ProductListModel::ProductListModel(AppStore& store, const TovrixSync* online, QObject* parent)
+    : QAbstractListModel(parent), store_(store), online_(online) {
     refresh();
 }
 
@@ -72,7 +74,8 @@ QVariant ProductListModel::data(const QModelIndex& index, int role) const {
             return company ? argbColor(company->color) : kNoCompany;
         }
         case CardRole::Marked:
-            return false;  // linked online products: the online-store engine marks them
+            // The engine's link and selection decide, not the product's own flag.
+            return online_ && online_->isOnline(p.id);
         default:
             return {};
     }
@@ -108,9 +111,11 @@ std::optional<double> readPercent(const QString& text) {
         QStringLiteral(R"(^[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?$)"));
     const QString t = text.trimmed();
     if (!decimal.match(t).hasMatch()) return std::nullopt;
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (!ok || v == 0) return std::nullopt;
+    // Read as the C library does: a number too large for a double reads as infinite (and is then
+    // refused with a message) instead of as no number at all.
+    const QByteArray latin = t.toLatin1();
+    const double v = std::strtod(latin.constData(), nullptr);
+    if (v == 0) return std::nullopt;
     return v;
 }
 
@@ -185,7 +190,7 @@ ProductsScreen::ProductsScreen(AppContext& ctx, QWidget* parent) : QWidget(paren
     filterLay->addWidget(filters_);
     col->addWidget(filterBox);
 
-    model_ = new ProductListModel(ctx_.store, this);
+    model_ = new ProductListModel(ctx_.store, ctx_.tovrix, this);
     list_ = makeCardList(this, model_, 74, QStringLiteral("list"));
     connect(list_, &QListView::clicked, this, [this](const QModelIndex& i) {
         if (auto* nav = Navigator::of(this))
@@ -202,6 +207,8 @@ ProductsScreen::ProductsScreen(AppContext& ctx, QWidget* parent) : QWidget(paren
     });
 
     connect(&ctx_.store, &AppStore::changed, this, &ProductsScreen::refresh);
+    // A new link or selection changes the badges without any change in the store.
+    if (ctx_.tovrix) connect(ctx_.tovrix, &TovrixSync::changed, this, &ProductsScreen::refresh);
     refresh();
 }
 

@@ -24,12 +24,14 @@ class ChoiceChips;
 class EmptyState;
 class Product;
 class StatCard;
+class TovrixSync;
 
 // The filtered products, in the store's order (newest first).
 class ProductListModel final : public QAbstractListModel {
     Q_OBJECT
   public:
-    ProductListModel(AppStore& store, QObject* parent = nullptr);
+    // `online` marks the products the online store shows; absent, none is marked.
+    ProductListModel(AppStore& store, const TovrixSync* online, QObject* parent = nullptr);
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
@@ -41,6 +43,7 @@ class ProductListModel final : public QAbstractListModel {
 
   private:
     AppStore& store_;
+    const TovrixSync* online_;
     QString filter_ = QStringLiteral("all");
     QString companyId_;
     QString query_;
@@ -48,7 +51,7 @@ class ProductListModel final : public QAbstractListModel {
 };
 
 // The percent typed in the price dialog: nothing for text that is not a plain decimal number or
-// reads 0 (the dialog then does nothing).
+// reads 0 (the dialog then does nothing); a number beyond a double's range reads as infinite.
 std::optional<double> readPercent(const QString& text);
 // A number as the default decimal text writes it: 10 as "10.0", 2.5 as "2.5".
 QString decimalText(double value);

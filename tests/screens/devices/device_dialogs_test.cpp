@@ -101,6 +101,27 @@ TEST_F(PickDevicesTest, TheIntakeDateReadsAsWrittenInTheRow) {
     EXPECT_TRUE(shown.contains(QStringLiteral("356938035643809"))) << shown.toStdString();
 }
 
+TEST_F(PickDevicesTest, AUsedDeviceIsMarkedBesideNewOnes) {
+    auto fresh = device("356938035643809");
+    auto used = device("356938035643817");
+    used->used = true;
+    auto dlg = open({fresh, used});
+    dlg->setLayoutDirection(Qt::RightToLeft);
+    dlg->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+    auto* list = dlg->findChild<QListView*>("deviceList");
+    const QRect rows[] = {list->visualRect(dlg->model()->index(0)), list->visualRect(dlg->model()->index(1))};
+    int marks[2] = {0, 0};
+    for (const test::DrawnText& t : test::drawnTexts(list->viewport()))
+        for (int r = 0; r < 2; ++r)
+            if (t.text == QStringLiteral("مستعمل") && rows[r].contains(t.box.center().toPoint())) ++marks[r];
+    EXPECT_EQ(marks[0], 0);
+    EXPECT_EQ(marks[1], 1);
+    // The mark keeps clear of the IMEI.
+    const QString shown = test::shownLeftToRight(list->viewport());
+    EXPECT_TRUE(shown.contains(QStringLiteral("356938035643817"))) << shown.toStdString();
+}
+
 TEST_F(PickDevicesTest, TheQueryFiltersInCanonicalForm) {
     auto dlg = open({device("356938035643809"), device("356938035643817"), device("490154203237518")});
     const struct {

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QUrlQuery>
 
@@ -315,6 +316,12 @@ TEST_F(InstallmentsTest, ContractTextWithAGuarantorExactly) {
     auto* screen = new ContractScreen(f.ctx, p);
     f.nav->push(screen);
     EXPECT_EQ(screen->shownText(), expected);
+    // Shown as written: the four blanks between the signatures stay four.
+    auto* shown = screen->findChild<QTextEdit*>("text");
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->toPlainText(), expected);
+    EXPECT_TRUE(shown->toPlainText().contains(dots + QStringLiteral("    توقيع المشتري: ")));
+    EXPECT_TRUE(shown->isReadOnly());
     QTest::mouseClick(screen->findChild<QPushButton*>("share"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !files.saved.empty(); }, 10000));
     // The reader's text, blanks aside (it orders mixed runs its own way).

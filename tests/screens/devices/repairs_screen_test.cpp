@@ -26,6 +26,7 @@
 #include "ui/bidi.h"
 #include "ui/card_list.h"
 #include "ui/controls.h"
+#include "ui/theme.h"
 #include "ui/views.h"
 
 namespace zv {
@@ -326,6 +327,25 @@ TEST_F(RepairsTest, CancellationReturnsPartsAndDeposit) {
     ASSERT_FALSE(events.isEmpty());
     EXPECT_EQ(withoutBidiMarks(events.front()->text()),
               QStringLiteral("إلغاء — العميل غير رأيه"));  // newest first
+}
+
+TEST_F(RepairsTest, TheCurrentStatusChipIsDrawnSelected) {
+    applyTheme(buildTheme(appPalettes()[0]));
+    auto t = f.store.openRepair(QStringLiteral("سعيد"), QStringLiteral("Oppo"), QStringLiteral("شحن"),
+                                QStringLiteral("0100"), 0);
+    f.store.setRepairStatus(*t, RepairStatus::repairing);
+    auto* detail = new RepairDetailScreen(f.ctx, t);
+    f.nav->push(detail);
+    test::settle();
+    // Inside the outline, above the label: the fill the chip is drawn with.
+    auto fill = [&](const char* status) {
+        auto* chip = detail->findChild<QPushButton*>(QStringLiteral("chip_") + QLatin1String(status));
+        const QImage img = chip->grab().toImage();
+        return img.pixelColor(img.width() / 2, 6);
+    };
+    EXPECT_EQ(fill("repairing"), BrandContext::primary());
+    for (const char* other : {"received", "ready"}) EXPECT_NE(fill(other), BrandContext::primary()) << other;
+    qApp->setStyleSheet(QString());
 }
 
 TEST_F(RepairsTest, DepositAboveTheTotalIsPaidBack) {

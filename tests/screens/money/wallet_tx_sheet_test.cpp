@@ -12,6 +12,7 @@
 #include "support/qt_print.h"
 #include "support/sheet_probe.h"
 #include "ui/format.h"
+#include "ui/theme.h"
 #include "ui/views.h"
 
 namespace zv {
@@ -133,6 +134,25 @@ TEST_F(WalletTxSheetTest, WithoutAnActiveWalletNothingCanBeSaved) {
     EXPECT_FALSE(button(s, "save")->isEnabled());
     EXPECT_TRUE(summary(s).contains(QStringLiteral("رصيد المحفظة دلوقتي=0 ج.م")));
     s->dismiss();
+}
+
+TEST_F(WalletTxSheetTest, TheSaveButtonLooksDisabledUntilThereIsAnAmount) {
+    applyTheme(buildTheme(appPalettes()[0]));
+    WalletTxSheet* s = open();
+    QPushButton* b = button(s, "save");
+    // Inside the button, above its label: the fill it is drawn with.
+    auto fill = [&] {
+        const QImage img = b->grab().toImage();
+        return img.pixelColor(img.width() / 2, 6);
+    };
+    ASSERT_FALSE(b->isEnabled());
+    const QColor off = fill();
+    EXPECT_EQ(off, colors::border);  // the theme's disabled fill
+    f.type(s, "amount", QStringLiteral("100"));
+    ASSERT_TRUE(b->isEnabled());
+    EXPECT_NE(fill(), off);
+    s->dismiss();
+    qApp->setStyleSheet(QString());
 }
 
 TEST_F(WalletTxSheetTest, RefusalsShowTheStoreMessageAndOnlyLimitsCanBeOverridden) {

@@ -11,6 +11,7 @@
 #include "screens/reps/reps_map_screen.h"
 #include "screens/reps/reps_screen.h"
 #include "support/counter_fixture.h"
+#include "support/text_probe.h"
 #include "ui/controls.h"
 #include "ui/format.h"
 #include "ui/live_dot.h"
@@ -234,6 +235,40 @@ TEST_F(RepsScreens, TheMapOpensOnTheCityWithEveryTrailAlikeAndTrailsComeWithTick
     EXPECT_EQ(s->findChild<RepCard*>(QStringLiteral("card_r1"))->whereText(),
               rep("r1").area + QStringLiteral("  •  ") + QString::number(int(rep("r1").speedKmh)) +
                   QStringLiteral(" كم/س"));
+}
+
+TEST_F(RepsScreens, EachFigureOfTheMapBarStandsBesideItsOwnCaption) {
+    RepsMapScreen* s = openMap();
+    f.nav->window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.nav->window()));
+    auto* bar = s->findChild<QWidget*>(QStringLiteral("statBar"));
+    ASSERT_TRUE(bar);
+    const std::pair<const char*, QString> entries[] = {{"moving", QStringLiteral("في الطريق")},
+                                                       {"stopped", QStringLiteral("عند عميل")},
+                                                       {"offline", QStringLiteral("غير متصل")}};
+    auto inBar = [&](const char* prefix, const char* status) {
+        return bar->findChild<QWidget*>(QLatin1String(prefix) + QLatin1String(status));
+    };
+    // How far apart two boxes lie side by side (0 when they overlap).
+    auto gap = [](const QRectF& a, const QRectF& b) {
+        return std::max({0.0, b.left() - a.right(), a.left() - b.right()});
+    };
+    for (const auto& [status, caption] : entries) {
+        // The caption's text where it is drawn, in the bar's coordinates (the bar's shadow turns
+        // the bar itself into a picture, so its parts are read one by one).
+        QWidget* label = inBar("caption_", status);
+        ASSERT_TRUE(label) << status;
+        QRectF captionBox;
+        for (const test::DrawnText& t : test::drawnTexts(label))
+            if (t.text == caption) captionBox = t.box.translated(label->pos());
+        ASSERT_FALSE(captionBox.isNull()) << status;
+        const double own = gap(captionBox, inBar("count_", status)->geometry());
+        EXPECT_LT(own, 16) << status;
+        for (const auto& [other, unused] : entries)
+            if (other != status)
+                EXPECT_LT(own, gap(captionBox, inBar("count_", other)->geometry()))
+                    << status << " / " << other;
+    }
 }
 
 TEST_F(RepsScreens, OpenedOnARepTheMapCentresItAndSetsItApart) {

@@ -3,9 +3,12 @@
 #include <QTest>
 
 #include "data/app_store.h"
+#include "data/tovrix/tovrix_sync.h"
+#include "platform/secure_storage.h"
 #include "screens/counter/invoices_screen.h"
 #include "screens/shell/more_screen.h"
 #include "support/counter_fixture.h"
+#include "support/wait.h"
 #include "ui/card_list.h"
 
 namespace zv {
@@ -84,6 +87,38 @@ TEST_F(MoreScreenTest, OnlineStoreSubtitle) {
     EXPECT_EQ(onlineStoreSubtitle(link), QStringLiteral("متصل بـ متجري • 12 منتج أونلاين"));
     link.queued = 2;
     EXPECT_EQ(onlineStoreSubtitle(link), QStringLiteral("متصل بـ متجري • 12 منتج أونلاين • 2 مستني"));
+}
+
+TEST_F(MoreScreenTest, OnlineStoreCardReadsTheLinkAndFollowsTheEngine) {
+    MemorySecureStorage secrets;
+    TovrixSync sync(f.store, f.fx.prefs, secrets, f.fx.clock);
+    f.ctx.tovrix = &sync;
+    auto phone = f.product(QStringLiteral("هاتف"), 5000, 3);
+    auto cover = f.product(QStringLiteral("جراب"), 50, 3);
+    sync.links.set(phone->id, TovrixLink{QStringLiteral("501")});
+    sync.links.set(cover->id, TovrixLink{QStringLiteral("502")});
+    sync.selected.insert(phone->id);
+    auto* more = new MoreScreen(f.ctx);
+    f.nav->setHome(more);
+    test::settle();
+    LinkCard* card = more->card(MoreTarget::OnlineStore);
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->subtitle(), QStringLiteral("بيع في المحل وأونلاين بمخزون واحد"));
+
+    sync.token = QStringLiteral("tok");  // configured, and connected once
+    sync.connectedAt = f.fx.clock.now();
+    sync.shopName = QStringLiteral("متجري");
+    f.store.commit();
+    EXPECT_EQ(card->subtitle(), QStringLiteral("متصل بـ متجري • 1 منتج أونلاين"));
+
+    // Choosing a linked product queues its pushes; only the engine tells of it.
+    test::wait(sync.setSelected({cover->id}, true));
+    ASSERT_EQ(sync.queue.size(), 2u);  // the product and its stock
+    EXPECT_EQ(card->subtitle(), QStringLiteral("متصل بـ متجري • 2 منتج أونلاين • 2 مستني"));
+
+    f.ctx.tovrix = nullptr;
+    f.nav->setHome(new QWidget);  // the screen goes before the engine it reads
+    test::settle();
 }
 
 TEST_F(MoreScreenTest, ShowsTheCardsOfLandedScreensAndSignsOut) {

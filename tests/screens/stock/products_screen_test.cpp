@@ -3,14 +3,19 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListView>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <limits>
 
 #include "data/app_store.h"
+#include "data/tovrix/tovrix_sync.h"
+#include "platform/secure_storage.h"
 #include "screens/stock/catalog_screen.h"
 #include "screens/stock/product_form_screen.h"
 #include "screens/stock/products_screen.h"
 #include "support/counter_fixture.h"
+#include "support/wait.h"
 #include "ui/card_list.h"
 #include "ui/controls.h"
 #include "ui/dialogs.h"
@@ -97,6 +102,40 @@ TEST_F(ProductsScreenTest, LowStockPillAndFilters) {
     EXPECT_EQ(names().size(), 4);
 }
 
+TEST_F(ProductsScreenTest, OnlineBadgeFollowsTheLinkAndSelectionNotTheFlag) {
+    MemorySecureStorage secrets;
+    TovrixSync sync(f.store, f.fx.prefs, secrets, f.fx.clock);
+    f.ctx.tovrix = &sync;
+    auto shown = f.product(QStringLiteral("مربوط ومختار"), 100, 3);
+    shown->online = false;  // the product form's switch is off, the link still shows it
+    auto flagged = f.product(QStringLiteral("معروض بس مش مربوط"), 100, 3);
+    auto unchosen = f.product(QStringLiteral("مربوط مش مختار"), 100, 3);
+    auto unlinked = f.product(QStringLiteral("مختار مش مربوط"), 100, 3);
+    for (const auto& p : {shown, unchosen}) sync.links.set(p->id, TovrixLink{QStringLiteral("on-") + p->id});
+    for (const auto& p : {shown, unlinked}) sync.selected.insert(p->id);
+    f.store.commit();
+    open();
+    const std::pair<QString, bool> cases[] = {
+        {shown->name, true}, {flagged->name, false}, {unchosen->name, false}, {unlinked->name, false}};
+    for (const auto& [name, marked] : cases)
+        EXPECT_EQ(row(name).data(CardRole::Marked).toBool(), marked) << name.toStdString();
+    // The filter still goes by the product's own flag.
+    QTest::mouseClick(screen->findChild<QAbstractButton*>("chip_online"), Qt::LeftButton);
+    EXPECT_FALSE(names().contains(shown->name));
+    EXPECT_TRUE(names().contains(flagged->name));
+    QTest::mouseClick(screen->findChild<QAbstractButton*>("chip_all"), Qt::LeftButton);
+
+    // Choosing a linked product online changes nothing in the store: the engine's notice redraws.
+    QSignalSpy redrawn(screen->model(), &QAbstractItemModel::modelReset);
+    test::wait(sync.setSelected({unchosen->id}, true));
+    EXPECT_GE(redrawn.count(), 1);
+    EXPECT_TRUE(row(unchosen->name).data(CardRole::Marked).toBool());
+    f.ctx.tovrix = nullptr;
+    f.nav->setHome(new QWidget);  // the screen goes before the engine it reads
+    test::settle();
+    screen = nullptr;
+}
+
 TEST_F(ProductsScreenTest, CompanyChipAndSearchCombine) {
     auto a = f.product(QStringLiteral("جالاكسي"), 9000, 3, false, f.phones->id);
     a->barcode = QStringLiteral("551234");
@@ -143,7 +182,10 @@ TEST_F(ProductsScreenTest, PercentReadingAndItsText) {
     for (const Case& c : {Case{QStringLiteral("10"), 10.0}, Case{QStringLiteral(" -5 "), -5.0},
                           Case{QStringLiteral("2.5"), 2.5}, Case{QStringLiteral("0"), std::nullopt},
                           Case{QString(), std::nullopt}, Case{QStringLiteral("abc"), std::nullopt},
-                          Case{QStringLiteral("1,5"), std::nullopt}})
+                          Case{QStringLiteral("1,5"), std::nullopt},
+                          Case{QStringLiteral("1e999"), std::numeric_limits<double>::infinity()},
+                          Case{QStringLiteral("-1e999"), -std::numeric_limits<double>::infinity()},
+                          Case{QStringLiteral("1e-999"), std::nullopt}})
         EXPECT_EQ(readPercent(c.text), c.value) << c.text.toStdString();
     EXPECT_EQ(decimalText(10), QStringLiteral("10.0"));
     EXPECT_EQ(decimalText(-5), QStringLiteral("-5.0"));
@@ -160,10 +202,16 @@ TEST_F(ProductsScreenTest, BulkPricesAsksConfirmsAndReprices) {
         EXPECT_FALSE(f.openDialog("confirm"));
         EXPECT_EQ(f.toastText(), QString());
     }
-    f.click(screen, "bulkPrices");
-    ASSERT_TRUE(f.answerDialog("bulkPricesDialog", {{"percent", QStringLiteral("-100")}}));
-    EXPECT_EQ(f.toastText(), QStringLiteral("النسبة غير صحيحة"));
-    EXPECT_EQ(f.store._toJson(), before);
+    // A cut of the whole price and a number no double holds are refused with one message.
+    for (const QString& text : {QStringLiteral("1e999"), QStringLiteral("-1e999"), QStringLiteral("-100")}) {
+        qDeleteAll(
+            f.nav->window()->findChildren<QLabel*>(QStringLiteral("toast"), Qt::FindDirectChildrenOnly));
+        f.click(screen, "bulkPrices");
+        ASSERT_TRUE(f.answerDialog("bulkPricesDialog", {{"percent", text}}));
+        EXPECT_FALSE(f.openDialog("confirm")) << text.toStdString();
+        EXPECT_EQ(f.toastText(), QStringLiteral("النسبة غير صحيحة")) << text.toStdString();
+        EXPECT_EQ(f.store._toJson(), before);
+    }
 
     f.click(screen, "bulkPrices");
     ASSERT_TRUE(f.answerDialog("bulkPricesDialog", {{"percent", QStringLiteral("-5")}}));
