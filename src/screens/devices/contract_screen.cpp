@@ -9,6 +9,7 @@
 #include "data/app_store.h"
 #include "print/print_actions.h"
 #include "screens/devices/desk_kit.h"
+#include "ui/bidi.h"
 #include "ui/controls.h"
 #include "ui/format.h"
 #include "ui/tafqeet.h"
@@ -123,7 +124,10 @@ ContractScreen::ContractScreen(AppContext& ctx, std::shared_ptr<InstallmentPlan>
 
 void ContractScreen::refresh() {
     text_ = text(ctx_.store, *plan_);
-    QString html = text_.toHtmlEscaped();
+    // Each line on its own: a goods line may start with a Latin name and end with a count.
+    QStringList lines = text_.split(u'\n');
+    for (QString& line : lines) line = rtlText(line);
+    QString html = lines.join(u'\n').toHtmlEscaped();
     html.replace(u'\n', QStringLiteral("<br>"));
     body_->setText(QStringLiteral("<div style='line-height: 180%;'>") + html + QStringLiteral("</div>"));
 }
