@@ -48,9 +48,14 @@ QString isolateLtrRuns(const QString& text) {
             continue;
         }
         qsizetype end = i + 1;  // one past the last left-to-right character
-        int open = c == u'(' ? 1 : 0;
+        int open = 0;
+        bool letters = c.isLetter();
         for (qsizetype j = i + 1; j < n && inRun(text[j]); ++j) {
+            // A bracket after a bare number opens a value of its own ("فاتورة 40 (2151.00)"): one
+            // run over both would show the amount before the number.
+            if (text[j] == u'(' && !letters) break;
             if (text[j] == u'(') ++open;
+            if (text[j].isLetter()) letters = true;
             if (text[j] == u')') {
                 if (open > 0) {
                     --open;

@@ -18,8 +18,10 @@ QString ltr(const QString& text);
 
 // Every left-to-right run of the text isolated: a run starts at a Latin letter or an ASCII
 // digit (or a sign right before a digit) and goes on over letters, digits, blanks and the
-// punctuation that belongs inside numbers, dates and names. Text that already holds isolates
-// is returned as it is.
+// punctuation that belongs inside numbers, dates and names. Each value stands alone: signs such
+// as "×", "=" and "•" end a run, and so does a bracket after a bare number, so the neutral text
+// between two runs keeps the Arabic paragraph's direction. Text that already holds isolates is
+// returned as it is.
 QString isolateLtrRuns(const QString& text);
 
 // For a view that takes its direction from the text: the runs isolated and a right-to-left mark

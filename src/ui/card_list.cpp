@@ -264,10 +264,10 @@ LinkCard::LinkCard(Icon icon, const QColor& color, const QString& title, const Q
     row->addWidget(circle);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(2);
-    title_ = new QLabel(title, this);
+    title_ = new QLabel(rtlText(title), this);
     title_->setObjectName(QStringLiteral("title"));
     title_->setFont(appFont(15, QFont::Bold));
-    subtitle_ = new QLabel(subtitle, this);
+    subtitle_ = new QLabel(rtlText(subtitle), this);
     subtitle_->setObjectName(QStringLiteral("subtitle"));
     subtitle_->setStyleSheet(QStringLiteral("color: %1;").arg(colors::grey.name()));
     texts->addWidget(title_);
@@ -278,17 +278,19 @@ LinkCard::LinkCard(Icon icon, const QColor& color, const QString& title, const Q
     row->addWidget(chevron_);
 }
 
+// A title or subtitle that starts with a Latin name or a number still sits at the start edge,
+// and its runs keep their order.
 void LinkCard::setTitle(const QString& title) {
-    title_->setText(title);
+    title_->setText(rtlText(title));
 }
 void LinkCard::setSubtitle(const QString& subtitle) {
-    subtitle_->setText(subtitle);
+    subtitle_->setText(rtlText(subtitle));
 }
 QString LinkCard::title() const {
-    return title_->text();
+    return withoutBidiMarks(title_->text());
 }
 QString LinkCard::subtitle() const {
-    return subtitle_->text();
+    return withoutBidiMarks(subtitle_->text());
 }
 
 void LinkCard::setAccent(const QColor& color, bool chevron) {

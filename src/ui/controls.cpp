@@ -8,12 +8,14 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyleOption>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "ui/dialogs.h"
 #include "ui/navigator.h"
 #include "ui/theme.h"
 
@@ -49,24 +51,38 @@ void TextField::setPinEntry() {
     setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhHiddenText | Qt::ImhNoPredictiveText);
 }
 
+// The label and the icon follow the form around the field: a field typed left to right (an
+// IMEI, a number) in an Arabic form keeps them at the form's start edge, where the other
+// fields have theirs.
+Qt::LayoutDirection TextField::formDirection() const {
+    const QWidget* form = parentWidget();
+    return form ? form->layoutDirection() : layoutDirection();
+}
+
 void TextField::updateMargins() {
     const int iconRoom = icon_ ? 30 : 0;
-    if (layoutDirection() == Qt::RightToLeft)
+    if (formDirection() == Qt::RightToLeft)
         setTextMargins(0, 0, iconRoom, 0);
     else
         setTextMargins(iconRoom, 0, 0, 0);
 }
 
 void TextField::changeEvent(QEvent* e) {
-    if (e->type() == QEvent::LayoutDirectionChange) updateMargins();
+    if (e->type() == QEvent::LayoutDirectionChange || e->type() == QEvent::ParentChange) updateMargins();
     QLineEdit::changeEvent(e);
+}
+
+void TextField::showEvent(QShowEvent* e) {
+    updateMargins();  // the form's direction may have changed without the field hearing of it
+    QLineEdit::showEvent(e);
 }
 
 void TextField::paintEvent(QPaintEvent* e) {
     QLineEdit::paintEvent(e);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    p.setLayoutDirection(formDirection());
+    const bool rtl = formDirection() == Qt::RightToLeft;
     const int pad = 14;
     int start = pad;
     if (icon_) {
@@ -389,10 +405,65 @@ TopBar::TopBar(const QString& title, bool back, QWidget* parent) : QWidget(paren
     row->addWidget(actions);
 }
 
+namespace {
+
+// What a form held when it was filled, to tell whether anything was typed since.
+class LeaveGuard final : public QObject {
+  public:
+    LeaveGuard(QWidget* screen, std::function<bool()> unsaved)
+        : QObject(screen), unsaved_(std::move(unsaved)) {
+        setObjectName(QStringLiteral("leaveGuard"));
+        for (auto* e : screen->findChildren<QLineEdit*>()) lines_.push_back({e, e->text()});
+        for (auto* e : screen->findChildren<QPlainTextEdit*>()) plain_.push_back({e, e->toPlainText()});
+    }
+    bool typed() const {
+        if (unsaved_ && unsaved_()) return true;
+        for (const auto& [e, was] : lines_)
+            if (e && e->text() != was) return true;
+        for (const auto& [e, was] : plain_)
+            if (e && e->toPlainText() != was) return true;
+        return false;
+    }
+
+  private:
+    std::function<bool()> unsaved_;
+    std::vector<std::pair<QPointer<QLineEdit>, QString>> lines_;
+    std::vector<std::pair<QPointer<QPlainTextEdit>, QString>> plain_;
+};
+
+QCoro::Task<> leave(QPointer<QWidget> screen) {
+    const auto* guard =
+        screen->findChild<LeaveGuard*>(QStringLiteral("leaveGuard"), Qt::FindDirectChildrenOnly);
+    if (guard && guard->typed()) {
+        const QString title = QStringLiteral("تخرج من غير ما تحفظ؟");
+        const QString message = QStringLiteral("اللي كتبته في الصفحة دي هيضيع.");
+        QWidget* context = screen;
+        const bool yes = co_await confirm(context, title, message);
+        if (!yes || !screen) co_return;
+    }
+    if (auto* nav = Navigator::of(screen)) nav->popTo(screen);
+}
+
+}  // namespace
+
 void backToPop(TopBar* bar, QWidget* screen) {
-    QObject::connect(bar, &TopBar::backClicked, screen, [screen] {
-        if (auto* nav = Navigator::of(screen)) nav->popTo(screen);
-    });
+    QObject::connect(bar, &TopBar::backClicked, screen, [screen] { leave(screen); });
+}
+
+void askBeforeLeaving(QWidget* screen, std::function<bool()> unsaved) {
+    delete screen->findChild<LeaveGuard*>(QStringLiteral("leaveGuard"), Qt::FindDirectChildrenOnly);
+    new LeaveGuard(screen, std::move(unsaved));
+}
+
+void returnFocus(QWidget* before, QWidget* host) {
+    QWidget* target = before && before->isVisible() ? before : nullptr;
+    if (!target && host) {
+        if (Navigator* nav = Navigator::of(host)) target = nav->top();
+        if (!target) target = host->window();
+    }
+    if (!target) return;
+    if (QWidget* w = target->window(); w->isVisible() && !w->isActiveWindow()) w->activateWindow();
+    target->setFocus(Qt::OtherFocusReason);
 }
 
 void TopBar::setTitle(const QString& title) {
@@ -500,6 +571,8 @@ void BottomSheet::place() {
 }
 
 void BottomSheet::open() {
+    focusBefore_ = QApplication::focusWidget();
+    if (!focusBefore_ && parentWidget()) focusBefore_ = parentWidget()->window()->focusWidget();
     place();
     show();
     raise();
@@ -511,6 +584,7 @@ void BottomSheet::finish(int result) {
     done_ = true;
     emit finished(result);
     close();
+    returnFocus(focusBefore_, parentWidget());
 }
 
 QCoro::Task<int> BottomSheet::run() {

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 #include "ui/icons.h"
@@ -37,8 +38,10 @@ class TextField : public QLineEdit {
   protected:
     void paintEvent(QPaintEvent* e) override;
     void changeEvent(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
   private:
+    Qt::LayoutDirection formDirection() const;
     void updateMargins();
     QString label_;
     std::optional<Icon> icon_;
@@ -164,6 +167,15 @@ class TopBar final : public QWidget {
 // The bar's back button closes `screen`, a screen pushed on the navigator, and whatever lies over it.
 void backToPop(TopBar* bar, QWidget* screen);
 
+// From here on, leaving the form by its back button or Escape asks first when something was
+// typed: a text field holds other text than it does now, or `unsaved` (when given) says so.
+// With nothing typed it closes at once. Call it once the form's fields are filled.
+void askBeforeLeaving(QWidget* screen, std::function<bool()> unsaved = {});
+
+// After a dialog or a sheet: the widget that had the focus before gets it back, or else the
+// screen shown under it, so that typing and Escape reach the screen again.
+void returnFocus(QWidget* before, QWidget* host);
+
 // A panel that rises from the bottom of the window over a dim backdrop. Tapping the backdrop
 // or Escape dismisses it with no result.
 class BottomSheet : public QWidget {
@@ -190,6 +202,7 @@ class BottomSheet : public QWidget {
     void place();
     QWidget* panel_;
     QVBoxLayout* content_;
+    QPointer<QWidget> focusBefore_;
     bool done_ = false;
 };
 

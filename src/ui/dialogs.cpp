@@ -1,5 +1,6 @@
 #include "ui/dialogs.h"
 
+#include <QApplication>
 #include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -116,10 +117,14 @@ QCoro::Task<int> runDialog(QDialog* dialog) {
     QObject::connect(
         dialog, &QObject::destroyed, waiter, [waiter] { waiter->finish(QDialog::Rejected); },
         Qt::QueuedConnection);
+    QPointer<QWidget> before = QApplication::focusWidget();
+    QPointer<QWidget> host = dialog->parentWidget();
+    if (!before && host) before = host->window()->focusWidget();
     dialog->setWindowModality(Qt::WindowModal);
     dialog->open();
     const int result = co_await qCoro(waiter, &DialogWaiter::done);
     waiter->deleteLater();
+    returnFocus(before, host);
     co_return result;
 }
 

@@ -31,9 +31,11 @@ bool registerFonts() {
             const QStringList families = QFontDatabase::applicationFontFamilies(id);
             if (!families.isEmpty()) family = families.first();
         }
-        // The view names the family by a short name of its own.
+        // The view names the family by a short name of its own. The bundled family has no emoji
+        // (the texts' ✅ and 🛡️): a colour emoji font follows it, the one the setup installs on
+        // Linux or the system's on Windows, so that they never come out as empty boxes.
         if (family.isEmpty()) return false;
-        QFont::insertSubstitution(kFontFamily, family);
+        QFont::insertSubstitutions(kFontFamily, {family, kEmojiFamily, QStringLiteral("Segoe UI Emoji")});
         return true;
     }();
     return ok;

@@ -36,6 +36,8 @@ inline const QColor navy{0x0B, 0x1D, 0x4A};    // sign-in background
 
 // The font family every text of the view uses (the two bundled files).
 inline const QString kFontFamily = QStringLiteral("IBMPlexArabic");
+// Where the emoji of the texts come from (the Debian package fonts-noto-color-emoji).
+inline const QString kEmojiFamily = QStringLiteral("Noto Color Emoji");
 // Registers the bundled fonts under kFontFamily; safe to call more than once.
 bool registerFonts();
 QFont appFont(int pixelSize = 14, int weight = QFont::Normal);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCoroTask>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -12,6 +13,7 @@
 
 #include "support/app_fixture.h"
 #include "ui/controls.h"
+#include "ui/dialogs.h"
 #include "ui/navigator.h"
 
 namespace zv {
@@ -59,6 +61,89 @@ TEST(Navigator, EscapeClosesASheet) {
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : sheet, Qt::Key_Escape);
     EXPECT_EQ(QCoro::waitFor(result), 0);
     EXPECT_EQ(nav.depth(), 1);  // only the sheet went away
+}
+
+// Escape on a pushed form: gone at once while nothing was typed, otherwise only once the user
+// agrees to lose what was typed.
+TEST(Navigator, LeavingAFormWithTypedTextAsksFirst) {
+    Navigator nav;
+    nav.resize(400, 600);
+    nav.show();
+    nav.setHome(new QWidget());
+    auto form = [&] {
+        auto* screen = new QWidget();
+        auto* bar = new TopBar(QStringLiteral("عميل جديد"), true, screen);
+        backToPop(bar, screen);
+        auto* name = new QLineEdit(screen);
+        name->setObjectName(QStringLiteral("name"));
+        name->setText(QStringLiteral("كرتونة"));  // filled by the form itself: not typed
+        askBeforeLeaving(screen);
+        nav.push(screen);
+        test::settle();
+        return screen;
+    };
+    auto confirmShown = [&] {
+        for (auto* d : nav.findChildren<QDialog*>(QStringLiteral("confirm")))
+            if (d->isVisible()) return d;
+        return static_cast<QDialog*>(nullptr);
+    };
+
+    QTest::keyClick(form(), Qt::Key_Escape);
+    test::settle();
+    EXPECT_EQ(confirmShown(), nullptr);
+    EXPECT_EQ(nav.depth(), 0);
+
+    QWidget* typed = form();
+    typed->findChild<QLineEdit*>("name")->setText(QStringLiteral("كرتونة كبيرة"));
+    QTest::keyClick(typed, Qt::Key_Escape);
+    test::settle();
+    QDialog* ask = confirmShown();
+    ASSERT_NE(ask, nullptr);
+    EXPECT_EQ(nav.depth(), 1);
+    QTest::mouseClick(ask->findChild<QPushButton*>("no"), Qt::LeftButton);
+    test::settle();
+    EXPECT_EQ(nav.depth(), 1);  // staying keeps what was typed
+    EXPECT_EQ(typed->findChild<QLineEdit*>("name")->text(), QStringLiteral("كرتونة كبيرة"));
+
+    QTest::keyClick(typed, Qt::Key_Escape);
+    test::settle();
+    ask = confirmShown();
+    ASSERT_NE(ask, nullptr);
+    QTest::mouseClick(ask->findChild<QPushButton*>("yes"), Qt::LeftButton);
+    test::settle();
+    EXPECT_EQ(nav.depth(), 0);
+}
+
+// After a dialog or a sheet the field that had the focus has it again, so the screen goes on
+// taking keys (Escape, typing) without a click.
+TEST(Navigator, FocusComesBackToTheScreenAfterADialogOrASheet) {
+    Navigator nav;
+    nav.resize(400, 600);
+    nav.show();
+    nav.setHome(new QWidget());
+    auto* screen = new QWidget();
+    auto* field = new QLineEdit(screen);
+    nav.push(screen);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&nav));
+    field->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), field);
+
+    auto answer = askAmount(screen, QStringLiteral("الخصم"));
+    test::settle();
+    auto* dialog = nav.findChild<QDialog*>("askAmount");
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog->findChild<QPushButton*>("no"), Qt::LeftButton);
+    EXPECT_EQ(QCoro::waitFor(answer), std::nullopt);
+    test::settle();
+    EXPECT_EQ(QApplication::focusWidget(), field);
+
+    auto* sheet = new BottomSheet(screen, QStringLiteral("طباعة"));
+    auto shown = sheet->run();
+    test::settle();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(QCoro::waitFor(shown), 0);
+    test::settle();
+    EXPECT_EQ(QApplication::focusWidget(), field);
 }
 
 TEST(Navigator, HomeIsReplacedInPlaceAndPushedScreensStay) {

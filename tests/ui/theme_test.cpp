@@ -2,13 +2,18 @@
 
 #include <QCheckBox>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QFrame>
+#include <QGlyphRun>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRawFont>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextLayout>
 
 #include "ui/controls.h"
 #include "ui/theme.h"
@@ -24,6 +29,39 @@ TEST(Theme, BundledFontsAnswerToTheirFamilyName) {
     const QFontInfo bold(appFont(14, QFont::Bold));
     EXPECT_EQ(bold.family(), QStringLiteral("IBM Plex Sans Arabic"));
     EXPECT_EQ(bold.weight(), QFont::Bold);
+}
+
+// The emoji of the texts ("✅", the warranty banner's "🛡️") come from the colour emoji font,
+// not as the empty box of a font that lacks them.
+TEST(Theme, EmojiOfTheTextsAreDrawnFromTheEmojiFont) {
+    ASSERT_TRUE(registerFonts());
+    for (const QString& text : {QStringLiteral("تم ✅"), QStringLiteral("🛡️ ضمان")}) {
+        SCOPED_TRACE(text.toStdString());
+        QTextLayout layout(text, appFont(28));
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        bool emoji = false;
+        for (const QGlyphRun& run : layout.glyphRuns())
+            if (run.rawFont().familyName() == kEmojiFamily) {
+                emoji = true;
+                for (quint32 glyph : run.glyphIndexes()) EXPECT_NE(glyph, 0u);  // 0: the font's box
+            }
+        EXPECT_TRUE(emoji);
+    }
+    // And drawn in its colours: black text on white is grey at most.
+    QImage image(120, 60, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setFont(appFont(28));
+    p.setPen(Qt::black);
+    p.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("✅"));
+    p.end();
+    int coloured = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (QColor(image.pixel(x, y)).hsvSaturation() > 120) ++coloured;
+    EXPECT_GT(coloured, 40);
 }
 
 TEST(Theme, PaletteIndexIsClamped) {

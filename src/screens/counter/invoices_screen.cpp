@@ -535,9 +535,10 @@ void InvoiceDetailScreen::refresh() {
     const auto p = plan();
     planButton_->setVisible(bool(p));
     if (p)
-        planButton_->setText(QStringLiteral("خطة التقسيط ") + p->code() + QStringLiteral(" • ") +
-                             QString::number(p->paidCount()) + QStringLiteral("/") +
-                             QString::number(p->schedule.size()) + QStringLiteral(" قسط"));
+        planButton_->setText(isolateLtrRuns(QStringLiteral("خطة التقسيط ") + p->code() +
+                                            QStringLiteral(" • ") + QString::number(p->paidCount()) +
+                                            QStringLiteral("/") + QString::number(p->schedule.size()) +
+                                            QStringLiteral(" قسط")));
 }
 
 }  // namespace zv

@@ -14,6 +14,7 @@
 #include "data/app_store.h"
 #include "print/print_actions.h"
 #include "screens/devices/desk_kit.h"
+#include "ui/bidi.h"
 #include "ui/controls.h"
 #include "ui/format.h"
 #include "ui/tafqeet.h"
@@ -157,8 +158,13 @@ ContractScreen::ContractScreen(AppContext& ctx, std::shared_ptr<InstallmentPlan>
 
 void ContractScreen::refresh() {
     text_ = text(ctx_.store, *plan_);
-    // Plain text: the runs of blanks between the signatures must stay as written.
-    static_cast<ContractText*>(body_)->showText(text_);
+    // Plain text: the runs of blanks between the signatures must stay as written. Each line is
+    // isolated on its own: a goods line may start with a Latin name and end with a count.
+    QStringList lines = text_.split(u'
+');
+    for (QString& line : lines) line = rtlText(line);
+    static_cast<ContractText*>(body_)->showText(lines.join(u'
+'));
 }
 
 void ContractScreen::print(bool share) {

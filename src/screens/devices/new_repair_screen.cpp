@@ -1,5 +1,6 @@
 #include "screens/devices/new_repair_screen.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QCompleter>
 #include <QEvent>
@@ -39,6 +40,9 @@ class Suggestions final : public QObject {
         completer_ = new QCompleter(model_, this);
         completer_->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
         completer_->setWidget(field);
+        // The popup is a window of its own: it takes the application's font, so that its rows
+        // are as tall as the Arabic letters with their dots need.
+        completer_->popup()->setFont(appFont(14));
         connect(completer_, qOverload<const QString&>(&QCompleter::activated), field,
                 [field](const QString& text) { field->setText(text); });
         connect(field, &QLineEdit::textEdited, this, &Suggestions::show);
@@ -202,6 +206,7 @@ NewRepairScreen::NewRepairScreen(AppContext& ctx, QWidget* parent) : QWidget(par
 
     connect(&ctx_.store, &AppStore::changed, this, &NewRepairScreen::refresh);
     refresh();
+    askBeforeLeaving(this, [this] { return bool(customer_); });
 }
 
 void NewRepairScreen::setCustomer(std::shared_ptr<Party> customer) {

@@ -12,6 +12,7 @@
 #include "screens/devices/desk_kit.h"
 #include "screens/devices/repairs_screen.h"
 #include "screens/stock/product_picker_sheet.h"
+#include "ui/bidi.h"
 #include "ui/card_list.h"
 #include "ui/controls.h"
 #include "ui/dialogs.h"
@@ -299,7 +300,7 @@ void RepairDetailScreen::rebuildParts() {
         row->setObjectName(QStringLiteral("part"));
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(0, 2, 0, 2);
-        auto* name = new QLabel(part.name + QStringLiteral(" × ") + qty(part.qty), row);
+        auto* name = new QLabel(rtlText(part.name + QStringLiteral(" × ") + qty(part.qty)), row);
         name->setObjectName(QStringLiteral("name"));
         h->addWidget(name, 1);
         auto* amount = new QLabel(money(part.qty * part.price), row);

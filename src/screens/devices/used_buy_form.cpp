@@ -13,6 +13,7 @@
 #include "data/store_errors.h"
 #include "screens/devices/desk_kit.h"
 #include "screens/devices/used_screen.h"
+#include "ui/bidi.h"
 #include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/format.h"
@@ -176,7 +177,7 @@ void UsedBuyForm::setCheck(const QString& item, bool passed) {
 }
 
 QString UsedBuyForm::imeiHint() const {
-    return hint_->text();
+    return withoutBidiMarks(hint_->text());
 }
 
 void UsedBuyForm::sync() {
@@ -185,7 +186,7 @@ void UsedBuyForm::sync() {
         hint_->setText(QStringLiteral("اطلب *#06# على الجهاز عشان يظهر الـIMEI"));
         hint_->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(colors::lightGrey.name()));
     } else if (isValidImei(imei)) {
-        hint_->setText(QStringLiteral("IMEI صحيح ✓"));
+        hint_->setText(rtlText(QStringLiteral("IMEI صحيح ✓")));
         hint_->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(kGreen.name()));
     } else {
         hint_->setText(QStringLiteral("الرقم مش بصيغة IMEI (15 رقم) — اتأكد منه"));

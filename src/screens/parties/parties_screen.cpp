@@ -250,6 +250,10 @@ PartyFormScreen::PartyFormScreen(AppContext& ctx, bool supplier, std::shared_ptr
     saveButton->setObjectName(QStringLiteral("save"));
     connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
     form->addWidget(saveButton);
+    // Enter in any field saves, as the button does.
+    for (auto* f : body->findChildren<TextField*>())
+        connect(f, &QLineEdit::returnPressed, this, [this] { save(); });
+    askBeforeLeaving(this);
 }
 
 bool PartyFormScreen::save() {

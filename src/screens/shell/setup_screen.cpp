@@ -79,6 +79,9 @@ SetupScreen::SetupScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ct
     col->addWidget(start);
     col->addStretch(1);
     connect(start, &QPushButton::clicked, this, &SetupScreen::finish);
+    // Enter in any field starts, as the button does.
+    for (auto* f : {shopName_, phone_, managerName_, pin_, pinAgain_})
+        connect(f, &QLineEdit::returnPressed, this, &SetupScreen::finish);
 }
 
 void SetupScreen::finish() {

@@ -229,6 +229,10 @@ ProductFormScreen::ProductFormScreen(AppContext& ctx, std::shared_ptr<Product> p
     }
     connect(&store, &AppStore::changed, this, &ProductFormScreen::refresh);
     refresh();
+    // Enter in any field saves, as the save button does.
+    for (auto* f : body->findChildren<TextField*>())
+        connect(f, &QLineEdit::returnPressed, this, [this] { save(); });
+    askBeforeLeaving(this);
 }
 
 void ProductFormScreen::refresh() {

@@ -74,6 +74,10 @@ ProductPickerSheet::ProductPickerSheet(QWidget* context, AppStore& store) : Bott
     connect(search_, &QLineEdit::textChanged, model_, &PickerModel::setQuery);
     connect(list_, &QListView::clicked, this,
             [this](const QModelIndex& i) { pick(model_->productAt(i.row())); });
+    // Enter on a search that leaves one product (a scanned barcode, a unique name) picks it.
+    connect(search_, &QLineEdit::returnPressed, this, [this] {
+        if (model_->rowCount() == 1) pick(model_->productAt(0));
+    });
 }
 
 void ProductPickerSheet::pick(const std::shared_ptr<Product>& product) {

@@ -140,6 +140,7 @@ PurchaseScreen::PurchaseScreen(AppContext& ctx, QWidget* parent) : QWidget(paren
 
     connect(&ctx_.store, &AppStore::changed, this, &PurchaseScreen::refresh);
     refresh();
+    askBeforeLeaving(this, [this] { return !lines_.empty(); });
 }
 
 void PurchaseScreen::refresh() {

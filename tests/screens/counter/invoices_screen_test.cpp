@@ -179,7 +179,7 @@ TEST_F(InvoicesTest, DetailOfAPurchaseAndOfAPlan) {
     f.store.plans.insert(f.store.plans.begin(), plan);
     InvoiceDetailScreen detail(f.ctx, sale);
     EXPECT_EQ(detail.paymentMethod(), QStringLiteral("تقسيط T-4"));
-    EXPECT_EQ(detail.findChild<QPushButton*>("planButton")->text(),
+    EXPECT_EQ(withoutBidiMarks(detail.findChild<QPushButton*>("planButton")->text()),
               QStringLiteral("خطة التقسيط T-4 • 1/6 قسط"));
     EXPECT_FALSE(detail.findChild<QPushButton*>("planButton")->isHidden());
 }

@@ -25,6 +25,7 @@
 #include "support/pdf_probe.h"
 #include "support/qt_print.h"
 #include "support/wait.h"
+#include "ui/bidi.h"
 #include "ui/card_list.h"
 #include "ui/controls.h"
 #include "ui/tafqeet.h"
@@ -319,7 +320,7 @@ TEST_F(InstallmentsTest, ContractTextWithAGuarantorExactly) {
     // Shown as written: the four blanks between the signatures stay four.
     auto* shown = screen->findChild<QTextEdit*>("text");
     ASSERT_TRUE(shown);
-    EXPECT_EQ(shown->toPlainText(), expected);
+    EXPECT_EQ(withoutBidiMarks(shown->toPlainText()), expected);
     EXPECT_TRUE(shown->toPlainText().contains(dots + QStringLiteral("    توقيع المشتري: ")));
     EXPECT_TRUE(shown->isReadOnly());
     QTest::mouseClick(screen->findChild<QPushButton*>("share"), Qt::LeftButton);

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -88,6 +89,61 @@ TEST_F(PurchaseScreenTest, PickerListsEveryProductAndFindsByBarcode) {
     sheet->dismiss();
     test::settle();
     EXPECT_TRUE(screen->lines().empty());
+}
+
+TEST_F(PurchaseScreenTest, EnterInThePickerPicksTheOnlyMatchAndNothingElse) {
+    f.click(screen, "addLine");
+    auto* sheet = picker();
+    ASSERT_TRUE(sheet);
+    sheet->search()->setText(QStringLiteral("ا"));  // both products: Enter chooses neither
+    ASSERT_EQ(sheet->model()->rowCount(), 2);
+    QTest::keyClick(sheet->search(), Qt::Key_Return);
+    test::settle();
+    EXPECT_EQ(picker(), sheet);
+    EXPECT_EQ(f.openDialog("lineDialog"), nullptr);
+
+    sheet->search()->setText(QStringLiteral("6221234"));  // a scanned barcode
+    QTest::keyClick(sheet->search(), Qt::Key_Return);
+    test::settle();
+    auto* dlg = f.openDialog("lineDialog");
+    ASSERT_TRUE(dlg);
+    EXPECT_EQ(dlg->windowTitle(), QStringLiteral("كابل"));
+    f.answerDialog("lineDialog", {{"field_0", QStringLiteral("2")}});
+    ASSERT_EQ(screen->lines().size(), 1u);
+    EXPECT_EQ(screen->lines()[0].name, QStringLiteral("كابل"));
+}
+
+TEST_F(PurchaseScreenTest, EscapeAsksBeforeDroppingTheLinesAdded) {
+    auto confirmShown = [&] {
+        for (auto* d : f.nav->findChildren<QDialog*>(QStringLiteral("confirm")))
+            if (d->isVisible()) return d;
+        return static_cast<QDialog*>(nullptr);
+    };
+    addPlain(QStringLiteral("كابل"), QStringLiteral("3"), QStringLiteral("25"));
+    ASSERT_EQ(screen->lines().size(), 1u);
+    QTest::keyClick(screen, Qt::Key_Escape);
+    test::settle();
+    auto* ask = confirmShown();
+    ASSERT_TRUE(ask);
+    f.click(ask, "no");
+    EXPECT_EQ(f.nav->top(), screen);
+    EXPECT_EQ(screen->lines().size(), 1u);
+    QTest::keyClick(screen, Qt::Key_Escape);
+    test::settle();
+    ask = confirmShown();
+    ASSERT_TRUE(ask);
+    f.click(ask, "yes");
+    EXPECT_EQ(f.nav->depth(), 0);
+    EXPECT_TRUE(f.store.invoices.empty());
+
+    // An untouched purchase closes at once.
+    auto* empty = new PurchaseScreen(f.ctx);
+    f.nav->push(empty);
+    test::settle();
+    QTest::keyClick(empty, Qt::Key_Escape);
+    test::settle();
+    EXPECT_EQ(confirmShown(), nullptr);
+    EXPECT_EQ(f.nav->depth(), 0);
 }
 
 TEST_F(PurchaseScreenTest, LineDialogsAddWhatTheyShould) {
