@@ -72,7 +72,8 @@ QCoro::Task<void> TovrixSync::_pushStock(QString id, std::shared_ptr<Product> pr
         }
         if (!refused) {
             supportsAdjust = true;
-            pushed.set(id, target);
+            // An order imported while the difference was on its way has already shifted the figure.
+            pushed.set(id, pushed.value(id).value_or(*last) + diff);
             QString line = QStringLiteral("مخزون ") + quotedName(product->name) +
                            QStringLiteral(" أونلاين ") + (diff >= 1 ? QStringLiteral("+") : QString()) +
                            QString::number(diff);

@@ -74,6 +74,7 @@ TEST_F(SyncOrders, AnOrderIsImportedOnceAndItsStockIsNotPushedBack) {
 
 TEST_F(SyncOrders, ALocalSaleBeforeTheOrderIsStillPushed) {
     setStock(phone, 9);
+    sync->stop();  // the sale's debounced push waits for the flush below, whatever the load
     fake.addOrder(order("502", "new", 2));
     wait(sync->pullOrders());
     EXPECT_EQ(phone->stock, 7);
