@@ -114,7 +114,7 @@ void AppStore::_costFromDevices(const std::vector<std::shared_ptr<Product>>& tou
         Product* product = nullptr;
         double sum = 0;
         int count = 0;
-        QHash<QString, int> perStore;
+        QHash<QString, int> perStore{};
     };
     QHash<QString, InStock> byId;
     for (const auto& p : touched)

@@ -33,11 +33,6 @@ QString logText(const QString& folder) {
     return text;
 }
 
-template <class T>
-T waitFor(QCoro::Task<T> task) {
-    return QCoro::waitFor(std::move(task));
-}
-
 TEST(ProgramLog, KeepsRefusedDocumentsFailedSavesAndSyncErrorsButNoSecret) {
     QTemporaryDir profile;
     {
@@ -49,7 +44,7 @@ TEST(ProgramLog, KeepsRefusedDocumentsFailedSavesAndSyncErrorsButNoSecret) {
     {
         // The first start puts the unreadable document aside; the shop is set up with a PIN.
         Application app;
-        ASSERT_TRUE(waitFor(app.start(&host, {QString(), profile.path()})));
+        ASSERT_TRUE(QCoro::waitFor(app.start(&host, {QString(), profile.path()})));
         AppStore& store = *app.store();
         store.finishSetup(QStringLiteral("أحمد"), QStringLiteral("01012345678"), kPin, QStringLiteral("محل"),
                           QStringLiteral("general"));
@@ -66,15 +61,15 @@ TEST(ProgramLog, KeepsRefusedDocumentsFailedSavesAndSyncErrorsButNoSecret) {
         auto secrets = std::make_unique<MemorySecureStorage>();
         secrets->secrets[QStringLiteral("tovrix_access_token")] = kToken;
         Application app(std::move(secrets));
-        ASSERT_TRUE(waitFor(app.start(&host, {QString(), profile.path()})));
+        ASSERT_TRUE(QCoro::waitFor(app.start(&host, {QString(), profile.path()})));
         // An online store that is not there: the port was free a moment ago.
         QTcpServer probe;
         ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
         const QString base = QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
         probe.close();
-        waitFor(app.tovrix()->saveConnection(kToken, base));
+        QCoro::waitFor(app.tovrix()->saveConnection(kToken, base));
         try {
-            waitFor(app.tovrix()->testConnection());
+            QCoro::waitFor(app.tovrix()->testConnection());
         } catch (...) {
         }
     }

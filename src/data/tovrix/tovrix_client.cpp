@@ -127,7 +127,7 @@ bool cutShort(const TovrixClient::Answer& a) {
     const bool chunked = a.headers.value("transfer-encoding").toLower().contains("chunked");
     if (plain && declared && !chunked) return a.body.size() < length;
     const bool success = a.status >= 200 && a.status <= 299;
-    return success && !a.body.trimmed().isEmpty() && !parseJson(a.body);
+    return success && !a.body.trimmed().isEmpty() && !parseAnswer(a.body);
 }
 
 // The body of a request that changes the platform. It can be read only once, so the HTTP stack

@@ -160,11 +160,9 @@ void ContractScreen::refresh() {
     text_ = text(ctx_.store, *plan_);
     // Plain text: the runs of blanks between the signatures must stay as written. Each line is
     // isolated on its own: a goods line may start with a Latin name and end with a count.
-    QStringList lines = text_.split(u'
-');
+    QStringList lines = text_.split(u'\n');
     for (QString& line : lines) line = rtlText(line);
-    static_cast<ContractText*>(body_)->showText(lines.join(u'
-'));
+    static_cast<ContractText*>(body_)->showText(lines.join(u'\n'));
 }
 
 void ContractScreen::print(bool share) {
