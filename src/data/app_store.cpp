@@ -192,14 +192,12 @@ QCoro::Task<void> AppStore::load(bool demo) {
     const qint64 theme = settings.themeIndex;
     if (text) {
         bool ok = false;
-        QString why;
         try {
             StoreData next = readDocumentParallel(*text, pins_, *QThreadPool::globalInstance());
             _prepareData(next);
             _adoptData(std::move(next));
             ok = true;
-        } catch (const std::exception& e) {
-            why = QString::fromUtf8(e.what());
+        } catch (const std::exception&) {
         }
         if (ok) {
             text.reset();  // the records hold all of it now; kept, it would only raise the peak
@@ -208,11 +206,11 @@ QCoro::Task<void> AppStore::load(bool demo) {
         }
         const QString bad =
             QString::fromLatin1(kBadDocumentPrefix) + QString::number(clock_.now().toEpochMillis());
-        // The reader's reason names a place in the document and what it expected, never its text.
-        qCWarning(logData).noquote() << "the stored document could not be read (" + why +
-                                            "): it is kept under"
-                                     << bad << "and the shop starts"
-                                     << (demo ? "with the demonstration" : "fresh");
+        // Without the reader's reason: a parser quotes the text around the fault, which may be a
+        // customer's name or phone.
+        qCWarning(logData).noquote() << "the stored document of" << text->size()
+                                     << "bytes could not be read: it is kept under" << bad
+                                     << "and the shop starts" << (demo ? "with the demonstration" : "fresh");
         // The bytes as they were; until they are stored there, no save may write over the original.
         saver_->keepFirst(bad, *text);
         // Never a mixture: whatever the reading had taken in is dropped.

@@ -15,6 +15,7 @@
 #include "data/tovrix/tovrix_sync.h"
 #include "platform/preferences.h"
 #include "platform/secure_storage.h"
+#include "support/wait.h"
 
 namespace zv {
 namespace {
@@ -37,14 +38,17 @@ TEST(ProgramLog, KeepsRefusedDocumentsFailedSavesAndSyncErrorsButNoSecret) {
     QTemporaryDir profile;
     {
         FilePreferences prefs(profile.path());
-        prefs.setString(QString::fromLatin1(AppStore::kDocumentKey), QStringLiteral("{\"invoices\": [oops"));
+        // The reader stops right after a customer's name and phone.
+        prefs.setString(QString::fromLatin1(AppStore::kDocumentKey),
+                        QStringLiteral("{\"invoices\": [{\"customerName\": \"سمير المصري\", \"phone\": "
+                                       "\"01122334455\"} oops"));
         ASSERT_TRUE(prefs.flush());
     }
     QWidget host;
     {
         // The first start puts the unreadable document aside; the shop is set up with a PIN.
         Application app;
-        ASSERT_TRUE(QCoro::waitFor(app.start(&host, {QString(), profile.path()})));
+        ASSERT_TRUE(test::wait(app.start(&host, {QString(), profile.path()})));
         AppStore& store = *app.store();
         store.finishSetup(QStringLiteral("أحمد"), QStringLiteral("01012345678"), kPin, QStringLiteral("محل"),
                           QStringLiteral("general"));
@@ -61,27 +65,28 @@ TEST(ProgramLog, KeepsRefusedDocumentsFailedSavesAndSyncErrorsButNoSecret) {
         auto secrets = std::make_unique<MemorySecureStorage>();
         secrets->secrets[QStringLiteral("tovrix_access_token")] = kToken;
         Application app(std::move(secrets));
-        ASSERT_TRUE(QCoro::waitFor(app.start(&host, {QString(), profile.path()})));
+        ASSERT_TRUE(test::wait(app.start(&host, {QString(), profile.path()})));
         // An online store that is not there: the port was free a moment ago.
         QTcpServer probe;
         ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
         const QString base = QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
         probe.close();
-        QCoro::waitFor(app.tovrix()->saveConnection(kToken, base));
+        test::wait(app.tovrix()->saveConnection(kToken, base));
         try {
-            QCoro::waitFor(app.tovrix()->testConnection());
+            test::wait(app.tovrix()->testConnection());
         } catch (...) {
         }
     }
     const QString text = logText(profile.path());
-    EXPECT_TRUE(text.contains(QStringLiteral("zarvela.data: the stored document could not be read")))
+    EXPECT_TRUE(text.contains(QStringLiteral("bytes could not be read: it is kept under zarvela_db_bad_")))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("kept under zarvela_db_bad_"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("zarvela.platform: storing zarvela_db_v1 in")))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("zarvela.data: online store: فشل اختبار الاتصال")))
         << text.toStdString();
-    for (const QString& secret : {kPin, kWrongPin, kToken, QStringLiteral("01012345678")})
+    for (const QString& secret : {kPin, kWrongPin, kToken, QStringLiteral("01012345678"),
+                                  QStringLiteral("سمير المصري"), QStringLiteral("01122334455")})
         EXPECT_FALSE(text.contains(secret)) << secret.toStdString() << "\n" << text.toStdString();
 }
 

@@ -89,7 +89,8 @@ TEST(LogFile, AFolderThatCannotHoldALogGivesNone) {
 class LogFileCrash : public ::testing::TestWithParam<int> {};
 
 TEST_P(LogFileCrash, LeavesItsLastWordsAndStillEndsOnTheSignal) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Forked, not started again: the child writes into this test's own folder.
+    GTEST_FLAG_SET(death_test_style, "fast");
     QTemporaryDir dir;
     const int sig = GetParam();
     EXPECT_EXIT(

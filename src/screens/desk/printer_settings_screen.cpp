@@ -9,6 +9,7 @@
 
 #include "data/app_store.h"
 #include "print/print_actions.h"
+#include "ui/bidi.h"
 #include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/navigator.h"
@@ -125,7 +126,8 @@ PrinterSettingsScreen::PrinterSettingsScreen(AppContext& ctx, QWidget* parent) :
         radio->setAutoExclusive(false);  // the settings decide which one is on
         r->addWidget(radio);
         r->addWidget(iconLabel(k.icon, BrandContext::primary(), row));
-        titled(r, row, QString::fromUtf8(k.title), QString::fromUtf8(k.subtitle));
+        // A subtitle may start with Latin text ("ESC/POS ..."): it still reads from the right.
+        titled(r, row, QString::fromUtf8(k.title), rtlText(QString::fromUtf8(k.subtitle)));
         const PrinterKind kind = k.kind;
         row->onTap = [this, kind] {
             s_.kind = kind;

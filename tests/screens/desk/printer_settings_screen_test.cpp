@@ -10,6 +10,7 @@
 #include "support/desk_fixture.h"
 #include "support/qt_print.h"
 #include "support/tcp_listener.h"
+#include "support/text_probe.h"
 #include "support/wait.h"
 #include "ui/controls.h"
 
@@ -78,6 +79,21 @@ TEST_F(PrinterSettingsTest, OnlyWhatTheKindNeedsIsShown) {
     EXPECT_EQ(s->findChild<QLabel*>("btName")->text(), QStringLiteral("مفيش طابعة مختارة"));
     EXPECT_EQ(s->findChild<QLabel*>("btAddress")->text(),
               QStringLiteral("اعمل pairing للطابعة من إعدادات البلوتوث الأول"));
+}
+
+TEST_F(PrinterSettingsTest, KindSubtitlesThatStartWithLatinTextStillStartAtTheRight) {
+    PrinterSettingsScreen* s = open();
+    for (const char* kind : {"kindRow_network", "kindRow_bluetooth"}) {
+        auto* row = s->findChild<QWidget*>(kind);
+        ASSERT_TRUE(row) << kind;
+        auto* subtitle = row->findChild<QLabel*>("subtitle");
+        ASSERT_TRUE(subtitle) << kind;
+        const auto drawn = test::drawnTexts(subtitle);
+        ASSERT_FALSE(drawn.isEmpty()) << kind;
+        double right = 0;
+        for (const auto& t : drawn) right = std::max(right, t.box.right());
+        EXPECT_NEAR(right, subtitle->contentsRect().right(), 3) << kind;
+    }
 }
 
 TEST_F(PrinterSettingsTest, NothingReachesTheServiceBeforeSave) {
