@@ -5,14 +5,19 @@
 #include <QCoroFuture>
 #include <QCoroTask>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFuture>
+#include <QProcess>
 #include <QString>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "data/app_store.h"
+#include "data/store_document.h"
 
 namespace zv::bench {
 
@@ -41,18 +46,75 @@ inline void addCustomers(AppStore& s, int count, double opening) {
     }
 }
 
-// Timings of one kind, printed as their median and maximum, beside their target when they have one.
+// How fast this machine is against the reference counter PC, where Python's json.load of the
+// 100,000-invoice document (83 MB) takes 3.05 s: json.load of the bench's own document, timed in
+// the same run, against that reference scaled by the document's size. Targets are multiplied by it,
+// so a figure compares honestly on a slower or busier machine. 1 when Python cannot be run.
+inline double& machineScale() {
+    static double scale = 1;
+    return scale;
+}
+
+// Python's json.load of the file, in milliseconds (best of `rounds`), or -1.
+inline double pythonLoadMs(const QString& file, int rounds = 3) {
+    QProcess py;
+    py.start("python3", {"-c",
+                         "import json,sys,time\n"
+                         "b=1e9\n"
+                         "for _ in range(int(sys.argv[2])):\n"
+                         "  t=time.perf_counter(); d=json.load(open(sys.argv[1],encoding='utf-8')); "
+                         "b=min(b,time.perf_counter()-t); del d\n"
+                         "print(b)\n",
+                         file, QString::number(rounds)});
+    if (!py.waitForFinished(600000) || py.exitCode() != 0) return -1;
+    return QString::fromUtf8(py.readAllStandardOutput()).trimmed().toDouble() * 1000;
+}
+
+// Measures the scale on the store's document as it stands and prints it; later targets use it.
+inline double measureScale(const AppStore& s) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("doc.json"));
+    qint64 bytes = 0;
+    {
+        const std::string text = writeDocument(s).dump();
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly)) return machineScale();
+        f.write(text.data(), qint64(text.size()));
+        bytes = qint64(text.size());
+    }
+    const double py = pythonLoadMs(file);
+    if (py <= 0 || bytes <= 0) {
+        std::printf("scale: python json.load could not be timed; targets unscaled\n");
+        return machineScale() = 1;
+    }
+    constexpr double kReferenceMs = 3050, kReferenceBytes = 83e6;
+    const double reference = kReferenceMs * double(bytes) / kReferenceBytes;
+    machineScale() = py / reference;
+    std::printf(
+        "scale: python json.load of this %.1f MB document %.1f ms here, %.1f ms on the reference "
+        "machine: targets x %.2f\n",
+        double(bytes) / 1e6, py, reference, machineScale());
+    std::fflush(stdout);
+    return machineScale();
+}
+
+// Timings of one kind, printed as their median and maximum, beside their target when they have one
+// (the reference machine's target, and that target scaled to this machine).
 struct Figures {
     std::vector<double> values;
     void add(double v) { values.push_back(v); }
-    void print(const char* what, double target) {
+    double median() {
         std::sort(values.begin(), values.end());
-        const double median = values[values.size() / 2];
+        return values.empty() ? 0 : values[values.size() / 2];
+    }
+    void print(const char* what, double target) {
+        const double m = median();
+        const double scaled = target * machineScale();
         if (target > 0)
-            std::printf("%-44s median %7.2f ms  max %7.2f ms  (target %.0f ms)\n", what, median,
-                        values.back(), target);
+            std::printf("%-44s median %7.2f ms  max %7.2f ms  (target %.0f ms, here %.1f ms: %s)\n", what, m,
+                        values.back(), target, scaled, m <= scaled ? "met" : "MISSED");
         else
-            std::printf("%-44s median %7.2f ms  max %7.2f ms\n", what, median, values.back());
+            std::printf("%-44s median %7.2f ms  max %7.2f ms\n", what, m, values.back());
     }
 };
 
