@@ -6,7 +6,9 @@
 //   store_bench 100000 services   one size, with devices, orders, repairs, plans and wallet moves
 //   store_bench write 100000 DIR [services]   only the shop, stored in the preferences folder DIR
 //   store_bench read DIR          only the load of the shop stored there
-//   store_bench commit DIR N      only the load of the shop of N invoices stored there and the commits
+//   store_bench commit DIR N [PY] only the load of the shop of N invoices stored there and the commits
+//                                 (PY: Python's json.load of it in ms, which the targets are scaled by)
+//   store_bench names             every store operation once: its commits, and those that named nothing
 //
 // For each size: the document's size; the load time of the stored document (and Python's json module
 // on the same file) and the peak memory while loading; the UI-thread time of one commit after one small
@@ -28,11 +30,13 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "bench_util.h"
 #include "data/app_store.h"
+#include "data/serials.h"
 #include "data/store_document.h"
 #include "platform/clock.h"
 #include "platform/preferences.h"
@@ -280,7 +284,7 @@ double median(std::vector<double> v) {
 }
 
 // Three loads, each in a fresh process, in turn with Python's json.load of the same file; the medians.
-bool measureLoad(const QString& folder, const QString& file, qint64 bytes) {
+bool measureLoad(const QString& folder, const QString& file, qint64 bytes, double* pythonMs = nullptr) {
     std::vector<double> loads, peaks, pyLoad, pyLoads;
     for (int round = 0; round < 3; ++round) {
         const LoadFigures load = loadInChild(folder);
@@ -295,6 +299,7 @@ bool measureLoad(const QString& folder, const QString& file, qint64 bytes) {
         pyLoads.push_back(py.loads);
     }
     const double load = median(loads), py = median(pyLoad), peak = median(peaks);
+    if (pythonMs) *pythonMs = py;
     const double doc = double(bytes) / (1024 * 1024);
     std::printf(
         "  %-42s %7.1f ms | python json.load %7.1f ms, json.loads %7.1f ms | %.2f of json.load "
@@ -400,6 +405,216 @@ bool timePayments(AppStore& s, bench::Figures& whole, bench::Figures& copies) {
     return true;
 }
 
+// ---- The accounts by party and the operations' commits
+//
+// A customer's payment and a credit sale read the customer's own records (the index by party), not
+// every invoice and cash move; and every operation of the store names what it changes, so that only
+// a restore commits plainly (saving then looks at every record).
+
+// A credit sale at the counter to a customer with a long history: the sale, its allocation over the
+// customer's account, and the named commit.
+bool timeCreditSales(AppStore& s, bench::Figures& whole) {
+    const auto customer = s.customers[s.customers.size() / 2];
+    const Product& product = *s.products.back();
+    for (int round = 0; round < 15; ++round) {
+        std::vector<Line> lines{Line(product.id, product.name, 1, product.price, product.cost)};
+        SaleOptions opt;
+        opt.customer = customer;
+        QElapsedTimer w;
+        w.start();
+        s.saveSale(lines, product.price / 2, opt);
+        whole.add(ms(w));
+        s._sweepNow();
+        if (!QCoro::waitFor(awaited(s.lastSave()))) return false;
+    }
+    return true;
+}
+
+// The targets of the commit figures scaled to this machine by the load's json.load of the same
+// document (as bench::measureScale does), without timing Python once more.
+void scaleFrom(double pythonMs, qint64 bytes) {
+    constexpr double kReferenceMs = 3050, kReferenceBytes = 83e6;
+    if (pythonMs <= 0 || bytes <= 0) {
+        std::printf("scale: python json.load not timed; targets unscaled\n");
+        bench::machineScale() = 1;
+        return;
+    }
+    const double reference = kReferenceMs * double(bytes) / kReferenceBytes;
+    bench::machineScale() = pythonMs / reference;
+    std::printf(
+        "scale: python json.load of this %.1f MB document %.1f ms here, %.1f ms on the reference "
+        "machine: targets x %.2f\n",
+        double(bytes) / 1e6, pythonMs, reference, bench::machineScale());
+}
+
+bool measureAccounts(AppStore& s) {
+    bench::Figures sales;
+    if (!timeCreditSales(s, sales)) return false;
+    sales.print("  a credit sale on the UI thread", 0);
+    std::fflush(stdout);
+    return true;
+}
+
+// Every operation of the store once, on a small shop: how many commits each makes and how many of
+// them named nothing, and whether the idle sweep found anything the commits left out.
+int namedCommits() {
+    FakeClock clock;
+    MemoryPreferences prefs;
+    AppStore s(prefs, clock);
+    QCoro::waitFor(s.load());
+    fill(s, 1000, clock);
+    fillServices(s, 1000, clock);
+    s.commit();  // the shop as a whole, as a load brings it
+    if (!QCoro::waitFor(awaited(s.lastSave()))) return 1;
+
+    auto phone = std::make_shared<Product>();
+    phone->id = s.newId();
+    phone->name = QStringLiteral("جالاكسي A55");
+    phone->serialized = true;
+    phone->cost = 15000;
+    phone->price = 17000;
+    const auto part = s.products.front();
+    const QString imei = withImeiCheckDigit(QStringLiteral("35999900000001"));
+    const auto supplier = std::make_shared<Party>();
+    supplier->id = QStringLiteral("sup-1");
+    supplier->name = QStringLiteral("الوكيل");
+    supplier->supplier = true;
+    const auto customer = s.customers.front();
+    std::shared_ptr<RepairTicket> ticket;
+    std::shared_ptr<OnlineOrder> order;
+    OnlineOrder platform;
+    platform.externalId = QStringLiteral("77");
+    platform.date = clock.now();
+    platform.source = QStringLiteral("tovrix");
+    platform.customerName = QStringLiteral("زبون الموقع");
+    platform.status = OrderStatus::delivered;
+    platform.lines = {Line(part->id, part->name, 1, part->price, part->cost)};
+    const auto line = [](const Product& p, double qty, double price) {
+        return Line(p.id, p.name, qty, price, p.cost);
+    };
+
+    using Step = std::function<void()>;
+    const std::pair<const char*, Step> steps[] = {
+        {"shop set up", [&] { s.finishSetup("المدير", "0100", "7391", "محل الاختبار", "phones"); }},
+        {"theme chosen", [&] { s.setTheme(1); }},
+        {"cashier added", [&] { s.addCashier("سارة", "1111", false); }},
+        {"cashier removed", [&] { s.removeCashier(s.cashiers.back()); }},
+        {"company, section, category added",
+         [&] {
+             const auto co = s.addCompany("شاومي");
+             s.addCategory(s.addSection(co->id, "موبايلات")->id, "ريدمي");
+         }},
+        {"product added", [&] { s.upsertProduct(phone); }},
+        {"product edited",
+         [&] {
+             part->price += 5;
+             s.upsertProduct(part);
+         }},
+        {"prices raised", [&] { s.adjustPrices(std::nullopt, 5); }},
+        {"product deleted", [&] { s.deleteProduct(s.products[s.products.size() / 2]); }},
+        {"supplier added", [&] { s.upsertParty(supplier); }},
+        {"opening balance set", [&] { s.setOpening(*customer, 300); }},
+        {"balance fixed", [&] { s.fixBalance(*customer); }},
+        {"purchase on credit",
+         [&] {
+             std::vector<Line> lines{line(*part, 10, 40)};
+             s.savePurchase(lines, supplier, 100);
+         }},
+        {"supplier paid", [&] { s.settle(*supplier, 200); }},
+        {"used phone bought",
+         [&] {
+             UsedPurchase in;
+             in.imei = imei;
+             in.price = 9000;
+             in.product = phone;
+             s.saveUsedPurchase(in);
+         }},
+        {"cash sale of the phone",
+         [&] {
+             std::vector<Line> lines{Line(phone->id, phone->name, 1, 17000, phone->cost, {imei})};
+             s.saveSale(lines, 17000);
+         }},
+        {"credit sale",
+         [&] {
+             std::vector<Line> lines{line(*part, 2, part->price)};
+             SaleOptions opt;
+             opt.customer = customer;
+             s.saveSale(lines, 100, opt);
+         }},
+        {"customer paid", [&] { s.settle(*customer, 150); }},
+        {"expense paid", [&] { s.addCash("expense", "كهرباء", 250); }},
+        {"installment sale",
+         [&] {
+             s.saveInstallmentSale(customer, clock.now().addMonths(1), Guarantor{"سامح", "0100", "", ""},
+                                   {line(*part, 3, part->price)}, 3, 1000, 20, 10);
+         }},
+        {"installments paid", [&] { s.payInstallments(*s.plans.front(), 500); }},
+        {"late fee collected", [&] { s.collectLateFee(*s.plans.front(), 20); }},
+        {"repair opened",
+         [&] {
+             RepairIntake intake;
+             intake.deposit = 100;
+             intake.imei = imei;
+             ticket = s.openRepair("منى", "جالاكسي", "الشاشة", "0111", 500, intake);
+         }},
+        {"repair status", [&] { s.setRepairStatus(*ticket, RepairStatus::repairing); }},
+        {"repair labour", [&] { s.updateRepair(*ticket, 200, QStringLiteral("كريم")); }},
+        {"repair part added", [&] { s.addRepairPart(*ticket, *part); }},
+        {"repair part removed", [&] { s.removeRepairPart(*ticket, ticket->parts.front()); }},
+        {"repair delivered", [&] { s.deliverRepair(*ticket); }},
+        {"repair cancelled",
+         [&] {
+             RepairIntake intake;
+             intake.deposit = 50;
+             const auto other = s.openRepair("علي", "آيفون", "البطارية", "0122", 300, intake);
+             s.addRepairPart(*other, *part);
+             s.cancelRepair(*other, "غير");
+         }},
+        {"wallet saved",
+         [&] { s.saveWallet(std::make_shared<Wallet>("w9", "اتصالات", WalletProvider::vodafone)); }},
+        {"money received into a wallet",
+         [&] { s.walletTx(WalletTxKind::receive, "", *s.wallets.front(), 50000); }},
+        {"sale payment into a wallet",
+         [&] { s.moveSalePaymentToWallet(*s.invoices.front(), *s.wallets.front(), 50); }},
+        {"wallet reconciled", [&] { s.reconcileWallet(*s.wallets.front(), 123); }},
+        {"local order placed", [&] { order = s.placeOrder("منى", "0111", "", "", {line(*part, 1, 100)}); }},
+        {"local order delivered", [&] { s.setOrderStatus(order, OrderStatus::delivered); }},
+        {"platform order delivered", [&] { s.upsertExternalOrder(platform, true); }},
+        {"stock moved to the counter", [&] { s.transfer(part->id, 2); }},
+        {"devices moved to the counter",
+         [&] { s.transferDevices(s.devicesOf(s.products.front()->id, "main")); }},
+        {"backup written", [&] { s.backupWritten(s.exportBackup().at); }},
+    };
+    bool allNamed = true;
+    const qint64 sweepsBefore = s.saver().stats().sweepSaves;
+    std::printf("every operation's commits (a shop of 1,000 invoices):\n");
+    for (const auto& [what, step] : steps) {
+        const quint64 commits = s.commits_, plain = s.plainCommits_;
+        step();
+        const quint64 made = s.commits_ - commits, plainMade = s.plainCommits_ - plain;
+        allNamed = allNamed && plainMade == 0 && made > 0;
+        std::printf("  %-42s %llu commit%s, %llu plain\n", what, (unsigned long long)made,
+                    made == 1 ? "" : "s", (unsigned long long)plainMade);
+        s._sweepNow();
+        if (!QCoro::waitFor(awaited(s.lastSave()))) return 1;
+    }
+    const qint64 sweeps = s.saver().stats().sweepSaves - sweepsBefore;
+    // A restore replaces the whole store: it stores the restored document whole itself (a plain
+    // commit only when it is refused after listeners saw the restored data).
+    const quint64 commitsBefore = s.commits_, plainBefore = s.plainCommits_;
+    const BackupFile backup = s.exportBackup();
+    if (QCoro::waitFor(s.importBackup(backup.text))) return 1;
+    std::printf("  %-42s %llu commits, %llu plain; the whole restored document stored\n", "backup restored",
+                (unsigned long long)(s.commits_ - commitsBefore),
+                (unsigned long long)(s.plainCommits_ - plainBefore));
+    std::printf(
+        "every operation's commit named: %s; saves the idle sweep had to make: %lld (target 0); "
+        "a whole-store save only for the restore: %s\n",
+        allNamed ? "yes" : "NO", (long long)sweeps, allNamed ? "yes" : "NO");
+    std::fflush(stdout);
+    return allNamed && sweeps == 0 ? 0 : 1;
+}
+
 bool measureCommit(AppStore& s, FilePreferences& prefs, qint64 bytes, long beforeLoadKb) {
     prefs.flush();
     const double loaded = double(statusKb("VmRSS:") - beforeLoadKb) / 1024;
@@ -432,7 +647,7 @@ bool measureCommit(AppStore& s, FilePreferences& prefs, qint64 bytes, long befor
     payment.print("  a customer's payment on the UI thread", 4);
     paymentCopies.print("  of it: the commit's copies", 4);
     std::fflush(stdout);
-    return true;
+    return measureAccounts(s);
 }
 
 // The shop of `n` invoices stored in the preferences folder `folder`; the document's file.
@@ -468,7 +683,8 @@ int runOne(int n, bool services) {
     const qint64 bytes = QFile(file).size();
     std::printf("%d invoices%s: document %.1f MB\n", n, services ? " + services" : "", double(bytes) / 1e6);
 
-    if (!measureLoad(dir.filePath("prefs"), file, bytes)) return 1;
+    double python = -1;
+    if (!measureLoad(dir.filePath("prefs"), file, bytes, &python)) return 1;
     {
         FilePreferences prefs(dir.filePath("prefs"));
         printLoadParts(prefs);
@@ -476,21 +692,22 @@ int runOne(int n, bool services) {
     std::fflush(stdout);
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("commit"), dir.filePath("prefs"), QString::number(n)});
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("commit"), dir.filePath("prefs"),
+                                                          QString::number(n), QString::number(python)});
     return child.waitForFinished(-1) && child.exitCode() == 0 ? 0 : 1;
 }
 
 // The commits in a process of its own that has only loaded the shop, as the program after its start
 // (`store_bench commit DIR N`): the memory they take is measured above that process before the load,
 // not above one that built the shop and read it once more beforehand.
-int commitOnly(const QString& folder, int n) {
+int commitOnly(const QString& folder, int n, double pythonMs) {
     FakeClock clock;
     FilePreferences prefs(folder);
     AppStore s(prefs, clock);
     const LoadFigures loaded = loadStore(s, n);
     if (loaded.ms < 0) return 1;
     const qint64 bytes = QFile(prefs.fileFor(AppStore::kDocumentKey)).size();
+    scaleFrom(pythonMs, bytes);
     return measureCommit(s, prefs, bytes, loaded.beforeKb) ? 0 : 1;
 }
 
@@ -504,8 +721,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (mode == "read" && argc > 2) return loadOnly(argv[2]);
-    if (mode == "commit" && argc > 3) return commitOnly(argv[2], std::atoi(argv[3]));
+    if (mode == "commit" && argc > 3)
+        return commitOnly(argv[2], std::atoi(argv[3]), argc > 4 ? std::atof(argv[4]) : -1);
+    if (mode == "names") return namedCommits();
     if (argc > 1) return runOne(std::atoi(argv[1]), argc > 2 && std::string(argv[2]) == "services");
+    if (namedCommits() != 0) return 1;
     for (int n : {1000, 10000, 100000, 300000})
         for (const char* kind : {"", "services"}) {
             QProcess child;

@@ -147,7 +147,7 @@ void AppStore::finishSetup(const QString& managerName, const QString& phone, con
     settings.setupDone = true;
     cashiers = {Cashier::make(QStringLiteral("c-admin"), managerName, pin, true, pins_)};
     currentCashier = cashiers.front();
-    _commit();
+    _commit(Changes{}.add(currentCashier));  // the settings are looked at on every save
 }
 
 void AppStore::setTheme(qint64 index) {
@@ -202,6 +202,9 @@ QCoro::Task<void> AppStore::load(bool demo) {
         if (ok) {
             text.reset();  // the records hold all of it now; kept, it would only raise the peak
             saver_->prime(*this);
+            // Indexed now rather than at the first payment, which would wait for the whole lists.
+            partyInvoices_.sync(invoices, commits_, [this](quint64 g) { return _namedSince<Invoice>(g); });
+            partyCash_.sync(cash, commits_, [this](quint64 g) { return _namedSince<CashMove>(g); });
             co_return;
         }
         const QString bad =
@@ -236,6 +239,7 @@ void AppStore::_remember(std::optional<Changes> named) {
 void AppStore::_commit() {
     if (seeding) return;
     ++commits_;
+    ++plainCommits_;
     _remember(std::nullopt);
     emit changed();
     saver_->save(*this);

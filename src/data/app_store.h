@@ -28,6 +28,7 @@
 #include "data/invoice_numbers.h"
 #include "data/ledger_entry.h"
 #include "data/list_sum.h"
+#include "data/party_index.h"
 #include "data/pin_hash.h"
 #include "data/sales_digest.h"
 #include "data/store_data.h"
@@ -243,7 +244,8 @@ class AppStore : public QObject, public StoreData {
     void _prepareData(StoreData& next);
     // Takes over data made ready by `_prepareData`.
     void _adoptData(StoreData&& next) { static_cast<StoreData&>(*this) = std::move(next); }
-    quint64 commits_ = 0;  // commits of this run, to tell whether any came in between
+    quint64 commits_ = 0;       // commits of this run, to tell whether any came in between
+    quint64 plainCommits_ = 0;  // of them, those that named nothing, so that saving looked at every record
     // The records of one kind named by the commits after `generation` (a value of commits_), for
     // figures kept from one commit to the next: they look again at those records alone. No value
     // when one of those commits named nothing, or is too far back to tell: then any may have changed.
@@ -276,6 +278,10 @@ class AppStore : public QObject, public StoreData {
     void _allocate(const Party& party, Changes* changes = nullptr);
     // `_allocate` of every customer, then every supplier, in one pass over invoices and cash.
     void _allocateAll();
+    // The party's invoices and settlements of its account, oldest first (equal dates in the order
+    // they were made in), from the index by party.
+    std::vector<Invoice*> _accountInvoices(const Party& party) const;
+    std::vector<CashMove*> _accountSettlements(const Party& party) const;
     // The statement, newest first, the opening line (when there is one) last.
     std::vector<LedgerEntry> ledger(const Party& party) const;
     // Opening + (total - paid) of its invoices - the sizes of its settlements.
@@ -475,7 +481,8 @@ class AppStore : public QObject, public StoreData {
     // The newest ticket of that device still under warranty, or none.
     std::shared_ptr<RepairTicket> warrantyFor(const QString& imei) const;
     void _repairNote(RepairTicket& ticket, const DateTime& date, const QString& text);
-    void _releaseRepairDevice(const RepairTicket& ticket);
+    // A device the ticket holds in repair is available again (named in `changes`).
+    void _releaseRepairDevice(const RepairTicket& ticket, Changes& changes);
 
     // ---- Wallets (store_wallets.cpp)
     // Records one transaction and its cash side, or throws WalletError and changes nothing.
@@ -540,6 +547,9 @@ class AppStore : public QObject, public StoreData {
     mutable ListSum<CashMove> cashSum_;
     mutable ListSum<Product> stockSum_;
     mutable QStringList stockSumStores_;  // the stores it sums, in order
+    // The parties' invoices and settlements, brought up to date with their lists when read.
+    mutable PartyIndex<Invoice, &invoiceAccountKind> partyInvoices_;
+    mutable PartyIndex<CashMove, &cashAccountKind> partyCash_;
 };
 
 template <class T>

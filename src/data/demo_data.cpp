@@ -125,23 +125,26 @@ void AppStore::transfer(const QString& productId, double qty) {
     }
     product->addQty(kMain, -qty);
     product->addQty(kCounter, qty);
-    _commit();
+    _commit(Changes{}.add(product));
 }
 
 void AppStore::transferDevices(const RecordList<Device>& list) {
     const QString to = storeName(kCounter);
+    Changes changes;
     for (const auto& d : list) {
         if (!d->isAvailable() || d->storeId == kCounter) continue;
         if (const auto product = productById(d->productId)) {
             product->addQty(d->storeId, -1);
             product->addQty(kCounter, 1);
+            changes.add(product);
         }
         d->history.push_back(DeviceEvent{
             clock().now(), QStringLiteral("transfer"),
             QStringLiteral("من ") + storeName(d->storeId) + QStringLiteral(" إلى ") + to, std::nullopt});
         d->storeId = kCounter;
+        changes.add(d);
     }
-    _commit();
+    _commit(changes);
 }
 
 void AppStore::_seed() {

@@ -40,7 +40,7 @@ BackupFile AppStore::exportBackup() const {
 
 void AppStore::backupWritten(const QString& at) {
     settings.lastBackup = at;
-    _commit();
+    _commit(Changes{});  // the settings are looked at on every save
 }
 
 QCoro::Task<std::optional<QString>> AppStore::importBackup(QString text) {

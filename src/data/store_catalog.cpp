@@ -76,12 +76,14 @@ void AppStore::deleteProduct(const std::shared_ptr<Product>& product) {
 void AppStore::adjustPrices(const std::optional<QString>& companyId, double percentage) {
     const RecordList<Product> chosen = companyId ? productsOfCompany(*companyId) : products;
     const double factor = percentage / 100 + 1;
+    Changes changes;
     for (const auto& p : chosen) {
         p->price = roundQuarter(p->price * factor);
         p->wholesalePrice = roundQuarter(p->wholesalePrice * factor);
         p->price3 = roundQuarter(p->price3 * factor);
+        changes.add(p);
     }
-    _commit();
+    _commit(changes);
 }
 
 // ---- Lookups

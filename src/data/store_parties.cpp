@@ -120,20 +120,23 @@ QString AppStore::_settleKind(const Party& p) {
 }
 
 namespace {
-Account accountOf(const AppStore& s, const Party& p) {
-    Account a;
-    const QString type = AppStore::_invoiceType(p), kind = AppStore::_settleKind(p);
-    // From the back of the newest-first lists, so equal dates keep the order they were made in.
-    for (auto it = s.invoices.rbegin(); it != s.invoices.rend(); ++it)
-        if ((*it)->partyId == p.id && (*it)->type == type) a.invoices.push_back(it->get());
-    for (auto it = s.cash.rbegin(); it != s.cash.rend(); ++it)
-        if ((*it)->partyId == p.id && (*it)->kind == kind) a.settlements.push_back(it->get());
-    return a;
+int accountKind(const Party& p) {
+    return p.supplier ? 1 : 0;
 }
 }  // namespace
 
+std::vector<Invoice*> AppStore::_accountInvoices(const Party& party) const {
+    partyInvoices_.sync(invoices, commits_, [this](quint64 since) { return _namedSince<Invoice>(since); });
+    return partyInvoices_.of(party.id, accountKind(party));
+}
+
+std::vector<CashMove*> AppStore::_accountSettlements(const Party& party) const {
+    partyCash_.sync(cash, commits_, [this](quint64 since) { return _namedSince<CashMove>(since); });
+    return partyCash_.of(party.id, accountKind(party));
+}
+
 void AppStore::_allocate(const Party& party, Changes* changes) {
-    Account a = accountOf(*this, party);
+    Account a{_accountInvoices(party), _accountSettlements(party)};
     allocate(party, a, changes);
 }
 
@@ -218,10 +221,12 @@ std::shared_ptr<CashMove> AppStore::_settle(Party& party, double amount, std::op
 }
 
 std::vector<LedgerEntry> AppStore::ledger(const Party& party) const {
-    const QString type = _invoiceType(party), kind = _settleKind(party);
     std::vector<LedgerEntry> out;
-    for (const auto& inv : invoices) {
-        if (inv->partyId != party.id || inv->type != type) continue;
+    const std::vector<Invoice*> own = _accountInvoices(party);
+    const std::vector<CashMove*> settlements = _accountSettlements(party);
+    // Newest first, as the lists hold them, before the sort by date.
+    for (auto it = own.rbegin(); it != own.rend(); ++it) {
+        const Invoice* inv = *it;
         const double total = inv->total();
         QStringList parts{QStringLiteral("الإجمالي ") + two(total),
                           QStringLiteral("المدفوع ") + two(inv->paid)};
@@ -232,8 +237,8 @@ std::vector<LedgerEntry> AppStore::ledger(const Party& party) const {
         out.push_back({inv->date, inv->typeLabel() + QStringLiteral(" رقم ") + QString::number(inv->number),
                        parts.join(QStringLiteral(" — ")), total - inv->paid});
     }
-    for (const auto& m : cash) {
-        if (m->partyId != party.id || m->kind != kind) continue;
+    for (auto it = settlements.rbegin(); it != settlements.rend(); ++it) {
+        const CashMove* m = *it;
         QString detail = m->note;
         if (!m->allocations.empty()) {
             QStringList where;
@@ -256,12 +261,12 @@ std::vector<LedgerEntry> AppStore::ledger(const Party& party) const {
 }
 
 double AppStore::computedBalance(const Party& party) const {
-    const QString type = _invoiceType(party), kind = _settleKind(party);
     double b = party.opening;
-    for (const auto& inv : invoices)
-        if (inv->partyId == party.id && inv->type == type) b += inv->total() - inv->paid;
-    for (const auto& m : cash)
-        if (m->partyId == party.id && m->kind == kind) b -= std::fabs(m->amount);
+    // In list order (newest first), so that the sum comes out to the same bits as ever.
+    const std::vector<Invoice*> own = _accountInvoices(party);
+    for (auto it = own.rbegin(); it != own.rend(); ++it) b += (*it)->total() - (*it)->paid;
+    const std::vector<CashMove*> settlements = _accountSettlements(party);
+    for (auto it = settlements.rbegin(); it != settlements.rend(); ++it) b -= std::fabs((*it)->amount);
     return b;
 }
 

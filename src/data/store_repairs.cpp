@@ -35,10 +35,12 @@ void AppStore::_repairNote(RepairTicket& ticket, const DateTime& date, const QSt
     ticket.history.push_back(RepairEvent{date, text, _whoName(std::nullopt)});
 }
 
-void AppStore::_releaseRepairDevice(const RepairTicket& ticket) {
+void AppStore::_releaseRepairDevice(const RepairTicket& ticket, Changes& changes) {
     if (ticket.imei.isEmpty()) return;
-    if (const auto device = deviceBySerial(ticket.imei); device && device->status == DeviceStatus::repair)
+    if (const auto device = deviceBySerial(ticket.imei); device && device->status == DeviceStatus::repair) {
         device->status = DeviceStatus::available;
+        changes.add(device);
+    }
 }
 
 std::shared_ptr<RepairTicket> AppStore::openRepair(const QString& customerName, const QString& deviceName,
@@ -72,16 +74,18 @@ std::shared_ptr<RepairTicket> AppStore::openRepair(const QString& customerName, 
                   QStringLiteral("مقدم صيانة ") + t->code() + QStringLiteral(" — ") + t->customerName,
                   t->deposit, t->customerId);
 
+    Changes changes;  // the ticket and its deposit are first in their lists
     if (!t->imei.isEmpty()) {
         if (const auto device = deviceBySerial(t->imei)) {
             if (device->status == DeviceStatus::available) device->status = DeviceStatus::repair;
             device->history.push_back(
                 DeviceEvent{date, kRepairKind, t->issue, QStringLiteral("صيانة ") + t->code()});
+            changes.add(device);
         }
     }
 
     repairs.insert(repairs.begin(), t);
-    _commit();
+    _commit(changes);
     return t;
 }
 
@@ -91,7 +95,7 @@ void AppStore::setRepairStatus(RepairTicket& ticket, const QString& status, cons
     QString text = RepairStatus::label(status);
     if (!note.isEmpty()) text += QStringLiteral(" — ") + note;
     _repairNote(ticket, clock_.now(), text);
-    _commit();
+    _commit(Changes{}.add(ticket));
 }
 
 void AppStore::updateRepair(RepairTicket& ticket, std::optional<double> labor,
@@ -101,7 +105,7 @@ void AppStore::updateRepair(RepairTicket& ticket, std::optional<double> labor,
         _repairNote(ticket, clock_.now(), QStringLiteral("الفني: ") + *technician);
     }
     if (labor) ticket.labor = *labor;
-    _commit();
+    _commit(Changes{}.add(ticket));
 }
 
 std::optional<QString> AppStore::addRepairPart(RepairTicket& ticket, Product& product,
@@ -124,7 +128,7 @@ std::optional<QString> AppStore::addRepairPart(RepairTicket& ticket, Product& pr
     part.storeId = store;
     ticket.parts.push_back(part);
     _repairNote(ticket, clock_.now(), QStringLiteral("تركيب ") + product.name);
-    _commit();
+    _commit(Changes{}.add(ticket).add(product));
     return std::nullopt;
 }
 
@@ -138,11 +142,16 @@ void AppStore::removeRepairPart(RepairTicket& ticket, const RepairPart& part) {
     if (it == ticket.parts.end()) return;
     const RepairPart removed = *it;
     ticket.parts.erase(it);
+    Changes changes;
+    changes.add(ticket);
     // Back to the store it was taken from, whoever removes it.
-    if (const auto product = productById(removed.productId)) product->addQty(removed.storeId, removed.qty);
+    if (const auto product = productById(removed.productId)) {
+        product->addQty(removed.storeId, removed.qty);
+        changes.add(product);
+    }
     _repairNote(ticket, clock_.now(),
                 QStringLiteral("فك ") + removed.name + QStringLiteral(" ورجوعها المخزن"));
-    _commit();
+    _commit(changes);
 }
 
 void AppStore::deliverRepair(RepairTicket& ticket, std::optional<DateTime> date) {
@@ -161,16 +170,23 @@ void AppStore::deliverRepair(RepairTicket& ticket, std::optional<DateTime> date)
                 QStringLiteral("تسليم للعميل — الحساب ") + _g(ticket.total()) +
                     QStringLiteral(" ج.م، ضمان ") + QString::number(ticket.warrantyDays) +
                     QStringLiteral(" يوم"));
-    _releaseRepairDevice(ticket);
-    _commit();
+    Changes changes;  // a cash move is first in its list
+    changes.add(ticket);
+    _releaseRepairDevice(ticket, changes);
+    _commit(changes);
 }
 
 void AppStore::cancelRepair(RepairTicket& ticket, const QString& reason) {
     if (!ticket.isOpen()) return;
     const DateTime now = clock_.now();
+    Changes changes;  // a cash move is first in its list
+    changes.add(ticket);
     // Every part goes back to the store it was taken from; a part whose product is gone is dropped.
     for (const RepairPart& p : ticket.parts)
-        if (const auto product = productById(p.productId)) product->addQty(p.storeId, p.qty);
+        if (const auto product = productById(p.productId)) {
+            product->addQty(p.storeId, p.qty);
+            changes.add(product);
+        }
     ticket.parts.clear();
     if (ticket.deposit > 0)
         _postCash(now, kRepairKind,
@@ -182,8 +198,8 @@ void AppStore::cancelRepair(RepairTicket& ticket, const QString& reason) {
     QString text = QStringLiteral("إلغاء");
     if (!reason.isEmpty()) text += QStringLiteral(" — ") + reason;
     _repairNote(ticket, now, text);
-    _releaseRepairDevice(ticket);
-    _commit();
+    _releaseRepairDevice(ticket, changes);
+    _commit(changes);
 }
 
 std::shared_ptr<RepairTicket> AppStore::warrantyFor(const QString& imei) const {

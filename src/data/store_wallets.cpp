@@ -112,7 +112,7 @@ void AppStore::reconcileWallet(const Wallet& wallet, double counted) {
 
 void AppStore::saveWallet(const std::shared_ptr<Wallet>& wallet) {
     if (!walletById(wallet->id)) wallets.push_back(wallet);
-    _commit();
+    _commit(Changes{}.add(wallet));  // edited in place, or last in its list
 }
 
 double AppStore::walletBalance(const Wallet& wallet) const {

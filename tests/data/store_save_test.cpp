@@ -554,11 +554,18 @@ class CounterCommits : public ShopFixture {
 
 }  // namespace
 
-// The counter's operations, and the everyday edits of cashiers and catalog, name what they change:
-// each one's own save already writes the document equal to the data, and the idle sweep finds
-// nothing left to write.
+// Every operation of the store names what it changes (none commits plainly: only a restore, which
+// replaces the whole store, does): each one's own save already writes the document equal to the
+// data, and the idle sweep finds nothing left to write.
 TEST_F(CounterCommits, EachOperationWritesAllItChangedAtOnce) {
     std::shared_ptr<UsedBuy> tradeIn;
+    std::shared_ptr<RepairTicket> ticket;
+    const auto openRepair = [&](const QString& serial, double deposit) {
+        RepairIntake intake;
+        intake.deposit = deposit;
+        intake.imei = serial;
+        return store->openRepair("منى", "جالاكسي", "الشاشة", "0111", 400, intake);
+    };
     std::shared_ptr<OnlineOrder> order;
     OnlineOrder platform;
     platform.externalId = "77";
@@ -656,15 +663,52 @@ TEST_F(CounterCommits, EachOperationWritesAllItChangedAtOnce) {
          }},
         {"theme chosen", [&] { store->setTheme(2); }},
         {"product deleted", [&] { store->deleteProduct(store->products[120]); }},
+        {"prices raised", [&] { store->adjustPrices(std::nullopt, 10); }},
+        {"customer's balance fixed",
+         [&] {
+             customer->opening += 75;  // the balance left behind, as older data may have it
+             store->fixBalance(*customer);
+         }},
+        {"expense paid", [&] { store->addCash("expense", "كهرباء", 120); }},
+        {"repair of the phone opened with a deposit", [&] { ticket = openRepair(imei(1), 150); }},
+        {"repair status", [&] { store->setRepairStatus(*ticket, RepairStatus::repairing, "بدأ"); }},
+        {"repair labour and technician", [&] { store->updateRepair(*ticket, 250, QString("كريم")); }},
+        {"repair part taken from stock",
+         [&] { EXPECT_EQ(store->addRepairPart(*ticket, *cover), std::nullopt); }},
+        {"repair part given back", [&] { store->removeRepairPart(*ticket, ticket->parts.front()); }},
+        {"repair delivered, the phone available again",
+         [&] {
+             store->addRepairPart(*ticket, *cover);
+             store->deliverRepair(*ticket);
+         }},
+        {"repair cancelled, its part and deposit given back",
+         [&] {
+             const auto other = openRepair(imei(1), 80);
+             store->addRepairPart(*other, *cover);
+             store->cancelRepair(*other, "العميل رجع في كلامه");
+         }},
+        {"wallet added",
+         [&] { store->saveWallet(std::make_shared<Wallet>("w2", "اتصالات", WalletProvider::vodafone)); }},
+        {"wallet edited",
+         [&] {
+             wallet->name = "فودافون كاش";
+             store->saveWallet(wallet);
+         }},
+        {"wallet reconciled", [&] { store->reconcileWallet(*wallet, 40); }},
+        {"covers moved to the counter", [&] { store->transfer(cover->id, 3); }},
+        {"phones moved to the counter", [&] { store->transferDevices(store->devicesOf(phone->id, "main")); }},
+        {"backup written", [&] { store->backupWritten(store->exportBackup().at); }},
+        {"shop set up again", [&] { store->finishSetup("مدير", "0100", "4321", "محل جديد", "general"); }},
     };
     for (const auto& [what, step] : steps) {
         SCOPED_TRACE(what);
         const Json before = store->_toJson();
         const qint64 sweepsBefore = sweepSaves();
-        const quint64 generation = store->commits_;
+        const quint64 generation = store->commits_, plain = store->plainCommits_;
         step();
         // Every commit of the step named its records, so that the kept figures look at those alone.
         EXPECT_TRUE(store->_namedSince<Product>(generation).has_value());
+        EXPECT_EQ(store->plainCommits_, plain);
         ASSERT_NE(store->_toJson(), before);
         ASSERT_TRUE(settle());
         EXPECT_EQ(saved(), store->_toJson());

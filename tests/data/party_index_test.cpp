@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include <QCoroTask>
+#include <bit>
+#include <cstdint>
+#include <functional>
+
+#include "support/shop_fixture.h"
+
+using namespace zv;
+
+namespace {
+
+// The accounts read from the index by party against a walk over the whole lists, after each change
+// of a table that goes through every way the lists change: the store's own operations, records edited
+// in place and named or not, records put at the back or taken out, more commits than are remembered,
+// a load and a restore.
+class PartyIndexTest : public ShopFixture {
+  protected:
+    void SetUp() override {
+        setUpShop();
+        cover = addProduct("جراب", 100, 40, 500);
+        a = addCustomer("أحمد");
+        b = addCustomer("بسمة");
+        s = addSupplier("الوكيل");
+        for (int i = 0; i < 8; ++i) {
+            const DateTime day(2026, 1, 1 + i % 4);  // equal dates: the order they were made in counts
+            invoice(a, "sale", 100 + i, 10, day);
+            invoice(b, "sale", 70, 0, day);
+            invoice(s, "purchase", 40, 0, day);
+            invoice(nullptr, "sale", 50, 50, day);
+            invoice(a, "purchase", 30, 0, day);  // not of a customer's account
+            move(a, "receipt", 25, day);
+            move(s, "payment", -15, day);
+            move(b, "sale", 70, day);  // a party's move of another kind
+        }
+        store->_allocateAll();
+        store->commit();
+        ASSERT_TRUE(settle());
+    }
+
+    std::shared_ptr<Invoice> invoice(const std::shared_ptr<Party>& p, const QString& type, double total,
+                                     double paid, const DateTime& date) {
+        auto inv = std::make_shared<Invoice>();
+        inv->id = store->newId();
+        inv->number = qint64(store->invoices.size()) + 1;
+        inv->type = type;
+        if (p) inv->partyId = p->id;
+        inv->lines.push_back(Line("x", "صنف", 1, total, 0));
+        inv->paid = paid;
+        inv->date = date;
+        store->invoices.insert(store->invoices.begin(), inv);
+        return inv;
+    }
+    std::shared_ptr<CashMove> move(const std::shared_ptr<Party>& p, const QString& kind, double amount,
+                                   const DateTime& date) {
+        auto m = std::make_shared<CashMove>();
+        m->id = store->newId();
+        m->kind = kind;
+        m->amount = amount;
+        m->partyId = p->id;
+        m->date = date;
+        store->cash.insert(store->cash.begin(), m);
+        return m;
+    }
+
+    // What the account was before the index: every record of the lists, read from their backs.
+    std::vector<Invoice*> scanInvoices(const Party& p) const {
+        std::vector<Invoice*> out;
+        for (auto it = store->invoices.rbegin(); it != store->invoices.rend(); ++it)
+            if ((*it)->partyId == p.id && (*it)->type == AppStore::_invoiceType(p)) out.push_back(it->get());
+        return out;
+    }
+    std::vector<CashMove*> scanSettlements(const Party& p) const {
+        std::vector<CashMove*> out;
+        for (auto it = store->cash.rbegin(); it != store->cash.rend(); ++it)
+            if ((*it)->partyId == p.id && (*it)->kind == AppStore::_settleKind(p)) out.push_back(it->get());
+        return out;
+    }
+    double scanBalance(const Party& p) const {
+        double b = p.opening;
+        for (const auto& inv : store->invoices)
+            if (inv->partyId == p.id && inv->type == AppStore::_invoiceType(p)) b += inv->total() - inv->paid;
+        for (const auto& m : store->cash)
+            if (m->partyId == p.id && m->kind == AppStore::_settleKind(p)) b -= std::fabs(m->amount);
+        return b;
+    }
+
+    void expectAccountsAsScanned() {
+        std::vector<std::shared_ptr<Party>> parties(store->customers.begin(), store->customers.end());
+        parties.insert(parties.end(), store->suppliers.begin(), store->suppliers.end());
+        // A party no list holds any more, whose records are still there.
+        auto gone = std::make_shared<Party>();
+        gone->id = "gone";
+        parties.push_back(gone);
+        for (const auto& p : parties) {
+            SCOPED_TRACE(p->id.toStdString());
+            EXPECT_EQ(store->_accountInvoices(*p), scanInvoices(*p));
+            EXPECT_EQ(store->_accountSettlements(*p), scanSettlements(*p));
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(store->computedBalance(*p)),
+                      std::bit_cast<std::uint64_t>(scanBalance(*p)));
+        }
+    }
+
+    std::shared_ptr<Product> cover;
+    std::shared_ptr<Party> a, b, s;
+};
+
+}  // namespace
+
+TEST_F(PartyIndexTest, AccountsEqualAFullScanAfterEveryKindOfChange) {
+    const auto middle = [](auto& list) -> auto& {
+        return list[list.size() / 2];
+    };
+    using Change = std::function<void()>;
+    const std::pair<const char*, Change> changes[] = {
+        {"a credit sale",
+         [&] {
+             std::vector<Line> lines{line(*cover, 2, 100)};
+             SaleOptions opt;
+             opt.customer = a;
+             store->saveSale(lines, 50, opt);
+         }},
+        {"a customer's payment", [&] { store->settle(*a, 120); }},
+        {"a purchase on credit and the supplier paid",
+         [&] {
+             std::vector<Line> lines{line(*cover, 5, 40)};
+             store->savePurchase(lines, s, 0);
+             store->settle(*s, 90);
+         }},
+        {"an invoice given to another customer, named",
+         [&] {
+             const auto inv = middle(store->invoices);
+             inv->partyId = b->id;
+             inv->type = "sale";
+             store->commit(Changes{}.add(inv));
+         }},
+        {"an invoice taken from its customer, plain commit",
+         [&] {
+             scanInvoices(*b).front()->partyId.reset();
+             store->commit();
+         }},
+        {"a walk-in invoice given a customer and a receipt turned into an expense, named",
+         [&] {
+             Invoice* walkIn = nullptr;
+             for (const auto& inv : store->invoices)
+                 if (!inv->partyId) walkIn = inv.get();
+             walkIn->partyId = a->id;
+             CashMove* receipt = scanSettlements(*a)[1];
+             receipt->kind = "expense";
+             store->commit(Changes{}.add(*walkIn).add(*receipt));
+         }},
+        {"a customer's id changed, and some of its records with it",
+         [&] {
+             const QString old = b->id;
+             b->id = "b2";
+             Changes named;
+             for (const auto& inv : store->invoices)
+                 if (inv->partyId == old && inv->number % 2 == 0) named.add(inv), inv->partyId = b->id;
+             store->commit(named.add(b));
+             store->upsertParty(b);
+         }},
+        {"an older invoice put at the back, not committed",
+         [&] {
+             auto inv = std::make_shared<Invoice>(*store->invoices.back());
+             inv->id = "older";
+             inv->partyId = a->id;
+             inv->type = "sale";
+             store->invoices.push_back(inv);
+         }},
+        {"a record taken out of the middle",
+         [&] {
+             store->invoices.erase(store->invoices.begin() + long(store->invoices.size() / 2));
+             store->commit(Changes{});
+         }},
+        {"a record taken out of the middle and one put in front, not committed",
+         [&] {
+             store->cash.erase(store->cash.begin() + long(store->cash.size() / 3));
+             move(s, "payment", -5, DateTime(2026, 1, 2));
+         }},
+        {"a record replaced in the middle, plain commit",
+         [&] {
+             auto copy = std::make_shared<CashMove>(*middle(store->cash));
+             copy->partyId = a->id;
+             copy->kind = "receipt";
+             middle(store->cash) = copy;
+             store->commit();
+         }},
+        {"a change named more commits back than are remembered",
+         [&] {
+             const auto inv = scanInvoices(*a).back();
+             inv->partyId = s->id;
+             inv->type = "purchase";
+             store->commit(Changes{}.add(*inv));
+             for (int i = 0; i < 40; ++i) store->commit(Changes{});
+         }},
+        {"the document read again in place", [&] { store->_fromJson(store->_toJson()); }},
+        {"a payment after the reading",
+         [&] {
+             store->commit();  // as the load's own save
+             a = store->partyById(a->id);
+             store->settle(*a, 10);
+         }},
+        {"a backup restored",
+         [&] {
+             const BackupFile backup = store->exportBackup();
+             store->invoices.erase(store->invoices.begin(), store->invoices.begin() + 5);
+             ASSERT_EQ(QCoro::waitFor(store->importBackup(backup.text)), std::nullopt);
+             a = store->partyById(a->id);
+             s = store->partyById(s->id);
+         }},
+        {"a credit sale after the restore",
+         [&] {
+             std::vector<Line> lines{line(*store->products.front(), 1, 100)};
+             SaleOptions opt;
+             opt.customer = a;
+             store->saveSale(lines, 0, opt);
+         }},
+        {"the lists emptied",
+         [&] {
+             store->invoices.clear();
+             store->cash.clear();
+         }},
+        {"a first record in an empty list",
+         [&] {
+             store->commit();
+             store->settle(*a, 5);
+         }},
+    };
+    expectAccountsAsScanned();
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        change();
+        expectAccountsAsScanned();
+    }
+}
+
+// The allocation through the index writes what the whole store's allocation writes.
+TEST_F(PartyIndexTest, AllocationThroughTheIndexEqualsTheWholeStoresAfterChanges) {
+    store->settle(*a, 333);
+    const auto inv = scanInvoices(*b)[2];
+    inv->partyId = a->id;  // an old debt of b's moves to a
+    store->commit(Changes{}.add(*inv));
+    store->_allocate(*a);
+    store->_allocate(*b);
+    store->settle(*s, 70);
+    const Json allocated = snapshot();
+    for (const auto& i : store->invoices) i->settled = -1;
+    for (const auto& m : store->cash) m->allocations.clear();
+    store->_allocateAll();
+    EXPECT_EQ(snapshot(), allocated);
+}
