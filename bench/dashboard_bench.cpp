@@ -25,7 +25,7 @@
 #include "platform/url_launcher.h"
 #include "screen_bench_util.h"
 #include "screens/app_context.h"
-#include "screens/desk/dashboard_screen.h"
+#include "screens/office/dashboard_screen.h"
 #include "ui/navigator.h"
 
 using namespace zv;

@@ -5,7 +5,7 @@
 #include <QWidget>
 
 #include "screens/app_context.h"
-#include "screens/devices/desk_hooks.h"
+#include "screens/devices/device_openers.h"
 
 namespace zv {
 
@@ -44,7 +44,7 @@ class BirsaApp final : public QWidget {
     bool framed() const;
 
     AppContext& ctx_;
-    DeskHooks deskHooks_{ctx_};  // the counter's trade-in and plan buttons, while the view lives
+    DeviceOpeners deviceOpeners_{ctx_};  // the counter's trade-in and plan buttons, while the view lives
     Navigator* nav_;
     SaveNotice* notice_;
     QPointer<QWidget> watched_;  // the window whose closing is watched

@@ -1,13 +1,19 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
+
+class QWidget;
 
 namespace zv {
 
 class AppStore;
 class FileDialogs;
+class InstallmentPlan;
+struct UsedDraft;
 class UrlLauncher;
 class PrintService;
 class RepTracker;
@@ -30,6 +36,15 @@ struct AppContext {
     // Where maps get their tiles; absent: maps show their plain background.
     TileLoader* tiles = nullptr;
     TovrixSync* tovrix = nullptr;  // the online link's engine; absent in screen tests that need none
+
+    // A screen opens a screen of a subsystem above its own through these, never through an
+    // include of that screen; the subsystem that has the screen sets them (see DeviceOpeners).
+    // The trade-in form for the customer's name and phone ("" for the walk-in customer): its draft,
+    // or nothing when dismissed. Absent: the checkout shows no trade-in entry.
+    std::function<QCoro::Task<std::optional<UsedDraft>>(QWidget* context, QString name, QString phone)>
+        openTradeIn{};
+    // The plan's screen, pushed over the context's navigator. Absent: the invoice's plan button does nothing.
+    std::function<void(QWidget* context, std::shared_ptr<InstallmentPlan> plan)> openPlan{};
 };
 
 }  // namespace zv

@@ -18,10 +18,10 @@
 
 #include "app/birsa_app.h"
 #include "data/app_store.h"
+#include "screens/common/device_dialogs.h"
 #include "screens/counter/checkout_sheet.h"
 #include "screens/counter/invoices_screen.h"
 #include "screens/counter/pos_screen.h"
-#include "screens/devices/device_dialogs.h"
 #include "screens/parties/parties_screen.h"
 #include "screens/shell/home_shell.h"
 #include "screens/shell/more_screen.h"

@@ -5,7 +5,7 @@
 #include <QString>
 #include <memory>
 
-#include "screens/devices/used_draft.h"
+#include "screens/common/used_draft.h"
 #include "support/app_fixture.h"
 #include "ui/navigator.h"
 

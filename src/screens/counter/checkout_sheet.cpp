@@ -34,11 +34,6 @@ const QColor kPurple{0x8E, 0x44, 0xAD};
 // Sums of typed amounts may differ from their parts in the last bit; equality must pass.
 constexpr double kEps = 1e-9;
 
-TradeInOpener& tradeInOpener() {
-    static TradeInOpener opener;
-    return opener;
-}
-
 // A summary row whose key can change (the months in "إجمالي الأقساط").
 class SumRow final : public QWidget {
   public:
@@ -130,10 +125,6 @@ TextField* field(const QString& name, const QString& label, QWidget* parent) {
 }
 
 }  // namespace
-
-void setTradeInOpener(TradeInOpener opener) {
-    tradeInOpener() = std::move(opener);
-}
 
 DateTime defaultFirstDue(const DateTime& now) {
     const QDate today = now.date();
@@ -522,7 +513,7 @@ void CheckoutSheet::setWallet(std::shared_ptr<Wallet> wallet) {
 }
 
 QCoro::Task<> CheckoutSheet::openTradeIn() {
-    if (!tradeInOpener()) co_return;
+    if (!ctx_.openTradeIn) co_return;
     QPointer<CheckoutSheet> self(this);
     // Named, not a conditional inside the co_await: GCC 12 destroys such temporaries twice.
     QString name, phone;
@@ -530,7 +521,7 @@ QCoro::Task<> CheckoutSheet::openTradeIn() {
         name = customer_->name;
         phone = customer_->phone;
     }
-    const TradeInOpener& opener = tradeInOpener();
+    const auto opener = ctx_.openTradeIn;  // a copy: the context may change while the form is open
     auto draft = co_await opener(this, name, phone);
     if (self && draft) setTradeIn(std::move(draft));
 }
@@ -762,7 +753,7 @@ void CheckoutSheet::refresh() {
         const QSignalBlocker block(mode_);
         mode_->setSelected(installments_ ? 2 : credit_ ? 1 : 0);
     }
-    tradeInButton_->setVisible(!tradeIn_ && bool(tradeInOpener()));
+    tradeInButton_->setVisible(!tradeIn_ && bool(ctx_.openTradeIn));
     tradeInCard_->setVisible(bool(tradeIn_));
     if (tradeIn_) {
         tradeInName_->setText(QStringLiteral("استبدال: ") +

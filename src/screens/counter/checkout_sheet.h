@@ -14,7 +14,7 @@
 #include "data/line.h"
 #include "platform/date_time.h"
 #include "screens/app_context.h"
-#include "screens/devices/used_draft.h"
+#include "screens/common/used_draft.h"
 #include "ui/controls.h"
 
 class QComboBox;
@@ -31,12 +31,6 @@ class Party;
 class SegmentedButtons;
 class TextField;
 class Wallet;
-
-// Opens the trade-in form for the customer's name and phone ("" for the walk-in customer) and
-// gives its draft, or nothing when dismissed. Until the form exists the entry stays hidden.
-using TradeInOpener =
-    std::function<QCoro::Task<std::optional<UsedDraft>>(QWidget* context, QString name, QString phone)>;
-void setTradeInOpener(TradeInOpener opener);
 
 // Asks for a day between `first` and `last`, starting on `current`; nothing when cancelled.
 using DatePicker = std::function<QCoro::Task<std::optional<QDate>>(QWidget* context, QDate current,

@@ -40,11 +40,6 @@ bool owes(double remaining) {
     return remaining > kMoneyEps + 1e-9;
 }
 
-PlanAction& planAction() {
-    static PlanAction a;
-    return a;
-}
-
 // Card row: number badge, party and date, total over the pill.
 class InvoiceTileDelegate final : public QStyledItemDelegate {
   public:
@@ -125,10 +120,6 @@ bool inTab(const Invoice& inv, InvoiceListModel::Tab tab) {
 }
 
 }  // namespace
-
-void setPlanDetailAction(PlanAction action) {
-    planAction() = std::move(action);
-}
 
 double invoiceRemaining(const Invoice& invoice) {
     return invoice.total() - invoice.paid - invoice.settled;
@@ -422,7 +413,7 @@ InvoiceDetailScreen::InvoiceDetailScreen(AppContext& ctx, std::shared_ptr<Invoic
     planButton_->setProperty("variant", QStringLiteral("outlined"));
     planButton_->setIcon(makeIcon(Icon::Calendar, BrandContext::primary()));
     connect(planButton_, &QPushButton::clicked, this, [this] {
-        if (auto p = plan(); p && planAction()) planAction()(this, p);
+        if (auto p = plan(); p && ctx_.openPlan) ctx_.openPlan(this, p);
     });
     bodyCol->addWidget(planButton_);
     auto* buttons = new QHBoxLayout();

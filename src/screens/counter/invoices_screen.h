@@ -25,10 +25,6 @@ class Invoice;
 class TopBar;
 class UsedBuy;
 
-// Where the invoice detail hands over to the plan's screen. Until it is set the button does nothing.
-using PlanAction = std::function<void(QWidget* context, std::shared_ptr<InstallmentPlan> plan)>;
-void setPlanDetailAction(PlanAction action);
-
 // What the list row's pill says, and its colour.
 struct InvoicePill {
     QString text;

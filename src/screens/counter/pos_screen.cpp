@@ -16,9 +16,9 @@
 #include <QVBoxLayout>
 
 #include "data/app_store.h"
+#include "screens/common/device_dialogs.h"
 #include "screens/counter/checkout_sheet.h"
 #include "screens/counter/invoices_screen.h"
-#include "screens/devices/device_dialogs.h"
 #include "ui/bidi.h"
 #include "ui/card_list.h"
 #include "ui/chips.h"

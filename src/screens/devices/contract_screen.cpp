@@ -13,7 +13,7 @@
 
 #include "data/app_store.h"
 #include "print/print_actions.h"
-#include "screens/devices/desk_kit.h"
+#include "screens/common/page_kit.h"
 #include "ui/bidi.h"
 #include "ui/controls.h"
 #include "ui/format.h"
@@ -22,7 +22,7 @@
 
 namespace zv {
 
-using namespace desk;
+using namespace kit;
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "data/app_store.h"
 #include "data/serials.h"
-#include "screens/devices/desk_kit.h"
+#include "screens/common/page_kit.h"
 #include "ui/card_list.h"
 #include "ui/controls.h"
 #include "ui/format.h"
@@ -20,7 +20,7 @@
 
 namespace zv {
 
-using namespace desk;
+using namespace kit;
 
 QColor deviceStatusColor(const QString& status) {
     if (status == DeviceStatus::available) return kGreen;

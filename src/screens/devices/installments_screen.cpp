@@ -7,7 +7,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "screens/devices/desk_kit.h"
+#include "screens/common/page_kit.h"
 #include "screens/devices/plan_detail_screen.h"
 #include "ui/card_list.h"
 #include "ui/controls.h"
@@ -19,7 +19,7 @@
 
 namespace zv {
 
-using namespace desk;
+using namespace kit;
 
 namespace {
 constexpr int kDueRowHeight = 76;

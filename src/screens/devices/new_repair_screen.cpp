@@ -15,7 +15,7 @@
 #include "data/app_store.h"
 #include "data/store_errors.h"
 #include "print/print_actions.h"
-#include "screens/devices/desk_kit.h"
+#include "screens/common/page_kit.h"
 #include "screens/devices/repair_detail_screen.h"
 #include "ui/controls.h"
 #include "ui/format.h"
@@ -24,7 +24,7 @@
 
 namespace zv {
 
-using namespace desk;
+using namespace kit;
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <QVBoxLayout>
 
 #include "data/app_store.h"
+#include "screens/common/page_kit.h"
 #include "screens/counter/invoices_screen.h"
 #include "screens/devices/contract_screen.h"
-#include "screens/devices/desk_kit.h"
 #include "screens/devices/installments_screen.h"
 #include "ui/controls.h"
 #include "ui/dialogs.h"
@@ -21,7 +21,7 @@
 
 namespace zv {
 
-using namespace desk;
+using namespace kit;
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "data/app_store.h"
 #include "print/print_actions.h"
-#include "screens/devices/desk_kit.h"
+#include "screens/common/page_kit.h"
 #include "screens/devices/repairs_screen.h"
 #include "screens/stock/product_picker_sheet.h"
 #include "ui/bidi.h"
@@ -23,7 +23,7 @@
 
 namespace zv {
 
-using namespace desk;
+using namespace kit;
 
 namespace {
 

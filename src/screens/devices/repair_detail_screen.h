@@ -23,7 +23,7 @@ class RepairTicket;
 class RowKV;
 class TopBar;
 
-namespace desk {
+namespace kit {
 class QrView;
 }
 
@@ -60,7 +60,7 @@ class RepairDetailScreen final : public QWidget {
     QLabel* phone_;
     Pill* status_;
     Pill* warranty_;
-    desk::QrView* qr_;
+    kit::QrView* qr_;
     QLabel* code_;
     QWidget* chips_;
     RowKV* issue_;

@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "data/app_store.h"
-#include "screens/devices/desk_kit.h"
+#include "screens/common/page_kit.h"
 #include "screens/devices/new_repair_screen.h"
 #include "screens/devices/repair_detail_screen.h"
 #include "ui/card_list.h"
@@ -18,7 +18,7 @@
 
 namespace zv {
 
-using namespace desk;
+using namespace kit;
 
 QColor repairColor(const QString& status) {
     if (status == RepairStatus::received) return kNavy;

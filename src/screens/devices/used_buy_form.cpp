@@ -11,7 +11,7 @@
 #include "data/app_store.h"
 #include "data/serials.h"
 #include "data/store_errors.h"
-#include "screens/devices/desk_kit.h"
+#include "screens/common/page_kit.h"
 #include "screens/devices/used_screen.h"
 #include "ui/bidi.h"
 #include "ui/controls.h"
@@ -23,7 +23,7 @@
 
 namespace zv {
 
-using namespace desk;
+using namespace kit;
 
 const QStringList& usedChecklist() {
     static const QStringList items{

@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "screens/app_context.h"
-#include "screens/devices/used_draft.h"
+#include "screens/common/used_draft.h"
 
 class QComboBox;
 class QLabel;

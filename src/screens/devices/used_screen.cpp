@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "data/app_store.h"
-#include "screens/devices/desk_kit.h"
+#include "screens/common/page_kit.h"
 #include "screens/devices/devices_screen.h"
 #include "screens/devices/used_buy_form.h"
 #include "ui/card_list.h"
@@ -18,7 +18,7 @@
 
 namespace zv {
 
-using namespace desk;
+using namespace kit;
 
 namespace {
 std::shared_ptr<Invoice> tradeInvoice(const AppStore& store, const UsedBuy& buy) {

@@ -20,7 +20,7 @@
 #include "data/app_store.h"
 #include "data/online_order.h"
 #include "data/store_errors.h"
-#include "screens/devices/desk_kit.h"
+#include "screens/common/page_kit.h"
 #include "screens/online/online_orders_screen.h"
 #include "ui/bidi.h"
 #include "ui/card_list.h"
@@ -34,7 +34,7 @@
 
 namespace zv {
 
-using namespace desk;
+using namespace kit;
 
 namespace {
 

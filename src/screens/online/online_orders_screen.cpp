@@ -11,7 +11,7 @@
 #include "data/app_store.h"
 #include "data/online_order.h"
 #include "data/tovrix/tovrix_sync.h"
-#include "screens/devices/desk_kit.h"
+#include "screens/common/page_kit.h"
 #include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/format.h"
@@ -21,7 +21,7 @@
 
 namespace zv {
 
-using namespace desk;
+using namespace kit;
 
 QColor orderStatusColor(const QString& status) {
     if (status == OrderStatus::fresh) return kOrange;

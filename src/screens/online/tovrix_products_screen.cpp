@@ -11,7 +11,7 @@
 
 #include "data/app_store.h"
 #include "data/tovrix/tovrix_sync.h"
-#include "screens/devices/desk_kit.h"
+#include "screens/common/page_kit.h"
 #include "ui/card_list.h"
 #include "ui/chips.h"
 #include "ui/dialogs.h"
@@ -22,7 +22,7 @@
 
 namespace zv {
 
-using namespace desk;
+using namespace kit;
 
 // ---- TovrixProductsModel ----
 

@@ -11,7 +11,7 @@
 #include "data/app_store.h"
 #include "data/tovrix/tovrix_sync.h"
 #include "platform/url_launcher.h"
-#include "screens/devices/desk_kit.h"
+#include "screens/common/page_kit.h"
 #include "screens/online/tovrix_products_screen.h"
 #include "ui/bidi.h"
 #include "ui/card_list.h"
@@ -26,7 +26,7 @@
 
 namespace zv {
 
-using namespace desk;
+using namespace kit;
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "data/app_store.h"
 #include "data/store_errors.h"
+#include "screens/common/device_dialogs.h"
 #include "screens/counter/invoices_screen.h"
-#include "screens/devices/device_dialogs.h"
 #include "screens/stock/product_form_screen.h"
 #include "screens/stock/product_picker_sheet.h"
 #include "ui/card_list.h"

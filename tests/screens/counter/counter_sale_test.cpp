@@ -10,10 +10,10 @@
 #include <QTest>
 
 #include "data/app_store.h"
+#include "screens/common/device_dialogs.h"
 #include "screens/counter/checkout_sheet.h"
 #include "screens/counter/invoices_screen.h"
 #include "screens/counter/pos_screen.h"
-#include "screens/devices/device_dialogs.h"
 #include "support/counter_fixture.h"
 #include "ui/controls.h"
 

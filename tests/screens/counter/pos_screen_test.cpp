@@ -11,8 +11,8 @@
 #include <QRegularExpression>
 #include <QToolButton>
 #include "data/app_store.h"
+#include "screens/common/device_dialogs.h"
 #include "screens/counter/pos_screen.h"
-#include "screens/devices/device_dialogs.h"
 #include "support/counter_fixture.h"
 #include "ui/controls.h"
 #include "ui/views.h"

@@ -9,7 +9,7 @@
 #include <map>
 
 #include "data/serials.h"
-#include "screens/devices/device_dialogs.h"
+#include "screens/common/device_dialogs.h"
 #include "support/text_probe.h"
 #include "ui/bidi.h"
 #include "ui/views.h"

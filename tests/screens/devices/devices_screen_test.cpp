@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "data/app_store.h"
-#include "screens/devices/desk_kit.h"
+#include "screens/common/page_kit.h"
 #include "screens/devices/devices_screen.h"
 #include "support/counter_fixture.h"
 #include "support/qt_print.h"

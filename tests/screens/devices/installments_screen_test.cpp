@@ -18,7 +18,7 @@
 #include "print/printer.h"
 #include "screens/counter/invoices_screen.h"
 #include "screens/devices/contract_screen.h"
-#include "screens/devices/desk_hooks.h"
+#include "screens/devices/device_openers.h"
 #include "screens/devices/installments_screen.h"
 #include "screens/devices/plan_detail_screen.h"
 #include "support/counter_fixture.h"
@@ -197,7 +197,7 @@ TEST_F(InstallmentsTest, ReminderTextExactly) {
 
 // An installment sale's plan, opened from its invoice: two installments and a late fee collected.
 TEST_F(InstallmentsTest, PlanFromItsInvoiceCollectsInstallmentsAndALateFee) {
-    DeskHooks hooks(f.ctx);
+    DeviceOpeners openers(f.ctx);
     auto p = sale();
     f.fx.clock.set(DateTime(2026, 5, 3, 12, 0));  // the first two are late
     std::shared_ptr<Invoice> inv;

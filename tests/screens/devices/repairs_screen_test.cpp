@@ -14,7 +14,7 @@
 #include "platform/file_dialogs.h"
 #include "platform/print_dialog.h"
 #include "print/printer.h"
-#include "screens/devices/desk_kit.h"
+#include "screens/common/page_kit.h"
 #include "screens/devices/new_repair_screen.h"
 #include "screens/devices/repair_detail_screen.h"
 #include "screens/devices/repairs_screen.h"
@@ -291,7 +291,7 @@ TEST_F(RepairsTest, FromIntakeToDeliveryWithReceipt) {
     EXPECT_FALSE(detail->findChild<Pill*>("warrantyPill")->isHidden());
     EXPECT_EQ(detail->findChild<Pill*>("warrantyPill")->text(),
               QStringLiteral("🛡️ ضمان لحد 2026/03/31"));
-    EXPECT_EQ(detail->findChild<desk::QrView*>("qr")->text(), QStringLiteral("ZARVELA:R-1001"));
+    EXPECT_EQ(detail->findChild<kit::QrView*>("qr")->text(), QStringLiteral("ZARVELA:R-1001"));
 
     // The label prints too.
     printer.received.clear();

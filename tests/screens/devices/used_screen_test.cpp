@@ -9,7 +9,7 @@
 
 #include "data/app_store.h"
 #include "screens/counter/checkout_sheet.h"
-#include "screens/devices/desk_hooks.h"
+#include "screens/devices/device_openers.h"
 #include "screens/devices/devices_screen.h"
 #include "screens/devices/used_buy_form.h"
 #include "screens/devices/used_screen.h"
@@ -201,7 +201,7 @@ TEST_F(UsedTest, BuyFromAWalkInSellerWithTheChecklist) {
 
 // A sale with a phone taken in trade, from the checkout through the trade-in sheet.
 TEST_F(UsedTest, SaleWithATradeInFromTheCheckout) {
-    DeskHooks hooks(f.ctx);
+    DeviceOpeners openers(f.ctx);
     auto charger = f.product(QStringLiteral("Galaxy A55"), 15000, 3);
     auto mona = f.customer(QStringLiteral("منى"));
     const double cash0 = f.store.cashBalance();
@@ -257,7 +257,7 @@ TEST_F(UsedTest, SaleWithATradeInFromTheCheckout) {
 // the form then filled or dismissed: the form starts on the buyer's name and phone, the sheet and
 // its cart stay whole, and the customer's record is untouched afterwards.
 TEST_F(UsedTest, TradeInEntryForTheWalkInAndARegisteredCustomer) {
-    DeskHooks hooks(f.ctx);
+    DeviceOpeners openers(f.ctx);
     auto charger = f.product(QStringLiteral("Galaxy A55"), 15000, 3);
     auto mona = f.customer(QStringLiteral("منى"));
     std::vector<Line> cart{Line(charger->id, charger->name, 1, charger->price, charger->cost)};
@@ -360,7 +360,7 @@ TEST_F(UsedTest, TradeInSheetScrollsToEveryChipOnAShortWindow) {
 TEST_F(UsedTest, TradeInSheetDismissedGivesNothingAndTheEntryHidesWithoutHooks) {
     std::vector<Line> cart{Line(phone->id, phone->name, 1, 100, 50)};
     {
-        DeskHooks hooks(f.ctx);
+        DeviceOpeners openers(f.ctx);
         auto task = showTradeInSheet(f.nav.get(), f.store, QString(), QString());
         test::settle();
         auto* sheet = f.nav->window()->findChild<BottomSheet*>("tradeInSheet");

@@ -6,8 +6,8 @@
 #include <QToolButton>
 
 #include "data/app_store.h"
-#include "screens/desk/dashboard_screen.h"
 #include "screens/money/financial_position_screen.h"
+#include "screens/office/dashboard_screen.h"
 #include "support/counter_fixture.h"
 #include "support/qt_print.h"
 #include "ui/bidi.h"

@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "data/app_store.h"
-#include "screens/desk/settings_screen.h"
+#include "screens/office/settings_screen.h"
 #include "screens/online/tovrix_fixture.h"
 #include "screens/online/tovrix_products_screen.h"
 #include "screens/online/tovrix_screen.h"

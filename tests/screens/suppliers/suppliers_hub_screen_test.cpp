@@ -4,7 +4,7 @@
 #include <QPushButton>
 
 #include "screens/counter/invoices_screen.h"
-#include "screens/desk/dashboard_screen.h"
+#include "screens/office/dashboard_screen.h"
 #include "screens/parties/parties_screen.h"
 #include "screens/shell/more_screen.h"
 #include "screens/stock/product_movement_screen.h"

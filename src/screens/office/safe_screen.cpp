@@ -1,4 +1,4 @@
-#include "screens/desk/safe_screen.h"
+#include "screens/office/safe_screen.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "data/app_store.h"
-#include "screens/desk/printer_settings_screen.h"
+#include "screens/office/printer_settings_screen.h"
 #include "support/desk_fixture.h"
 #include "support/qt_print.h"
 #include "support/tcp_listener.h"

@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "data/app_store.h"
-#include "screens/desk/safe_screen.h"
+#include "screens/office/safe_screen.h"
 #include "support/counter_fixture.h"
 #include "support/qt_print.h"
 #include "ui/controls.h"

@@ -1,4 +1,4 @@
-#include "screens/desk/dashboard_screen.h"
+#include "screens/office/dashboard_screen.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -13,7 +13,7 @@
 
 #include "data/app_store.h"
 #include "data/reps/rep_tracker.h"
-#include "screens/desk/dashboard_views.h"
+#include "screens/office/dashboard_views.h"
 #include "ui/color_picker.h"
 #include "ui/controls.h"
 #include "ui/format.h"

@@ -1,4 +1,4 @@
-#include "screens/desk/dashboard_views.h"
+#include "screens/office/dashboard_views.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -8,8 +8,8 @@
 #include <QTest>
 
 #include "data/app_store.h"
-#include "screens/desk/printer_settings_screen.h"
-#include "screens/desk/settings_screen.h"
+#include "screens/office/printer_settings_screen.h"
+#include "screens/office/settings_screen.h"
 #include "support/desk_fixture.h"
 #include "support/qt_print.h"
 #include "support/wait.h"

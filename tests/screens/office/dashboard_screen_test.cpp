@@ -7,8 +7,8 @@
 
 #include "data/app_store.h"
 #include "data/reps/rep_tracker.h"
-#include "screens/desk/dashboard_screen.h"
-#include "screens/desk/dashboard_views.h"
+#include "screens/office/dashboard_screen.h"
+#include "screens/office/dashboard_views.h"
 #include "support/counter_fixture.h"
 #include "support/qt_print.h"
 #include "ui/controls.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-// What the device desk's screens share: the colours that carry meaning, the frame of a pushed
+// What the screens of several subsystems share: the colours that carry meaning, the frame of a pushed
 // screen, cards and the on-screen QR code.
 
 #include <QColor>
@@ -20,7 +20,7 @@ namespace zv {
 class AppStore;
 class TopBar;
 
-namespace desk {
+namespace kit {
 
 inline const QColor kGreen{0x16, 0xA3, 0x4A};   // paid, passed, valid, money in
 inline const QColor kOrange{0xF7, 0x93, 0x1E};  // due today, warnings
@@ -70,5 +70,5 @@ class QrView final : public QWidget {
     int size_;
 };
 
-}  // namespace desk
+}  // namespace kit
 }  // namespace zv

@@ -1,4 +1,4 @@
-#include "screens/devices/used_draft.h"
+#include "screens/common/used_draft.h"
 
 #include "data/app_store.h"
 

@@ -1,4 +1,4 @@
-#include "screens/devices/desk_kit.h"
+#include "screens/common/page_kit.h"
 
 #include <QLabel>
 #include <QLayoutItem>
@@ -14,7 +14,7 @@
 #include "ui/navigator.h"
 #include "ui/theme.h"
 
-namespace zv::desk {
+namespace zv::kit {
 
 bool showsCosts(const AppStore& store) {
     return store.isAdmin() && store.settings.showCost;
@@ -116,4 +116,4 @@ void QrView::paintEvent(QPaintEvent*) {
             if (code.at(r, c)) p.drawRect(QRectF((c + 1) * m, (r + 1) * m, m, m));
 }
 
-}  // namespace zv::desk
+}  // namespace zv::kit

@@ -1,4 +1,4 @@
-#include "screens/desk/printer_settings_screen.h"
+#include "screens/office/printer_settings_screen.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

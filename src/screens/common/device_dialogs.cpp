@@ -1,4 +1,4 @@
-#include "screens/devices/device_dialogs.h"
+#include "screens/common/device_dialogs.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "screens/desk/settings_screen.h"
+#include "screens/office/settings_screen.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -9,7 +9,7 @@
 
 #include "data/app_store.h"
 #include "platform/file_dialogs.h"
-#include "screens/desk/printer_settings_screen.h"
+#include "screens/office/printer_settings_screen.h"
 #include "screens/online/tovrix_screen.h"
 #include "ui/color_picker.h"
 #include "ui/controls.h"
