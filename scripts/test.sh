@@ -14,6 +14,8 @@ build="$here/build-test"
 jobs=$(nproc)
 # GCC 12 mishandles temporaries and ?: inside co_await statements: refuse them before building.
 python3 "$here/scripts/check_coawait.py" "$here/src"
+# Screens, the UI kit and printing change the store only through its operations.
+python3 "$here/scripts/check_store_edits.py"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZARVELA_TESTS=ON -DZARVELA_SANITIZE=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 # The Windows runner, cross-built and run under Wine; before the suite, so ctest's summary closes the run.
