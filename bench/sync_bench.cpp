@@ -2,9 +2,11 @@
 // 100,000 invoices, and pushing 5,000 stock changes. Both run against the local fake platform on
 // 127.0.0.1, on the one UI thread; the figures are that thread's wall time, the fake's own work
 // included. Arguments: invoices, orders, stock changes (defaults 100000 10000 5000).
-// Each page is one store commit. Before, each order was one: measured then (Release, machine
-// shared with other builds) at 10,000 invoices, 1,000 orders in 20 pages: 615 ms a page, 12 ms an
-// order; at 100,000 invoices the full run did not finish within 8 minutes.
+// A pull's orders, every page of its listing, are one store commit. Before, each order was one:
+// measured then (Release, machine shared with other builds) at 10,000 invoices, 1,000 orders in 20
+// pages: 615 ms a page, 12 ms an order; at 100,000 invoices the full run did not finish within 8
+// minutes. Now (RelWithDebInfo, loaded machine, json.load scale x3.09) at 100,000 invoices, 1,000
+// orders in 20 pages: 8.9 ms a page, 0.18 ms an order, one commit.
 // 1,000 stock changes: detected in 86 ms, pushed at 9.7 ms a job (one HTTP call and one save).
 
 #include <QApplication>
