@@ -2,9 +2,11 @@
 // 100,000 invoices, and pushing 5,000 stock changes. Both run against the local fake platform on
 // 127.0.0.1, on the one UI thread; the figures are that thread's wall time, the fake's own work
 // included. Arguments: invoices, orders, stock changes (defaults 100000 10000 5000).
-// Measured (Release, machine shared with other builds): 10,000 invoices, 1,000 orders in 20
-// pages: 615 ms a page, 12 ms an order (each order is one store commit); at 100,000 invoices the
-// full run did not finish within 8 minutes.
+// A pull's orders, every page of its listing, are one store commit. Before, each order was one:
+// measured then (Release, machine shared with other builds) at 10,000 invoices, 1,000 orders in 20
+// pages: 615 ms a page, 12 ms an order; at 100,000 invoices the full run did not finish within 8
+// minutes. Now (RelWithDebInfo, loaded machine, json.load scale x3.09) at 100,000 invoices, 1,000
+// orders in 20 pages: 8.9 ms a page, 0.18 ms an order, one commit.
 // 1,000 stock changes: detected in 86 ms, pushed at 9.7 ms a job (one HTTP call and one save).
 
 #include <QApplication>
@@ -66,6 +68,7 @@ int main(int argc, char** argv) {
         store.products.push_back(p);
     }
     store.commit();
+    bench::measureScale(store);
 
     test::FakeTovrix fake;
     MemorySecureStorage secrets;
@@ -102,15 +105,26 @@ int main(int argc, char** argv) {
                                     {"quantity", 1},
                                     {"price", "5000"}}})}});
     }
+    int commits = 0;
+    const auto counting =
+        QObject::connect(&store, &AppStore::changedWith, [&](const StoreChange&) { ++commits; });
     QElapsedTimer t;
     t.start();
     const int applied = QCoro::waitFor(sync.pullOrders());
     const double importMs = bench::ms(t);
+    QObject::disconnect(counting);
     const int pages = (orders + 49) / 50;
-    std::printf("order import: %d orders applied, %d pages, store of %d invoices\n", applied, pages,
-                invoices);
+    std::printf("order import: %d orders applied, %d pages, store of %d invoices, %d store commits\n",
+                applied, pages, invoices, commits);
     std::printf("  total %.0f ms, per page %.1f ms, per order %.2f ms\n", importMs, importMs / pages,
                 importMs / std::max(1, orders));
+    // One commit an order, before pages were imported whole: about 500 ms a page, 10 ms an order on
+    // the reference machine.
+    const double before = 500 * bench::machineScale();
+    std::printf(
+        "  one commit an order: about 500 ms a page on the reference machine, %.0f ms here; "
+        "a page now takes %.2f of that\n",
+        before, importMs / pages / before);
 
     // ---- stock pushes: one local change per linked product, then the queue is pushed
     for (int i = 0; i < changes; ++i) store.products[size_t(store.products.size() - changes + i)]->stock -= 3;

@@ -76,12 +76,12 @@ bool AppStore::login(const std::shared_ptr<Cashier>& cashier, const QString& pin
 
 void AppStore::logout() {
     currentCashier.reset();
-    emit changed();
+    _tell(StoreChange::everything());
 }
 
 void AppStore::_signIn(const std::shared_ptr<Cashier>& cashier) {
     currentCashier = cashier;
-    emit changed();
+    _tell(StoreChange::everything());
 }
 
 void AppStore::addCashier(const QString& name, const QString& pin, bool admin) {
@@ -205,6 +205,8 @@ QCoro::Task<void> AppStore::load(bool demo) {
             // Indexed now rather than at the first payment, which would wait for the whole lists.
             partyInvoices_.sync(invoices, commits_, [this](quint64 g) { return _namedSince<Invoice>(g); });
             partyCash_.sync(cash, commits_, [this](quint64 g) { return _namedSince<CashMove>(g); });
+            _moveEnds();
+            settingsAt_ = settings;
             co_return;
         }
         const QString bad =
@@ -228,6 +230,8 @@ QCoro::Task<void> AppStore::load(bool demo) {
     } else {
         _fresh();
     }
+    _moveEnds();
+    settingsAt_ = settings;
     co_await _save();
 }
 
@@ -241,7 +245,7 @@ void AppStore::_commit() {
     ++commits_;
     ++plainCommits_;
     _remember(std::nullopt);
-    emit changed();
+    _tell(StoreChange::everything());
     saver_->save(*this);
 }
 
@@ -249,8 +253,50 @@ void AppStore::_commit(const Changes& changes) {
     if (seeding) return;
     ++commits_;
     _remember(changes);
-    emit changed();
+    const bool settingsChanged = !(settings == settingsAt_);
+    if (settingsChanged) settingsAt_ = settings;
+    _tell(StoreChange(changes, _moveEnds(), settingsChanged));
     saver_->save(*this, changes);
+}
+
+void AppStore::_tell(const StoreChange& change) {
+    if (change.all()) {
+        _moveEnds();
+        settingsAt_ = settings;
+    }
+    // A listener may commit in turn: each signal carries its own change, not the latest.
+    lastChange_ = change;
+    emit changed();
+    emit changedWith(change);
+}
+
+std::bitset<StoreChange::kKinds> AppStore::_moveEnds() {
+    std::bitset<StoreChange::kKinds> moved;
+    std::size_t i = 0;
+    auto look = [&](const auto& list) {
+        using T = typename std::decay_t<decltype(list)>::value_type::element_type;
+        const ListEnds now{list.size(), list.empty() ? nullptr : list.front().get(),
+                           list.empty() ? nullptr : list.back().get()};
+        if (!(now == ends_[i])) moved.set(StoreChange::kindOf<T>());
+        ends_[i++] = now;
+    };
+    look(companies);
+    look(sections);
+    look(categories);
+    look(products);
+    look(customers);
+    look(suppliers);
+    look(invoices);
+    look(cash);
+    look(orders);
+    look(cashiers);
+    look(devices);
+    look(usedBuys);
+    look(repairs);
+    look(plans);
+    look(wallets);
+    look(walletTxs);
+    return moved;
 }
 
 QCoro::Task<bool> AppStore::_save() {

@@ -1,8 +1,8 @@
 #pragma once
 
 // AppStore: the one store of all the shop's data and the only place where it changes. Screens read
-// its lists and settings directly, change records in place through its operations (or change a
-// record and call `commit`), and watch `changed()`.
+// its lists and settings directly, change them only through its operations, and watch `changed()`
+// (or `changedWith()`, which says what changed).
 //
 // Every operation that changes data ends with the commit: listeners are told, then the whole
 // document is written under "zarvela_db_v1" without waiting for the write.
@@ -17,6 +17,9 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <array>
+#include <bitset>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -31,6 +34,7 @@
 #include "data/party_index.h"
 #include "data/pin_hash.h"
 #include "data/sales_digest.h"
+#include "data/store_change.h"
 #include "data/store_data.h"
 #include "platform/clock.h"
 #include "platform/preferences.h"
@@ -60,6 +64,16 @@ struct SaleOptions {
 struct PurchaseOptions {
     std::optional<QString> cashierName;
     std::optional<DateTime> date;
+};
+
+// ---- Orders: one platform order of a page to merge, and what merging the page did (store_orders.cpp).
+struct ExternalOrder {
+    OnlineOrder order;
+    bool stockTracked = true;
+};
+struct ExternalImport {
+    std::vector<std::shared_ptr<OnlineOrder>> merged;  // the page's first orders, in its order
+    std::exception_ptr failure;                        // why the next one was not merged, if any
 };
 
 // ---- Catalog and stock: one line of one invoice that names a product (store_catalog.cpp).
@@ -325,6 +339,13 @@ class AppStore : public QObject, public StoreData {
     // makes its sale or return invoice and cash move, and commits. Throws std::invalid_argument when
     // the incoming order has no external id.
     std::shared_ptr<OnlineOrder> upsertExternalOrder(const OnlineOrder& incoming, bool stockTracked);
+    // A page of platform orders merged in turn as upsertExternalOrder does, in one commit. An order
+    // that throws changes nothing itself and ends the page: those before it stay merged and are
+    // committed, and its exception comes back in the result.
+    ExternalImport upsertExternalOrders(const std::vector<ExternalOrder>& page);
+    // upsertExternalOrder without the commit; what it changed goes into `changes`.
+    std::shared_ptr<OnlineOrder> _mergeExternalOrder(const OnlineOrder& incoming, bool stockTracked,
+                                                     Changes& changes);
     void _externalInvoices(OnlineOrder& order);  // no commit
 
     // ---- Serial numbers and devices (store_devices.cpp)
@@ -507,6 +528,21 @@ class AppStore : public QObject, public StoreData {
     RecordList<WalletTx> txsOf(const Wallet& wallet) const;  // newest first
     std::shared_ptr<Wallet> walletById(const QString& id) const;
 
+    // ---- Shop settings (store_settings.cpp)
+    // Turns one of the switches of the settings and the online store on or off: the four modules,
+    // cost shown, sales below cost, the online store open. Throws std::invalid_argument for any
+    // other member. Commits only when the value changes.
+    void setSwitch(bool AppSettings::*field, bool on);
+    void setStoreOpen(bool open) { setSwitch(&AppSettings::storeOpen, open); }
+    // The shop's details as typed, each trimmed; a blank name gives "زرفيلا".
+    void saveShopDetails(const QString& name, const QString& phone, const QString& address,
+                         const QString& footer);
+
+    // ---- Change signal
+    // What the latest commit (or sign-in, restore, load) changed; changedWith() tells the same
+    // right after changed().
+    const StoreChange& lastChange() const { return lastChange_; }
+
     // ---- Backup and restore (store_backup.cpp)
     static constexpr char kBeforeRestoreKey[] = "zarvela_db_before_restore";
     // The backup of the store as it stands, stamped now; changes nothing.
@@ -520,6 +556,7 @@ class AppStore : public QObject, public StoreData {
 
   signals:
     void changed();
+    void changedWith(const StoreChange& change);
     void saveHealthChanged();
 
   private:
@@ -536,6 +573,20 @@ class AppStore : public QObject, public StoreData {
     static constexpr std::size_t kCommitsKept = 16;
     std::vector<Commit> recent_;
     void _remember(std::optional<Changes> named);
+    // The change signal. A change of everything also takes the lists' ends and the settings as
+    // they now stand, for the next named commit to compare with.
+    void _tell(const StoreChange& change);
+    // Which kinds' lists gained or lost records at an end since the last look.
+    std::bitset<StoreChange::kKinds> _moveEnds();
+    struct ListEnds {
+        std::size_t size = 0;
+        const void* front = nullptr;
+        const void* back = nullptr;
+        bool operator==(const ListEnds&) const = default;
+    };
+    std::array<ListEnds, 16> ends_{};  // the lists of StoreData, in its order
+    AppSettings settingsAt_;
+    StoreChange lastChange_ = StoreChange::everything();
     // The sales figures by day, brought up to date with the invoices when read.
     mutable SalesDigest digest_;
     mutable quint64 digestAt_ = 0;  // the commit it last looked for invoices changed in place

@@ -27,6 +27,8 @@ class AppSettings {
     qint64 themeIndex = 0;  // palette index; the theme clamps it to 0..3
 
     // Reading gives an empty footer when the key is missing, not the text of a new shop.
+    bool operator==(const AppSettings&) const = default;
+
     static AppSettings fromJson(JsonIn o);
     Json toJson() const;
 };

@@ -94,7 +94,7 @@ QCoro::Task<std::optional<QString>> AppStore::importBackup(QString text) {
     }
 
     currentCashier.reset();
-    emit changed();
+    _tell(StoreChange::everything());
     co_return std::nullopt;
 }
 

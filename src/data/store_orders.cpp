@@ -72,6 +72,28 @@ std::shared_ptr<OnlineOrder> AppStore::externalOrder(const QString& source, cons
 }
 
 std::shared_ptr<OnlineOrder> AppStore::upsertExternalOrder(const OnlineOrder& incoming, bool stockTracked) {
+    Changes changes;
+    auto o = _mergeExternalOrder(incoming, stockTracked, changes);
+    _commit(changes);
+    return o;
+}
+
+ExternalImport AppStore::upsertExternalOrders(const std::vector<ExternalOrder>& page) {
+    ExternalImport done;
+    done.merged.reserve(page.size());
+    Changes changes;
+    try {
+        for (const ExternalOrder& e : page)
+            done.merged.push_back(_mergeExternalOrder(e.order, e.stockTracked, changes));
+    } catch (...) {
+        done.failure = std::current_exception();
+    }
+    if (!done.merged.empty()) _commit(changes);
+    return done;
+}
+
+std::shared_ptr<OnlineOrder> AppStore::_mergeExternalOrder(const OnlineOrder& incoming, bool stockTracked,
+                                                           Changes& changes) {
     if (!incoming.externalId) throw std::invalid_argument("a platform order needs its external id");
     // The order may need a sale or return invoice below, after it has changed: make sure a number is left.
     (void)_nextNumber(kSale);
@@ -101,7 +123,6 @@ std::shared_ptr<OnlineOrder> AppStore::upsertExternalOrder(const OnlineOrder& in
     o->discount = incoming.discount;
 
     // Give back what the old lines took, then take what the new ones ask for.
-    Changes changes;
     changes.add(o);
     const QString main = QString::fromLatin1(kMainStore);
     std::vector<std::shared_ptr<Product>> moved;
@@ -126,7 +147,6 @@ std::shared_ptr<OnlineOrder> AppStore::upsertExternalOrder(const OnlineOrder& in
     _costFromDevices(moved, changes);
 
     _externalInvoices(*o);  // its invoice and cash move are first in their lists
-    _commit(changes);
     return o;
 }
 

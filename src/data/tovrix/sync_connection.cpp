@@ -136,7 +136,8 @@ QCoro::Task<void> TovrixSync::orderAction(std::shared_ptr<OnlineOrder> order, QS
     try {
         auto c = client();
         const Json answered = co_await c->orderAction(*order->externalId, step, body);
-        _applyOrder(answered, _reverseLinks());
+        const std::vector<const Json*> one{&answered};
+        _applyOrders(one, _reverseLinks());
         lastError.reset();
     } catch (const TovrixException& e) {
         if (e.status == 403 && scopes) scopes->removeAll(QStringLiteral("write_orders"));

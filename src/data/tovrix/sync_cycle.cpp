@@ -65,6 +65,7 @@ QCoro::Task<void> TovrixSync::flushQueue() {
 }
 
 void TovrixSync::_onStoreChanged() {
+    if (importing_) return;
     if (_detectChanges()) debounce_.start(pushDelay);
 }
 

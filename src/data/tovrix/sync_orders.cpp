@@ -1,4 +1,5 @@
 #include <QSet>
+#include <memory>
 
 #include "data/app_store.h"
 #include "data/tovrix/tovrix_sync.h"
@@ -150,24 +151,13 @@ std::optional<OnlineOrder> TovrixSync::_orderFrom(const Json& o, const ReverseLi
     return order;
 }
 
-bool TovrixSync::_applyOrder(const Json& o, const ReverseLinks& reverse) {
-    auto read = _orderFrom(o, reverse);
-    if (!read) return false;
-    const auto stored = store_.externalOrder(QStringLiteral("tovrix"), *read->externalId);
-    if (stored && stored->status == read->status && stored->paymentStatus == read->paymentStatus &&
-        _sameLines(stored->lines, read->lines))
-        return false;
+int TovrixSync::_applyOrders(const std::vector<const Json*>& page, const ReverseLinks& reverse) {
+    std::vector<ExternalOrder> batch;
+    std::vector<bool> fresh;              // new to the store, per order of the batch
+    QHash<QString, std::size_t> inBatch;  // external id to its latest place in the batch
 
-    bool tracked = true;
-    if (stored) {
-        tracked = stored->stockTracked;
-    } else if (connectedAt) {
-        const auto created = timeOf(member(o, "created_at"));
-        tracked = !created || *created >= *connectedAt;
-    }
-
-    // The platform has already moved its own stock for the order: remember the local figures so
-    // that only what the order did not cause is pushed later.
+    // The platform has already moved its own stock for the orders: remember the local figures so
+    // that only what the orders did not cause is pushed later.
     std::vector<std::pair<QString, qint64>> before;
     QSet<QString> seen;
     auto note = [&](const std::vector<Line>& lines) {
@@ -178,28 +168,68 @@ bool TovrixSync::_applyOrder(const Json& o, const ReverseLinks& reverse) {
             if (auto p = store_.productById(l.productId)) before.emplace_back(l.productId, wholeStock(*p));
         }
     };
-    if (stored) note(stored->lines);
-    note(read->lines);
 
-    store_.upsertExternalOrder(*read, tracked);
+    for (const Json* o : page) {
+        auto read = _orderFrom(*o, reverse);
+        if (!read) continue;
+        const QString externalId = *read->externalId;
+        const auto stored = store_.externalOrder(QStringLiteral("tovrix"), externalId);
+        // An order met twice in a page is compared with the version the page merges before it.
+        const auto pending = inBatch.constFind(externalId);
+        const bool earlier = pending != inBatch.cend();
+        const OnlineOrder* last = earlier ? &batch[*pending].order : stored.get();
+        if (last && last->status == read->status && last->paymentStatus == read->paymentStatus &&
+            _sameLines(last->lines, read->lines))
+            continue;
+
+        bool tracked = true;
+        if (earlier) {
+            tracked = batch[*pending].stockTracked;
+        } else if (stored) {
+            tracked = stored->stockTracked;
+        } else if (connectedAt) {
+            const auto created = timeOf(member(*o, "created_at"));
+            tracked = !created || *created >= *connectedAt;
+        }
+        if (last) note(last->lines);
+        note(read->lines);
+        inBatch.insert(externalId, batch.size());
+        fresh.push_back(!last);
+        batch.push_back(ExternalOrder{std::move(*read), tracked});
+    }
+    if (batch.empty()) return 0;
+
+    // The page's commit is the sync's own change: nothing of it is a local change to push.
+    ExternalImport done;
+    {
+        importing_ = true;
+        const std::unique_ptr<bool, void (*)(bool*)> reset(&importing_, [](bool* b) { *b = false; });
+        done = store_.upsertExternalOrders(batch);
+    }
 
     for (const auto& [id, was] : before)
         if (auto p = store_.productById(id)) pushed.set(id, *pushed.value(id) + (wholeStock(*p) - was));
 
-    const QString code = read->displayCode();
-    if (!stored) {
-        if (read->foreignCurrency())
-            _log(QStringLiteral("طلب #") + code + QStringLiteral(" بعملة مختلفة (") + read->currency +
-                 QStringLiteral(") — مش هيتعمله فاتورة تلقائي ولا هيدخل الخزنة"));
-        _log(QStringLiteral("طلب أونلاين جديد #") + code + QStringLiteral(" (") +
-             QString::number(read->lines.size()) + QStringLiteral(" صنف)"));
-    } else {
-        QString line = QStringLiteral("طلب #") + code + QStringLiteral(" بقى ") + read->statusLabel();
-        // An order from before the link took nothing from the store, so nothing went back.
-        if (!read->isOpen() && tracked) line += QStringLiteral(" — الكميات رجعت المخزن");
-        _log(line);
+    for (std::size_t i = 0; i < done.merged.size(); ++i) {
+        const OnlineOrder& read = batch[i].order;
+        const QString code = read.displayCode();
+        if (fresh[i]) {
+            if (read.foreignCurrency())
+                _log(QStringLiteral("طلب #") + code + QStringLiteral(" بعملة مختلفة (") + read.currency +
+                     QStringLiteral(") — مش هيتعمله فاتورة تلقائي ولا هيدخل الخزنة"));
+            _log(QStringLiteral("طلب أونلاين جديد #") + code + QStringLiteral(" (") +
+                 QString::number(read.lines.size()) + QStringLiteral(" صنف)"));
+        } else {
+            QString line = QStringLiteral("طلب #") + code + QStringLiteral(" بقى ") + read.statusLabel();
+            // An order from before the link took nothing from the store, so nothing went back.
+            if (!read.isOpen() && batch[i].stockTracked) line += QStringLiteral(" — الكميات رجعت المخزن");
+            _log(line);
+        }
     }
-    return true;
+    // Whatever else changed meanwhile is looked at as after any commit of the store.
+    _onStoreChanged();
+    if (done.failure) std::rethrow_exception(done.failure);
+    return int(done.merged.size());
 }
 
 QCoro::Task<int> TovrixSync::pullOrders() {
@@ -213,12 +243,14 @@ QCoro::Task<int> TovrixSync::pullOrders() {
     const std::optional<QDateTime> server = c->serverTime;
     std::optional<DateTime> cursor = before;
     const ReverseLinks reverse = _reverseLinks();
-    int applied = 0;
+    std::vector<const Json*> page;
+    page.reserve(listing.items.size());
     for (const Json& o : listing.items) {
         const auto stamp = timeOf(either(o, {"updated_at", "created_at"}));
         if (stamp && (!cursor || *stamp > *cursor)) cursor = *stamp;
-        if (_applyOrder(o, reverse)) ++applied;
+        page.push_back(&o);
     }
+    const int applied = _applyOrders(page, reverse);
     // A listing cut at its page cap holds only the oldest changes: the cursor then stops at the
     // latest one seen, and the rest come with the next pull.
     if (server && !listing.capped) {

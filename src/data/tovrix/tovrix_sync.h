@@ -128,7 +128,9 @@ class TovrixSync : public QObject {
     // ---- order import (sync_orders.cpp)
     using ReverseLinks = QHash<QString, QString>;
     QCoro::Task<int> pullOrders();
-    bool _applyOrder(const Json& order, const ReverseLinks& reverse);
+    // Merges the page's orders that changed in one commit of the store and logs each; the number
+    // merged. When the store refuses one, those before it stay merged and its exception is thrown.
+    int _applyOrders(const std::vector<const Json*>& page, const ReverseLinks& reverse);
     std::optional<OnlineOrder> _orderFrom(const Json& order, const ReverseLinks& reverse) const;
     static bool _sameLines(const std::vector<Line>& a, const std::vector<Line>& b);
     ReverseLinks _reverseLinks() const;
@@ -178,6 +180,7 @@ class TovrixSync : public QObject {
     std::shared_ptr<TovrixClient> client_;
     std::vector<std::weak_ptr<TovrixClient>> dropped_;  // clients replaced or closed this run
     QMetaObject::Connection storeListener_;
+    bool importing_ = false;  // the store's commit is the sync's own import of orders
     bool verified_ = false;
     QString triedKey_;                              // the job of the running push already counted as tried
     std::optional<TovrixException> platformError_;  // carried out of a catch block to be awaited on

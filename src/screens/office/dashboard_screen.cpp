@@ -402,10 +402,7 @@ QWidget* DashboardScreen::buildOnlineCard(QWidget* parent) {
     row->addLayout(texts, 1);
     storeOpen_ = new ToggleSwitch(card);
     storeOpen_->setObjectName(QStringLiteral("storeOpen"));
-    connect(storeOpen_, &ToggleSwitch::clicked, this, [this](bool on) {
-        ctx_.store.settings.storeOpen = on;
-        ctx_.store.commit();
-    });
+    connect(storeOpen_, &ToggleSwitch::clicked, this, [this](bool on) { ctx_.store.setStoreOpen(on); });
     row->addWidget(storeOpen_);
     return card;
 }

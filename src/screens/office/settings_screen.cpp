@@ -158,10 +158,8 @@ SettingsScreen::SettingsScreen(AppContext& ctx, QWidget* parent) : QWidget(paren
             auto* sw = new ToggleSwitch(content);
             sw->setObjectName(QLatin1String(e.key));
             const auto member = e.field;
-            connect(sw, &ToggleSwitch::clicked, this, [this, member](bool on) {
-                ctx_.store.settings.*member = on;
-                ctx_.store.commit();
-            });
+            connect(sw, &ToggleSwitch::clicked, this,
+                    [this, member](bool on) { ctx_.store.setSwitch(member, on); });
             row->addWidget(sw);
             sc->addLayout(row);
             switches_.insert(QLatin1String(e.key), sw);
@@ -208,7 +206,10 @@ SettingsScreen::SettingsScreen(AppContext& ctx, QWidget* parent) : QWidget(paren
     list->addWidget(footer);
     list->addStretch(1);
 
-    connect(&store, &AppStore::changed, this, &SettingsScreen::refresh);
+    // The screen shows the settings and the cashiers only.
+    connect(&store, &AppStore::changedWith, this, [this](const StoreChange& change) {
+        if (change.settings() || change.touches<Cashier>()) refresh();
+    });
     refresh();
 }
 
@@ -284,13 +285,7 @@ void SettingsScreen::refreshUsers() {
 }
 
 void SettingsScreen::saveDetails() {
-    AppSettings& s = ctx_.store.settings;
-    const QString name = name_->text().trimmed();
-    s.storeName = name.isEmpty() ? QStringLiteral("زرفيلا") : name;
-    s.phone = phone_->text().trimmed();
-    s.address = address_->text().trimmed();
-    s.footer = footer_->text().trimmed();
-    ctx_.store.commit();
+    ctx_.store.saveShopDetails(name_->text(), phone_->text(), address_->text(), footer_->text());
     toast(this, QStringLiteral("تم حفظ الإعدادات"));
 }
 

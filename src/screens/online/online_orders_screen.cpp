@@ -7,6 +7,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "data/app_store.h"
 #include "data/online_order.h"
@@ -315,10 +316,7 @@ OnlineOrdersScreen::OnlineOrdersScreen(AppContext& ctx, TovrixSync& sync, QWidge
     orl->addLayout(texts, 1);
     open_ = new ToggleSwitch(openRow);
     open_->setObjectName(QStringLiteral("storeOpen"));
-    connect(open_, &ToggleSwitch::clicked, this, [this](bool on) {
-        ctx_.store.settings.storeOpen = on;
-        ctx_.store.commit();
-    });
+    connect(open_, &ToggleSwitch::clicked, this, [this](bool on) { ctx_.store.setStoreOpen(on); });
     orl->addWidget(open_);
     page.column->addWidget(openRow);
 
@@ -335,7 +333,7 @@ OnlineOrdersScreen::OnlineOrdersScreen(AppContext& ctx, TovrixSync& sync, QWidge
     pages_->addWidget(empty_);
     page.column->addWidget(pages_, 1);
 
-    connect(&ctx_.store, &AppStore::changed, this, &OnlineOrdersScreen::refresh);
+    connect(&ctx_.store, &AppStore::changedWith, this, &OnlineOrdersScreen::storeChanged);
     connect(&sync_, &TovrixSync::changed, this, &OnlineOrdersScreen::refresh);
     setTab(0);
 }
@@ -352,13 +350,28 @@ void OnlineOrdersScreen::refresh() {
     // While a sync runs the spinner stands in for the icon.
     refresh_->setIcon(sync_.busy ? QIcon() : refreshIcon_);
     spinner_->setVisible(sync_.busy);
+    refreshOpen();
+    refreshCards(nullptr);
+}
 
+void OnlineOrdersScreen::storeChanged(const StoreChange& change) {
+    if (change.all()) {
+        refresh();
+        return;
+    }
+    if (change.settings()) refreshOpen();
+    if (change.touches<OnlineOrder>()) refreshCards(&change);
+}
+
+void OnlineOrdersScreen::refreshOpen() {
     const bool open = ctx_.store.settings.storeOpen;
     open_->setChecked(open);
     openTitle_->setText(open ? QStringLiteral("المتجر الأونلاين مفتوح")
                              : QStringLiteral("المتجر الأونلاين مغلق مؤقتاً"));
     openIcon_->setPixmap(iconPixmap(Icon::Shop, open ? kGreen : kRed, 24, false, devicePixelRatioF()));
+}
 
+void OnlineOrdersScreen::refreshCards(const StoreChange* change) {
     int counts[4] = {0, 0, 0, 0};
     std::vector<std::shared_ptr<OnlineOrder>> shown;
     for (const auto& o : ctx_.store.orders) {
@@ -371,16 +384,29 @@ void OnlineOrdersScreen::refresh() {
     tabs_->segment(1)->setText(QStringLiteral("تجهيز (%1)").arg(counts[1]));
     tabs_->segment(2)->setText(QStringLiteral("في الطريق (%1)").arg(counts[2]));
 
+    std::vector<OrderCard*> old = std::move(shownCards_);
+    shownCards_.clear();
+    shownCards_.reserve(shown.size());
+    for (const auto& o : shown) {
+        auto kept = old.end();
+        if (change && !change->names(*o))
+            kept = std::ranges::find_if(old, [&](const OrderCard* c) { return c && c->order() == o; });
+        if (kept != old.end()) {
+            shownCards_.push_back(*kept);
+            *kept = nullptr;
+        } else {
+            shownCards_.push_back(new OrderCard(ctx_, sync_, o, list_));
+        }
+    }
     // A card whose button is being handled is only hidden now and deleted once control is back
     // in the event loop.
-    while (QLayoutItem* item = cards_->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
+    for (OrderCard* c : old)
+        if (c) {
+            c->hide();
+            c->deleteLater();
         }
-        delete item;
-    }
-    for (const auto& o : shown) cards_->addWidget(new OrderCard(ctx_, sync_, o, list_));
+    while (QLayoutItem* item = cards_->takeAt(0)) delete item;
+    for (OrderCard* c : shownCards_) cards_->addWidget(c);
     cards_->addStretch(1);
     pages_->setCurrentWidget(shown.empty() ? static_cast<QWidget*>(empty_) : pages_->widget(0));
 }

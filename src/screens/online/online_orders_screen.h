@@ -9,6 +9,7 @@
 #include <QIcon>
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 #include "screens/app_context.h"
 
@@ -23,6 +24,7 @@ namespace zv {
 class EmptyState;
 class OnlineOrder;
 class SegmentedButtons;
+class StoreChange;
 class Spinner;
 class ToggleSwitch;
 class TovrixSync;
@@ -33,8 +35,8 @@ int orderTab(const QString& status);
 // anything else red.
 QColor orderStatusColor(const QString& status);
 
-// One order: its header, customer, lines, totals, notes and action buttons. It is rebuilt with
-// the screen, so it only reads the order and the engine when it is made.
+// One order: its header, customer, lines, totals, notes and action buttons. It is rebuilt when its
+// order or the engine changes, so it only reads them when it is made.
 class OrderCard final : public QFrame {
     Q_OBJECT
   public:
@@ -65,6 +67,12 @@ class OnlineOrdersScreen final : public QWidget {
 
   private:
     QCoro::Task<> syncNow();
+    // A commit of the store: only the cards of the orders it changed are made again.
+    void storeChanged(const StoreChange& change);
+    void refreshOpen();
+    // The tabs' counts and the cards of the tab; with a change, the cards of orders it did not
+    // name are kept.
+    void refreshCards(const StoreChange* change);
 
     AppContext& ctx_;
     TovrixSync& sync_;
@@ -79,6 +87,7 @@ class OnlineOrdersScreen final : public QWidget {
     QStackedWidget* pages_;
     QWidget* list_;
     QVBoxLayout* cards_;
+    std::vector<OrderCard*> shownCards_;  // in the order of the layout
     EmptyState* empty_;
 };
 

@@ -71,7 +71,9 @@ HomeShell::HomeShell(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(c
     }
     connect(rail_, &NavigationRail::selectedChanged, this, &HomeShell::selectTab);
     connect(bottom_, &BottomBar::selectedChanged, this, &HomeShell::selectTab);
-    connect(&ctx_.store, &AppStore::changed, this, &HomeShell::refreshBadge);
+    connect(&ctx_.store, &AppStore::changedWith, this, [this](const StoreChange& change) {
+        if (change.touches<OnlineOrder>()) refreshBadge();
+    });
 
     selectTab(demoTab(ctx_.demoShot));
     refreshBadge();

@@ -59,7 +59,7 @@ TEST_F(SyncOrders, AnOrderIsImportedOnceAndItsStockIsNotPushedBack) {
     EXPECT_EQ(phone->stock, 8);
     EXPECT_EQ(store->orders.size(), 1u);
 
-    // Its queued stock job (from the store's notification) finds nothing to push.
+    // Nothing of the import's own stock is pushed.
     wait(sync->flushQueue());
     EXPECT_EQ(fake.count("/inventory_levels"), 0);
 
@@ -70,6 +70,32 @@ TEST_F(SyncOrders, AnOrderIsImportedOnceAndItsStockIsNotPushedBack) {
     EXPECT_EQ(sync->pushed.value(phone->id), 10);
     EXPECT_EQ(sync->log.front().message,
               "طلب #501 بقى " + OrderStatus::label("cancelled") + " — الكميات رجعت المخزن");
+}
+
+TEST_F(SyncOrders, APageIsOneCommitAndItsOwnStockIsNeverQueued) {
+    for (const char* id : {"601", "602", "603"}) fake.addOrder(order(id, "new", 1));
+    int commits = 0;
+    auto counting = QObject::connect(store.get(), &AppStore::changedWith, [&](const StoreChange& change) {
+        ++commits;
+        EXPECT_TRUE(change.listMoved<OnlineOrder>());
+        EXPECT_TRUE(change.names(*phone));
+    });
+    EXPECT_EQ(wait(sync->pullOrders()), 3);
+    QObject::disconnect(counting);
+    EXPECT_EQ(commits, 1);
+    EXPECT_EQ(phone->stock, 7);
+    EXPECT_EQ(sync->pushed.value(phone->id), 7);
+    // The import moved the stock the platform had already moved: nothing waits to be pushed.
+    EXPECT_TRUE(sync->queue.empty());
+    const QStringList logged = messages();
+    ASSERT_GE(logged.size(), 3);
+    EXPECT_EQ(logged[0], "طلب أونلاين جديد #603 (1 صنف)");
+    EXPECT_EQ(logged[2], "طلب أونلاين جديد #601 (1 صنف)");
+
+    // A local change afterwards is still a change to push.
+    setStock(phone, 5);
+    ASSERT_FALSE(sync->queue.empty());
+    EXPECT_EQ(sync->queue.front().available, 5);
 }
 
 TEST_F(SyncOrders, ALocalSaleBeforeTheOrderIsStillPushed) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -216,6 +217,55 @@ TEST_F(OnlineOrdersTest, TheStoreOpenSwitchIsStoredAtOnce) {
     EXPECT_EQ(text(screen, "storeOpenTitle"), "المتجر الأونلاين مغلق مؤقتاً");
     EXPECT_EQ(f.toastText(), "");
     EXPECT_EQ(f.store._toJson()["settings"]["storeOpen"], false);
+}
+
+TEST_F(OnlineOrdersTest, OnlyTheCardsOfTheOrdersAStoreChangeNamesAreMadeAgain) {
+    auto first = local(OrderStatus::fresh, 1);
+    auto second = local(OrderStatus::fresh, 2);
+    open();
+    auto cardOf = [&](const std::shared_ptr<OnlineOrder>& o) -> OrderCard* {
+        for (OrderCard* c : cards())
+            if (c->order() == o) return c;
+        return nullptr;
+    };
+    ASSERT_EQ(cards().size(), 2);
+    const QPointer<OrderCard> firstCard = cardOf(first), secondCard = cardOf(second);
+
+    // Changes that name no order, or only the switch: every card stays as it is.
+    f.store.upsertProduct(cover);
+    f.click(screen, "storeOpen");
+    settle();
+    EXPECT_EQ(cardOf(first), firstCard.data());
+    EXPECT_EQ(cardOf(second), secondCard.data());
+
+    // A new order gets a card of its own, shown first; the others stay.
+    auto placed = f.store.placeOrder("علي", "0122", "", "", {Line(cover->id, cover->name, 1, 50, 0)});
+    settle();
+    EXPECT_EQ(tab(0), "جديدة (3)");
+    ASSERT_EQ(cards().size(), 3);
+    EXPECT_EQ(cardOf(first), firstCard.data());
+    EXPECT_EQ(cardOf(second), secondCard.data());
+    const QPointer<OrderCard> placedCard = cardOf(placed);
+    ASSERT_TRUE(placedCard);
+    EXPECT_LT(placedCard->y(), secondCard->y());
+    EXPECT_LT(secondCard->y(), firstCard->y());
+
+    // An order that leaves the tab takes its card along, and only that one.
+    f.click(secondCard, "accept");
+    settle();
+    EXPECT_EQ(second->status, OrderStatus::preparing);
+    EXPECT_FALSE(secondCard);
+    EXPECT_EQ(cardOf(first), firstCard.data());
+    EXPECT_EQ(cardOf(placed), placedCard.data());
+    EXPECT_EQ(tab(0), "جديدة (2)");
+    EXPECT_EQ(tab(1), "تجهيز (1)");
+
+    // A change of everything (a restore, a sign-in) makes every card again.
+    f.store.commit();
+    settle();
+    EXPECT_FALSE(firstCard);
+    EXPECT_FALSE(placedCard);
+    EXPECT_EQ(cards().size(), 2);
 }
 
 TEST_F(OnlineOrdersTest, APlatformOrderIsAcceptedShippedAndDeliveredThroughThePlatform) {

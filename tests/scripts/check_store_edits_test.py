@@ -1,0 +1,131 @@
+#!/usr/bin/env python3
+"""The check against screens changing the store themselves, on planted files: each bad statement
+fails naming its line, reads and operations pass, the checkout's trade-in undo passes only inside
+its class, and the source tree passes.
+    check_store_edits_test.py SOURCE_DIR
+"""
+import os
+import subprocess
+import sys
+import tempfile
+
+src = sys.argv[1]
+checker = os.path.join(src, "scripts", "check_store_edits.py")
+failures = 0
+
+
+def check(what, condition, detail=""):
+    global failures
+    print(("ok: " if condition else "FAILED: ") + what + ("" if condition else "\n" + detail))
+    failures += 0 if condition else 1
+
+
+def run(*paths):
+    r = subprocess.run([sys.executable, checker, *paths], capture_output=True, text=True)
+    return r.returncode, r.stdout + r.stderr
+
+
+HEADER = """#include "screens/x.h"
+void Screen::go() {
+"""
+
+# (what, the body, the line of the body that must be named)
+BAD = [
+    ("a commit", "    ctx_.store.commit();\n", 1),
+    ("a named commit", "    store_.commit(Changes{}.add(product));\n", 1),
+    ("the underscored commit", "    store->_commit();\n", 1),
+    ("a push_back on a list", "    ctx_.store.orders.push_back(order);\n", 1),
+    ("an insert through store_", "    store_.invoices.insert(store_.invoices.begin(), inv);\n", 1),
+    ("an erase through a pointer", "    store->devices.erase(it);\n", 1),
+    ("a clear", "    store.cash.clear();\n", 1),
+    ("std::erase on a list", "    std::erase(store.usedBuys, buy);\n", 1),
+    ("std::erase_if over lines",
+     "    std::erase_if(ctx_.store.devices,\n                  [&](const auto& d) { return d->sold(); });\n", 1),
+    ("a list replaced", "    store.cashiers = {};\n", 1),
+    ("a setting assigned", "    ctx_.store.settings.storeOpen = on;\n", 1),
+    ("a setting through a member pointer", "    ctx_.store.settings.*member = on;\n", 1),
+    ("a setting added to", "    store.settings.themeIndex += 1;\n", 1),
+    ("a setting counted up", "    ++store.settings.themeIndex;\n", 1),
+    ("the settings replaced", "    store_.settings = AppSettings{};\n", 1),
+    ("the settings held to change", "    AppSettings& s = ctx_.store.settings;\n", 1),
+    ("a list held to change", "    RecordList<Product>& all = store.products;\n", 1),
+    ("an assignment on the next line", "    ctx_.store.settings.phone =\n        phone_->text();\n", 1),
+]
+
+GOOD = """    ctx_.store.setStoreOpen(on);
+    ctx_.store.setSwitch(member, on);
+    const AppSettings& s = ctx_.store.settings;
+    const bool open = store.settings.storeOpen == true;
+    if (store.settings.storeOpen != open) refresh();
+    for (const auto& o : store.orders) shown.push_back(o);
+    cards_.insert(cards_.begin(), card);
+    names.erase(names.begin());
+    std::erase(shown, order);
+    const auto n = store.orders.size();
+    const QString name = store.settings.storeName;
+    // ctx_.store.commit(); in a comment
+    /* store.orders.push_back(o); */
+    const QString text = QStringLiteral("store.settings.storeOpen = true; commit()");
+    ctx_.store.upsertProduct(product);
+    onCommit(changes);
+}
+"""
+
+UNDO = """#include "screens/counter/checkout_sheet.h"
+class TradeInUndo {
+  public:
+    void revert(AppStore& store, const std::shared_ptr<UsedBuy>& buy) {
+        std::erase(store.usedBuys, buy);
+        store.commit();
+    }
+};
+void CheckoutSheet::save() {
+    std::erase(store.usedBuys, buy);
+    store.commit();
+}
+"""
+
+with tempfile.TemporaryDirectory() as work:
+    for n, (what, body, line) in enumerate(BAD):
+        path = os.path.join(work, f"bad{n}.cpp")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(HEADER + body + "}\n")
+        rc, out = run(path)
+        expected = f"{path}:{HEADER.count(chr(10)) + line}:"
+        check(f"fails on {what}", rc == 1 and expected in out, out)
+
+    good = os.path.join(work, "good.cpp")
+    with open(good, "w", encoding="utf-8") as f:
+        f.write(HEADER + GOOD)
+    rc, out = run(good)
+    check("passes operations, reads, other lists, comments and texts", rc == 0 and not out, out)
+
+    # The trade-in undo of the checkout passes inside its class only, and in that file only.
+    folder = os.path.join(work, "src", "screens", "counter")
+    os.makedirs(folder)
+    sheet = os.path.join(folder, "checkout_sheet.cpp")
+    with open(sheet, "w", encoding="utf-8") as f:
+        f.write(UNDO)
+    rc, out = run(sheet)
+    check("the checkout's undo passes, the same lines outside it fail",
+          rc == 1 and f"{sheet}:10:" in out and f"{sheet}:11:" in out and f"{sheet}:5:" not in out
+          and f"{sheet}:6:" not in out, out)
+    other = os.path.join(folder, "pos_screen.cpp")
+    with open(other, "w", encoding="utf-8") as f:
+        f.write(UNDO)
+    rc, out = run(other)
+    check("another file's undo class fails", rc == 1 and f"{other}:5:" in out and f"{other}:6:" in out, out)
+
+    # A folder is searched whole, headers included.
+    tree = os.path.join(work, "tree", "ui")
+    os.makedirs(tree)
+    for name, text in (("a.cpp", HEADER + GOOD), ("b.h", HEADER + BAD[0][1] + "}\n")):
+        with open(os.path.join(tree, name), "w", encoding="utf-8") as f:
+            f.write(text)
+    rc, out = run(os.path.join(work, "tree"))
+    check("a bad header in a folder fails it", rc == 1 and "b.h:" in out and "a.cpp" not in out, out)
+
+rc, out = run()
+check("the screens, the UI kit and printing pass", rc == 0, out)
+
+sys.exit(1 if failures else 0)
