@@ -234,6 +234,7 @@ void AppStore::_remember(std::optional<Changes> named) {
 }
 
 void AppStore::_commit() {
+    if (transaction_) return transaction_->joinWhole();
     if (seeding) return;
     ++commits_;
     _remember(std::nullopt);
@@ -242,11 +243,17 @@ void AppStore::_commit() {
 }
 
 void AppStore::_commit(const Changes& changes) {
+    if (transaction_) return transaction_->join(changes);
     if (seeding) return;
     ++commits_;
     _remember(changes);
     emit changed();
     saver_->save(*this, changes);
+}
+
+void AppStore::_forgetSums() {
+    cashSum_.reset();
+    stockSum_.reset();
 }
 
 QCoro::Task<bool> AppStore::_save() {

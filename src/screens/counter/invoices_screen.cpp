@@ -130,10 +130,6 @@ void setPlanDetailAction(PlanAction action) {
     planAction() = std::move(action);
 }
 
-double invoiceRemaining(const Invoice& invoice) {
-    return invoice.total() - invoice.paid - invoice.settled;
-}
-
 InvoicePill invoicePill(const Invoice& invoice) {
     const double remaining = invoiceRemaining(invoice);
     if (invoice.returnOf) return {QStringLiteral("مرتجع"), kOrange};
