@@ -89,9 +89,14 @@ TEST_F(Checkout, RefusalsComeInTheCounterOrderAndChangeNothing) {
          [](auto& r, auto&) {
              r.discount = 10001;
              r.mode = CheckoutMode::credit;
+             r.customer = nullptr;
          },
          QStringLiteral("قيمة الخصم غير صحيحة")},
-        {"credit without customer", [](auto& r, auto&) { r.mode = CheckoutMode::credit; },
+        {"credit without customer",
+         [](auto& r, auto&) {
+             r.mode = CheckoutMode::credit;
+             r.customer = nullptr;
+         },
          QStringLiteral("اختر العميل للبيع الآجل")},
         {"installments without customer",
          [](auto& r, auto&) {

@@ -38,8 +38,8 @@ TEST_F(Transaction, AbandonedGivesEveryChangeBack) {
     const Case cases[] = {
         {"values edited in place",
          [this](AppStore&, StoreTransaction& t) {
-             t.edit(cable).stock = 3;
-             t.edit(cable).cost = 99;  // kept twice: the first value comes back
+             t.edit(*cable).stock = 3;
+             t.edit(*cable).cost = 99;  // kept twice: the first value comes back
              t.edit(*customer).name = QStringLiteral("غيرها");
          }},
         {"records put at either end",
@@ -99,7 +99,7 @@ TEST_F(Transaction, OperationsInsideCommitOnceWithEveryName) {
         SaleOptions opt;
         opt.customer = customer;
         store->saveSale(lines, 0, opt);
-        txn.edit(charger).price = 350;  // in the middle of its list: found only by its name
+        txn.edit(*charger).price = 350;  // in the middle of its list: found only by its name
         store->addCash(QStringLiteral("deposit"), QStringLiteral("z"), 10);
         EXPECT_EQ(told.count(), 0);
         txn.commit();
@@ -117,15 +117,15 @@ TEST_F(Transaction, InnerAbandonedOuterKeepsItsOwn) {
     const quint64 commits = store->commits_;
     {
         StoreTransaction outer(*store);
-        outer.edit(cable).stock = 7;
+        outer.edit(*cable).stock = 7;
         {
             StoreTransaction inner(*store);
             EXPECT_FALSE(inner.outermost());
-            inner.edit(charger).stock = 1;
+            inner.edit(*charger).stock = 1;
             store->addCash(QStringLiteral("deposit"), QStringLiteral("lost"), 1);
         }
         EXPECT_EQ(charger->stock, 5.0);
-        outer.edit(cover).stock = 19;
+        outer.edit(*cover).stock = 19;
         outer.commit();
     }
     EXPECT_EQ(store->commits_, commits + 1);
