@@ -45,11 +45,6 @@ RULES = [
                 + r"(?:settings|" + LISTS + r")\b"), "holds the store's data by a reference that is not const"),
 ]
 
-# Taken out once the checkout is one operation of the store: its trade-in undo still edits the
-# store. Only the lines inside that class pass, nothing else of the file.
-ALLOWED_BLOCKS = [("screens/counter/checkout_sheet.cpp", re.compile(r"^class TradeInUndo\b"))]
-
-
 def blank(text):
     """Blanks comments and the insides of string and character literals, keeping line numbers."""
     out = []
@@ -90,38 +85,17 @@ def blank(text):
     return "".join(out)
 
 
-def allowed_lines(path, lines):
-    """The line numbers of the allow-listed blocks of this file."""
-    keep = set()
-    norm = path.replace(os.sep, "/")
-    for suffix, start in ALLOWED_BLOCKS:
-        if not norm.endswith(suffix):
-            continue
-        inside = False
-        for number, line in enumerate(lines, 1):
-            if not inside and start.search(line):
-                inside = True
-            if inside:
-                keep.add(number)
-                if line.startswith("};"):
-                    inside = False
-    return keep
-
-
 def check_file(path):
     with open(path, encoding="utf-8") as f:
         original = f.read()
-    lines = original.split("\n")
     text = blank(original)
-    allowed = allowed_lines(path, lines)
     found = []
     # Statements may run over lines: each rule is searched in the whole text and reported at the
     # line where its match starts.
     for rule, reason in RULES:
         for m in rule.finditer(text):
             number = text.count("\n", 0, m.start()) + 1
-            if number not in allowed:
-                found.append((number, reason))
+            found.append((number, reason))
     return sorted(set(found))
 
 

@@ -241,6 +241,7 @@ void AppStore::_remember(std::optional<Changes> named) {
 }
 
 void AppStore::_commit() {
+    if (transaction_) return transaction_->joinWhole();
     if (seeding) return;
     ++commits_;
     ++plainCommits_;
@@ -250,6 +251,7 @@ void AppStore::_commit() {
 }
 
 void AppStore::_commit(const Changes& changes) {
+    if (transaction_) return transaction_->join(changes);
     if (seeding) return;
     ++commits_;
     _remember(changes);
@@ -297,6 +299,11 @@ std::bitset<StoreChange::kKinds> AppStore::_moveEnds() {
     look(wallets);
     look(walletTxs);
     return moved;
+}
+
+void AppStore::_forgetSums() {
+    cashSum_.reset();
+    stockSum_.reset();
 }
 
 QCoro::Task<bool> AppStore::_save() {

@@ -6,6 +6,8 @@
 //
 // Every operation that changes data ends with the commit: listeners are told, then the whole
 // document is written under "zarvela_db_v1" without waiting for the write.
+// An operation that calls others runs them in one StoreTransaction, so that one user action is
+// one commit, or nothing at all when any step refuses.
 //
 // The operation families live in files of their own (store_<family>.cpp); each declares its
 // members in its section below.
@@ -36,6 +38,7 @@
 #include "data/sales_digest.h"
 #include "data/store_change.h"
 #include "data/store_data.h"
+#include "data/store_transaction.h"
 #include "platform/clock.h"
 #include "platform/preferences.h"
 
@@ -152,6 +155,35 @@ struct InstallmentSaleOptions {
     double discount = 0;
     std::shared_ptr<UsedBuy> tradeIn;
 };
+
+class AppStore;
+
+// ---- The checkout: one sale at the counter with its trade-in and wallet payment (store_checkout.cpp).
+enum class CheckoutMode { cash, credit, installments };
+struct CheckoutRequest {
+    CheckoutMode mode = CheckoutMode::cash;
+    std::shared_ptr<Party> customer;  // none: the walk-in cash customer
+    double discount = 0;
+    double paid = 0;                      // as typed; a cash sale is paid what is left after the trade-in
+    std::optional<UsedPurchase> tradeIn;  // its price is deducted, never paid out of the box
+    std::shared_ptr<Wallet> wallet;       // the paid cash goes into it
+    // Installments only.
+    int months = 6;
+    DateTime firstDue;
+    double lateFee = 0;
+    double markupPercent = 0;
+    QString customerIdNo;
+    Guarantor guarantor;
+
+    bool cash() const { return mode == CheckoutMode::cash; }
+    double subtotal(const std::vector<Line>& cart) const;
+    double tradeValue() const { return tradeIn ? tradeIn->price : 0; }
+    double paidOf(const std::vector<Line>& cart) const;      // what the customer hands over now
+    double financedOf(const std::vector<Line>& cart) const;  // what is left on credit or installments
+};
+// Why the checkout cannot go ahead, or none: the form's rules, in the order the counter reports them.
+std::optional<QString> checkoutRefusal(const AppStore& store, std::vector<Line>& cart,
+                                       const CheckoutRequest& r);
 
 // An installment due and the plan it belongs to.
 using DueInstallment = std::pair<std::shared_ptr<InstallmentPlan>, const Installment*>;
@@ -514,6 +546,9 @@ class AppStore : public QObject, public StoreData {
     // Records the difference as an adjustment when it is at least 0.01; may throw WalletError.
     void reconcileWallet(const Wallet& wallet, double counted);
     void saveWallet(const std::shared_ptr<Wallet>& wallet);  // adds a new one; commits in any case
+    // The same with an opening balance above 0 as its first transaction, in one commit; a refused
+    // transaction (WalletError) leaves a new wallet out too.
+    void saveWallet(const std::shared_ptr<Wallet>& wallet, double opening);
     double walletBalance(const Wallet& wallet) const;
     double walletOutgoing(const Wallet& wallet, const std::optional<DateTime>& start,
                           const std::optional<DateTime>& end) const;
@@ -543,6 +578,29 @@ class AppStore : public QObject, public StoreData {
     // right after changed().
     const StoreChange& lastChange() const { return lastChange_; }
 
+    // ---- The checkout (store_checkout.cpp)
+    // The trade-in bought, the sale (or installment sale) recorded and its payment moved into the
+    // wallet, committed once; or SerialError with the first refusal, and nothing has changed. The
+    // cart's serials come out in canonical form, and after a sale its lines carry their devices' cost.
+    std::shared_ptr<Invoice> checkout(std::vector<Line>& cart, const CheckoutRequest& request);
+
+    // A party saved with its opening balance (none when 0) in one commit: upsertParty, then
+    // setOpening (store_parties.cpp).
+    void saveParty(const std::shared_ptr<Party>& party, double opening);
+
+    // ---- Transactions (store_transaction.cpp)
+    // The open transaction, or none.
+    StoreTransaction* _transaction() const { return transaction_; }
+    // Keeps the record for the open transaction's rollback and names it (nothing when none is open).
+    template <class T>
+    T& _edit(const std::shared_ptr<T>& record) {
+        return _edit(*record);
+    }
+    template <class T>
+    T& _edit(T& record) {
+        return transaction_ ? transaction_->edit(record) : record;
+    }
+
     // ---- Backup and restore (store_backup.cpp)
     static constexpr char kBeforeRestoreKey[] = "zarvela_db_before_restore";
     // The backup of the store as it stands, stamped now; changes nothing.
@@ -560,6 +618,9 @@ class AppStore : public QObject, public StoreData {
     void saveHealthChanged();
 
   private:
+    friend class StoreTransaction;
+    StoreTransaction* transaction_ = nullptr;
+    void _forgetSums();  // after a rollback: the kept sums read their lists again
     Preferences& prefs_;
     const Clock& clock_;
     QString defaultAdminPin_;

@@ -26,6 +26,19 @@ class Changes {
         if (record) add(*record);
         return *this;
     }
+    // Every name of another set as well (an operation's names joining its transaction's).
+    Changes& add(const Changes& other) {
+        std::apply(
+            [&](auto&... mine) {
+                std::apply(
+                    [&](const auto&... theirs) {
+                        (mine.insert(mine.end(), theirs.begin(), theirs.end()), ...);
+                    },
+                    other.names_);
+            },
+            names_);
+        return *this;
+    }
     template <class T>
     const std::vector<const T*>& of() const {
         return std::get<Names<T>>(names_);

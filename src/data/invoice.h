@@ -46,4 +46,9 @@ class Invoice {
     void fingerprint(Fingerprint& f) const;  // see fingerprint.h
 };
 
+// What is still owed on an invoice: total − paid − settled.
+inline double invoiceRemaining(const Invoice& invoice) {
+    return invoice.total() - invoice.paid - invoice.settled;
+}
+
 }  // namespace zv

@@ -139,7 +139,7 @@ void AppStore::_costFromDevices(const std::vector<std::shared_ptr<Product>>& tou
         bool covered = covers(QString::fromLatin1(kMainStore), s.product->stock);
         for (const auto& [storeId, qty] : s.product->cashierStock) covered = covered && covers(storeId, qty);
         if (!covered) continue;
-        s.product->cost = s.sum / s.count;
+        _edit(*s.product).cost = s.sum / s.count;
         changes.add(*s.product);
     }
 }

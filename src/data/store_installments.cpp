@@ -46,8 +46,8 @@ std::pair<std::shared_ptr<Invoice>, std::shared_ptr<InstallmentPlan>> AppStore::
     sale.discount = opt.discount;
     sale.tradeIn = opt.tradeIn;
     const qint64 planNumber = _nextPlanNumber();  // refused here, before the sale, if none is left
-    Changes changes;
-    auto invoice = _recordSale(saleLines, downPayment, sale, &changes);
+    StoreTransaction txn(*this);
+    auto invoice = _recordSale(saleLines, downPayment, sale, &txn.changes());
 
     auto plan = std::make_shared<InstallmentPlan>();
     plan->id = newId();
@@ -63,7 +63,7 @@ std::pair<std::shared_ptr<Invoice>, std::shared_ptr<InstallmentPlan>> AppStore::
     plan->guarantor = guarantor;
     plan->schedule = buildSchedule(firstDue, months, net - downPayment + markup);
     plans.insert(plans.begin(), plan);
-    _commit(changes);  // the plan is first in its list
+    txn.commit();  // the plan is first in its list
     return {invoice, plan};
 }
 

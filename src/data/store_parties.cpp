@@ -304,4 +304,11 @@ double AppStore::suppliersAdvance() const {
     return -sumWhere(suppliers, false);
 }
 
+void AppStore::saveParty(const std::shared_ptr<Party>& party, double opening) {
+    StoreTransaction txn(*this);
+    upsertParty(party);
+    if (opening != 0) setOpening(txn.edit(party), opening);
+    txn.commit();
+}
+
 }  // namespace zv

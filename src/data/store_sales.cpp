@@ -39,9 +39,9 @@ std::vector<AppStore::LineDevices> AppStore::_lineDevices(const std::vector<Line
 }
 
 std::shared_ptr<Invoice> AppStore::saveSale(std::vector<Line>& lines, double paid, const SaleOptions& opt) {
-    Changes changes;
-    auto inv = _recordSale(lines, paid, opt, &changes);
-    _commit(changes);
+    StoreTransaction txn(*this);
+    auto inv = _recordSale(lines, paid, opt, &txn.changes());
+    txn.commit();
     return inv;
 }
 
@@ -84,7 +84,7 @@ std::shared_ptr<Invoice> AppStore::_recordSale(std::vector<Line>& lines, double 
     std::vector<std::shared_ptr<Product>> moved;
     for (const auto& l : inv->lines)
         if (const auto p = productById(l.productId)) {
-            p->addQty(storeId, -l.qty);
+            _edit(p).addQty(storeId, -l.qty);
             changed.add(p);
             moved.push_back(p);
         }
@@ -95,7 +95,7 @@ std::shared_ptr<Invoice> AppStore::_recordSale(std::vector<Line>& lines, double 
         for (const auto& d : named[i]) {
             if (!d) continue;
             changed.add(d);
-            d->status = DeviceStatus::sold;
+            _edit(d).status = DeviceStatus::sold;
             d->saleInvoiceId = inv->id;
             d->customerId = customer ? std::optional<QString>(customer->id) : std::nullopt;
             d->history.push_back(DeviceEvent{
@@ -107,11 +107,11 @@ std::shared_ptr<Invoice> AppStore::_recordSale(std::vector<Line>& lines, double 
 
     _costFromDevices(moved, changed);
 
-    if (customer) customer->balance += inv->total() - inv->paid;
+    if (customer) _edit(customer).balance += inv->total() - inv->paid;
     changed.add(customer);
 
     const double tradeValue = opt.tradeIn ? opt.tradeIn->price : 0;
-    if (opt.tradeIn) opt.tradeIn->tradeInInvoiceId = inv->id;
+    if (opt.tradeIn) _edit(opt.tradeIn).tradeInInvoiceId = inv->id;
     changed.add(opt.tradeIn);
 
     const double cashAmount = paid - tradeValue;
@@ -143,7 +143,8 @@ std::shared_ptr<Invoice> AppStore::savePurchase(std::vector<Line>& lines,
     const auto named = _lineDevices(lines, true);
 
     // ---- Changes.
-    Changes changes;
+    StoreTransaction txn(*this);
+    Changes& changes = txn.changes();
     auto inv = std::make_shared<Invoice>();
     inv->id = newId();
     inv->number = _nextNumber(kPurchase);
@@ -163,6 +164,7 @@ std::shared_ptr<Invoice> AppStore::savePurchase(std::vector<Line>& lines,
         const auto p = productById(l.productId);
         if (!p) continue;
         moved.push_back(p);
+        txn.edit(p);
         const double onHand = std::max(0.0, p->totalStock());
         p->cost =
             onHand + l.qty > 0 ? round4((onHand * p->cost + l.price * l.qty) / (onHand + l.qty)) : l.price;
@@ -180,7 +182,7 @@ std::shared_ptr<Invoice> AppStore::savePurchase(std::vector<Line>& lines,
                 buyRef};
             if (const auto& d = named[i][k]) {
                 // A unit the shop sold and now buys back.
-                changes.add(d);
+                txn.edit(d);
                 moved.push_back(productById(d->productId));
                 d->status = DeviceStatus::available;
                 d->storeId = QString::fromLatin1(kMainStore);
@@ -206,8 +208,7 @@ std::shared_ptr<Invoice> AppStore::savePurchase(std::vector<Line>& lines,
     // A serialised product whose devices cover its stock costs what they cost instead.
     _costFromDevices(moved, changes);
 
-    supplier->balance += inv->total() - inv->paid;
-    changes.add(supplier);
+    txn.edit(supplier).balance += inv->total() - inv->paid;
 
     if (paid > 0) {
         auto move = std::make_shared<CashMove>();
@@ -222,7 +223,7 @@ std::shared_ptr<Invoice> AppStore::savePurchase(std::vector<Line>& lines,
 
     invoices.insert(invoices.begin(), inv);
     _allocate(*supplier, &changes);
-    _commit(changes);
+    txn.commit();
     return inv;
 }
 

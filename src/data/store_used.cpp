@@ -28,6 +28,7 @@ std::shared_ptr<UsedBuy> AppStore::saveUsedPurchase(const UsedPurchase& in) {
     if (!(in.price > 0)) throw SerialError(QStringLiteral("اكتب سعر شراء الجهاز."));
 
     // ---- Changes, all dated by one moment.
+    StoreTransaction txn(*this);
     const DateTime now = clock().now();
     auto buy = std::make_shared<UsedBuy>();
     buy->id = newId();
@@ -53,6 +54,7 @@ std::shared_ptr<UsedBuy> AppStore::saveUsedPurchase(const UsedPurchase& in) {
 
     if (known) {
         // Bought back: the unit keeps its history and the purchase that first brought it in.
+        txn.edit(known);
         known->status = DeviceStatus::available;
         known->storeId = QString::fromLatin1(kMainStore);
         known->cost = in.price;
@@ -75,6 +77,7 @@ std::shared_ptr<UsedBuy> AppStore::saveUsedPurchase(const UsedPurchase& in) {
         devices.insert(devices.begin(), d);
     }
 
+    txn.edit(in.product);
     const double onHand = std::max(0.0, product.totalStock());
     in.product->cost = onHand > 0 ? round4((product.cost * onHand + in.price) / (onHand + 1)) : in.price;
     in.product->addQty(QString::fromLatin1(kMainStore), 1);
@@ -95,7 +98,8 @@ std::shared_ptr<UsedBuy> AppStore::saveUsedPurchase(const UsedPurchase& in) {
     _costFromDevices({in.product, known ? productById(known->productId) : nullptr}, changes);
 
     usedBuys.insert(usedBuys.begin(), buy);
-    _commit(changes.add(known).add(in.product));  // the new records are first in their lists
+    txn.changes().add(changes);  // the new records are first in their lists
+    txn.commit();
     return buy;
 }
 

@@ -82,6 +82,7 @@ std::shared_ptr<WalletTx> AppStore::walletTx(const QString& kind, const QString&
 
 void AppStore::moveSalePaymentToWallet(const Invoice& invoice, const Wallet& wallet, double amount) {
     if (amount <= 0) return;
+    StoreTransaction txn(*this);
     const QString number = QString::number(invoice.number);
 
     auto tx = std::make_shared<WalletTx>();
@@ -99,7 +100,7 @@ void AppStore::moveSalePaymentToWallet(const Invoice& invoice, const Wallet& wal
     _postCash(invoice.date, kWalletKind,
               QStringLiteral("فاتورة ") + number + QStringLiteral(" اتدفعت على ") + wallet.name, -amount,
               invoice.partyId);
-    _commit(Changes{});  // both moves are first in their lists
+    txn.commit();  // both moves are first in their lists
 }
 
 void AppStore::reconcileWallet(const Wallet& wallet, double counted) {
@@ -113,6 +114,13 @@ void AppStore::reconcileWallet(const Wallet& wallet, double counted) {
 void AppStore::saveWallet(const std::shared_ptr<Wallet>& wallet) {
     if (!walletById(wallet->id)) wallets.push_back(wallet);
     _commit(Changes{}.add(wallet));  // edited in place, or last in its list
+}
+
+void AppStore::saveWallet(const std::shared_ptr<Wallet>& wallet, double opening) {
+    StoreTransaction txn(*this);
+    saveWallet(wallet);
+    if (opening > 0) walletTx(WalletTxKind::adjust, QStringLiteral("رصيد افتتاحي"), *wallet, opening);
+    txn.commit();
 }
 
 double AppStore::walletBalance(const Wallet& wallet) const {

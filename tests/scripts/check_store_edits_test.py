@@ -1,7 +1,6 @@
 #!/usr/bin/env python3
 """The check against screens changing the store themselves, on planted files: each bad statement
-fails naming its line, reads and operations pass, the checkout's trade-in undo passes only inside
-its class, and the source tree passes.
+fails naming its line, reads and operations pass, and the source tree passes.
     check_store_edits_test.py SOURCE_DIR
 """
 import os
@@ -71,20 +70,6 @@ GOOD = """    ctx_.store.setStoreOpen(on);
 }
 """
 
-UNDO = """#include "screens/counter/checkout_sheet.h"
-class TradeInUndo {
-  public:
-    void revert(AppStore& store, const std::shared_ptr<UsedBuy>& buy) {
-        std::erase(store.usedBuys, buy);
-        store.commit();
-    }
-};
-void CheckoutSheet::save() {
-    std::erase(store.usedBuys, buy);
-    store.commit();
-}
-"""
-
 with tempfile.TemporaryDirectory() as work:
     for n, (what, body, line) in enumerate(BAD):
         path = os.path.join(work, f"bad{n}.cpp")
@@ -99,22 +84,6 @@ with tempfile.TemporaryDirectory() as work:
         f.write(HEADER + GOOD)
     rc, out = run(good)
     check("passes operations, reads, other lists, comments and texts", rc == 0 and not out, out)
-
-    # The trade-in undo of the checkout passes inside its class only, and in that file only.
-    folder = os.path.join(work, "src", "screens", "counter")
-    os.makedirs(folder)
-    sheet = os.path.join(folder, "checkout_sheet.cpp")
-    with open(sheet, "w", encoding="utf-8") as f:
-        f.write(UNDO)
-    rc, out = run(sheet)
-    check("the checkout's undo passes, the same lines outside it fail",
-          rc == 1 and f"{sheet}:10:" in out and f"{sheet}:11:" in out and f"{sheet}:5:" not in out
-          and f"{sheet}:6:" not in out, out)
-    other = os.path.join(folder, "pos_screen.cpp")
-    with open(other, "w", encoding="utf-8") as f:
-        f.write(UNDO)
-    rc, out = run(other)
-    check("another file's undo class fails", rc == 1 and f"{other}:5:" in out and f"{other}:6:" in out, out)
 
     # A folder is searched whole, headers included.
     tree = os.path.join(work, "tree", "ui")

@@ -4,7 +4,7 @@
 
 namespace zv {
 
-std::shared_ptr<UsedBuy> UsedDraft::save(AppStore& store, bool payFromCash) const {
+UsedPurchase UsedDraft::purchase(bool payFromCash) const {
     UsedPurchase in;
     in.battery = battery;
     in.checks = checks;
@@ -16,7 +16,11 @@ std::shared_ptr<UsedBuy> UsedDraft::save(AppStore& store, bool payFromCash) cons
     in.sellerIdNo = sellerIdNo;
     in.sellerName = sellerName;
     in.sellerPhone = sellerPhone;
-    return store.saveUsedPurchase(in);
+    return in;
+}
+
+std::shared_ptr<UsedBuy> UsedDraft::save(AppStore& store, bool payFromCash) const {
+    return store.saveUsedPurchase(purchase(payFromCash));
 }
 
 }  // namespace zv

@@ -13,6 +13,7 @@ namespace zv {
 class AppStore;
 class Product;
 class UsedBuy;
+struct UsedPurchase;
 
 class UsedDraft {
   public:
@@ -26,6 +27,8 @@ class UsedDraft {
     std::optional<qint64> battery;
     QString notes;
 
+    // The store's arguments of the buy.
+    UsedPurchase purchase(bool payFromCash) const;
     // Records the buy; `payFromCash` is cleared for a trade-in, whose price the sale deducts.
     // A refusal of the store passes through and records nothing.
     std::shared_ptr<UsedBuy> save(AppStore& store, bool payFromCash) const;

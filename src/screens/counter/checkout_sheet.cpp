@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "data/app_store.h"
+#include "data/counter_rules.h"
 #include "data/money.h"
 #include "data/serials.h"
 #include "data/store_errors.h"
@@ -31,8 +32,6 @@ namespace {
 
 const QColor kGreen{0x16, 0xA3, 0x4A};
 const QColor kPurple{0x8E, 0x44, 0xAD};
-// Sums of typed amounts may differ from their parts in the last bit; equality must pass.
-constexpr double kEps = 1e-9;
 
 // A summary row whose key can change (the months in "إجمالي الأقساط").
 class SumRow final : public QWidget {
@@ -62,42 +61,6 @@ class SumRow final : public QWidget {
   private:
     QLabel* key_;
     QLabel* value_;
-};
-
-// What a recorded trade-in changed, so that a refused sale can take it back whole.
-class TradeInUndo {
-  public:
-    TradeInUndo(AppStore& store, const UsedDraft& draft) : product_(draft.product) {
-        if (product_) {
-            cost_ = product_->cost;
-            stock_ = product_->stock;
-        }
-        if (auto d = store.deviceBySerial(draft.imei)) {
-            device_ = d;
-            before_ = *d;
-        }
-    }
-
-    void revert(AppStore& store, const std::shared_ptr<UsedBuy>& buy) {
-        std::erase(store.usedBuys, buy);
-        if (device_)
-            *device_ = before_;
-        else
-            std::erase_if(store.devices, [&](const std::shared_ptr<Device>& d) {
-                return d->usedBuyId == buy->id && d->imei == buy->imei;
-            });
-        if (product_) {
-            product_->cost = cost_;
-            product_->stock = stock_;
-        }
-        store.commit();
-    }
-
-  private:
-    std::shared_ptr<Product> product_;
-    double cost_ = 0, stock_ = 0;
-    std::shared_ptr<Device> device_;
-    Device before_;
 };
 
 // Shows the chosen entry cut with an ellipsis when it is wider than the box.
@@ -386,13 +349,11 @@ double CheckoutSheet::discount() const {
 }
 
 double CheckoutSheet::paid() const {
-    if (cashMode()) return subtotal() - discount() - tradeValue();
-    return parseNum(paidField_->text());
+    return request().paidOf(cart_);
 }
 
 double CheckoutSheet::financed() const {
-    if (cashMode()) return 0;
-    return subtotal() - discount() - paid() - tradeValue();
+    return request().financedOf(cart_);
 }
 
 double CheckoutSheet::markupAmount() const {
@@ -449,10 +410,10 @@ void CheckoutSheet::changeQty(std::size_t index, int delta) {
         const double n = line.qty + delta;
         if (n > 0) {
             // Lowering is always allowed, so a line above the stock can still be brought down.
-            const double available = product ? product->qtyIn(store_.currentStore()) : 0;
-            if (product && delta > 0 && n > available) {
-                setError(QStringLiteral("المتوفر من ") + product->name + QStringLiteral(": ") +
-                         qty(available) + QStringLiteral(" فقط"));
+            const auto refusal =
+                product && delta > 0 ? cartRaiseRefusal(*product, store_.currentStore(), n) : std::nullopt;
+            if (refusal) {
+                setError(*refusal);
             } else {
                 line.qty = n;
                 setError({});
@@ -541,30 +502,26 @@ void CheckoutSheet::closeWith(std::shared_ptr<Invoice> invoice) {
     finish(invoice_ ? 1 : 0);
 }
 
-void CheckoutSheet::save() {
-    const double sub = subtotal(), disc = discount(), netV = net(), tradeV = tradeValue(), paidV = paid();
-    if (disc < 0 || disc > sub + kEps) return setError(QStringLiteral("قيمة الخصم غير صحيحة"));
-    if (credit_ && !customer_) return setError(QStringLiteral("اختر العميل للبيع الآجل"));
-    if (installments_ && !customer_)
-        return setError(QStringLiteral("اختر العميل (التقسيط لازم يكون على عميل متسجل)"));
-    if (installments_ && financed() <= kEps)
-        return setError(QStringLiteral("المقدم مغطي الفاتورة كلها — مفيش حاجة تتقسّط"));
-    if (installments_ && guarantorName_->text().trimmed().isEmpty())
-        return setError(QStringLiteral("اكتب اسم الكفيل"));
-    if (tradeV > sub - disc + kEps) return setError(QStringLiteral("قيمة الاستبدال أكبر من الفاتورة"));
-    // In cash mode paid is what is left after the trade-in, and may come out a hair below 0.
-    if (paidV < -kEps || paidV + tradeV > sub - disc + kEps)
-        return setError(QStringLiteral("المبلغ المدفوع غير صحيح"));
-    if (!installments_ && customer_ && customer_->creditLimit > 0 &&
-        customer_->balance + (netV - paidV - tradeV) > customer_->creditLimit + kEps)
-        return setError(QStringLiteral("تجاوز حد الائتمان للعميل (") + money(customer_->creditLimit) +
-                        QStringLiteral(")"));
-    if (auto msg = store_.checkSerials(cart_, true, store_.currentStore())) return setError(*msg);
+CheckoutRequest CheckoutSheet::request() const {
+    CheckoutRequest r;
+    r.mode = installments_ ? CheckoutMode::installments : credit_ ? CheckoutMode::credit : CheckoutMode::cash;
+    r.customer = customer_;
+    r.discount = discount();
+    r.paid = parseNum(paidField_->text());
+    if (tradeIn_) r.tradeIn = tradeIn_->purchase(false);
+    r.wallet = wallet_;
+    r.months = months_;
+    r.firstDue = firstDue_;
+    r.lateFee = parseNum(lateFeeField_->text());
+    r.markupPercent = parseNum(markupField_->text());
+    r.customerIdNo = customerIdField_->text();
+    r.guarantor.name = guarantorName_->text();
+    r.guarantor.phone = guarantorPhone_->text();
+    r.guarantor.idNo = guarantorIdNo_->text();
+    return r;
+}
 
-    // A sale with a trade-in is recorded whole or not at all: should the sale be refused after
-    // the phone was recorded, the phone's record, device and stock are taken back.
-    std::shared_ptr<UsedBuy> trade;
-    std::optional<TradeInUndo> undo;
+void CheckoutSheet::save() {
     std::shared_ptr<Invoice> inv;
     recording_ = true;
     const auto resume = qScopeGuard([this] {
@@ -576,40 +533,10 @@ void CheckoutSheet::save() {
         }
     });
     try {
-        if (tradeIn_) {
-            undo.emplace(store_, *tradeIn_);
-            trade = tradeIn_->save(store_, false);
-        }
-        if (installments_) {
-            Guarantor g;
-            g.name = guarantorName_->text();
-            g.phone = guarantorPhone_->text();
-            g.idNo = guarantorIdNo_->text();
-            InstallmentSaleOptions opt;
-            opt.discount = disc;
-            opt.customerIdNo = customerIdField_->text();
-            opt.tradeIn = trade;
-            inv =
-                store_
-                    .saveInstallmentSale(customer_, firstDue_, g, cart_, months_, paidV + tradeV,
-                                         parseNum(lateFeeField_->text()), parseNum(markupField_->text()), opt)
-                    .first;
-        } else {
-            SaleOptions opt;
-            opt.customer = customer_;
-            opt.discount = disc;
-            opt.tradeIn = trade;
-            // A cash sale hands in the net itself, not the net rebuilt from its parts.
-            inv = store_.saveSale(cart_, cashMode() ? netV : paidV + tradeV, opt);
-        }
+        inv = store_.checkout(cart_, request());
     } catch (const SerialError& e) {
-        if (trade) undo->revert(store_, trade);
         return setError(e.message);
-    } catch (...) {
-        if (trade) undo->revert(store_, trade);
-        throw;
     }
-    if (wallet_ && paidV > kEps) store_.moveSalePaymentToWallet(*inv, *wallet_, paidV);
     closeWith(inv);
 }
 

@@ -26,6 +26,7 @@ namespace zv {
 
 class AppStore;
 class ChoiceChips;
+struct CheckoutRequest;
 class Invoice;
 class Party;
 class SegmentedButtons;
@@ -68,6 +69,8 @@ class CheckoutSheet final : public BottomSheet {
         refresh();
     }
     void save();
+    // The form as the store's checkout takes it.
+    CheckoutRequest request() const;
 
     QString errorLine() const { return error_; }
     QString priceNote() const { return priceNote_; }

@@ -121,10 +121,6 @@ bool inTab(const Invoice& inv, InvoiceListModel::Tab tab) {
 
 }  // namespace
 
-double invoiceRemaining(const Invoice& invoice) {
-    return invoice.total() - invoice.paid - invoice.settled;
-}
-
 InvoicePill invoicePill(const Invoice& invoice) {
     const double remaining = invoiceRemaining(invoice);
     if (invoice.returnOf) return {QStringLiteral("مرتجع"), kOrange};

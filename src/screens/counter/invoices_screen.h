@@ -31,8 +31,6 @@ struct InvoicePill {
     QColor color;
 };
 InvoicePill invoicePill(const Invoice& invoice);
-// total − paid − settled.
-double invoiceRemaining(const Invoice& invoice);
 
 // The message text of an invoice for the messaging link.
 QString invoiceShareText(const AppSettings& settings, const Invoice& invoice, const UsedBuy* tradeIn,

@@ -124,17 +124,6 @@ QString levelLabel(int level) {
     }
 }
 
-double levelPrice(const Product& product, int level) {
-    switch (level) {
-        case 2:
-            return product.wholesalePrice;
-        case 3:
-            return product.price3;
-        default:
-            return product.price;
-    }
-}
-
 // ---- PosCatalogModel ----
 
 PosCatalogModel::PosCatalogModel(AppStore& store, const std::vector<Line>& cart, QObject* parent)
@@ -423,20 +412,10 @@ void PosScreen::add(const std::shared_ptr<Product>& product) {
         return;
     }
     const QString current = store_.currentStore();
-    const double available = product->qtyIn(current);
     Line* line = lineOf(product->id);
     const double inCart = line ? line->qty : 0;
-    if (inCart + 1 > available) {
-        if (available <= 0 && current != QLatin1String(AppStore::kMainStore))
-            toast(this,
-                  QStringLiteral("مخزنك مافيهوش ") + product->name +
-                      QStringLiteral(" — اطلب إذن تحميل من المخزن الرئيسي"),
-                  true);
-        else
-            toast(this,
-                  QStringLiteral("المتوفر من ") + product->name + QStringLiteral(": ") + qty(available) +
-                      QStringLiteral(" فقط"),
-                  true);
+    if (auto refusal = cartStockRefusal(*product, current, inCart + 1)) {
+        toast(this, *refusal, true);
         return;
     }
     if (line)

@@ -11,6 +11,7 @@
 #include <set>
 #include <vector>
 
+#include "data/counter_rules.h"  // levelPrice
 #include "data/line.h"
 #include "screens/app_context.h"
 #include "screens/counter/catalog_search.h"
@@ -33,8 +34,6 @@ class TopBar;
 
 // "سعر أول", "سعر ثاني", "سعر ثالث".
 QString levelLabel(int level);
-// The product's price at the level (1 price, 2 wholesalePrice, 3 price3).
-double levelPrice(const Product& product, int level);
 
 // The catalog as a grid of three columns: cell (row, column) is product row * 3 + column of the
 // filtered list. The filter runs over the store's product list in its order.

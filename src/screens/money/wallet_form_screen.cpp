@@ -144,9 +144,8 @@ void WalletFormScreen::save() {
     w->providerFeePct = parseNum(pfPct_->text());
     w->providerFeeMax = parseNum(pfMax_->text());
     w->active = active_ ? active_->isChecked() : true;
-    ctx_.store.saveWallet(w);
     const double opening = isNew ? parseNum(opening_->text()) : 0;
-    if (opening > 0) ctx_.store.walletTx(WalletTxKind::adjust, QStringLiteral("رصيد افتتاحي"), *w, opening);
+    ctx_.store.saveWallet(w, opening);
     if (auto* nav = Navigator::of(this)) nav->pop();
 }
 

@@ -273,11 +273,7 @@ bool PartyFormScreen::save() {
     party->phone = phone_->text().trimmed();
     party->address = address_->text().trimmed();
     if (limit_) party->creditLimit = parseNum(limit_->text());
-    store.upsertParty(party);
-    if (isNew) {
-        const double opening = parseNum(opening_->text());
-        if (opening != 0) store.setOpening(*party, opening);
-    }
+    store.saveParty(party, isNew ? parseNum(opening_->text()) : 0);
     // The toast lives on the window, so it outlasts the form.
     QWidget* window = this->window();
     popSelf(this);

@@ -12,8 +12,8 @@
 #include <memory>
 #include <vector>
 
+#include "data/invoice.h"
 #include "screens/app_context.h"
-#include "screens/counter/invoices_screen.h"  // invoiceRemaining
 
 class QLabel;
 

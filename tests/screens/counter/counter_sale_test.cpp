@@ -220,7 +220,7 @@ TEST_F(CounterSaleTest, CreditSaleWithNothingPaidMovesNothingToTheWallet) {
 // Should the sale be refused after the trade-in phone was recorded, nothing of either remains.
 TEST_F(CounterSaleTest, RefusedSaleTakesTheTradeInBack) {
     auto phone = f.product(QStringLiteral("جالاكسي A15"), 7000, 1, true);
-    auto dev = f.device(QStringLiteral("356938035643809"), *phone);
+    f.device(QStringLiteral("356938035643809"), *phone);
     auto used = f.product(QStringLiteral("آيفون 11"), 0, 2, true);
     used->cost = 4000;
     const auto sold = f.device(QStringLiteral("352099001761481"), *used);
@@ -238,16 +238,19 @@ TEST_F(CounterSaleTest, RefusedSaleTakesTheTradeInBack) {
     const UsedDraft d = test::tradeIn(used, sold->imei, 2000);
     sheet->setTradeIn(d);
 
-    // The sale's own device goes elsewhere the moment the trade-in is recorded.
-    auto hook = std::make_shared<QMetaObject::Connection>();
-    *hook = QObject::connect(&f.store, &AppStore::changed, [&, hook] {
-        QObject::disconnect(*hook);
-        dev->storeId = QStringLiteral("elsewhere");
-    });
+    // Refused by the installment sale itself, once the trade-in is recorded.
+    sheet->setCustomer(f.customer(QStringLiteral("منى")));
+    sheet->setMode(2);
+    type("guarantorName", QStringLiteral("خالد"));
+    sheet->setMonths(0);
+    int told = 0;
+    QObject::connect(&f.store, &AppStore::changed, sheet, [&] { ++told; });
     save();
 
     ASSERT_FALSE(sheet.isNull());
-    EXPECT_FALSE(sheet->findChild<QLabel*>("error")->text().isEmpty());
+    EXPECT_EQ(sheet->findChild<QLabel*>("error")->text(),
+              QStringLiteral("عدد الأقساط لازم يكون 1 على الأقل."));
+    EXPECT_EQ(told, 0);  // nothing was committed, not even for a moment
     EXPECT_TRUE(f.store.invoices.empty());
     EXPECT_TRUE(f.store.usedBuys.empty());
     EXPECT_EQ(sold->status, DeviceStatus::sold);

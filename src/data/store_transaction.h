@@ -1,0 +1,90 @@
+#pragma once
+
+// StoreTransaction: what one operation changes, committed once at its end or given back whole.
+//
+// An operation opens one on the store, keeps every record before it edits it in place (`edit`),
+// and ends with `commit`. Leaving the scope without the commit (a refusal returned or thrown,
+// anything thrown) gives everything back: records edited in place get their values back, records
+// put at the ends of a list are taken out again, and a list kept with `keepList` before an edit
+// inside it gets its order back. An operation opened while another is open joins it: only the
+// outermost commits, once, with every name; an inner one that ends without its commit gives back
+// what it changed itself and leaves the outer one to decide.
+//
+// The commits of the operations called inside (`AppStore::_commit`) join the open transaction
+// too, so an operation written without one still commits only once inside another's.
+
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+#include "data/changes.h"
+#include "data/store_data.h"
+
+namespace zv {
+
+class AppStore;
+
+class StoreTransaction {
+  public:
+    explicit StoreTransaction(AppStore& store);
+    ~StoreTransaction();  // without the commit: gives back what changed since it was opened
+    StoreTransaction(const StoreTransaction&) = delete;
+    StoreTransaction& operator=(const StoreTransaction&) = delete;
+
+    bool outermost() const { return outer_ == nullptr; }
+
+    // Keeps the record's value for a rollback and names it for the commit; gives the record back to
+    // be edited. A record made in this transaction needs neither.
+    template <class T>
+    T& edit(const std::shared_ptr<T>& record) {
+        return edit(*record);
+    }
+    template <class T>
+    T& edit(T& record) {
+        if constexpr (std::is_same_v<T, Party>) journal_->parties.push_back(&record);
+        journal_->undo.push_back([&record, before = T(record)]() mutable { record = std::move(before); });
+        journal_->changes.add(record);
+        return record;
+    }
+    // Before a record is put into or taken out of a list anywhere but at its front or back.
+    template <class T>
+    void keepList(RecordList<T>& list) {
+        journal_->undo.push_back([&list, before = list]() mutable { list = std::move(before); });
+    }
+    // The names of the commit, for records changed without `edit`.
+    Changes& changes() { return journal_->changes; }
+    // Joins what an operation called inside commits: its names, or the whole store.
+    void join(const Changes& named) { journal_->changes.add(named); }
+    void joinWhole() { journal_->whole = true; }
+
+    // The outermost commits once with every name (a plain commit when a step asked for one); an
+    // inner one only ends, its changes kept for the outer one.
+    void commit();
+
+  private:
+    struct Journal {
+        std::vector<std::function<void()>> undo;
+        Changes changes;
+        bool whole = false;
+        std::vector<const Party*> parties;  // edited: their settlements are allocated again on a rollback
+    };
+    // Each list's ends when the transaction was opened.
+    struct Ends {
+        std::size_t size = 0;
+        std::shared_ptr<const void> front, back;
+    };
+    void rollback();
+
+    AppStore& store_;
+    StoreTransaction* outer_;
+    std::unique_ptr<Journal> own_;  // the outermost's
+    Journal* journal_;
+    std::size_t undoAt_;
+    std::size_t partiesAt_;
+    std::vector<Ends> ends_;
+    qint64 idCounter_;
+    bool done_ = false;
+};
+
+}  // namespace zv

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <functional>
+#include <stdexcept>
+
+#include "data/app_store.h"
+#include "data/store_errors.h"
+#include "data/store_transaction.h"
+#include "support/shop_fixture.h"
+
+using namespace zv;
+
+namespace {
+
+class Transaction : public ShopFixture {
+  protected:
+    std::shared_ptr<Product> cable = addProduct(QStringLiteral("كابل"), 150, 60, 10);
+    std::shared_ptr<Product> charger = addProduct(QStringLiteral("شاحن"), 300, 200, 5);
+    std::shared_ptr<Product> cover = addProduct(QStringLiteral("جراب"), 80, 30, 20);
+    std::shared_ptr<Party> customer = addCustomer(QStringLiteral("منى"));
+
+    void SetUp() override {
+        ShopFixture::SetUp();
+        // An advance of 100 that a credit sale would take up: allocation changes records in place.
+        store->settle(*customer, 100);
+        ASSERT_TRUE(settle());
+    }
+};
+
+// Whatever happened inside, an abandoned transaction leaves the store as it found it: the same
+// records in the same places with the same values, the same next id, and no commit.
+TEST_F(Transaction, AbandonedGivesEveryChangeBack) {
+    struct Case {
+        const char* what;
+        std::function<void(AppStore&, StoreTransaction&)> run;
+    };
+    const Case cases[] = {
+        {"values edited in place",
+         [this](AppStore&, StoreTransaction& t) {
+             t.edit(*cable).stock = 3;
+             t.edit(*cable).cost = 99;  // kept twice: the first value comes back
+             t.edit(*customer).name = QStringLiteral("غيرها");
+         }},
+        {"records put at either end",
+         [](AppStore& s, StoreTransaction&) {
+             s._postCash(s.clock().now(), QStringLiteral("deposit"), QStringLiteral("x"), 5, std::nullopt);
+             s.wallets.push_back(
+                 std::make_shared<Wallet>(s.newId(), QStringLiteral("w"), WalletProvider::we));
+         }},
+        {"a record taken from the middle of a kept list",
+         [this](AppStore& s, StoreTransaction& t) {
+             t.keepList(s.products);
+             std::erase(s.products, charger);
+         }},
+        {"operations with commits of their own, a credit sale's allocation among them",
+         [this](AppStore& s, StoreTransaction&) {
+             s.addCash(QStringLiteral("deposit"), QStringLiteral("y"), 40);
+             EXPECT_EQ(s.cashBalance(), 140);
+             std::vector<Line> lines{line(*cable, 2, 150)};
+             SaleOptions opt;
+             opt.customer = customer;
+             s.saveSale(lines, 0, opt);
+             s.upsertProduct(cover);
+         }},
+    };
+    const Json before = snapshot();
+    const auto products = store->products;
+    const quint64 commits = store->commits_;
+    const qint64 ids = store->idCounter;
+    QSignalSpy told(store.get(), &AppStore::changed);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool thrown : {false, true}) {
+            try {
+                StoreTransaction txn(*store);
+                c.run(*store, txn);
+                if (thrown) throw std::runtime_error("stop");
+            } catch (const std::runtime_error&) {
+            }
+            EXPECT_EQ(snapshot(), before);
+            EXPECT_EQ(store->products, products);
+            EXPECT_EQ(store->idCounter, ids);
+            EXPECT_EQ(store->cashBalance(), 100);
+        }
+    }
+    EXPECT_EQ(store->commits_, commits);
+    EXPECT_EQ(told.count(), 0);
+}
+
+// Operations inside one transaction commit once, at its end, with what every one of them named:
+// the stored document then equals the store without waiting for the idle sweep.
+TEST_F(Transaction, OperationsInsideCommitOnceWithEveryName) {
+    const quint64 commits = store->commits_;
+    QSignalSpy told(store.get(), &AppStore::changed);
+    {
+        StoreTransaction txn(*store);
+        std::vector<Line> lines{line(*cable, 1, 150)};
+        SaleOptions opt;
+        opt.customer = customer;
+        store->saveSale(lines, 0, opt);
+        txn.edit(*charger).price = 350;  // in the middle of its list: found only by its name
+        store->addCash(QStringLiteral("deposit"), QStringLiteral("z"), 10);
+        EXPECT_EQ(told.count(), 0);
+        txn.commit();
+    }
+    EXPECT_EQ(store->commits_, commits + 1);
+    EXPECT_EQ(told.count(), 1);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(saved(), store->_toJson());
+    EXPECT_EQ(saved()["products"][1]["price"], 350.0);
+}
+
+// An inner transaction that ends without its commit gives back its own changes only; the outer
+// one still commits what it did before and after.
+TEST_F(Transaction, InnerAbandonedOuterKeepsItsOwn) {
+    const quint64 commits = store->commits_;
+    {
+        StoreTransaction outer(*store);
+        outer.edit(*cable).stock = 7;
+        {
+            StoreTransaction inner(*store);
+            EXPECT_FALSE(inner.outermost());
+            inner.edit(*charger).stock = 1;
+            store->addCash(QStringLiteral("deposit"), QStringLiteral("lost"), 1);
+        }
+        EXPECT_EQ(charger->stock, 5.0);
+        outer.edit(*cover).stock = 19;
+        outer.commit();
+    }
+    EXPECT_EQ(store->commits_, commits + 1);
+    ASSERT_TRUE(settle());
+    const Json doc = saved();
+    EXPECT_EQ(doc, store->_toJson());
+    EXPECT_EQ(doc["products"][0]["stock"], 19.0);
+    EXPECT_EQ(doc["products"][1]["stock"], 5.0);
+    EXPECT_EQ(doc["products"][2]["stock"], 7.0);
+    EXPECT_EQ(doc["cash"].size(), 1u);
+}
+
+// A refusal thrown by an operation called inside rolls back the operations before it too.
+TEST_F(Transaction, RefusalInsideRollsBackWhatCameBefore) {
+    auto phone = addProduct(QStringLiteral("Nova"), 9000, 7000, 0, true);
+    const Json before = snapshot();
+    try {
+        StoreTransaction txn(*store);
+        store->addCash(QStringLiteral("deposit"), QStringLiteral("a"), 50);
+        std::vector<Line> lines{line(*phone, 1, 9000, {QStringLiteral("123")})};
+        store->saveSale(lines, 9000);
+        ADD_FAILURE() << "sold a phone that is not there";
+    } catch (const SerialError&) {
+    }
+    EXPECT_EQ(snapshot(), before);
+}
+
+}  // namespace
