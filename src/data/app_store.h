@@ -597,6 +597,10 @@ class AppStore : public QObject, public StoreData {
         return _edit(*record);
     }
     template <class T>
+    T& _edit(std::shared_ptr<T>& record) {
+        return _edit(*record);
+    }
+    template <class T>
     T& _edit(T& record) {
         return transaction_ ? transaction_->edit(record) : record;
     }

@@ -40,6 +40,11 @@ class StoreTransaction {
     T& edit(const std::shared_ptr<T>& record) {
         return edit(*record);
     }
+    // Without it a pointer that is not const would be taken for the record itself.
+    template <class T>
+    T& edit(std::shared_ptr<T>& record) {
+        return edit(*record);
+    }
     template <class T>
     T& edit(T& record) {
         if constexpr (std::is_same_v<T, Party>) journal_->parties.push_back(&record);
