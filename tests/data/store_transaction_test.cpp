@@ -42,6 +42,14 @@ TEST_F(Transaction, AbandonedGivesEveryChangeBack) {
              t.edit(*cable).cost = 99;  // kept twice: the first value comes back
              t.edit(*customer).name = QStringLiteral("غيرها");
          }},
+        {"values edited through the record's pointer, held const or not",
+         [this](AppStore& s, StoreTransaction& t) {
+             std::shared_ptr<Product> held = charger;
+             t.edit(held).price = 1;
+             const std::shared_ptr<Product>& kept = cover;
+             t.edit(kept).price = 2;
+             s._edit(held).stock = 0;
+         }},
         {"records put at either end",
          [](AppStore& s, StoreTransaction&) {
              s._postCash(s.clock().now(), QStringLiteral("deposit"), QStringLiteral("x"), 5, std::nullopt);
