@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -206,7 +207,42 @@ QListView* makeCardList(QWidget* parent, QAbstractItemModel* model, int rowHeigh
     list->setResizeMode(QListView::Adjust);
     list->setFocusPolicy(Qt::NoFocus);
     list->setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
+    // The view lays its rows out again on a timer after the rows change, and then paints them a
+    // second time; laid out at once, a keystroke's filter is painted once.
+    const auto layOut = [list] { list->doItemsLayout(); };
+    QObject::connect(model, &QAbstractItemModel::modelReset, list, layOut);
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, list, layOut);
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, list, layOut);
+    QObject::connect(model, &QAbstractItemModel::layoutChanged, list, layOut);
     return list;
+}
+
+namespace {
+
+class Backdrop final : public QObject {
+  public:
+    Backdrop(QWidget* viewport, const QColor& color) : QObject(viewport), color_(color) {
+        viewport->setAttribute(Qt::WA_OpaquePaintEvent);
+        viewport->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint) {
+            QPainter p(static_cast<QWidget*>(o));
+            for (const QRect& r : static_cast<QPaintEvent*>(e)->region()) p.fillRect(r, color_);
+        }
+        return false;
+    }
+
+  private:
+    QColor color_;
+};
+
+}  // namespace
+
+void setCardListBackdrop(QListView* list, const QColor& color) {
+    new Backdrop(list->viewport(), color);
 }
 
 FloatingButton::FloatingButton(Icon icon, const QString& text, const QColor& color, QWidget* parent)

@@ -68,6 +68,7 @@ ProductPickerSheet::ProductPickerSheet(QWidget* context, AppStore& store) : Bott
     content()->addWidget(search_);
     model_ = new PickerModel(store, this);
     list_ = makeCardList(this, model_, 66, QStringLiteral("list"));
+    setCardListBackdrop(list_, Qt::white);  // the sheet's panel
     content()->addWidget(list_, 1);
     // Four fifths of the window's height, whatever the list holds.
     if (QWidget* w = parentWidget()) list_->setMinimumHeight(std::max(160, int(w->height() * 0.8) - 110));
