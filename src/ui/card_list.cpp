@@ -11,6 +11,7 @@
 
 #include "ui/bidi.h"
 #include "ui/controls.h"
+#include "ui/paint_cache.h"
 #include "ui/theme.h"
 #include "ui/views.h"
 
@@ -49,7 +50,8 @@ void CardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const 
     // Texts take the row's direction, whatever their first letter.
     p->setLayoutDirection(option.direction);
     const QRectF card = QRectF(option.rect).adjusted(12, 4, -12, -4);
-    paintCard(*p, card);
+    // The antialiased frame, circle and pill are the dearest part of a row: drawn once, then copied.
+    paintCached(*p, card, QStringLiteral("card"), [](QPainter& q, const QRectF& r) { paintCard(q, r); });
     const bool rtl = option.direction == Qt::RightToLeft;
     // Places a box of width w at the start (or the end) edge, `inset` from it.
     auto atStart = [&](double inset, double w, double h) {
@@ -71,9 +73,12 @@ void CardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const 
         startInset += leadSize + 12;
     } else if (lead == CardLead::Avatar || lead == CardLead::Icon || lead == CardLead::Text) {
         const QRectF circle = atStart(startInset, leadSize, leadSize);
-        p->setPen(Qt::NoPen);
-        p->setBrush(tint(leadColor, 0.12));
-        p->drawEllipse(circle);
+        paintCached(*p, circle, QStringLiteral("lead|%1").arg(leadColor.rgba()),
+                    [&leadColor](QPainter& q, const QRectF& r) {
+                        q.setPen(Qt::NoPen);
+                        q.setBrush(tint(leadColor, 0.12));
+                        q.drawEllipse(r);
+                    });
         if (lead == CardLead::Avatar || lead == CardLead::Text) {
             const QString text = index.data(CardRole::LeadText).toString();
             p->setPen(leadColor);
@@ -129,9 +134,11 @@ void CardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const 
         QRectF box = atEnd(endInset, endW, top, 24);
         box = rtl ? QRectF(box.left(), box.top(), pillW, 24)
                   : QRectF(box.right() - pillW, box.top(), pillW, 24);
-        p->setPen(Qt::NoPen);
-        p->setBrush(tint(c, 0.12));
-        p->drawRoundedRect(box, 12, 12);
+        paintCached(*p, box, QStringLiteral("pill|%1").arg(c.rgba()), [&c](QPainter& q, const QRectF& r) {
+            q.setPen(Qt::NoPen);
+            q.setBrush(tint(c, 0.12));
+            q.drawRoundedRect(r, 12, 12);
+        });
         p->setPen(c);
         p->setFont(appFont(12, QFont::Bold));
         p->drawText(box, Qt::AlignCenter, pill);

@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <QListView>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStandardItemModel>
+#include <cstdlib>
 #include <functional>
 
 #include "support/app_fixture.h"
 #include "support/text_probe.h"
 #include "ui/card_list.h"
+#include "ui/icons.h"
 
 namespace zv {
 namespace {
@@ -127,6 +130,56 @@ TEST(CardList, ABackdropKeepsARowsRepaintOffTheWidgetsUnderIt) {
         EXPECT_EQ(beneath->paints, backdrop ? 0 : 1) << backdrop;
         if (backdrop) EXPECT_EQ(list->viewport()->grab().toImage().pixelColor(2, 150), QColor(Qt::white));
     }
+}
+
+// The frames, circles and pills are copied from pictures made once: a row's new colours are still
+// painted, and the row looks as it does drawn directly (as on a print, never from the pictures).
+TEST(CardList, ARowsColoursArePaintedWhenTheyChange) {
+    QStandardItemModel model;
+    auto* item = card(QStringLiteral("جهاز"));
+    item->setData(int(CardLead::Icon), CardRole::Lead);
+    item->setData(int(Icon::Phone), CardRole::LeadIcon);
+    item->setData(QStringLiteral("متاح"), CardRole::Pill);
+    model.appendRow(item);
+    QWidget host;
+    host.setLayoutDirection(Qt::RightToLeft);
+    host.resize(420, 120);
+    QListView* list = makeCardList(&host, &model, 72, QStringLiteral("list"));
+    list->setGeometry(host.rect());
+    host.show();
+    const auto shown = [&](const QColor& color) {
+        item->setData(color, CardRole::LeadColor);
+        item->setData(color, CardRole::PillColor);
+        settleFully();
+        return list->viewport()->grab().toImage();
+    };
+    const QImage red = shown(Qt::red), green = shown(Qt::green), redAgain = shown(Qt::red);
+    EXPECT_NE(red, green);
+    EXPECT_EQ(red, redAgain);
+
+    // A scale a hair off one paints directly instead of copying.
+    const auto painted = [&](double scale) {
+        QImage image(list->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.scale(scale, scale);
+        QStyleOptionViewItem option;
+        option.initFrom(list->viewport());
+        option.rect = list->visualRect(model.index(0, 0));
+        option.direction = Qt::RightToLeft;
+        list->itemDelegate()->paint(&p, option, model.index(0, 0));
+        return image;
+    };
+    const QImage cached = painted(1), direct = painted(1.000001);
+    int differing = 0;
+    for (int y = 0; y < cached.height(); ++y)
+        for (int x = 0; x < cached.width(); ++x) {
+            const QColor a = cached.pixelColor(x, y), b = direct.pixelColor(x, y);
+            if (std::abs(a.red() - b.red()) > 8 || std::abs(a.green() - b.green()) > 8 ||
+                std::abs(a.blue() - b.blue()) > 8)
+                ++differing;
+        }
+    EXPECT_LT(differing, 20);
 }
 
 }  // namespace
