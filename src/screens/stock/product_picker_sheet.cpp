@@ -53,8 +53,8 @@ void PickerModel::setQuery(const QString& query) {
         shown_.reserve(store_.products.size());
         for (const auto& p : store_.products) shown_.push_back(p.get());
     } else {
-        for (const auto& p : store_.products)
-            if (p->name.contains(query_) || p->barcode.contains(query_)) shown_.push_back(p.get());
+        search_.update(store_.products);
+        search_.matching(query_, shown_);
     }
     endResetModel();
 }
