@@ -1,10 +1,10 @@
 // The counter in a big shop: 20,000 products and 1,000 to 300,000 invoices. Prints, for each size,
 // the time from a keystroke in the search field to the filtered catalog painted, and from the save
-// button of the checkout to the invoice detail painted, beside their targets (5 ms and 25 ms at
-// 100,000 invoices). The save is also split into its steps, so that the store's own commit (the
-// hand-off of the document to the writer, as the saver times it) shows apart from the screens'
-// share: the counter builds and pushes the invoice detail while the sheet tells of the sale, which
-// belongs to the detail, not to the commit.
+// button of the checkout to the invoice detail painted, beside their targets (8 ms and 25 ms on the
+// reference machine, scaled to this one), and a keystroke in the checkout (8 ms). The save is also split into
+// its steps, so that the store's own commit (the hand-off of the document to the writer, as the saver times
+// it) shows apart from the screens' share: the counter builds and pushes the invoice detail while the sheet
+// tells of the sale, which belongs to the detail, not to the commit.
 //
 // counter_bench [invoices ...]   (default: 1000 10000 100000 300000)
 
@@ -45,7 +45,7 @@ namespace {
 
 constexpr int kProducts = 20000;
 constexpr int kRounds = 15;
-constexpr double kTypingTarget = 5;
+constexpr double kTypingTarget = 8;
 constexpr double kSaveTarget = 25;
 
 // Runs the counter on a shop of `invoices` invoices and prints its figures; false when the
@@ -64,6 +64,7 @@ bool runShop(int invoices) {
     store.commit();
     QCoro::waitFor(awaited(store.lastSave()));
     std::printf("\n--- shop: %zu products, %zu invoices\n", store.products.size(), store.invoices.size());
+    bench::measureScale(store);
 
     // Marks the moment a commit tells its listeners, before any screen hears of it.
     QElapsedTimer t;
@@ -147,7 +148,7 @@ bool runShop(int invoices) {
     }
 
     typing.print("keystroke to filtered catalog", kTypingTarget);
-    sheetTyping.print("keystroke in the checkout (2,000 customers)", 16);
+    sheetTyping.print("keystroke in the checkout (2,000 customers)", kTypingTarget);
     saving.print("save to invoice detail", kSaveTarget);
     screensOnly.print("  the same without the commit's hand-off", kSaveTarget);
     sale.print("  of it: the checks and the sale", kSaveTarget);

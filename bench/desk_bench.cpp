@@ -1,7 +1,9 @@
 // The device desk of a big shop: 20,000 devices, 2,000 repair tickets, 1,000 installment plans and
-// 100,000 invoices. Prints the time from a keystroke in the device registry's and the repairs list's
-// search to the filtered list painted (target under 10 ms), and from opening the installments
-// screen to its first paint (target under 50 ms).
+// 1,000 to 300,000 invoices. Prints, for each size, the time from a keystroke in the device
+// registry's and the repairs list's search to the filtered list painted (target 8 ms), and from
+// opening the installments screen to its first paint (target 50 ms).
+//
+// desk_bench [invoices ...]   (default: 1000 10000 100000 300000)
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -10,6 +12,7 @@
 #include <QListView>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "bench_util.h"
@@ -17,6 +20,7 @@
 #include "platform/clock.h"
 #include "platform/preferences.h"
 #include "platform/url_launcher.h"
+#include "screen_bench_util.h"
 #include "screens/app_context.h"
 #include "screens/devices/devices_screen.h"
 #include "screens/devices/installments_screen.h"
@@ -34,10 +38,9 @@ constexpr int kProducts = 400;
 constexpr int kDevices = 20000;
 constexpr int kRepairs = 2000;
 constexpr int kPlans = 1000;
-constexpr int kInvoices = 100000;
 constexpr int kRounds = 15;
 
-void fill(AppStore& s) {
+void fill(AppStore& s, int invoices) {
     for (int i = 0; i < kProducts; ++i) {
         auto p = std::make_shared<Product>();
         p->id = QStringLiteral("p-%1").arg(i);
@@ -79,8 +82,8 @@ void fill(AppStore& s) {
         s.plans.push_back(p);
     }
     const DateTime start(2024, 1, 1, 9);
-    s.invoices.reserve(kInvoices);
-    for (int n = 1; n <= kInvoices; ++n) {
+    s.invoices.reserve(std::size_t(invoices));
+    for (int n = 1; n <= invoices; ++n) {
         auto inv = std::make_shared<Invoice>();
         inv->id = QStringLiteral("inv-%1").arg(n);
         inv->number = n;
@@ -113,23 +116,18 @@ void typeInto(QWidget* screen, const char* list, const QString& query, Figures& 
     }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setLayoutDirection(Qt::RightToLeft);
-    registerFonts();
-    applyTheme(buildTheme(appPalettes()[0]));
+// Runs the device desk on a shop of `invoices` invoices and prints its figures.
+void runShop(int invoices) {
     MemoryPreferences prefs;
     SystemClock clock;
     StoreOptions options;
     options.pinIterations = 2;
     AppStore store(prefs, clock, options);
     bench::openShop(store);
-    fill(store);
-    std::printf("shop: %zu devices, %zu repair tickets, %zu plans, %zu invoices\n", store.devices.size(),
-                store.repairs.size(), store.plans.size(), store.invoices.size());
+    fill(store, invoices);
+    std::printf("\n--- shop: %zu devices, %zu repair tickets, %zu plans, %zu invoices\n",
+                store.devices.size(), store.repairs.size(), store.plans.size(), store.invoices.size());
+    bench::measureScale(store);
 
     FakeUrlLauncher urls;
     AppContext ctx{store, urls};
@@ -164,9 +162,21 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
     }
 
-    devices.print("keystroke to filtered registry (IMEI)", 10);
-    devicesByName.print("keystroke to filtered registry (name)", 10);
-    repairs.print("keystroke to filtered repairs list", 10);
+    devices.print("keystroke to filtered registry (IMEI)", 8);
+    devicesByName.print("keystroke to filtered registry (name)", 8);
+    repairs.print("keystroke to filtered repairs list", 8);
     opening.print("opening the installments screen", 50);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    bench::setUpScreens();
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+    if (sizes.empty()) sizes = {1000, 10000, 100000, 300000};
+    for (int invoices : sizes) runShop(invoices);
     return 0;
 }

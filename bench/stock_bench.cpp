@@ -1,7 +1,10 @@
-// Stock and parties in a big shop: 20,000 products, 5,000 customers and 100,000 invoices. Prints
-// the time from a keystroke to the filtered list painted in the stock tab, the product picker and
-// the customers tab (target under 10 ms each), and the time to open the movement screen of a
-// product with 5,000 lines and the account of a customer with 2,000 invoices (under 50 ms each).
+// Stock and parties in a big shop: 20,000 products, 5,000 customers and 1,000 to 300,000 invoices.
+// Prints, for each size, the time from a keystroke to the filtered list painted in the stock tab, the
+// product picker and the customers tab (target 8 ms each), and the time to open the movement screen
+// of a product with 5,000 lines and the account of a customer with 2,000 invoices (50 ms each; fewer
+// lines in the smaller shops).
+//
+// stock_bench [invoices ...]   (default: 1000 10000 100000 300000)
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -10,6 +13,7 @@
 #include <QListView>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "bench_util.h"
@@ -34,12 +38,11 @@ namespace {
 
 constexpr int kProducts = 20000;
 constexpr int kCustomers = 5000;
-constexpr int kInvoices = 100000;
 constexpr int kHotProductLines = 5000;      // invoices naming product 0
 constexpr int kHotCustomerInvoices = 2000;  // invoices of customer 0
 constexpr int kRounds = 10;
 
-void fill(AppStore& s) {
+void fill(AppStore& s, int invoices) {
     std::vector<QString> categoryIds;
     for (int c = 0; c < 20; ++c) {
         auto co = s.addCompany(QStringLiteral("شركة %1").arg(c));
@@ -68,21 +71,23 @@ void fill(AppStore& s) {
     s.suppliers.push_back(supplier);
 
     const DateTime start(2022, 1, 1, 9);
-    s.invoices.reserve(kInvoices);
+    s.invoices.reserve(std::size_t(invoices));
     qint64 sales = 0, purchases = 0;
-    for (int n = 0; n < kInvoices; ++n) {
+    const int customerEvery = std::max(1, invoices / kHotCustomerInvoices);
+    const int productEvery = std::max(1, invoices / kHotProductLines);
+    for (int n = 0; n < invoices; ++n) {
         auto inv = std::make_shared<Invoice>();
         inv->id = QStringLiteral("inv-%1").arg(n);
         const bool purchase = n % 10 == 0;
         inv->type = purchase ? QStringLiteral("purchase") : QStringLiteral("sale");
         inv->number = purchase ? ++purchases : ++sales;
         const Party* party = purchase ? supplier.get()
-                             : n % (kInvoices / kHotCustomerInvoices) == 1
+                             : n % customerEvery == 1 % customerEvery
                                  ? s.customers[0].get()
                                  : s.customers[std::size_t(n) % kCustomers].get();
         inv->partyId = party->id;
         inv->partyName = party->name;
-        const bool hot = n % (kInvoices / kHotProductLines) == 3;
+        const bool hot = n % productEvery == 3 % productEvery;
         for (int l = 0; l < 2; ++l) {
             const auto& p =
                 hot && l == 0 ? s.products[0] : s.products[std::size_t(n * 7 + l * 131 + 1) % kProducts];
@@ -96,21 +101,18 @@ void fill(AppStore& s) {
     s._allocateAll();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    bench::setUpScreens();
+// Runs the stock and parties screens on a shop of `invoices` invoices and prints their figures.
+void runShop(int invoices) {
     MemoryPreferences prefs;
     SystemClock clock;
     StoreOptions options;
     options.pinIterations = 2;
     AppStore store(prefs, clock, options);
     bench::openShop(store);
-    fill(store);
-    std::printf("shop: %zu products, %zu customers, %zu invoices\n", store.products.size(),
+    fill(store, invoices);
+    std::printf("\n--- shop: %zu products, %zu customers, %zu invoices\n", store.products.size(),
                 store.customers.size(), store.invoices.size());
+    bench::measureScale(store);
 
     FakeUrlLauncher urls;
     AppContext ctx{store, urls};
@@ -169,10 +171,22 @@ int main(int argc, char** argv) {
     std::printf("movement lines of the product: %d, statement entries of the customer: %d\n", movements,
                 entries);
 
-    productTyping.print("keystroke to filtered stock list", 10);
-    pickerTyping.print("keystroke to filtered product picker", 10);
-    customerTyping.print("keystroke to filtered customers list", 10);
+    productTyping.print("keystroke to filtered stock list", 8);
+    pickerTyping.print("keystroke to filtered product picker", 8);
+    customerTyping.print("keystroke to filtered customers list", 8);
     movementOpen.print("open the movement screen (5,000 lines)", 50);
     statementOpen.print("open a customer's account (2,000 invoices)", 50);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    bench::setUpScreens();
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+    if (sizes.empty()) sizes = {1000, 10000, 100000, 300000};
+    for (int invoices : sizes) runShop(invoices);
     return 0;
 }

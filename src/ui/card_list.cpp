@@ -4,12 +4,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
 
 #include "ui/bidi.h"
 #include "ui/controls.h"
+#include "ui/paint_cache.h"
 #include "ui/theme.h"
 #include "ui/views.h"
 
@@ -48,7 +50,8 @@ void CardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const 
     // Texts take the row's direction, whatever their first letter.
     p->setLayoutDirection(option.direction);
     const QRectF card = QRectF(option.rect).adjusted(12, 4, -12, -4);
-    paintCard(*p, card);
+    // The antialiased frame, circle and pill are the dearest part of a row: drawn once, then copied.
+    paintCached(*p, card, QStringLiteral("card"), [](QPainter& q, const QRectF& r) { paintCard(q, r); });
     const bool rtl = option.direction == Qt::RightToLeft;
     // Places a box of width w at the start (or the end) edge, `inset` from it.
     auto atStart = [&](double inset, double w, double h) {
@@ -70,9 +73,12 @@ void CardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const 
         startInset += leadSize + 12;
     } else if (lead == CardLead::Avatar || lead == CardLead::Icon || lead == CardLead::Text) {
         const QRectF circle = atStart(startInset, leadSize, leadSize);
-        p->setPen(Qt::NoPen);
-        p->setBrush(tint(leadColor, 0.12));
-        p->drawEllipse(circle);
+        paintCached(*p, circle, QStringLiteral("lead|%1").arg(leadColor.rgba()),
+                    [&leadColor](QPainter& q, const QRectF& r) {
+                        q.setPen(Qt::NoPen);
+                        q.setBrush(tint(leadColor, 0.12));
+                        q.drawEllipse(r);
+                    });
         if (lead == CardLead::Avatar || lead == CardLead::Text) {
             const QString text = index.data(CardRole::LeadText).toString();
             p->setPen(leadColor);
@@ -128,9 +134,11 @@ void CardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const 
         QRectF box = atEnd(endInset, endW, top, 24);
         box = rtl ? QRectF(box.left(), box.top(), pillW, 24)
                   : QRectF(box.right() - pillW, box.top(), pillW, 24);
-        p->setPen(Qt::NoPen);
-        p->setBrush(tint(c, 0.12));
-        p->drawRoundedRect(box, 12, 12);
+        paintCached(*p, box, QStringLiteral("pill|%1").arg(c.rgba()), [&c](QPainter& q, const QRectF& r) {
+            q.setPen(Qt::NoPen);
+            q.setBrush(tint(c, 0.12));
+            q.drawRoundedRect(r, 12, 12);
+        });
         p->setPen(c);
         p->setFont(appFont(12, QFont::Bold));
         p->drawText(box, Qt::AlignCenter, pill);
@@ -206,7 +214,42 @@ QListView* makeCardList(QWidget* parent, QAbstractItemModel* model, int rowHeigh
     list->setResizeMode(QListView::Adjust);
     list->setFocusPolicy(Qt::NoFocus);
     list->setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
+    // The view lays its rows out again on a timer after the rows change, and then paints them a
+    // second time; laid out at once, a keystroke's filter is painted once.
+    const auto layOut = [list] { list->doItemsLayout(); };
+    QObject::connect(model, &QAbstractItemModel::modelReset, list, layOut);
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, list, layOut);
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, list, layOut);
+    QObject::connect(model, &QAbstractItemModel::layoutChanged, list, layOut);
     return list;
+}
+
+namespace {
+
+class Backdrop final : public QObject {
+  public:
+    Backdrop(QWidget* viewport, const QColor& color) : QObject(viewport), color_(color) {
+        viewport->setAttribute(Qt::WA_OpaquePaintEvent);
+        viewport->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint) {
+            QPainter p(static_cast<QWidget*>(o));
+            for (const QRect& r : static_cast<QPaintEvent*>(e)->region()) p.fillRect(r, color_);
+        }
+        return false;
+    }
+
+  private:
+    QColor color_;
+};
+
+}  // namespace
+
+void setCardListBackdrop(QListView* list, const QColor& color) {
+    new Backdrop(list->viewport(), color);
 }
 
 FloatingButton::FloatingButton(Icon icon, const QString& text, const QColor& color, QWidget* parent)

@@ -59,6 +59,11 @@ class CardDelegate final : public QStyledItemDelegate {
 // A frameless list of uniform card rows over the model, scrolled by pixel, tapped by click.
 QListView* makeCardList(QWidget* parent, QAbstractItemModel* model, int rowHeight, const QString& objectName);
 
+// The list paints `color`, the solid colour of what lies behind it, under its rows itself. A list
+// over a see-through parent (a sheet over its scrim) otherwise has every widget under it painted
+// again, the screen beneath the sheet included, whenever one of its rows changes.
+void setCardListBackdrop(QListView* list, const QColor& color);
+
 // The extended floating button of a screen, kept at the bottom end corner of its parent.
 class FloatingButton final : public QPushButton {
     Q_OBJECT

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <QListView>
+#include <QPainter>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QStandardItemModel>
+#include <cstdlib>
+#include <functional>
 
 #include "support/app_fixture.h"
 #include "support/text_probe.h"
 #include "ui/card_list.h"
+#include "ui/icons.h"
 
 namespace zv {
 namespace {
@@ -39,6 +44,142 @@ TEST(CardList, TextsReadAsWrittenAndStartAtTheRowsStart) {
             EXPECT_GT(t.box.left(), list->viewport()->width() / 2.0) << t.box.left();
         }
     }
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter final : public QObject {
+  public:
+    explicit PaintCounter(QWidget* w) : QObject(w) { w->installEventFilter(this); }
+    int paints = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+void settleFully() {
+    for (int i = 0; i < 4; ++i) test::settle();
+}
+
+QStandardItem* card(const QString& title) {
+    auto* item = new QStandardItem();
+    item->setData(title, CardRole::Title);
+    return item;
+}
+
+// A change of the rows is laid out at once, whatever kind of change it is: painted right away (as
+// a keystroke's filter is), the rows need no second paint after the view's own delayed layout.
+TEST(CardList, EveryKindOfChangeOfTheRowsIsPaintedOnce) {
+    const auto rows = [](QStandardItemModel& m, int at, int count) {
+        for (int i = 0; i < count; ++i) m.insertRow(at + i, card(QStringLiteral("صنف %1").arg(at + i)));
+    };
+    const std::vector<std::pair<const char*, std::function<void(QStandardItemModel&)>>> changes = {
+        {"reset",
+         [&](QStandardItemModel& m) {
+             m.clear();
+             rows(m, 0, 10);
+         }},
+        {"insert", [&](QStandardItemModel& m) { rows(m, 0, 40); }},
+        {"remove", [](QStandardItemModel& m) { m.removeRows(0, 30); }},
+        {"layout", [](QStandardItemModel& m) { m.sort(0, Qt::DescendingOrder); }},
+    };
+    for (const auto& [name, change] : changes) {
+        QStandardItemModel model;
+        rows(model, 0, 40);
+        QWidget host;
+        host.resize(420, 300);
+        QListView* list = makeCardList(&host, &model, 66, QStringLiteral("list"));
+        list->setGeometry(host.rect());
+        host.show();
+        settleFully();
+        const int range = list->verticalScrollBar()->maximum();
+        auto* counter = new PaintCounter(list->viewport());
+        change(model);
+        list->viewport()->repaint();
+        settleFully();
+        EXPECT_EQ(counter->paints, 1) << name;
+        EXPECT_EQ(list->verticalScrollBar()->maximum() == range, std::string(name) == "layout") << name;
+        EXPECT_EQ(list->indexAt(QPoint(200, 33)).data(CardRole::Title),
+                  model.index(0, 0).data(CardRole::Title))
+            << name;
+    }
+}
+
+// Over a see-through parent, a list with a backdrop repaints its rows alone; without one, the
+// widgets under it are painted again too.
+TEST(CardList, ABackdropKeepsARowsRepaintOffTheWidgetsUnderIt) {
+    for (const bool backdrop : {false, true}) {
+        QStandardItemModel model;
+        model.appendRow(card(QStringLiteral("صنف")));
+        QWidget host;
+        host.resize(420, 300);
+        auto* under = new QWidget(&host);  // see-through, as a sheet's page over its scrim
+        under->setGeometry(host.rect());
+        QListView* list = makeCardList(under, &model, 66, QStringLiteral("list"));
+        list->setGeometry(under->rect());
+        if (backdrop) setCardListBackdrop(list, Qt::white);
+        host.show();
+        settleFully();
+        auto* beneath = new PaintCounter(under);
+        auto* rows = new PaintCounter(list->viewport());
+        model.item(0)->setData(QStringLiteral("صنف آخر"), CardRole::Title);
+        settleFully();
+        EXPECT_EQ(rows->paints, 1) << backdrop;
+        EXPECT_EQ(beneath->paints, backdrop ? 0 : 1) << backdrop;
+        if (backdrop) EXPECT_EQ(list->viewport()->grab().toImage().pixelColor(2, 150), QColor(Qt::white));
+    }
+}
+
+// The frames, circles and pills are copied from pictures made once: a row's new colours are still
+// painted, and the row looks as it does drawn directly (as on a print, never from the pictures).
+TEST(CardList, ARowsColoursArePaintedWhenTheyChange) {
+    QStandardItemModel model;
+    auto* item = card(QStringLiteral("جهاز"));
+    item->setData(int(CardLead::Icon), CardRole::Lead);
+    item->setData(int(Icon::Phone), CardRole::LeadIcon);
+    item->setData(QStringLiteral("متاح"), CardRole::Pill);
+    model.appendRow(item);
+    QWidget host;
+    host.setLayoutDirection(Qt::RightToLeft);
+    host.resize(420, 120);
+    QListView* list = makeCardList(&host, &model, 72, QStringLiteral("list"));
+    list->setGeometry(host.rect());
+    host.show();
+    const auto shown = [&](const QColor& color) {
+        item->setData(color, CardRole::LeadColor);
+        item->setData(color, CardRole::PillColor);
+        settleFully();
+        return list->viewport()->grab().toImage();
+    };
+    const QImage red = shown(Qt::red), green = shown(Qt::green), redAgain = shown(Qt::red);
+    EXPECT_NE(red, green);
+    EXPECT_EQ(red, redAgain);
+
+    // A scale a hair off one paints directly instead of copying.
+    const auto painted = [&](double scale) {
+        QImage image(list->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.scale(scale, scale);
+        QStyleOptionViewItem option;
+        option.initFrom(list->viewport());
+        option.rect = list->visualRect(model.index(0, 0));
+        option.direction = Qt::RightToLeft;
+        list->itemDelegate()->paint(&p, option, model.index(0, 0));
+        return image;
+    };
+    const QImage cached = painted(1), direct = painted(1.000001);
+    int differing = 0;
+    for (int y = 0; y < cached.height(); ++y)
+        for (int x = 0; x < cached.width(); ++x) {
+            const QColor a = cached.pixelColor(x, y), b = direct.pixelColor(x, y);
+            if (std::abs(a.red() - b.red()) > 8 || std::abs(a.green() - b.green()) > 8 ||
+                std::abs(a.blue() - b.blue()) > 8)
+                ++differing;
+        }
+    EXPECT_LT(differing, 20);
 }
 
 }  // namespace

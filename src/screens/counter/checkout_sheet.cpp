@@ -1,6 +1,7 @@
 #include "screens/counter/checkout_sheet.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -731,6 +732,9 @@ void CheckoutSheet::refresh() {
     else
         saveButton_->setText(QStringLiteral("حفظ الفاتورة  •  ") +
                              money(credit_ ? net() : net() - tradeValue()));
+    // The new texts resize their rows: laid out now, the sheet is painted once for a keystroke
+    // rather than once before and once after its layout.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 }  // namespace zv

@@ -101,7 +101,7 @@ RepairsScreen::RepairsScreen(AppContext& ctx, QWidget* parent) : QWidget(parent)
     search_ = new TextField(QStringLiteral("رقم التذكرة، الاسم، الموبايل أو الـIMEI"), page.body);
     search_->setObjectName(QStringLiteral("search"));
     search_->setLeadingIcon(Icon::Search);
-    connect(search_, &QLineEdit::textChanged, this, &RepairsScreen::refresh);
+    connect(search_, &QLineEdit::textChanged, this, &RepairsScreen::refreshList);
     page.column->addWidget(search_);
     chips_ = new ChoiceChips(page.body);
     chips_->setObjectName(QStringLiteral("statusChips"));
@@ -134,7 +134,7 @@ RepairsScreen::RepairsScreen(AppContext& ctx, QWidget* parent) : QWidget(parent)
 void RepairsScreen::setFilter(const QString& filter) {
     filter_ = filter;
     chips_->setValue(filter);
-    refresh();
+    refreshList();
 }
 
 void RepairsScreen::setSearch(const QString& text) {
@@ -156,6 +156,10 @@ void RepairsScreen::refresh() {
     for (const QString& s : RepairStatus::all())
         if (s != RepairStatus::cancelled)
             label(s, RepairStatus::label(s) + QStringLiteral(" (%1)").arg(counts[s]));
+    refreshList();
+}
+
+void RepairsScreen::refreshList() {
     model_->show(filterRepairs(ctx_.store, filter_, search_->text()));
     const bool none = model_->rowCount() == 0;
     list_->setVisible(!none);

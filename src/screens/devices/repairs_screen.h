@@ -55,6 +55,8 @@ class RepairsScreen final : public QWidget {
     void refresh();
 
   private:
+    // The list alone: a keystroke or a chip changes what is shown, not the counts.
+    void refreshList();
     AppContext& ctx_;
     QString filter_ = QStringLiteral("open");
     TextField* search_;

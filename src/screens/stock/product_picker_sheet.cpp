@@ -53,8 +53,8 @@ void PickerModel::setQuery(const QString& query) {
         shown_.reserve(store_.products.size());
         for (const auto& p : store_.products) shown_.push_back(p.get());
     } else {
-        for (const auto& p : store_.products)
-            if (p->name.contains(query_) || p->barcode.contains(query_)) shown_.push_back(p.get());
+        search_.update(store_.products);
+        search_.matching(query_, shown_);
     }
     endResetModel();
 }
@@ -68,6 +68,7 @@ ProductPickerSheet::ProductPickerSheet(QWidget* context, AppStore& store) : Bott
     content()->addWidget(search_);
     model_ = new PickerModel(store, this);
     list_ = makeCardList(this, model_, 66, QStringLiteral("list"));
+    setCardListBackdrop(list_, Qt::white);  // the sheet's panel
     content()->addWidget(list_, 1);
     // Four fifths of the window's height, whatever the list holds.
     if (QWidget* w = parentWidget()) list_->setMinimumHeight(std::max(160, int(w->height() * 0.8) - 110));

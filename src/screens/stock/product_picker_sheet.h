@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "screens/counter/catalog_search.h"
 #include "ui/controls.h"
 
 class QLineEdit;
@@ -35,6 +36,7 @@ class PickerModel final : public QAbstractListModel {
     AppStore& store_;
     QString query_;
     std::vector<Product*> shown_;  // plain pointers: the filter runs on every keystroke
+    CatalogSearch search_;         // the names and barcodes, read again only when they changed
 };
 
 class ProductPickerSheet final : public BottomSheet {

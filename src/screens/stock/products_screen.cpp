@@ -94,12 +94,18 @@ void ProductListModel::refresh() {
     std::unordered_set<QString> ofCompany;
     if (!companyId_.isEmpty())
         for (const auto& p : store_.productsOfCompany(companyId_)) ofCompany.insert(p->id);
-    for (const auto& p : store_.products) {
-        if (!companyId_.isEmpty() && !ofCompany.count(p->id)) continue;
-        if (filter_ == u"low" && !(p->stock <= p->minStock)) continue;
-        if (filter_ == u"online" && !p->online) continue;
-        if (!query_.isEmpty() && !p->name.contains(query_) && !p->barcode.contains(query_)) continue;
-        shown_.push_back(p.get());
+    const auto keep = [&](Product* p) {
+        if (!companyId_.isEmpty() && !ofCompany.count(p->id)) return;
+        if (filter_ == u"low" && !(p->stock <= p->minStock)) return;
+        if (filter_ == u"online" && !p->online) return;
+        shown_.push_back(p);
+    };
+    if (query_.isEmpty()) {
+        for (const auto& p : store_.products) keep(p.get());
+    } else {
+        search_.update(store_.products);
+        search_.matching(query_, found_);
+        for (Product* p : found_) keep(p);
     }
     endResetModel();
 }

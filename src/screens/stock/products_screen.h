@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "screens/app_context.h"
+#include "screens/counter/catalog_search.h"
 
 class QLineEdit;
 class QListView;
@@ -48,6 +49,8 @@ class ProductListModel final : public QAbstractListModel {
     QString companyId_;
     QString query_;
     std::vector<Product*> shown_;  // plain pointers: the filter runs on every keystroke
+    CatalogSearch search_;         // the names and barcodes, read again only when they changed
+    std::vector<Product*> found_;
 };
 
 // The percent typed in the price dialog: nothing for text that is not a plain decimal number or

@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 #include <limits>
 
 #include "data/app_store.h"
@@ -13,6 +14,7 @@
 #include "platform/secure_storage.h"
 #include "screens/stock/catalog_screen.h"
 #include "screens/stock/product_form_screen.h"
+#include "screens/stock/product_picker_sheet.h"
 #include "screens/stock/products_screen.h"
 #include "support/counter_fixture.h"
 #include "support/wait.h"
@@ -394,6 +396,65 @@ TEST_F(ProductsScreenTest, CatalogTreeCountsAndAdds) {
     int named = 0;
     for (const auto& c : f.store.companies) named += c->name == QStringLiteral("عام");
     EXPECT_EQ(named, 2);
+}
+
+// The stock list and the picker search names and barcodes read once; they follow every kind of
+// change of the products: one added, one edited in place, one removed, and a restored backup.
+TEST_F(ProductsScreenTest, TheSearchFollowsEveryChangeOfTheProducts) {
+    auto charger = f.product(QStringLiteral("شاحن"), 100, 3);
+    auto cable = f.product(QStringLiteral("كابل"), 50, 3);
+    cable->barcode = QStringLiteral("7001");
+    f.store.commit();
+    const QString backup = f.store.exportBackup().text;
+    open();
+    PickerModel picker(f.store);
+    f.type(screen, "search", QStringLiteral("شاحن"));
+    picker.setQuery(QStringLiteral("شاحن"));
+    const auto pickerNames = [&] {
+        QStringList out;
+        for (int i = 0; i < picker.rowCount(); ++i)
+            out << picker.index(i, 0).data(CardRole::Title).toString();
+        return out;
+    };
+    const auto edit = [&](const std::shared_ptr<Product>& p, const QString& name, const QString& barcode) {
+        p->name = name;
+        p->barcode = barcode;
+        f.store.upsertProduct(p);
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"added",
+         [&] {
+             auto fast = std::make_shared<Product>();
+             fast->id = QStringLiteral("p-fast");
+             fast->name = QStringLiteral("شاحن سريع");
+             fast->categoryId = QStringLiteral("cat-general");
+             f.store.upsertProduct(fast);
+         }},
+        {"renamed out", [&] { edit(charger, QStringLiteral("سماعة"), QString()); }},
+        {"renamed in", [&] { edit(cable, QStringLiteral("كابل شاحن"), cable->barcode); }},
+        {"barcode in", [&] { edit(charger, charger->name, QStringLiteral("شاحن-1")); }},
+        {"removed", [&] { f.store.deleteProduct(cable); }},
+        {"restored", [&] { EXPECT_FALSE(test::wait(f.store.importBackup(backup))); }},
+    };
+    const std::vector<QStringList> expected = {
+        {QStringLiteral("شاحن سريع"), QStringLiteral("شاحن")},
+        {QStringLiteral("شاحن سريع")},
+        {QStringLiteral("شاحن سريع"), QStringLiteral("كابل شاحن")},
+        {QStringLiteral("شاحن سريع"), QStringLiteral("سماعة"), QStringLiteral("كابل شاحن")},
+        {QStringLiteral("شاحن سريع"), QStringLiteral("سماعة")},
+        {QStringLiteral("شاحن")},
+    };
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        changes[i].second();
+        test::settle();
+        // The order of the store's list, whatever it is.
+        QStringList inStore;
+        for (const auto& p : f.store.products)
+            if (expected[i].contains(p->name)) inStore << p->name;
+        EXPECT_EQ(inStore.size(), expected[i].size()) << changes[i].first;
+        EXPECT_EQ(names(), inStore) << changes[i].first;
+        EXPECT_EQ(pickerNames(), inStore) << changes[i].first;
+    }
 }
 
 }  // namespace
