@@ -2,7 +2,7 @@
 // random instants, and checks after each kill that the next start holds every change the process
 // had reported stored, in order, with no temporary file left and no document kept aside as unreadable.
 //
-//   journal_kill [--kills N] [--invoices N] [--seed N] [--limit BYTES]
+//   journal_kill [--kills N] [--invoices N] [--seed N] [--limit BYTES] [--wait MS]
 //   journal_kill --child FOLDER LIMIT    (started by the above)
 //
 // Every change leaves one cash move at the front of the box whose amount is its number (a sale paid
@@ -17,6 +17,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -133,7 +134,7 @@ void seed(const QString& folder, int invoices) {
     waitStored(store->lastSave());
 }
 
-int parent(int kills, int invoices, quint32 seed, qint64 limit) {
+int parent(int kills, int invoices, quint32 seed, qint64 limit, int longest) {
     QTemporaryDir dir;
     const QString folder = dir.path() + "/shop";
     ::seed(folder, invoices);
@@ -149,7 +150,7 @@ int parent(int kills, int invoices, quint32 seed, qint64 limit) {
         if (!p.waitForStarted()) return std::printf("the child did not start\n"), 1;
         // Killed after a random stretch of stored changes: inside an append, between two, or while
         // the document is compacted.
-        const int wait = int(random.bounded(400)) + 5;
+        const int wait = int(random.bounded(longest)) + 5;
         QElapsedTimer t;
         t.start();
         QByteArray out;
@@ -211,13 +212,15 @@ int main(int argc, char** argv) {
     if (args.size() >= 4 && args[1] == "--child") return child(args[2], args[3].toLongLong());
     int kills = 30, invoices = 10000;
     quint32 seed = quint32(QDateTime::currentMSecsSinceEpoch());
+    int longest = 400;         // ms a child runs at most before its kill
     qint64 limit = 16 * 1024;  // a compaction every few changes, so that kills fall inside them too
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == "--kills") kills = args[i + 1].toInt();
         if (args[i] == "--invoices") invoices = args[i + 1].toInt();
         if (args[i] == "--seed") seed = args[i + 1].toUInt();
         if (args[i] == "--limit") limit = args[i + 1].toLongLong();
+        if (args[i] == "--wait") longest = std::max(1, args[i + 1].toInt());
     }
     std::printf("seed %u\n", seed);
-    return parent(kills, invoices, seed, limit);
+    return parent(kills, invoices, seed, limit, longest);
 }
