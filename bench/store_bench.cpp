@@ -34,6 +34,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "bench_util.h"
 #include "data/app_store.h"
 #include "data/serials.h"
@@ -615,6 +617,29 @@ int namedCommits() {
     return allNamed && sweeps == 0 ? 0 : 1;
 }
 
+// What the journal writes: per named commit (a sale: its invoice and cash move, the product's stock),
+// and per compaction (the whole document and the journal's header).
+void printJournalFigures(AppStore& s) {
+    bench::Figures entry;
+    auto& product = *s.products.front();
+    for (int i = 0; i < 9; ++i) {
+        auto inv = std::make_shared<Invoice>(*s.invoices.front());
+        inv->id = "bench-" + QString::number(i);
+        inv->number += 1;
+        s.invoices.insert(s.invoices.begin(), inv);
+        auto m = std::make_shared<CashMove>(*s.cash.front());
+        m->id = inv->id;
+        s.cash.insert(s.cash.begin(), m);
+        product.stock -= 1;
+        s.commit(Changes{}.add(product));
+        QCoro::waitFor(awaited(s.lastSave()));
+        entry.add(double(s.saver().stats().entryBytes));
+    }
+    std::printf("  %-42s %7.0f bytes (median of 9) | per compaction %.1f MB\n",
+                "journal written per named sale", entry.median(),
+                double(s.saver().stats().compactionBytes) / 1e6);
+}
+
 bool measureCommit(AppStore& s, FilePreferences& prefs, qint64 bytes, long beforeLoadKb) {
     prefs.flush();
     const double loaded = double(statusKb("VmRSS:") - beforeLoadKb) / 1024;
@@ -631,7 +656,7 @@ bool measureCommit(AppStore& s, FilePreferences& prefs, qint64 bytes, long befor
     named.cpu.print("  its CPU time", 4);
     named.busy.print("  right after the previous save", 4);
     named.sweep.print("  idle sweep in all (in 3 ms slices)", 0);
-    named.writer.print("  named commit until stored", 0);
+    named.writer.print("  named commit until durable (journal synced)", 10);
     plain.wall.print("  plain commit on the UI thread", 0);
     plain.cpu.print("  its CPU time", 0);
     plain.busy.print("  right after the previous save", 0);
@@ -642,12 +667,33 @@ bool measureCommit(AppStore& s, FilePreferences& prefs, qint64 bytes, long befor
         "  %-42s %7.1f MB above the process before the load = %.2f times the document (target 3); "
         "%.1f MB above the loaded store\n",
         "peak memory while saving", peak, peak / doc, peak - loaded);
+    printJournalFigures(s);
     bench::Figures payment, paymentCopies;
     if (!timePayments(s, payment, paymentCopies)) return false;
     payment.print("  a customer's payment on the UI thread", 4);
     paymentCopies.print("  of it: the commit's copies", 4);
     std::fflush(stdout);
     return measureAccounts(s);
+}
+
+// `entries` named commits on the stored shop (a paid change on an invoice each), left in the journal:
+// the process ends without folding it in, as after a power cut (`store_bench journal DIR N`).
+int journalOnly(const QString& folder, int entries) {
+    FakeClock clock;
+    FilePreferences prefs(folder);
+    AppStore s(prefs, clock);
+    QCoro::waitFor(s.load());
+    s._saver().setJournalLimit(qint64(1) << 40);
+    for (int i = 0; i < entries; ++i) {
+        auto& invoice = *s.invoices[std::size_t(i * 37) % s.invoices.size()];
+        invoice.paid += 1;
+        s.commit(Changes{}.add(invoice));
+        if (!QCoro::waitFor(awaited(s.lastSave()))) return 1;
+    }
+    prefs.flush();
+    std::printf("%lld bytes of journal\n", static_cast<long long>(s.saver().journalBytes()));
+    std::fflush(stdout);
+    _exit(0);
 }
 
 // The shop of `n` invoices stored in the preferences folder `folder`; the document's file.
@@ -694,7 +740,17 @@ int runOne(int n, bool services) {
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("commit"), dir.filePath("prefs"),
                                                           QString::number(n), QString::number(python)});
-    return child.waitForFinished(-1) && child.exitCode() == 0 ? 0 : 1;
+    if (!child.waitForFinished(-1) || child.exitCode() != 0) return 1;
+    if (services) return 0;
+    // The same load with a journal of 10,000 entries behind the document (written by a process of its
+    // own, which ends without folding them in).
+    QProcess journal;
+    journal.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("journal"), dir.filePath("prefs"), QStringLiteral("10000")});
+    if (!journal.waitForFinished(-1) || journal.exitCode() != 0) return 1;
+    std::printf("  with a journal of 10,000 entries: %s", journal.readAllStandardOutput().constData());
+    const qint64 now = QFile(file).size();
+    return measureLoad(dir.filePath("prefs"), file, now) ? 0 : 1;
 }
 
 // The commits in a process of its own that has only loaded the shop, as the program after its start
@@ -724,6 +780,7 @@ int main(int argc, char** argv) {
     if (mode == "commit" && argc > 3)
         return commitOnly(argv[2], std::atoi(argv[3]), argc > 4 ? std::atof(argv[4]) : -1);
     if (mode == "names") return namedCommits();
+    if (mode == "journal" && argc > 3) return journalOnly(argv[2], std::atoi(argv[3]));
     if (argc > 1) return runOne(std::atoi(argv[1]), argc > 2 && std::string(argv[2]) == "services");
     if (namedCommits() != 0) return 1;
     for (int n : {1000, 10000, 100000, 300000})

@@ -11,7 +11,7 @@ seconds=${1:-60}
 build="$here/build-fuzz"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
   -DCMAKE_CXX_COMPILER=clang++ -DZARVELA_TESTS=OFF -DZARVELA_FUZZ=ON >/dev/null
-cmake --build "$build" -j "$(nproc)" --target fuzz_document fuzz_backup fuzz_platform fuzz_seeds
+cmake --build "$build" -j "$(nproc)" --target fuzz_document fuzz_backup fuzz_platform fuzz_journal fuzz_seeds
 corpus="$build/corpus"
 "$build/fuzz/fuzz_seeds" "$corpus"
 export TZ=Africa/Cairo QT_QPA_PLATFORM=offscreen
@@ -21,7 +21,7 @@ export TZ=Africa/Cairo QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:malloc_context_size=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd "$build"
-for target in document backup platform; do
+for target in document backup platform journal; do
   log="$build/fuzz_$target.log"
   dict="$here/fuzz/json.dict"
   [ "$target" = platform ] && dict="$here/fuzz/platform.dict"

@@ -4,6 +4,7 @@
 
 #include <QCoroFuture>
 
+#include "data/change_journal.h"
 #include "data/store_document.h"
 #include "data/store_errors.h"
 #include "platform/log.h"
@@ -192,14 +193,17 @@ QCoro::Task<void> AppStore::load(bool demo) {
     const qint64 theme = settings.themeIndex;
     if (text) {
         bool ok = false;
+        JournalReplay journal;
         try {
             StoreData next = readDocumentParallel(*text, pins_, *QThreadPool::globalInstance());
+            journal = _replayJournal(next, *text);
             _prepareData(next);
             _adoptData(std::move(next));
             ok = true;
         } catch (const std::exception&) {
         }
         if (ok) {
+            const qint64 documentBytes = text->size();
             text.reset();  // the records hold all of it now; kept, it would only raise the peak
             saver_->prime(*this);
             // Indexed now rather than at the first payment, which would wait for the whole lists.
@@ -207,6 +211,8 @@ QCoro::Task<void> AppStore::load(bool demo) {
             partyCash_.sync(cash, commits_, [this](quint64 g) { return _namedSince<CashMove>(g); });
             _moveEnds();
             settingsAt_ = settings;
+            if (journal.fits)
+                saver_->adoptJournal(journal.tie, journal.entries, journal.bytes, documentBytes);
             co_return;
         }
         const QString bad =
@@ -233,6 +239,29 @@ QCoro::Task<void> AppStore::load(bool demo) {
     _moveEnds();
     settingsAt_ = settings;
     co_await _save();
+}
+
+AppStore::JournalReplay AppStore::_replayJournal(StoreData& next, const QByteArray& document) {
+    JournalReplay out;
+    if (!saver_->journaling()) return out;
+    const QString key = QString::fromLatin1(kDocumentKey);
+    out.tie = JournalTie::of(document);
+    const std::optional<QByteArray> journal = prefs_.getJournal(key);
+    if (!journal) return out;  // none yet: the first save writes the document and starts one
+    const JournalContents found = readJournal(*journal, out.tie);
+    out.entries = replayJournal(next, found.texts, pins_);
+    out.bytes = found.wholeBytes;
+    out.fits = found.belongs && !found.torn && out.entries == found.texts.size();
+    // Whatever was left out is passed over, and the first save writes the document and a new journal.
+    if (!found.belongs)
+        qCWarning(logData).noquote() << "the journal of" << journal->size()
+                                     << "bytes does not follow the stored document and is passed over";
+    else if (!out.fits)
+        qCWarning(logData).noquote() << "the journal's first" << out.entries << "entries were applied; the"
+                                     << (journal->size() - found.wholeBytes) << "bytes and"
+                                     << (found.texts.size() - out.entries)
+                                     << "entries after them are dropped";
+    return out;
 }
 
 void AppStore::_remember(std::optional<Changes> named) {

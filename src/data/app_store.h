@@ -282,12 +282,21 @@ class AppStore : public QObject, public StoreData {
     // so listeners are not told.
     void saveAgain();
     const DocumentSaver& saver() const { return *saver_; }
+    DocumentSaver& _saver() { return *saver_; }
     Json _toJson() const { return writeDocument(*this); }
     // Replaces the whole content by the document's, or throws ReadError and changes nothing.
     void _fromJson(const Json& doc);
     // Brings freshly read data to the state of a loaded store (every party's settlements allocated)
     // while the store keeps its own data; throws when that fails, and then neither has changed.
     void _prepareData(StoreData& next);
+    // Loading: the journal's entries that follow `document` applied to `next`, its text.
+    struct JournalReplay {
+        bool fits = false;  // the whole journal belongs to the document and was applied
+        JournalTie tie;
+        std::uint64_t entries = 0;
+        qint64 bytes = 0;
+    };
+    JournalReplay _replayJournal(StoreData& next, const QByteArray& document);
     // Takes over data made ready by `_prepareData`.
     void _adoptData(StoreData&& next) { static_cast<StoreData&>(*this) = std::move(next); }
     quint64 commits_ = 0;       // commits of this run, to tell whether any came in between

@@ -26,6 +26,14 @@ struct DocumentSaver::Run {
     qsizetype bytes = 0;
     bool ok = false;
     bool handed = false;
+    // Journaling: the whole document is written (a save that named nothing, or no journal fits), or
+    // only the document from the last parts (compaction); else an entry told from `base`.
+    bool whole = false;
+    bool compactOnly = false;
+    std::vector<PartWriter> base;
+    JournalTie tie;
+    std::uint64_t seq = 0;
+    QByteArray entry;
 };
 
 DocumentSaver::DocumentSaver(Preferences& prefs, QString key, bool verify, QObject* parent)
@@ -36,11 +44,23 @@ DocumentSaver::DocumentSaver(Preferences& prefs, QString key, bool verify, QObje
     connect(&sweepTimer_, &QTimer::timeout, this, &DocumentSaver::sweepSlice);
     helpers_.setMaxThreadCount(3);
     last_ = readyFuture(true);
+    journaling_ = prefs_.keepsJournals();
+    idleTimer_.setSingleShot(true);
+    idleTimer_.setInterval(20'000);
+    connect(&idleTimer_, &QTimer::timeout, this, &DocumentSaver::compactWhenIdle);
 }
 
 DocumentSaver::~DocumentSaver() {
     blockSignals(true);  // whoever listens may be going too
     drain();
+    // At a normal end the document takes in what this run journaled, so that the next start reads it
+    // alone (a run that only read leaves the journal as it found it).
+    if (journaling_ && journalOk_ && appended_ && entries_ > 0 && !lastParts_.empty()) {
+        queued_ = std::make_shared<Run>();
+        queued_->parts = lastParts_;
+        queued_->compactOnly = true;
+        drain();
+    }
     // Writes still under way in the preferences report to watchers that go with this object.
     const auto left = open_;
     resolve(left, false);
@@ -57,20 +77,43 @@ std::vector<PartWriter> DocumentSaver::snapshot(const StoreData& d, const Change
     }
     QByteArray settings = QByteArray("\"settings\":") + QByteArray::fromStdString(d.settings.toJson().dump());
     const qsizetype size = settings.size();
-    parts.push_back({[size] { return size; },
-                     [settings = std::move(settings)](const auto& piece) { return piece(settings); }});
+    auto text = std::make_shared<const QByteArray>(std::move(settings));
+    parts.push_back({[size] { return size; }, [text](const auto& piece) { return piece(*text); },
+                     [text](const PartWriter& base, std::string& out) {
+                         if (*static_cast<const QByteArray*>(base.state.get()) == *text) return false;
+                         out.append(text->constData(), std::size_t(text->size()));
+                         return true;
+                     },
+                     text});
     return parts;
 }
 
 void DocumentSaver::prime(const StoreData& d) {
-    snapshot(d);
+    lastParts_ = snapshot(d);
+}
+
+void DocumentSaver::adoptJournal(const JournalTie& tie, std::uint64_t entries, qint64 bytes,
+                                 qint64 documentBytes) {
+    if (!journaling_) return;
+    tie_ = tie;
+    entries_ = entries;
+    journalBytes_ = bytes;
+    documentBytes_ = documentBytes;
+    journalOk_ = true;
+    if (entries_ > 0) idleTimer_.start();
+}
+
+qint64 DocumentSaver::journalLimit() const {
+    if (journalLimit_ > 0) return journalLimit_;
+    // Replaying an eighth of the document costs a load far less than reading the document does.
+    return std::max<qint64>(4 << 20, documentBytes_ / 8);
 }
 
 QFuture<bool> DocumentSaver::save(const StoreData& d) {
     QElapsedTimer t;
     t.start();
     sweepDue_ = false;  // every list is compared now
-    auto f = queue(snapshot(d));
+    auto f = queue(snapshot(d), true);
     stats_.snapshotMicros = t.nsecsElapsed() / 1000;
     return f;
 }
@@ -78,20 +121,23 @@ QFuture<bool> DocumentSaver::save(const StoreData& d) {
 QFuture<bool> DocumentSaver::save(const StoreData& d, const Changes& changes) {
     QElapsedTimer t;
     t.start();
-    auto f = queue(snapshot(d, &changes));
+    auto f = queue(snapshot(d, &changes), false);
     startSweep(d);
     stats_.snapshotMicros = t.nsecsElapsed() / 1000;
     return f;
 }
 
-QFuture<bool> DocumentSaver::queue(std::vector<PartWriter> parts) {
+QFuture<bool> DocumentSaver::queue(std::vector<PartWriter> parts, bool whole) {
     auto promise = std::make_shared<QPromise<bool>>();
     promise->start();
     last_ = promise->future();
     open_.push_back(promise);
     if (!queued_) queued_ = std::make_shared<Run>();
     queued_->parts = std::move(parts);  // an older queued document is replaced by this later one
+    queued_->whole = queued_->whole || whole;
+    queued_->compactOnly = false;
     queued_->waiters.push_back(std::move(promise));
+    if (journaling_) idleTimer_.start();
     if (!running_) startNext();
     return last_;
 }
@@ -126,7 +172,7 @@ bool DocumentSaver::runSweep(const std::function<bool()>& timeUp) {
                 break;
             case Sweep::Changed:
                 ++stats_.sweepSaves;
-                queue(snapshot(*sweepData_, &kNone, sweepList_));
+                queue(snapshot(*sweepData_, &kNone, sweepList_), false);
                 sweepList_ = 0;  // the lists already passed may have changed meanwhile
                 sweepCursor_ = {};
                 break;
@@ -141,11 +187,26 @@ void DocumentSaver::finishSweep() {
     if (sweepDue_) runSweep([] { return false; });
 }
 
-void DocumentSaver::startNext() {
+std::shared_ptr<DocumentSaver::Run> DocumentSaver::takeQueued() {
     running_ = std::move(queued_);
     queued_.reset();
     ++stats_.documents;
     std::shared_ptr<Run> run = running_;
+    if (journaling_ && !run->compactOnly) {
+        // An entry needs the journal on disk to end where the last parts do.
+        if (!journalOk_ || lastParts_.size() != run->parts.size()) run->whole = true;
+        if (!run->whole) {
+            run->base = lastParts_;
+            run->tie = tie_;
+            run->seq = entries_ + 1;
+        }
+        lastParts_ = run->parts;
+    }
+    return run;
+}
+
+void DocumentSaver::startNext() {
+    std::shared_ptr<Run> run = takeQueued();
     pool_.start([this, run] {
         format(*run);
         QMetaObject::invokeMethod(
@@ -160,6 +221,18 @@ void DocumentSaver::startNext() {
 
 void DocumentSaver::format(Run& run) {
     try {
+        // Before the blocks are formatted: the records put are read from their copies.
+        if (!run.base.empty()) {
+            std::string text = "{";
+            for (std::size_t i = 0; i < run.parts.size(); ++i) {
+                const std::size_t at = text.size();
+                if (at > 1) text += ',';
+                if (!run.parts[i].changes(run.base[i], text)) text.resize(at);
+            }
+            text += '}';
+            if (text.size() > 2) run.entry = journalEntry(run.tie, run.seq, text);
+            run.base.clear();
+        }
         run.bytes = 2 + qsizetype(run.parts.size()) - 1;  // {,,}
         for (PartWriter& p : run.parts) run.bytes += p.format();
         auto parts = std::make_shared<const std::vector<PartWriter>>(std::move(run.parts));
@@ -188,6 +261,7 @@ void DocumentSaver::handOff(std::shared_ptr<Run> run) {
     t.start();
     if (!run->ok) {
         if (running_ == run) running_.reset();
+        journalOk_ = false;
         resolve(run->waiters, false);
         setHealth({SaveTrouble::CannotWrite, run->bytes, -1});
     } else if (hold_) {
@@ -195,13 +269,15 @@ void DocumentSaver::handOff(std::shared_ptr<Run> run) {
         holdWrite_ = prefs_.setUtf8(hold->key, hold->text);
         afterHold_ = [this, run, hold](bool kept) {
             if (kept && hold_ == hold) hold_.reset();
-            if (running_ == run) running_.reset();
+            if (!journaling_ && running_ == run) running_.reset();
             if (kept) {
-                write(*run);
+                write(run);
             } else {
                 run->document = nullptr;
+                journalOk_ = false;
                 resolve(run->waiters, false);
                 noteWrite(false, hold->key, hold->text.size());
+                release(run);
             }
         };
         whenWritten(holdWrite_, [this](bool) {
@@ -209,8 +285,8 @@ void DocumentSaver::handOff(std::shared_ptr<Run> run) {
             if (!running_ && queued_) startNext();
         });
     } else {
-        if (running_ == run) running_.reset();
-        write(*run);
+        if (!journaling_ && running_ == run) running_.reset();
+        write(run);
     }
     stats_.handOffMicros = t.nsecsElapsed() / 1000;
 }
@@ -222,14 +298,144 @@ void DocumentSaver::finishHold() {
     next(holdWrite_.resultCount() > 0 && holdWrite_.result());
 }
 
-void DocumentSaver::write(Run& run) {
-    stats_.bytes = run.bytes;
-    QFuture<bool> written = prefs_.setUtf8Pieces(key_, std::move(run.document));
-    run.document = nullptr;
-    whenWritten(written, [this, waiters = run.waiters, bytes = run.bytes](bool ok) {
-        resolve(waiters, ok);
-        noteWrite(ok, key_, bytes);
+void DocumentSaver::write(const std::shared_ptr<Run>& run) {
+    if (!journaling_) {
+        stats_.bytes = run->bytes;
+        QFuture<bool> written = prefs_.setUtf8Pieces(key_, std::move(run->document));
+        run->document = nullptr;
+        whenWritten(written, [this, waiters = run->waiters, bytes = run->bytes](bool ok) {
+            resolve(waiters, ok);
+            noteWrite(ok, key_, bytes);
+        });
+        return;
+    }
+    if (run->compactOnly) {
+        writeWhole(run, false, [this, run](bool) { release(run); });
+        return;
+    }
+    if (run->whole) {
+        writeWhole(run, true, [this, run](bool ok) {
+            resolve(run->waiters, ok);
+            noteWrite(ok, key_, run->bytes);
+            release(run);
+        });
+        return;
+    }
+    if (run->entry.isEmpty()) {  // nothing changed since the last document, which is stored
+        run->document = nullptr;
+        resolve(run->waiters, true);
+        release(run);
+        return;
+    }
+    const qint64 size = run->entry.size();
+    stats_.entryBytes = size;
+    const QByteArray entry = std::exchange(run->entry, {});
+    step(prefs_.appendJournal(key_, entry), [this, run, size](bool ok) {
+        resolve(run->waiters, ok);
+        noteWrite(ok, key_, size);
+        if (ok) {
+            appended_ = true;
+            ++entries_;
+            journalBytes_ += size;
+        } else {
+            journalOk_ = false;  // the next save writes the whole document
+        }
+        if (!ok || journalBytes_ < journalLimit()) {
+            run->document = nullptr;
+            release(run);
+            return;
+        }
+        // The entry is stored; a failed compaction leaves the document and its journal as they were.
+        writeWhole(run, false, [this, run](bool) { release(run); });
     });
+}
+
+void DocumentSaver::writeWhole(const std::shared_ptr<Run>& run, bool fresh, std::function<void(bool)> then) {
+    struct Written {
+        StreamDigest digest;
+        std::uint64_t bytes = 0;
+    };
+    auto w = std::make_shared<Written>();
+    Utf8Pieces document = [pieces = std::move(run->document), w](const auto& piece) {
+        *w = Written{};
+        return pieces([&](QByteArrayView v) {
+            w->digest.add(v);
+            w->bytes += std::uint64_t(v.size());
+            return piece(v);
+        });
+    };
+    run->document = nullptr;
+    stats_.bytes = run->bytes;
+    step(prefs_.setUtf8Pieces(key_, std::move(document)), [this, w, fresh, then](bool ok) {
+        if (!ok) {
+            // The old document and its journal are still on disk; only a save that had no entry
+            // leaves the journal behind the data.
+            if (fresh) journalOk_ = false;
+            then(false);
+            return;
+        }
+        const JournalTie tie{w->bytes, w->digest.value()};
+        documentBytes_ = qint64(tie.bytes);
+        ++stats_.compactions;
+        stats_.compactionBytes = documentBytes_ + kJournalHeaderBytes;
+        step(prefs_.replaceJournal(key_, journalHeader(tie)), [this, tie, then](bool started) {
+            // Not started: the old journal stays, tied to the old document, and is passed over.
+            journalOk_ = started;
+            if (started) {
+                tie_ = tie;
+                entries_ = 0;
+                journalBytes_ = kJournalHeaderBytes;
+            }
+            then(true);
+        });
+    });
+}
+
+void DocumentSaver::release(const std::shared_ptr<Run>& run) {
+    if (running_ == run) running_.reset();
+    if (!running_ && queued_) startNext();
+}
+
+void DocumentSaver::step(const QFuture<bool>& written, std::function<void(bool)> then) {
+    stepWrite_ = written;
+    afterStep_ = std::move(then);
+    const quint64 id = ++stepId_;
+    whenWritten(written, [this, id](bool) {
+        if (id == stepId_) finishStep();
+    });
+}
+
+void DocumentSaver::finishStep() {
+    if (!afterStep_) return;
+    const auto next = std::move(afterStep_);
+    afterStep_ = nullptr;
+    next(stepWrite_.resultCount() > 0 && stepWrite_.result());
+}
+
+void DocumentSaver::waitSteps() {
+    for (;;) {
+        if (afterHold_) {
+            holdWrite_.waitForFinished();
+            finishHold();
+        } else if (afterStep_) {
+            stepWrite_.waitForFinished();
+            finishStep();
+        } else {
+            return;
+        }
+    }
+}
+
+void DocumentSaver::compactWhenIdle() {
+    if (!journaling_ || !journalOk_ || entries_ == 0 || lastParts_.empty()) return;
+    if (running_ || queued_ || sweepDue_) {
+        idleTimer_.start();
+        return;
+    }
+    queued_ = std::make_shared<Run>();
+    queued_->parts = lastParts_;
+    queued_->compactOnly = true;
+    startNext();
 }
 
 void DocumentSaver::whenWritten(const QFuture<bool>& written, std::function<void(bool)> done) {
@@ -273,21 +479,18 @@ void DocumentSaver::setHealth(SaveHealth health) {
 }
 
 void DocumentSaver::drain() {
-    pool_.waitForDone();
-    const auto copyWritten = [this] {
-        if (!afterHold_) return;
-        holdWrite_.waitForFinished();
-        finishHold();
-    };
-    if (running_) handOff(running_);
-    copyWritten();
-    while (queued_) {
-        running_ = std::move(queued_);
-        queued_.reset();
-        ++stats_.documents;
-        format(*running_);
-        handOff(running_);
-        copyWritten();
+    for (;;) {
+        pool_.waitForDone();
+        if (running_) handOff(running_);
+        waitSteps();
+        // A run handed off and done with (its writes were all waited for) is let go here, as its
+        // queued call would.
+        if (running_ && running_->handed && !afterStep_ && !afterHold_) running_.reset();
+        if (running_) continue;  // started meanwhile, on the writer
+        if (!queued_) return;
+        std::shared_ptr<Run> run = takeQueued();
+        format(*run);
+        handOff(run);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "data/change_journal.h"
 #include "data/store_document.h"
 #include "platform/preferences.h"
 
@@ -40,6 +41,13 @@ SaveTrouble troubleOfFailedWrite(qint64 bytes, std::optional<qint64> freeBytes);
 // and handed to the preferences in pieces, which they write out off the UI thread too. Documents are handed
 // over in the order of the saves; a save asked for while another is being formatted is merged into
 // the next one, which holds the latest state.
+//
+// Where the preferences keep journals, a save that named its changes only appends what changed to
+// the document's journal (change_journal.h), and is stored once that entry is synced. The whole
+// document is written again (compacted) when the journal grows past a share of the document, after a
+// while without saves, and when the saver goes; a save that named nothing writes it at once. Each
+// document written gets a new journal tied to it, only after the document itself is stored: a kill
+// in between leaves the new document with the old journal, which no longer fits and is passed over.
 class DocumentSaver : public QObject {
     Q_OBJECT
   public:
@@ -75,8 +83,19 @@ class DocumentSaver : public QObject {
     bool keepingFirst() const { return bool(hold_); }
     void dropKeepFirst() { hold_.reset(); }
 
-    // Waits until every save asked for so far has been handed to the preferences.
+    // Waits until every save asked for so far has been handed to the preferences (and, with a
+    // journal, stored).
     void drain();
+
+    bool journaling() const { return journaling_; }
+    // After loading: the journal on disk follows the document just primed, has `entries` whole entries
+    // in `bytes`; saves go on appending to it.
+    void adoptJournal(const JournalTie& tie, std::uint64_t entries, qint64 bytes, qint64 documentBytes);
+    // The journal's size from which the document is compacted (0: the default, a share of it).
+    void setJournalLimit(qint64 bytes) { journalLimit_ = bytes; }
+    // How long without saves before the document is compacted.
+    void setIdleCompaction(int ms) { idleTimer_.setInterval(ms); }
+    qint64 journalBytes() const { return journalBytes_; }
 
     // For the benchmark: UI-thread time of the last save's two steps, the document's size, and how many
     // documents were written.
@@ -84,8 +103,11 @@ class DocumentSaver : public QObject {
         qint64 snapshotMicros = 0;
         qint64 handOffMicros = 0;
         qsizetype bytes = 0;
-        qint64 documents = 0;   // documents put together so far
-        qint64 sweepSaves = 0;  // saves started by the sweep, for a change left unnamed
+        qint64 documents = 0;        // documents put together so far
+        qint64 sweepSaves = 0;       // saves started by the sweep, for a change left unnamed
+        qint64 entryBytes = 0;       // the last journal entry's
+        qint64 compactions = 0;      // documents written whole while journaling
+        qint64 compactionBytes = 0;  // the last one's, with its journal's header
     };
     Stats stats() const { return stats_; }
 
@@ -98,14 +120,24 @@ class DocumentSaver : public QObject {
     // Every list walked in full, or only the named records and the lists' ends, except `fullList`.
     std::vector<PartWriter> snapshot(const StoreData& d, const Changes* named = nullptr,
                                      std::size_t fullList = kEveryList);
-    QFuture<bool> queue(std::vector<PartWriter> parts);
+    QFuture<bool> queue(std::vector<PartWriter> parts, bool whole);
     void startSweep(const StoreData& d);
     void sweepSlice();
     bool runSweep(const std::function<bool()>& timeUp);  // true while there is more to compare
     void startNext();
-    static void format(Run& run);
+    std::shared_ptr<Run> takeQueued();
+    static void format(Run& run);            // and the journal entry, before
     void handOff(std::shared_ptr<Run> run);  // by value: it may drop running_
-    void write(Run& run);
+    void write(const std::shared_ptr<Run>& run);
+    // The whole document, then a new journal tied to it; `then` hears whether the document is stored.
+    void writeWhole(const std::shared_ptr<Run>& run, bool fresh, std::function<void(bool)> then);
+    void release(const std::shared_ptr<Run>& run);
+    // One write at a time while journaling: the next waits for `written`.
+    void step(const QFuture<bool>& written, std::function<void(bool)> then);
+    void finishStep();
+    void waitSteps();
+    void compactWhenIdle();
+    qint64 journalLimit() const;
     void finishHold();
     // Calls `done` with the write's result, at once or when it ends.
     void whenWritten(const QFuture<bool>& written, std::function<void(bool)> done);
@@ -140,6 +172,21 @@ class DocumentSaver : public QObject {
     std::size_t sweepList_ = 0;
     SweepCursor sweepCursor_;
     QTimer sweepTimer_;
+    // The journal: whether it is kept, whether the one on disk follows what was last written, and
+    // the parts of that last document, which the next entry is told from.
+    bool journaling_ = false;
+    bool journalOk_ = false;
+    bool appended_ = false;  // by this saver
+    JournalTie tie_;
+    std::uint64_t entries_ = 0;
+    qint64 journalBytes_ = 0;
+    qint64 documentBytes_ = 0;
+    qint64 journalLimit_ = 0;
+    std::vector<PartWriter> lastParts_;
+    QFuture<bool> stepWrite_;
+    std::function<void(bool)> afterStep_;
+    quint64 stepId_ = 0;
+    QTimer idleTimer_;
 };
 
 }  // namespace zv

@@ -1,7 +1,9 @@
 #include "data/store_document.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <unordered_map>
 
 #include "data/json_tree.h"
 #include "data/save_cache.h"
@@ -27,6 +29,61 @@ class TypedList final : public DocumentList {
         Json a = Json::array();
         for (const auto& r : d.*M) a.push_back(r->toJson());
         return a;
+    }
+    std::function<void(StoreData&)> readSplices(const StoreData& d, JsonIn steps,
+                                                const PinHasher& pins) const override {
+        if (steps.kind() != JsonIn::Kind::List)
+            throw ReadError(std::string("\"") + key_ + "\": a list of steps was expected");
+        struct Step {
+            std::size_t keep = 0, drop = 0;
+            std::vector<std::shared_ptr<T>> put;
+        };
+        std::vector<Step> plan;
+        std::size_t size = (d.*M).size(), at = 0;
+        const auto misfit = [this] {
+            return ReadError(std::string("\"") + key_ + "\": the steps do not fit the list");
+        };
+        for (JsonIn step : steps.elements()) {
+            Step s;
+            const JsonIn::Kind kind = step.kind();
+            if (kind == JsonIn::Kind::Unsigned) {
+                const quint64 keep = step.whole();
+                if (keep == 0 || keep > size - at) throw misfit();
+                s.keep = std::size_t(keep);
+                at += s.keep;
+            } else if (kind == JsonIn::Kind::Integer) {
+                const qint64 n = step.integer();
+                if (n >= 0) throw misfit();
+                const quint64 drop = quint64(-(n + 1)) + 1;
+                if (drop > size - at) throw misfit();
+                s.drop = std::size_t(drop);
+                size -= s.drop;
+            } else if (kind == JsonIn::Kind::List) {
+                for (JsonIn e : step.elements()) {
+                    if (!e.isObject()) throw misfit();
+                    s.put.push_back(make(e, pins));
+                }
+                if (s.put.empty()) throw misfit();
+                at += s.put.size();
+                size += s.put.size();
+            } else {
+                throw misfit();
+            }
+            plan.push_back(std::move(s));
+        }
+        return [plan = std::move(plan)](StoreData& data) mutable {
+            auto& l = data.*M;
+            std::size_t at = 0;
+            for (Step& s : plan) {
+                at += s.keep;
+                if (s.drop) l.erase(l.begin() + std::ptrdiff_t(at), l.begin() + std::ptrdiff_t(at + s.drop));
+                if (!s.put.empty()) {
+                    l.insert(l.begin() + std::ptrdiff_t(at), std::make_move_iterator(s.put.begin()),
+                             std::make_move_iterator(s.put.end()));
+                    at += s.put.size();
+                }
+            }
+        };
     }
     PartWriter snapshot(const StoreData& d, bool verify, QThreadPool* helpers) override {
         return writer(cache_.refresh(d.*M, verify, key_, helpers));
@@ -61,7 +118,109 @@ class TypedList final : public DocumentList {
             }
             return piece("]");
         };
-        return {std::move(format), std::move(write)};
+        auto changes = [key = key_, shared](const PartWriter& base, std::string& out) {
+            return journalChanges(key, *static_cast<const Blocks*>(base.state.get()), *shared, out);
+        };
+        return {std::move(format), std::move(write), std::move(changes), shared};
+    }
+
+    using Block = SaveBlock<T>;
+    using Blocks = typename ListSaveCache<T>::Blocks;
+
+    // The steps from the list as `old` held it to the list `now` holds: blocks both hold are kept;
+    // where they differ, records of the same address and fingerprint at either end of the stretch
+    // are kept too, so that a record put or changed costs about its own text.
+    static bool journalChanges(const char* key, const Blocks& old, const Blocks& now, std::string& out) {
+        std::unordered_map<const Block*, std::size_t> place;
+        place.reserve(old.size() * 2);
+        for (std::size_t k = 0; k < old.size(); ++k) place.emplace(old[k].get(), k);
+        std::string steps;
+        std::size_t keep = 0, next = 0;
+        std::vector<const Block*> gone, made;
+        const auto step = [&](std::string_view s) {
+            if (!steps.empty()) steps += ',';
+            steps += s;
+        };
+        const auto flushKeep = [&] {
+            if (keep) step(std::to_string(keep));
+            keep = 0;
+        };
+        const auto stretch = [&] {
+            if (gone.empty() && made.empty()) return;
+            struct At {
+                const T* record;
+                std::uint64_t print;  // 0 where a record cannot tell: never the same
+                const Block* block;
+                std::size_t k;
+            };
+            std::vector<At> was, is;
+            for (const Block* b : gone)
+                for (std::size_t k = 0; k < b->records.size(); ++k)
+                    was.push_back({b->records[k], b->prints.empty() ? 0 : b->prints[k], b, k});
+            for (const Block* b : made)
+                for (std::size_t k = 0; k < b->records.size(); ++k)
+                    is.push_back({b->records[k], b->prints.empty() ? 0 : b->prints[k], b, k});
+            const auto same = [](const At& a, const At& b) {
+                return a.record == b.record && a.print && a.print == b.print;
+            };
+            // A block moved out of its order was formatted already: only its whole text is left, so the
+            // stretch is put whole.
+            const bool whole = std::ranges::any_of(made, [](const Block* b) { return b->copies.empty(); });
+            std::size_t head = 0, tail = 0;
+            while (!whole && head < was.size() && head < is.size() && same(was[head], is[head])) ++head;
+            while (!whole && tail < was.size() - head && tail < is.size() - head &&
+                   same(was[was.size() - 1 - tail], is[is.size() - 1 - tail]))
+                ++tail;
+            keep += head;
+            flushKeep();
+            if (const std::size_t dropped = was.size() - head - tail) step("-" + std::to_string(dropped));
+            if (is.size() - head - tail) {
+                std::string put = "[";
+                if (whole) {
+                    for (const Block* b : made) {
+                        if (put.size() > 1) put += ',';
+                        if (b->copies.empty()) {
+                            put += b->text().toStdString();
+                        } else {
+                            for (std::size_t k = 0; k < b->copies.size(); ++k) {
+                                if (k) put += ',';
+                                put += b->copies[k].toJson().dump();
+                            }
+                        }
+                    }
+                } else {
+                    for (std::size_t i = head; i < is.size() - tail; ++i) {
+                        if (i > head) put += ',';
+                        put += is[i].block->copies[is[i].k].toJson().dump();
+                    }
+                }
+                put += ']';
+                step(put);
+            }
+            keep = tail;
+            gone.clear();
+            made.clear();
+        };
+        for (const auto& b : now) {
+            auto it = place.find(b.get());
+            if (it != place.end() && it->second >= next) {
+                for (std::size_t k = next; k < it->second; ++k) gone.push_back(old[k].get());
+                next = it->second + 1;
+                stretch();
+                keep += b->records.size();
+            } else {
+                made.push_back(b.get());
+            }
+        }
+        for (std::size_t k = next; k < old.size(); ++k) gone.push_back(old[k].get());
+        stretch();
+        if (steps.empty()) return false;
+        out += '"';
+        out += key;
+        out += "\":[";
+        out += steps;
+        out += ']';
+        return true;
     }
 
     static std::shared_ptr<T> make(JsonIn e, const PinHasher& pins) {

@@ -32,6 +32,10 @@ inline constexpr char kOldOrEmptyData[] = "old or empty data";
 struct PartWriter {
     std::function<qsizetype()> format;
     Utf8Pieces write;
+    // Before `format`, on the writer thread: appends to `out` the journal's `"key":...` of what
+    // changed since `base`, the same part of an earlier document; false when nothing did.
+    std::function<bool(const PartWriter& base, std::string& out)> changes;
+    std::shared_ptr<const void> state;  // what `changes` compares with (the blocks, the settings' text)
 };
 
 // One list of the document: how it is read, written, and cached between saves.
@@ -45,6 +49,11 @@ class DocumentList {
     virtual void makePlaces(StoreData& d, std::size_t count) const = 0;
     virtual void readInto(StoreData& d, std::size_t place, JsonIn element, const PinHasher& pins) const = 0;
     virtual Json write(const StoreData& d) const = 0;
+    // A journal entry's steps for this list (see change_journal.h), checked against `d` and their
+    // records read; the call returned applies them. Throws ReadError, changing nothing, when they
+    // do not fit.
+    virtual std::function<void(StoreData&)> readSplices(const StoreData& d, JsonIn steps,
+                                                        const PinHasher& pins) const = 0;
     // UI thread: brings this list's save cache in line with the data and returns the writer of its
     // part, which works only on copies. `helpers` may share the work while the UI thread waits.
     virtual PartWriter snapshot(const StoreData& d, bool verify, QThreadPool* helpers) = 0;

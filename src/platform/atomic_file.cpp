@@ -11,6 +11,8 @@
 
 #include <cerrno>
 #else
+#include <io.h>
+
 #include <QSaveFile>
 #endif
 
@@ -94,6 +96,24 @@ bool replaceFileAtomically(const QString& path, const Utf8Pieces& pieces) {
     return syncFolder(QFileInfo(path).absolutePath());
 }
 
+bool appendToFileSynced(const QString& path, const QByteArray& bytes) {
+    // Never created here: a journal begins with its header, written whole by a replace.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat before {};
+    bool ok = ::fstat(fd, &before) == 0;
+    ok = ok && writeAll(fd, bytes.constData(), bytes.size());
+    ok = ok && ::fdatasync(fd) == 0;
+    if (!ok) {
+        // A part written would hide every later entry from a reader; keep the error for the caller.
+        const int error = errno;
+        if (before.st_size > 0 && ::ftruncate(fd, before.st_size) == 0) ::fdatasync(fd);
+        errno = error;
+    }
+    ok = ::close(fd) == 0 && ok;
+    return ok;
+}
+
 #else
 
 bool replaceFileAtomically(const QString& path, const Utf8Pieces& pieces) {
@@ -107,6 +127,17 @@ bool replaceFileAtomically(const QString& path, const Utf8Pieces& pieces) {
         return false;
     }
     return f.commit();
+}
+
+bool appendToFileSynced(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    if (!f.exists()) return false;
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) return false;
+    const qint64 before = f.size();
+    bool ok = f.write(bytes) == bytes.size();
+    ok = ok && f.flush() && _commit(f.handle()) == 0;
+    if (!ok) f.resize(before);
+    return ok;
 }
 
 #endif

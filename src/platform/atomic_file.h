@@ -20,6 +20,10 @@ bool replaceFileAtomically(const QString& path, const QByteArray& bytes);
 // False also when `pieces` stops early.
 bool replaceFileAtomically(const QString& path, const Utf8Pieces& pieces);
 
+// Appends `bytes` to the existing file at `path` and syncs its data. On any error the file is cut
+// back to its old length where it can be, and false is returned.
+bool appendToFileSynced(const QString& path, const QByteArray& bytes);
+
 // The temporary file that replaceFileAtomically uses for `path`.
 QString atomicTempFile(const QString& path);
 

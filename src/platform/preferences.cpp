@@ -45,6 +45,18 @@ std::optional<qint64> Preferences::freeSpaceFor(const QString&) {
     return std::nullopt;
 }
 
+std::optional<QByteArray> Preferences::getJournal(const QString&) {
+    return std::nullopt;
+}
+
+QFuture<bool> Preferences::appendJournal(const QString&, QByteArray) {
+    return readyFuture(false);
+}
+
+QFuture<bool> Preferences::replaceJournal(const QString&, QByteArray) {
+    return readyFuture(false);
+}
+
 // ---- MemoryPreferences
 
 std::optional<QString> MemoryPreferences::getString(const QString& key) {
@@ -76,6 +88,28 @@ void MemoryPreferences::releaseHeldWrites() {
     }
 }
 
+std::optional<QByteArray> MemoryPreferences::getJournal(const QString& key) {
+    if (!keepsJournals_) return std::nullopt;
+    auto it = journals_.find(key);
+    if (it == journals_.end()) return std::nullopt;
+    return it->second;
+}
+
+QFuture<bool> MemoryPreferences::appendJournal(const QString& key, QByteArray bytes) {
+    ++writes_;
+    auto it = journals_.find(key);
+    if (!keepsJournals_ || fails(key) || it == journals_.end()) return readyFuture(false);
+    it->second += bytes;
+    return readyFuture(true);
+}
+
+QFuture<bool> MemoryPreferences::replaceJournal(const QString& key, QByteArray bytes) {
+    ++writes_;
+    if (!keepsJournals_ || fails(key)) return readyFuture(false);
+    journals_[key] = std::move(bytes);
+    return readyFuture(true);
+}
+
 QFuture<bool> MemoryPreferences::remove(const QString& key) {
     if (failWrites_) return readyFuture(false);
     values_.erase(key);
@@ -99,7 +133,9 @@ struct FilePreferences::Value {
 };
 
 struct FilePreferences::Pending {
-    std::optional<Value> value;  // none: remove the key
+    std::optional<Value> value;  // none: remove the key (unless there is an action)
+    std::function<bool()> action;
+    QString what;  // the action's, for the log
     std::vector<std::shared_ptr<QPromise<bool>>> promises;
 };
 
@@ -108,7 +144,8 @@ FilePreferences::FilePreferences(QString folder) : folder_(std::move(folder)) {
     QFile::setPermissions(folder_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     // A write cut short by a kill leaves its temporary file; the value it was writing never counted.
     const QDir dir(folder_);
-    for (const QString& f : dir.entryList({QStringLiteral("*.pref.*")}, QDir::Files | QDir::Hidden))
+    for (const QString& f : dir.entryList({QStringLiteral("*.pref.*"), QStringLiteral("*.journal.*")},
+                                          QDir::Files | QDir::Hidden))
         QFile::remove(dir.filePath(f));
     worker_ = std::thread([this] { run(); });
 }
@@ -139,6 +176,12 @@ QString FilePreferences::fileFor(const QString& key) const {
             name += u'%' + QStringLiteral("%1").arg(u, 4, 16, QChar(u'0'));
     }
     return folder_ + QStringLiteral("/") + name + QStringLiteral(".pref");
+}
+
+QString FilePreferences::journalFileFor(const QString& key) const {
+    QString f = fileFor(key);
+    f.chop(5);
+    return f + QStringLiteral(".journal");
 }
 
 QString FilePreferences::keyFromFile(const QString& fileName) {
@@ -224,6 +267,45 @@ QFuture<bool> FilePreferences::enqueue(const QString& key, std::optional<Value> 
     return future;
 }
 
+std::optional<QByteArray> FilePreferences::getJournal(const QString& key) {
+    flush();
+    QFile f(journalFileFor(key));
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    return f.readAll();
+}
+
+QFuture<bool> FilePreferences::appendJournal(const QString& key, QByteArray bytes) {
+    return enqueueAction(
+        QStringLiteral("appending to the journal of ") + key,
+        [path = journalFileFor(key), bytes = std::move(bytes)] { return appendToFileSynced(path, bytes); });
+}
+
+QFuture<bool> FilePreferences::replaceJournal(const QString& key, QByteArray bytes) {
+    return enqueueAction(QStringLiteral("replacing the journal of ") + key,
+                         [path = journalFileFor(key), bytes = std::move(bytes)] {
+                             return replaceFileAtomically(path, bytes);
+                         });
+}
+
+QFuture<bool> FilePreferences::enqueueAction(QString what, std::function<bool()> action) {
+    auto promise = std::make_shared<QPromise<bool>>();
+    promise->start();
+    QFuture<bool> future = promise->future();
+    {
+        std::lock_guard lock(mutex_);
+        // A place of its own in the queue: no key a value is stored under starts with this character.
+        const QString slotKey = QChar(1) + QString::number(++actions_);
+        auto slot = std::make_shared<Pending>();
+        slot->action = std::move(action);
+        slot->what = std::move(what);
+        slot->promises.push_back(std::move(promise));
+        pending_[slotKey] = std::move(slot);
+        order_.push_back(slotKey);
+    }
+    wake_.notify_one();
+    return future;
+}
+
 std::optional<qint64> FilePreferences::freeSpaceFor(const QString&) {
     // Every key lives in the one folder.
     QStorageInfo disk(folder_);
@@ -270,7 +352,9 @@ void FilePreferences::run() {
         }
         bool ok;
         const QString path = fileFor(key);
-        if (!job->value) {
+        if (job->action) {
+            ok = job->action();
+        } else if (!job->value) {
             ok = !QFile::exists(path) || QFile::remove(path);
         } else {
             const Value& v = *job->value;
@@ -281,13 +365,17 @@ void FilePreferences::run() {
             std::lock_guard lock(mutex_);
             writing_.reset();  // on disk now: readers read the file
         }
-        if (!ok) {
+        if (!ok && job->action) {
+            qCWarning(logPlatform).noquote()
+                << job->what << "in" << folder_ << "failed:" << qt_error_string(error);
+        } else if (!ok) {
             qCWarning(logPlatform).noquote() << (job->value ? "storing" : "removing") << key << "in"
                                              << folder_ << "failed:" << qt_error_string(error);
         }
         // A large document is let go of before anyone hears of the write: freeing it stalls every
         // thread of the program for a moment, and the one who hears is typically about to commit again.
         job->value.reset();
+        job->action = nullptr;
         for (auto& p : job->promises) {
             p->addResult(ok);
             p->finish();

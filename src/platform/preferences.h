@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -42,6 +43,18 @@ class Preferences {
     // The free space, in bytes, where the key's value is stored: after a failed write, whether
     // it failed for want of room. None where that cannot be told.
     virtual std::optional<qint64> freeSpaceFor(const QString& key);
+
+    // A journal beside a key's value: bytes appended to a store of their own, so that a large value
+    // need not be written whole for every change. Without journals (the default) the calls fail.
+    virtual bool keepsJournals() const { return false; }
+    // The journal of `key` as stored, after every queued write.
+    virtual std::optional<QByteArray> getJournal(const QString& key);
+    // Appends `bytes` to the journal of `key`, which must exist; the future gives true once they are
+    // synced to the disk. In order with every other write; never merged with another.
+    virtual QFuture<bool> appendJournal(const QString& key, QByteArray bytes);
+    // Replaces the journal of `key` by `bytes` atomically (a new file, synced, renamed, the folder
+    // synced), after every write queued before it.
+    virtual QFuture<bool> replaceJournal(const QString& key, QByteArray bytes);
 };
 
 // For tests: everything stays in memory; writes succeed at once unless told to fail.
@@ -64,6 +77,12 @@ class MemoryPreferences final : public Preferences {
     // takes its time, for work done meanwhile.
     void holdWritesOf(const QString& key) { heldKey_ = key; }
     void releaseHeldWrites();
+    // Journals are kept only when asked for, so that a test reads every commit under its key.
+    void setKeepsJournals(bool keep) { keepsJournals_ = keep; }
+    bool keepsJournals() const override { return keepsJournals_; }
+    std::optional<QByteArray> getJournal(const QString& key) override;
+    QFuture<bool> appendJournal(const QString& key, QByteArray bytes) override;
+    QFuture<bool> replaceJournal(const QString& key, QByteArray bytes) override;
 
   private:
     struct Held {
@@ -72,6 +91,8 @@ class MemoryPreferences final : public Preferences {
         std::shared_ptr<QPromise<bool>> promise;
     };
     std::map<QString, QString> values_;
+    std::map<QString, QByteArray> journals_;
+    bool keepsJournals_ = false;
     bool fails(const QString& key) const { return failWrites_ || (failKey_ && key == *failKey_); }
     std::optional<QString> heldKey_;
     std::vector<Held> held_;
@@ -100,15 +121,22 @@ class FilePreferences final : public Preferences {
     QStringList keys() override;
     bool flush() override;
     std::optional<qint64> freeSpaceFor(const QString& key) override;
+    bool keepsJournals() const override { return true; }
+    std::optional<QByteArray> getJournal(const QString& key) override;
+    QFuture<bool> appendJournal(const QString& key, QByteArray bytes) override;
+    QFuture<bool> replaceJournal(const QString& key, QByteArray bytes) override;
 
     QString folder() const { return folder_; }
     QString fileFor(const QString& key) const;
+    QString journalFileFor(const QString& key) const;
     static QString keyFromFile(const QString& fileName);
 
   private:
     struct Pending;
     struct Value;
     QFuture<bool> enqueue(const QString& key, std::optional<Value> value);
+    // A write of its own place in the queue, merged with none (a journal's).
+    QFuture<bool> enqueueAction(QString what, std::function<bool()> action);
     void run();
 
     QString folder_;
@@ -119,6 +147,7 @@ class FilePreferences final : public Preferences {
     QString writingKey_;  // the write the writer thread is doing
     std::shared_ptr<Pending> writing_;
     int inFlight_ = 0;
+    quint64 actions_ = 0;
     bool allOk_ = true;
     bool stop_ = false;
     std::thread worker_;

@@ -1,5 +1,7 @@
 #include "print/print_actions.h"
 
+#include <QCoroFuture>
+
 #include <cxxabi.h>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -149,6 +151,19 @@ QCoro::Task<void> showInvoicePrintSheet(QWidget* context, PrintEnv env,
     }
     const int choice = co_await sheet->run();
     if (choice == none || !caller || !caller->isVisible()) co_return;
+
+    // A receipt is a promise that the sale is kept: it waits until the sale is on the disk, and
+    // where saving failed it prints only when the cashier says so.
+    const QFuture<bool> stored = env.store.lastSave();
+    const bool kept = co_await stored;
+    if (!caller) co_return;
+    if (!kept) {
+        const QString title = QStringLiteral("الفاتورة ماتحفظتش");
+        const QString message =
+            QStringLiteral("الحفظ على الجهاز فشل، والفاتورة ممكن تضيع لو الجهاز قفل. تطبع برضه؟");
+        const bool anyway = co_await confirm(caller, title, message);
+        if (!anyway || !caller) co_return;
+    }
 
     const QString name = invoice->typeLabel() + "-" + QString::number(invoice->number);
     const std::optional<QString> done =

@@ -70,3 +70,23 @@ TEST_F(DocumentBytes, SameDataGivesTheBytesOfTheKnownDocument) {
     // The tree writer gives the same bytes.
     EXPECT_EQ(text.toStdString(), store->_toJson().dump());
 }
+
+// With a journal, the document it is folded into has the same bytes as the one written whole.
+TEST_F(DocumentBytes, AJournalFoldedInGivesTheBytesOfTheKnownDocument) {
+    prefs.setKeepsJournals(true);
+    store = makeStore();
+    load(true);
+    store->commit();
+    ASSERT_TRUE(settle());
+    makeKnownShop(*store);
+    Changes changes;
+    for (const auto& c : store->cashiers) changes.add(c);
+    store->commit(changes);  // appended: the cash moves at the ends, the cashiers named
+    ASSERT_TRUE(settle());
+    ASSERT_GT(prefs.getJournal(AppStore::kDocumentKey)->size(), 100);
+    store.reset();  // folds the journal in
+
+    QFile golden(QStringLiteral(ZV_TEST_FILES "/demo_document.json"));
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(savedText().toUtf8() == golden.readAll());
+}

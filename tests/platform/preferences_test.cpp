@@ -248,3 +248,53 @@ TEST(FilePreferences, ATemporaryFileLeftByAKillIsRemovedAtTheNextStart) {
     EXPECT_EQ(again.getString("zarvela_db_v1"), QString("kept"));
     EXPECT_EQ(again.keys(), QStringList{"zarvela_db_v1"});
 }
+
+// A journal is a file of its own beside its key's: replaced whole, appended to in order with the
+// other writes, never created by an append, never among the keys, and its temporary file left by a
+// kill is removed at the next start.
+TEST(FilePreferences, AJournalIsReplacedAndAppendedInOrder) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("p");
+    {
+        FilePreferences prefs(folder);
+        EXPECT_TRUE(prefs.keepsJournals());
+        QFuture<bool> first = prefs.appendJournal("zarvela_db_v1", "lost");
+        first.waitForFinished();
+        EXPECT_FALSE(first.result());
+        EXPECT_EQ(prefs.getJournal("zarvela_db_v1"), std::nullopt);
+        prefs.setString("zarvela_db_v1", "doc");
+        prefs.replaceJournal("zarvela_db_v1", "H");
+        for (int i = 0; i < 20; ++i) prefs.appendJournal("zarvela_db_v1", QByteArray::number(i % 10));
+        prefs.replaceJournal("other", "x");
+        ASSERT_TRUE(prefs.flush());
+        EXPECT_EQ(prefs.getJournal("zarvela_db_v1"), QByteArray("H01234567890123456789"));
+        EXPECT_EQ(prefs.keys(), QStringList{"zarvela_db_v1"});
+    }
+    QFile cut(folder + "/zarvela_db_v1.journal.tmp");
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write("half");
+    cut.close();
+    FilePreferences again(folder);
+    EXPECT_FALSE(QFile::exists(cut.fileName()));
+    EXPECT_EQ(again.getJournal("zarvela_db_v1"), QByteArray("H01234567890123456789"));
+    EXPECT_EQ(again.getJournal("other"), QByteArray("x"));
+}
+
+// On a full disk an append fails and leaves the journal as it was, not with a part of the entry.
+TEST(FilePreferences, AnAppendOnAFullDiskLeavesTheJournalWhole) {
+    test::SmallDisk disk(1024);
+    if (!disk.mounted()) GTEST_SKIP() << disk.whyNot().toStdString();
+    FilePreferences prefs(disk.path() + "/p");
+    prefs.replaceJournal("zarvela_db_v1", QByteArray(3000, 'h'));
+    ASSERT_TRUE(prefs.flush());
+    disk.fill();
+    QFuture<bool> appended = prefs.appendJournal("zarvela_db_v1", QByteArray(200000, 'e'));
+    appended.waitForFinished();
+    EXPECT_FALSE(appended.result());
+    EXPECT_EQ(prefs.getJournal("zarvela_db_v1"), QByteArray(3000, 'h'));
+    disk.release();
+    appended = prefs.appendJournal("zarvela_db_v1", "e");
+    appended.waitForFinished();
+    EXPECT_TRUE(appended.result());
+    EXPECT_EQ(prefs.getJournal("zarvela_db_v1"), QByteArray(3000, 'h') + "e");
+}

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <cmath>
 
 #include "platform/bluetooth_link.h"
@@ -265,4 +268,42 @@ TEST_F(PrintActionsTest, SheetEntriesAreListRowsWithAReadableSubtitle) {
         test::wait(std::move(task));
     }
     applyTheme(buildTheme(appPalettes()[0]));
+}
+
+namespace {
+QDialog* openConfirm() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("confirm") && w->isVisible()) return qobject_cast<QDialog*>(w);
+    return nullptr;
+}
+}  // namespace
+
+// A receipt goes out only once the sale is on the disk; where saving failed, only when the cashier
+// says so after the warning.
+TEST_F(PrintActionsTest, TheReceiptWaitsForTheSaleToBeStored) {
+    use([](auto& s) { s.kind = PrinterKind::bluetooth, s.btAddress = "AA:BB"; });
+    prefs.holdWritesOf(QString::fromLatin1(AppStore::kDocumentKey));
+    store->commit();
+    {
+        auto task = showInvoicePrintSheet(&screen, env(), invoice());
+        screen.findChild<BottomSheet*>("invoicePrintSheet")->findChild<QPushButton*>("printRoll")->click();
+        QTest::qWait(50);
+        EXPECT_TRUE(bt.received.isEmpty());  // the sale is still on its way
+        prefs.releaseHeldWrites();
+        test::wait(std::move(task));
+        EXPECT_TRUE(bt.received.endsWith(kCut));
+        EXPECT_FALSE(openConfirm());
+    }
+    prefs.setFailWrites(true);
+    store->commit();
+    for (const bool anyway : {false, true}) {
+        SCOPED_TRACE(anyway);
+        bt.received.clear();
+        auto task = showInvoicePrintSheet(&screen, env(), invoice());
+        screen.findChild<BottomSheet*>("invoicePrintSheet")->findChild<QPushButton*>("printRoll")->click();
+        ASSERT_TRUE(QTest::qWaitFor([] { return openConfirm() != nullptr; }, 2000));
+        openConfirm()->findChild<QPushButton*>(anyway ? "yes" : "no")->click();
+        test::wait(std::move(task));
+        EXPECT_EQ(bt.received.endsWith(kCut), anyway);
+    }
 }

@@ -1,0 +1,72 @@
+#pragma once
+
+// The journal beside the shop's document: what each commit changed, appended and synced, so that a
+// commit is on the disk long before the whole document is written again.
+//
+// A journal begins with a header that ties it to one document (its length and digest), followed by
+// entries: each a length, a check and a text. The check covers the text, the entry's place in the
+// journal and the document's digest, so that an entry cut short, out of its place or from another
+// journal stops the reading there. An entry's text is a JSON object: per list that changed, its key
+// and a list of steps over the records in order (a count kept, a negative count dropped, a list of
+// records put there; the rest is kept), and "settings" when they changed.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/pin_hash.h"
+#include "data/store_data.h"
+
+namespace zv {
+
+// A 64-bit digest of bytes given in pieces of any size (XXH64): fast enough to go over a large
+// document as it is written and when it is read.
+class StreamDigest {
+  public:
+    StreamDigest() : StreamDigest(0) {}
+    explicit StreamDigest(std::uint64_t seed);
+    void add(QByteArrayView bytes);
+    std::uint64_t value() const;
+    static std::uint64_t of(QByteArrayView bytes, std::uint64_t seed = 0);
+
+  private:
+    void stripe(const unsigned char* p);
+    std::uint64_t seed_;
+    std::uint64_t v_[4];
+    unsigned char held_[32];
+    std::size_t heldBytes_ = 0;
+    std::uint64_t total_ = 0;
+};
+
+// Which document a journal follows.
+struct JournalTie {
+    std::uint64_t bytes = 0;
+    std::uint64_t digest = 0;
+    bool operator==(const JournalTie&) const = default;
+    static JournalTie of(QByteArrayView document);
+};
+
+inline constexpr qsizetype kJournalHeaderBytes = 32;
+
+QByteArray journalHeader(const JournalTie& tie);
+// Entry number `seq` (the first is 1) of the journal tied to `tie`.
+QByteArray journalEntry(const JournalTie& tie, std::uint64_t seq, std::string_view text);
+
+struct JournalContents {
+    bool belongs = false;                 // the header is whole and names this document
+    std::vector<std::string_view> texts;  // the texts of the whole entries in order, into the journal
+    qsizetype wholeBytes = 0;             // the header and those entries
+    bool torn = false;                    // bytes after them: an entry cut short or not of this journal
+};
+
+// The entries of `journal` that follow `document`; nothing when the journal belongs to another.
+JournalContents readJournal(QByteArrayView journal, const JournalTie& document);
+
+// Applies the entries' texts to `d` in order, each whole or not at all, and stops at the first that
+// does not fit the data; how many were applied.
+std::size_t replayJournal(StoreData& d, const std::vector<std::string_view>& texts, const PinHasher& pins);
+
+}  // namespace zv

@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <functional>
+
+#include "data/change_journal.h"
+#include "data/store_document.h"
+#include "support/shop_fixture.h"
+
+using namespace zv;
+
+TEST(StreamDigest, KnownValuesAndAnySplitOfThePieces) {
+    EXPECT_EQ(StreamDigest::of(""), 0xEF46DB3751D8E999ull);
+    EXPECT_EQ(StreamDigest::of("abc"), 0x44BC2CF5AD770999ull);
+    QByteArray text;
+    for (int i = 0; i < 1000; ++i) text += char('a' + (i * 7) % 26);
+    const std::uint64_t whole = StreamDigest::of(text);
+    for (const qsizetype piece : {1, 3, 31, 32, 33, 64, 999}) {
+        SCOPED_TRACE(piece);
+        StreamDigest d;
+        for (qsizetype at = 0; at < text.size(); at += piece)
+            d.add(QByteArrayView(text).sliced(at, std::min(piece, text.size() - at)));
+        EXPECT_EQ(d.value(), whole);
+    }
+    text[500] = 'A';
+    EXPECT_NE(StreamDigest::of(text), whole);
+}
+
+namespace {
+
+// A set-up shop over preferences that keep journals.
+class Journal : public ShopFixture {
+  protected:
+    void SetUp() override {
+        prefs.setKeepsJournals(true);
+        store = makeStore();
+        ShopFixture::SetUp();
+        phone = addProduct("هاتف", 1000, 700, 50);
+        customer = addCustomer("منى");
+        supplier = addSupplier("مورد");
+        store->commit();
+        ASSERT_TRUE(settle());
+    }
+    static QString key() { return QString::fromLatin1(AppStore::kDocumentKey); }
+    QByteArray journal() { return prefs.getJournal(key()).value_or(QByteArray()); }
+    void setJournal(const QByteArray& bytes) { prefs.replaceJournal(key(), bytes); }
+    // The data a start would find now.
+    Json restarted() { return reopen()->_toJson(); }
+
+    // Acknowledged changes of the counter's kinds: a sale, a customer's payment, a purchase.
+    void sell(double paid) {
+        std::vector<Line> lines{line(*phone, 1, 1000)};
+        SaleOptions opt;
+        opt.customer = customer;
+        store->saveSale(lines, paid, opt);
+    }
+    void pay(double amount) { store->settle(*customer, amount); }
+    void buy() {
+        std::vector<Line> lines{line(*phone, 2, 650)};
+        store->savePurchase(lines, supplier, 1300);
+    }
+
+    std::shared_ptr<Product> phone;
+    std::shared_ptr<Party> customer, supplier;
+};
+
+}  // namespace
+
+// A named commit is stored by its journal entry: the document stays as it was, and a start reads
+// the document and the entries to the same data.
+TEST_F(Journal, NamedCommitsAreEntriesThatAStartReplays) {
+    const QString document = savedText();
+    EXPECT_EQ(journal().size(), kJournalHeaderBytes);
+    const std::function<void()> changes[] = {[&] { sell(1000); }, [&] { pay(200); }, [&] { buy(); },
+                                             [&] { sell(0); }, [&] { store->setTheme(2); }};
+    qsizetype size = journal().size();
+    for (const auto& change : changes) {
+        change();
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(savedText(), document);
+        EXPECT_GT(journal().size(), size);
+        // A sale costs about its own records, not a block of neighbours.
+        EXPECT_LT(journal().size() - size, 8000);
+        size = journal().size();
+        EXPECT_EQ(restarted(), snapshot());
+    }
+}
+
+// An entry cut short or damaged is dropped with whatever follows it; the next commit writes the
+// document and a new journal.
+TEST_F(Journal, ATornEntryAndAllAfterItAreDropped) {
+    std::vector<Json> states{snapshot()};
+    std::vector<qsizetype> ends{journal().size()};
+    for (double paid : {1000.0, 300.0, 0.0}) {
+        sell(paid);
+        ASSERT_TRUE(settle());
+        states.push_back(snapshot());
+        ends.push_back(journal().size());
+    }
+    const QByteArray whole = journal();
+    struct Case {
+        const char* what;
+        std::function<QByteArray()> journal;
+        std::size_t state;  // which state a start finds
+    };
+    const Case cases[] = {
+        {"cut inside the last entry's length", [&] { return whole.first(ends[2] + 2); }, 2},
+        {"cut inside the last entry's text", [&] { return whole.first(ends[3] - 1); }, 2},
+        {"cut inside the first entry", [&] { return whole.first(ends[0] + 20); }, 0},
+        {"a byte of the second entry changed",
+         [&] {
+             QByteArray j = whole;
+             j[ends[2] - 5] = char(j[ends[2] - 5] ^ 1);
+             return j;
+         },
+         1},
+        {"zeros after the last entry", [&] { return whole + QByteArray(64, '\0'); }, 3},
+        {"the header cut", [&] { return whole.first(10); }, 0},
+        {"empty", [&] { return QByteArray(); }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setJournal(c.journal());
+        EXPECT_EQ(restarted(), states[c.state]);
+    }
+    // The next commit after a torn start: the document is written whole and the journal begins again.
+    setJournal(whole.first(ends[3] - 1));
+    // The store that wrote it stays as if killed: going, it would fold its own data in.
+    const auto killed = std::move(store);
+    store = reopen();
+    phone = store->products.front();
+    customer = store->customers.front();
+    pay(50);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(saved(), snapshot());
+    EXPECT_EQ(journal().size(), kJournalHeaderBytes);
+    pay(20);
+    ASSERT_TRUE(settle());
+    EXPECT_GT(journal().size(), kJournalHeaderBytes);
+    EXPECT_EQ(restarted(), snapshot());
+}
+
+// A journal is applied only to the document it follows, and its entries only in their own order.
+TEST_F(Journal, AJournalIsNeverAppliedToAnotherDocumentNorOutOfOrder) {
+    const QString first = savedText();
+    const Json before = snapshot();
+    const qsizetype start = journal().size();
+    sell(1000);
+    ASSERT_TRUE(settle());
+    const qsizetype end1 = journal().size();
+    pay(100);
+    ASSERT_TRUE(settle());
+    const QByteArray mine = journal();
+    const QByteArray e1 = mine.mid(start, end1 - start), e2 = mine.mid(end1);
+
+    // Another shop's journal, as from a folder of another machine.
+    MemoryPreferences otherPrefs;
+    otherPrefs.setKeepsJournals(true);
+    QByteArray foreign;
+    {
+        AppStore other(otherPrefs, clock, testOptions());
+        test::wait(other.load());
+        other.finishSetup("سعيد", "", "1234", "محل", "phones");
+        other.setTheme(3);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return other.lastSave().isFinished(); }, 5000));
+        ASSERT_TRUE(other.lastSave().result());
+        foreign = otherPrefs.getJournal(key()).value_or(QByteArray());  // before it is folded in
+    }
+    ASSERT_GT(foreign.size(), kJournalHeaderBytes);
+
+    struct Case {
+        const char* what;
+        QString document;
+        QByteArray journal;
+        Json expected;
+    };
+    const Case cases[] = {
+        {"entries swapped", first, mine.first(start) + e2 + e1, before},
+        {"the second entry twice", first, mine + e2, snapshot()},
+        {"the document from a backup of another shop", otherPrefs.getString(key()).value_or(QString()), mine,
+         parseJson(otherPrefs.getString(key())->toStdString())},
+        {"another shop's journal", first, foreign, before},
+        {"another shop's entries after the header", first, mine.first(start) + foreign.mid(start), before},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        prefs.setString(key(), c.document);
+        setJournal(c.journal);
+        auto again = reopen();
+        Json got = again->_toJson();
+        Json want = c.expected;
+        EXPECT_EQ(got, want);
+    }
+}
+
+// A write that fails is never taken for stored; the next commit writes the whole document again.
+TEST_F(Journal, AFailedAppendFailsTheCommitAndTheNextWritesTheDocument) {
+    prefs.setFailWritesOf(key());
+    sell(1000);
+    EXPECT_FALSE(settle());
+    EXPECT_FALSE(store->saveHealth().ok());
+    prefs.setFailWritesOf(std::nullopt);
+    pay(100);
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(store->saveHealth().ok());
+    EXPECT_EQ(saved(), snapshot());
+    EXPECT_EQ(journal().size(), kJournalHeaderBytes);
+    EXPECT_EQ(restarted(), snapshot());
+}
+
+// The document takes in its journal when the journal passes its size, when nothing is saved for a
+// while and when the store goes; a commit that names nothing writes it at once.
+TEST_F(Journal, TheDocumentIsCompactedAndEachTimeGetsANewJournal) {
+    DocumentSaver& saver = store->_saver();
+    saver.setJournalLimit(3000);
+    const qint64 before = saver.stats().compactions;
+    for (int i = 0; i < 8; ++i) {
+        sell(1000);
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(restarted(), snapshot());
+    }
+    EXPECT_GT(saver.stats().compactions, before);
+    EXPECT_LT(journal().size(), 3000 + 8000);
+
+    sell(10);
+    store->commit();  // names nothing
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(saved(), snapshot());
+    EXPECT_EQ(journal().size(), kJournalHeaderBytes);
+
+    saver.setJournalLimit(0);
+    saver.setIdleCompaction(10);
+    pay(5);
+    ASSERT_TRUE(settle());
+    EXPECT_GT(journal().size(), kJournalHeaderBytes);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return journal().size() == kJournalHeaderBytes; }, 5000));
+    EXPECT_EQ(saved(), snapshot());
+
+    saver.setIdleCompaction(600'000);
+    pay(6);
+    ASSERT_TRUE(settle());
+    const Json last = snapshot();
+    store.reset();
+    EXPECT_EQ(saved(), last);
+    EXPECT_EQ(journal().size(), kJournalHeaderBytes);
+}
