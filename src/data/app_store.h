@@ -438,6 +438,9 @@ class AppStore : public QObject, public StoreData {
     std::shared_ptr<ProductCategory> addCategory(const QString& sectionId, const QString& name);
     // A product not yet in the list (by identity) goes first; an edited one stays in place. Commits.
     void upsertProduct(const std::shared_ptr<Product>& product);
+    // A form's save: the values it made from a copy go into the product (none: a new product made of
+    // them, put first), in one commit. Gives the product.
+    std::shared_ptr<Product> saveProduct(const std::shared_ptr<Product>& product, const Product& values);
     void deleteProduct(const std::shared_ptr<Product>& product);
     // The three sale prices of the company's products (all products without a company) times
     // 1 + percentage / 100, rounded to a multiple of 0.25. Commits once.
@@ -558,6 +561,10 @@ class AppStore : public QObject, public StoreData {
     // The same with an opening balance above 0 as its first transaction, in one commit; a refused
     // transaction (WalletError) leaves a new wallet out too.
     void saveWallet(const std::shared_ptr<Wallet>& wallet, double opening);
+    // A form's save: the values it made from a copy go into the wallet (none: a new wallet made of
+    // them), with the opening as above, in one commit. Gives the wallet.
+    std::shared_ptr<Wallet> saveWallet(const std::shared_ptr<Wallet>& wallet, const Wallet& values,
+                                       double opening);
     double walletBalance(const Wallet& wallet) const;
     double walletOutgoing(const Wallet& wallet, const std::optional<DateTime>& start,
                           const std::optional<DateTime>& end) const;
@@ -596,6 +603,10 @@ class AppStore : public QObject, public StoreData {
     // A party saved with its opening balance (none when 0) in one commit: upsertParty, then
     // setOpening (store_parties.cpp).
     void saveParty(const std::shared_ptr<Party>& party, double opening);
+    // A form's save: the values it made from a copy go into the party (none: a new party made of
+    // them), with the opening as above, in one commit. Gives the party.
+    std::shared_ptr<Party> saveParty(const std::shared_ptr<Party>& party, const Party& values,
+                                     double opening);
 
     // ---- Transactions (store_transaction.cpp)
     // The open transaction, or none.

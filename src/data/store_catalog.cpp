@@ -67,6 +67,19 @@ void AppStore::upsertProduct(const std::shared_ptr<Product>& product) {
     _commit(Changes{}.add(product));  // edited in place, or first in its list
 }
 
+std::shared_ptr<Product> AppStore::saveProduct(const std::shared_ptr<Product>& product,
+                                               const Product& values) {
+    StoreTransaction txn(*this);
+    std::shared_ptr<Product> target = product;
+    if (target)
+        txn.edit(target) = values;
+    else
+        target = std::make_shared<Product>(values);
+    upsertProduct(target);
+    txn.commit();
+    return target;
+}
+
 void AppStore::deleteProduct(const std::shared_ptr<Product>& product) {
     // Invoices, devices and orders keep the id and name they recorded.
     std::erase(products, product);

@@ -123,6 +123,19 @@ void AppStore::saveWallet(const std::shared_ptr<Wallet>& wallet, double opening)
     txn.commit();
 }
 
+std::shared_ptr<Wallet> AppStore::saveWallet(const std::shared_ptr<Wallet>& wallet, const Wallet& values,
+                                             double opening) {
+    StoreTransaction txn(*this);
+    std::shared_ptr<Wallet> target = wallet;
+    if (target)
+        txn.edit(target) = values;
+    else
+        target = std::make_shared<Wallet>(values);
+    saveWallet(target, opening);
+    txn.commit();
+    return target;
+}
+
 double AppStore::walletBalance(const Wallet& wallet) const {
     double sum = 0;
     for (const auto& t : walletTxs)

@@ -297,4 +297,50 @@ TEST_F(Checkout, WalletWithOpeningAndPartyWithOpeningCommitOnce) {
     EXPECT_EQ(doc["customers"][0]["balance"], 300.0);
 }
 
+// A form fills a copy and hands it over: the live record changes only then, in one commit, keeping
+// its identity and place; with no record the copy becomes a new one.
+TEST_F(Checkout, FormValuesGoIntoTheRecordInOneCommit) {
+    const auto mona = customer;
+    const std::size_t products = store->products.size(), customers = store->customers.size();
+    const auto cableAt =
+        std::find(store->products.begin(), store->products.end(), cable) - store->products.begin();
+
+    Product product = *cable;
+    product.name = QStringLiteral("كابل شحن");
+    Party party = *mona;
+    party.phone = QStringLiteral("01001234567");
+    Wallet w = *wallet;
+    w.dailyLimit = 5000;
+    EXPECT_EQ(cable->name, QStringLiteral("كابل"));  // the copies are not the records
+    EXPECT_TRUE(mona->phone.isEmpty());
+
+    const quint64 commits = store->commits_;
+    EXPECT_EQ(store->saveProduct(cable, product), cable);
+    EXPECT_EQ(store->saveParty(mona, party, 0), mona);
+    EXPECT_EQ(store->saveWallet(wallet, w, 0), wallet);
+    EXPECT_EQ(store->commits_, commits + 3);
+    EXPECT_EQ(cable->name, QStringLiteral("كابل شحن"));
+    EXPECT_EQ(mona->phone, QStringLiteral("01001234567"));
+    EXPECT_EQ(wallet->dailyLimit, 5000);
+    EXPECT_EQ(store->products.size(), products);
+    EXPECT_EQ(store->products[std::size_t(cableAt)], cable);
+    EXPECT_EQ(store->customers.size(), customers);
+    EXPECT_EQ(store->wallets.size(), 1u);
+
+    Product fresh;
+    fresh.id = store->newId();
+    fresh.name = QStringLiteral("شاحن");
+    const auto made = store->saveProduct(nullptr, fresh);
+    EXPECT_EQ(store->products.front(), made);
+    Party newcomer;
+    newcomer.id = store->newId();
+    newcomer.name = QStringLiteral("أحمد");
+    const auto ahmed = store->saveParty(nullptr, newcomer, 200);
+    EXPECT_EQ(store->customers.front(), ahmed);
+    EXPECT_EQ(ahmed->balance, 200);
+    EXPECT_EQ(store->commits_, commits + 5);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(saved(), store->_toJson());
+}
+
 }  // namespace

@@ -131,21 +131,21 @@ void WalletFormScreen::setProvider(WalletProvider p) {
 void WalletFormScreen::save() {
     if (name_->text().trimmed().isEmpty()) name_->setText(providerLabel(provider_));
     const bool isNew = !wallet_;
-    std::shared_ptr<Wallet> w =
-        wallet_ ? wallet_ : std::make_shared<Wallet>(ctx_.store.newId(), QString(), provider_);
-    w->name = name_->text().trimmed();
-    w->provider = provider_;
-    w->number = number_->text().trimmed();
-    w->dailyLimit = parseNum(daily_->text());
-    w->monthlyLimit = parseNum(monthly_->text());
-    w->sendFeePct = parseNum(sendPct_->text());
-    w->receiveFeePct = parseNum(recvPct_->text());
-    w->minFee = parseNum(minFee_->text());
-    w->providerFeePct = parseNum(pfPct_->text());
-    w->providerFeeMax = parseNum(pfMax_->text());
-    w->active = active_ ? active_->isChecked() : true;
+    // The form fills a copy: the store puts it in place in one step.
+    Wallet w = wallet_ ? *wallet_ : Wallet(ctx_.store.newId(), QString(), provider_);
+    w.name = name_->text().trimmed();
+    w.provider = provider_;
+    w.number = number_->text().trimmed();
+    w.dailyLimit = parseNum(daily_->text());
+    w.monthlyLimit = parseNum(monthly_->text());
+    w.sendFeePct = parseNum(sendPct_->text());
+    w.receiveFeePct = parseNum(recvPct_->text());
+    w.minFee = parseNum(minFee_->text());
+    w.providerFeePct = parseNum(pfPct_->text());
+    w.providerFeeMax = parseNum(pfMax_->text());
+    w.active = active_ ? active_->isChecked() : true;
     const double opening = isNew ? parseNum(opening_->text()) : 0;
-    ctx_.store.saveWallet(w, opening);
+    ctx_.store.saveWallet(wallet_, w, opening);
     if (auto* nav = Navigator::of(this)) nav->pop();
 }
 

@@ -263,17 +263,17 @@ bool PartyFormScreen::save() {
         return false;
     }
     const bool isNew = !party_;
-    auto party = party_;
+    // The form fills a copy: the store puts it in place in one step.
+    Party party = isNew ? Party{} : *party_;
     if (isNew) {
-        party = std::make_shared<Party>();
-        party->id = store.newId();
-        party->supplier = supplier_;
+        party.id = store.newId();
+        party.supplier = supplier_;
     }
-    party->name = name_->text().trimmed();
-    party->phone = phone_->text().trimmed();
-    party->address = address_->text().trimmed();
-    if (limit_) party->creditLimit = parseNum(limit_->text());
-    store.saveParty(party, isNew ? parseNum(opening_->text()) : 0);
+    party.name = name_->text().trimmed();
+    party.phone = phone_->text().trimmed();
+    party.address = address_->text().trimmed();
+    if (limit_) party.creditLimit = parseNum(limit_->text());
+    store.saveParty(party_, party, isNew ? parseNum(opening_->text()) : 0);
     // The toast lives on the window, so it outlasts the form.
     QWidget* window = this->window();
     popSelf(this);

@@ -345,13 +345,12 @@ bool ProductFormScreen::save() {
         toast(this, QStringLiteral("اكتب اسم المنتج وسعر أول واختر الشركة والقسم والتصنيف"), true);
         return false;
     }
-    auto product = product_;
-    if (!product) {
-        product = std::make_shared<Product>();
-        product->id = store.newId();
-        product->barcode = defaultBarcode(store.clock().now().toEpochMillis());
+    // The form fills a copy: the store puts it in place in one step.
+    Product p = product_ ? *product_ : Product{};
+    if (!product_) {
+        p.id = store.newId();
+        p.barcode = defaultBarcode(store.clock().now().toEpochMillis());
     }
-    Product& p = *product;
     p.name = name_->text().trimmed();
     p.description = description_->text().trimmed();
     if (!barcode_->text().trimmed().isEmpty()) p.barcode = barcode_->text().trimmed();
@@ -368,7 +367,7 @@ bool ProductFormScreen::save() {
         p.cost = parseNum(cost_->text());
         p.stock = p.serialized ? 0 : parseNum(opening_->text());
     }
-    store.upsertProduct(product);
+    store.saveProduct(product_, p);
     QWidget* window = this->window();
     if (auto* nav = Navigator::of(this)) nav->popTo(this);
     toast(window, QStringLiteral("تم حفظ المنتج"));
