@@ -2,6 +2,7 @@
 
 // What the benchmark programs share: reading the timers, waiting for a save, and a shop's customers.
 
+#include <QCoreApplication>
 #include <QCoroFuture>
 #include <QCoroTask>
 #include <QElapsedTimer>
@@ -117,6 +118,21 @@ struct Figures {
             std::printf("%-44s median %7.2f ms  max %7.2f ms\n", what, m, values.back());
     }
 };
+
+// The invoice counts every screen benchmark runs at, when none is given on its command line.
+inline constexpr int kEverySize[] = {1000, 10000, 100000, 300000};
+
+// Runs this program again for each count, its first argument, one process each so that no size
+// starts on the memory of another; the other arguments follow. False when a run failed.
+inline bool runEverySize(const QStringList& rest = {}) {
+    for (int n : kEverySize) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(), QStringList{QString::number(n)} + rest);
+        if (!child.waitForFinished(-1) || child.exitCode() != 0) return false;
+    }
+    return true;
+}
 
 // A cash move put at the end of the box (a box built newest first takes its older moves last).
 inline void addCash(AppStore& s, const DateTime& date, const QString& kind, double amount) {

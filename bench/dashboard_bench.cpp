@@ -1,6 +1,8 @@
-// The manager's desk in a big shop: 20,000 products and 100,000 invoices. Prints the UI-thread time
-// of the dashboard brought up to date after one sale and after one tick of the reps, and of the
-// cash box screen opening and painted. Targets: under 16 ms, 16 ms and 50 ms.
+// The manager's desk in a big shop: 20,000 products and 1,000, 10,000, 100,000 and 300,000 invoices
+// (or the count given first on the command line; a round count may follow, for a profiler). Prints
+// the UI-thread time of the dashboard brought up to date after one sale and after one tick of the
+// reps, and of the cash box screen opening and painted. Targets: under 16 ms, 16 ms and 50 ms on
+// the reference machine, scaled to this one by Python's json.load of the same document.
 //
 // The sale goes through the store as the checkout saves it, and is timed from the call to the
 // dashboard painted again; the dashboard's own share (its listener, then the layout and painting
@@ -36,8 +38,7 @@ using zv::bench::ms;
 namespace {
 
 constexpr int kProducts = 20000;
-constexpr int kInvoices = 100000;
-constexpr int kDefaultRounds = 15;  // a count given on the command line replaces it (for a profiler)
+constexpr int kDefaultRounds = 15;
 constexpr double kFrame = 16;
 constexpr double kOpenTarget = 50;
 
@@ -72,10 +73,12 @@ void settle() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int kRounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRounds;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (argc < 2) return bench::runEverySize() ? 0 : 1;
+    const int invoices = std::max(1, std::atoi(argv[1]));
+    const int kRounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : kDefaultRounds;
     bench::setUpScreens();
     QTemporaryDir dir;
     FilePreferences prefs(dir.filePath(QStringLiteral("prefs")));
@@ -84,14 +87,15 @@ int main(int argc, char** argv) {
     options.pinIterations = 2;
     AppStore store(prefs, clock, options);
     bench::openShop(store);
-    bench::fillShop(store, kProducts, kInvoices);
+    bench::fillShop(store, kProducts, invoices);
     // A cash move of every invoice, newest first as the box keeps them.
-    store.cash.reserve(kInvoices);
+    store.cash.reserve(std::size_t(invoices));
     for (const auto& inv : store.invoices) bench::addCash(store, inv->date, QStringLiteral("sale"), 100);
     store.commit();
     QCoro::waitFor(awaited(store.lastSave()));
     std::printf("shop: %zu products, %zu invoices, %zu cash moves\n", store.products.size(),
                 store.invoices.size(), store.cash.size());
+    bench::measureScale(store);
 
     FakeUrlLauncher urls;
     RepTracker reps(clock);

@@ -1,7 +1,9 @@
-// The manager's figures in a big shop: 100,000 invoices with their cash moves and 20,000 wallet
-// moves. Prints the UI-thread time of the sales reports and of the financial position for a month
-// and for a year, of the reports taking in a new sale, of the wallets overview opening and of a
-// wallet's detail with all its moves opening, each until painted. Target: under 100 ms each.
+// The manager's figures in a big shop: 1,000, 10,000, 100,000 and 300,000 invoices (or the count
+// given on the command line) with their cash moves and 20,000 wallet moves. Prints the UI-thread
+// time of the sales reports and of the financial position for a month and for a year, of the
+// reports taking in a new sale, of the wallets overview opening and of a wallet's detail with all
+// its moves opening, each until painted. Target: 50 ms each on the reference machine, scaled to
+// this one by Python's json.load of the same document.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -9,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "data/app_store.h"
 #include "platform/clock.h"
@@ -29,10 +32,9 @@ using zv::bench::ms;
 namespace {
 
 constexpr int kProducts = 20000;
-constexpr int kInvoices = 100000;
 constexpr int kWalletMoves = 20000;
 constexpr int kRounds = 10;
-constexpr double kTarget = 100;
+constexpr double kTarget = 50;
 
 // Four wallets, each opened with an adjustment; the first then takes every move, spread over the
 // invoices' year, newest first, each with its cash side in the box.
@@ -102,6 +104,8 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (argc < 2) return bench::runEverySize() ? 0 : 1;
+    const int invoices = std::max(1, std::atoi(argv[1]));
     bench::setUpScreens();
     QTemporaryDir dir;
     FilePreferences prefs(dir.filePath(QStringLiteral("prefs")));
@@ -110,7 +114,7 @@ int main(int argc, char** argv) {
     options.pinIterations = 2;
     AppStore store(prefs, clock, options);
     bench::openShop(store);
-    bench::fillShop(store, kProducts, kInvoices);
+    bench::fillShop(store, kProducts, invoices);
     // Every sale paid in cash; the clock stands an hour after the last sale, a year after the first.
     for (const auto& inv : store.invoices) addCash(store, inv->date, QStringLiteral("sale"), inv->paid);
     const DateTime last = store.invoices.front()->date, first = store.invoices.back()->date;
@@ -123,6 +127,7 @@ int main(int argc, char** argv) {
     std::printf("shop: %zu products, %zu invoices, %zu cash moves, %zu wallet moves, from %s to %s\n",
                 store.products.size(), store.invoices.size(), store.cash.size(), store.walletTxs.size(),
                 qPrintable(first.toIso()), qPrintable(last.toIso()));
+    bench::measureScale(store);
 
     FakeUrlLauncher urls;
     AppContext ctx{store, urls};
@@ -145,16 +150,17 @@ int main(int argc, char** argv) {
             reports, week, [&] { reports->setPeriod(2); }, reportsMonth);
         timeChange(
             reports, week, [&] { reports->setPeriod(3); }, reportsYear);
-        // A sale of the month's first invoice again: the commit tells the screen, which refreshes.
+        // The newest invoice's lines sold again, as the checkout saves a sale: its commit tells the
+        // screen, which refreshes.
         reports->setPeriod(2);
+        const std::vector<Line> sold = store.invoices.front()->lines;
         for (int r = 0; r < kRounds; ++r) {
-            auto sale = std::make_shared<Invoice>(*store.invoices.front());
-            sale->id = QStringLiteral("bench-sale-%1").arg(r);
-            sale->date = clock.now();
+            std::vector<Line> lines = sold;
+            double total = 0;
+            for (const Line& l : lines) total += l.qty * l.price;
             QElapsedTimer t;
             t.start();
-            store.invoices.insert(store.invoices.begin(), sale);
-            store.commit();
+            store.saveSale(lines, total);
             reports->repaint();
             reportsSale.add(ms(t));
             QCoro::waitFor(bench::awaited(store.lastSave()));

@@ -479,6 +479,12 @@ class AppStore : public QObject, public StoreData {
     double cashIn(const std::optional<DateTime>& start, const std::optional<DateTime>& end) const;
     double cashOut(const std::optional<DateTime>& start,
                    const std::optional<DateTime>& end) const;  // positive
+    struct CashFlow {
+        double in = 0;
+        double out = 0;  // positive
+    };
+    // Both of the above in one pass over the box.
+    CashFlow cashFlow(const std::optional<DateTime>& start, const std::optional<DateTime>& end) const;
     // A manual move dated now, with no party: an expense is kind "expense" with minus the amount.
     void addCash(const QString& kind, const QString& note, double amount);
     // Puts a cash move at the front of the box; the caller commits.

@@ -46,18 +46,25 @@ double AppStore::cashBalance() const {
         [](const CashMove& m, double* out) { out[0] = m.amount; });
 }
 
+AppStore::CashFlow AppStore::cashFlow(const std::optional<DateTime>& start,
+                                      const std::optional<DateTime>& end) const {
+    CashFlow flow;
+    for (const auto& m : cash) {
+        if (m->amount > 0) {
+            if (_between(m->date, start, end)) flow.in += m->amount;
+        } else if (m->amount < 0) {
+            if (_between(m->date, start, end)) flow.out -= m->amount;
+        }
+    }
+    return flow;
+}
+
 double AppStore::cashIn(const std::optional<DateTime>& start, const std::optional<DateTime>& end) const {
-    double sum = 0;
-    for (const auto& m : cash)
-        if (m->amount > 0 && _between(m->date, start, end)) sum += m->amount;
-    return sum;
+    return cashFlow(start, end).in;
 }
 
 double AppStore::cashOut(const std::optional<DateTime>& start, const std::optional<DateTime>& end) const {
-    double sum = 0;
-    for (const auto& m : cash)
-        if (m->amount < 0 && _between(m->date, start, end)) sum -= m->amount;
-    return sum;
+    return cashFlow(start, end).out;
 }
 
 std::shared_ptr<CashMove> AppStore::_postCash(const DateTime& date, const QString& kind, const QString& note,

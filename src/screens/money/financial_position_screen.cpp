@@ -326,7 +326,8 @@ void FinancialPositionScreen::refresh() {
     presets_->setValue(preset_);
 
     const DateTime from = this->from(), to = this->to();
-    const double in = store.cashIn(from, to), out = store.cashOut(from, to);
+    const AppStore::CashFlow flow = store.cashFlow(from, to);
+    const double in = flow.in, out = flow.out;
     cashIn_->setValue(money(in));
     cashOut_->setValue(money(out));
     cashNet_->setValue(money(in - out));

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -187,39 +188,64 @@ void PieRing::paintEvent(QPaintEvent*) {
     for (const Placed& place : labelPlaces()) p.drawText(place.rect, Qt::AlignCenter, shares[place.slice]);
 }
 
-// ---- LegendRow ----
+// ---- PieLegend ----
 
-LegendRow::LegendRow(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("legendRow"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addSpacing(16);  // the dot's room at the start edge
-    name_ = new QLabel(this);
-    name_->setObjectName(QStringLiteral("legendName"));
-    name_->setFont(appFont(12));
-    row->addWidget(name_, 1);
-    value_ = new QLabel(this);
-    value_->setObjectName(QStringLiteral("legendValue"));
-    value_->setFont(appFont(12, QFont::Bold));
-    row->addWidget(value_);
+PieLegend::PieLegend(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("legend"));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
-void LegendRow::set(const QColor& color, const QString& name, const QString& value) {
-    if (color_ != color) {
-        color_ = color;
-        update();
-    }
-    name_->setText(rtlText(name));
-    value_->setText(value);
+void PieLegend::setRows(std::vector<Row> rows) {
+    const bool resized = rows.size() != rows_.size();
+    rows_ = std::move(rows);
+    if (resized) updateGeometry();
+    update();
 }
 
-void LegendRow::paintEvent(QPaintEvent*) {
+QStringList PieLegend::values() const {
+    QStringList out;
+    for (const Row& r : rows_) out << r.value;
+    return out;
+}
+
+int PieLegend::rowHeight() const {
+    return std::max(QFontMetrics(appFont(12)).height(), QFontMetrics(appFont(12, QFont::Bold)).height());
+}
+
+QSize PieLegend::sizeHint() const {
+    const int n = int(rows_.size());
+    return {160, n == 0 ? 0 : n * rowHeight() + (n - 1) * kSpacing};
+}
+
+void PieLegend::paintEvent(QPaintEvent* e) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(color_);
-    const double x = layoutDirection() == Qt::RightToLeft ? width() - 10 : 0;
-    p.drawEllipse(QRectF(x, (height() - 10) / 2.0, 10, 10));
+    p.setLayoutDirection(layoutDirection());
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const QFont nameFont = appFont(12), valueFont = appFont(12, QFont::Bold);
+    const QFontMetrics nameMetrics(nameFont), valueMetrics(valueFont);
+    const int h = rowHeight(), step = h + kSpacing;
+    // Only the rows in view: the legend sits in a scrolling page.
+    const int firstRow = std::max(0, e->rect().top() / step);
+    const int lastRow = std::min(int(rows_.size()) - 1, e->rect().bottom() / step);
+    for (int i = firstRow; i <= lastRow; ++i) {
+        const Row& row = rows_[std::size_t(i)];
+        const int y = i * step;
+        p.setPen(Qt::NoPen);
+        p.setBrush(row.color);
+        p.drawEllipse(QRectF(rtl ? width() - 10 : 0, y + (h - 10) / 2.0, 10, 10));
+        // The value at the end edge, the name in the room between it and the dot's.
+        const int valueWidth = valueMetrics.horizontalAdvance(row.value) + 2;
+        const QRect valueRect(rtl ? 0 : width() - valueWidth, y, valueWidth, h);
+        const int nameWidth = std::max(0, width() - 16 - valueWidth - 6);
+        const QRect nameRect(rtl ? valueWidth + 6 : 16, y, nameWidth, h);
+        p.setPen(palette().color(QPalette::WindowText));
+        p.setFont(valueFont);
+        p.drawText(valueRect, Qt::AlignTrailing | Qt::AlignVCenter, row.value);
+        p.setFont(nameFont);
+        p.drawText(nameRect, Qt::AlignLeading | Qt::AlignVCenter,
+                   rtlText(nameMetrics.elidedText(row.name, Qt::ElideRight, nameWidth)));
+    }
 }
 
 // ---- ListCard ----
@@ -341,9 +367,8 @@ ReportsScreen::ReportsScreen(AppContext& ctx, QWidget* parent) : QWidget(parent)
     pr->setContentsMargins(0, 0, 0, 0);
     pie_ = new PieRing(pieBox_);
     pr->addWidget(pie_);
-    legend_ = new QVBoxLayout();
-    legend_->setSpacing(4);
-    pr->addLayout(legend_, 1);
+    legend_ = new PieLegend(pieBox_);
+    pr->addWidget(legend_, 1);
     pc->addWidget(pieBox_);
     body->addWidget(pieCard);
 
@@ -404,14 +429,16 @@ void ReportsScreen::refresh() {
             colorOf.insert(c->name, color);
         }
     std::vector<PieRing::Slice> slices;
-    fitPool(legendRows_, categories.size(), legend_, [this] { return new LegendRow(pieBox_); });
-    for (std::size_t i = 0; i < categories.size(); ++i) {
-        const auto& [name, value] = categories[i];
+    std::vector<PieLegend::Row> rows;
+    slices.reserve(categories.size());
+    rows.reserve(categories.size());
+    for (const auto& [name, value] : categories) {
         const QColor color = colorOf.value(name, colors::grey);
         slices.push_back({value, color});
-        legendRows_[i]->set(color, name, money(value));
+        rows.push_back({color, name, money(value)});
     }
     pie_->setSlices(std::move(slices));
+    legend_->setRows(std::move(rows));
 
     const std::vector<SoldItem> top = store.topProducts(from);
     const std::size_t shown = std::min<std::size_t>(top.size(), 5);

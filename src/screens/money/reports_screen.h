@@ -68,21 +68,31 @@ class PieRing final : public QWidget {
     std::vector<Slice> slices_;
 };
 
-// One row of the pie's legend: the slice's dot, painted at the start edge, the category name and
-// its sold value.
-class LegendRow final : public QWidget {
+// The pie's legend, one painted row a slice: the slice's dot at the start edge, the category name
+// and its sold value at the end. Painted as one widget, since a shop may sell in hundreds of
+// categories and a widget tree of that many rows takes long to lay out and polish.
+class PieLegend final : public QWidget {
     Q_OBJECT
   public:
-    explicit LegendRow(QWidget* parent = nullptr);
-    void set(const QColor& color, const QString& name, const QString& value);
+    struct Row {
+        QColor color;
+        QString name;
+        QString value;
+    };
+    explicit PieLegend(QWidget* parent = nullptr);
+    void setRows(std::vector<Row> rows);
+    const std::vector<Row>& rows() const { return rows_; }
+    QStringList values() const;
+    int rowHeight() const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
 
   protected:
     void paintEvent(QPaintEvent*) override;
 
   private:
-    QColor color_;
-    QLabel* name_;
-    QLabel* value_;
+    static constexpr int kSpacing = 4;
+    std::vector<Row> rows_;
 };
 
 // A card of the best-selling items or of the largest debts: an optional leading badge, title over
@@ -128,11 +138,10 @@ class ReportsScreen final : public QWidget {
     QLabel* noSales_;
     QWidget* pieBox_;
     PieRing* pie_;
-    QVBoxLayout* legend_;
+    PieLegend* legend_;
     QVBoxLayout* top_;
     QVBoxLayout* debts_;
     // Kept between refreshes and only told their new texts; rows beyond the new count go.
-    std::vector<LegendRow*> legendRows_;
     std::vector<ListCard*> topCards_;
     std::vector<ListCard*> debtCards_;
 };

@@ -317,6 +317,10 @@ WalletsScreen::WalletsScreen(AppContext& ctx, QWidget* parent) : QWidget(parent)
 }
 
 void WalletsScreen::refresh() {
+    // A hidden screen waits to be shown: built in place, its cards and tiles are polished once,
+    // where built before its push they would be polished again as the navigator takes it in.
+    stale_ = !isVisible();
+    if (stale_) return;
     const AppStore& store = ctx_.store;
     const DateTime today = store.todayStart();
     const WalletsOverview overview = store.walletsOverview();
@@ -337,6 +341,11 @@ void WalletsScreen::refresh() {
     }
     setShown(todayBox_, any);
     setShown(fab_, !store.activeWallets().empty());
+}
+
+void WalletsScreen::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (stale_) refresh();
 }
 
 // ---- WalletDetailScreen ----

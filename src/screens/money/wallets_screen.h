@@ -57,8 +57,12 @@ class WalletsScreen final : public QWidget {
   public:
     explicit WalletsScreen(AppContext& ctx, QWidget* parent = nullptr);
 
+  protected:
+    void showEvent(QShowEvent* e) override;
+
   private:
     void refresh();
+    bool stale_ = true;
 
     AppContext& ctx_;
     StatCard* total_;

@@ -204,9 +204,9 @@ SafeScreen::SafeScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_
 void SafeScreen::refresh() {
     const AppStore& store = ctx_.store;
     balance_->setText(money(store.cashBalance()));
-    const DateTime start = store.todayStart();
-    today_->setText(QStringLiteral("وارد اليوم: ") + money(store.cashIn(start, std::nullopt)) +
-                    QStringLiteral("     منصرف اليوم: ") + money(store.cashOut(start, std::nullopt)));
+    const AppStore::CashFlow flow = store.cashFlow(store.todayStart(), std::nullopt);
+    today_->setText(QStringLiteral("وارد اليوم: ") + money(flow.in) + QStringLiteral("     منصرف اليوم: ") +
+                    money(flow.out));
     model_->refresh();
 }
 

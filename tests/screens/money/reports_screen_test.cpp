@@ -77,9 +77,10 @@ TEST_F(ReportsScreenTest, FiguresOfEachPeriodCountReturnsAndExpenses) {
     EXPECT_DOUBLE_EQ(s->findChild<DailyBarChart*>("dailyChart")->values().back(), 1000);
 
     // The split by category and the best sellers of all time.
-    QStringList legend;
-    for (auto* l : s->findChildren<QLabel*>("legendValue")) legend << l->text();
-    EXPECT_EQ(legend, (QStringList{QStringLiteral("1,900 ج.م")}));
+    const auto* legend = s->findChild<PieLegend*>("legend");
+    EXPECT_EQ(legend->values(), (QStringList{QStringLiteral("1,900 ج.م")}));
+    ASSERT_EQ(legend->rows().size(), 1u);
+    EXPECT_EQ(legend->rows()[0].name, f.store.categoryById(phone->categoryId)->name);
     EXPECT_EQ(s->findChild<PieRing*>("pie")->shareLabels(), (QStringList{QStringLiteral("100%")}));
     QStringList items;
     for (auto* c : s->findChildren<QFrame*>("listCard"))
@@ -101,6 +102,42 @@ TEST_F(ReportsScreenTest, AFreshShopShowsZerosAndTheFiveLargestDebts) {
     EXPECT_EQ(debtors,
               (QStringList{QStringLiteral("عميل 6"), QStringLiteral("عميل 5"), QStringLiteral("عميل 4"),
                            QStringLiteral("عميل 3"), QStringLiteral("عميل 2")}));
+}
+
+TEST_F(ReportsScreenTest, TheLegendPaintsARowForEachSliceAndFollowsNewSales) {
+    // A sale in each of three categories, the newest first: the legend keeps the invoices' order.
+    const DateTime now = f.store.todayStart().addSecs(3600);
+    const char* names[] = {"جراب", "شاحن", "سماعة"};
+    for (int i = 0; i < 3; ++i) {
+        auto cat = f.store.addCategory(f.phones->sectionId, QString::fromUtf8(names[i]));
+        cat->color = qint64(0xFF102030 + 0x10 * i);
+        phone = f.product(QString::fromUtf8(names[i]), 100, 10, false, cat->id);
+        invoice(QStringLiteral("sale"), now.addSecs(60 * i), i + 1, 100, 50, QString::fromUtf8(names[i]));
+    }
+    ReportsScreen* s = open();
+    auto* legend = s->findChild<PieLegend*>("legend");
+    ASSERT_TRUE(legend);
+    const QStringList shown{QStringLiteral("سماعة"), QStringLiteral("شاحن"), QStringLiteral("جراب")};
+    QStringList legendNames;
+    for (const auto& r : legend->rows()) legendNames << r.name;
+    EXPECT_EQ(legendNames, shown);
+    EXPECT_EQ(legend->values(),
+              (QStringList{QStringLiteral("300 ج.م"), QStringLiteral("200 ج.م"), QStringLiteral("100 ج.م")}));
+    EXPECT_EQ(legend->rows()[0].color, QColor(0x10, 0x20, 0x50));
+    EXPECT_EQ(legend->height(), legend->sizeHint().height());
+    const int threeRows = legend->height();
+
+    // A sale through the store in a fourth category comes in as a row of its own, and the legend
+    // grows to hold it.
+    auto cat = f.store.addCategory(f.phones->sectionId, QStringLiteral("كارت"));
+    auto card = f.product(QStringLiteral("كارت"), 50, 10, false, cat->id);
+    std::vector<Line> lines{Line(card->id, card->name, 1, 50, 40)};
+    f.store.saveSale(lines, 50);
+    test::settle();
+    ASSERT_EQ(legend->rows().size(), 4u);
+    EXPECT_EQ(legend->rows()[0].name, QStringLiteral("كارت"));
+    EXPECT_EQ(legend->values()[0], QStringLiteral("50 ج.م"));
+    EXPECT_GT(legend->height(), threeRows);
 }
 
 TEST_F(ReportsScreenTest, PeriodsCountCalendarDaysAcrossTheClockChange) {

@@ -138,6 +138,37 @@ TEST_F(WalletsScreenTest, CardsShowTheDailyLimitsUseAndTodaysCommission) {
     sheet->dismiss();
 }
 
+// Hidden under another screen the overview waits; shown again it has every change made meanwhile:
+// a move added, a wallet edited in place, a wallet stopped.
+TEST_F(WalletsScreenTest, TheOverviewShownAgainHasWhatChangedWhileItWasHidden) {
+    auto a = wallet(QStringLiteral("أ"), 500);
+    auto b = wallet(QStringLiteral("ب"), 300);
+    auto* s = push(new WalletsScreen(f.ctx));
+    auto tiles = [&] { return s->findChild<QWidget*>("todayBox")->findChildren<WalletTxTile*>().size(); };
+    ASSERT_EQ(tiles(), 2);
+    EXPECT_EQ(stat(s, "total"), QStringLiteral("800 ج.م"));
+
+    push(new QWidget());
+    ASSERT_FALSE(s->isVisible());
+    WalletTxOptions fee;
+    fee.fee = 10;
+    f.store.walletTx(WalletTxKind::receive, QString(), *a, 200, fee);
+    a->name = QStringLiteral("أ الجديدة");
+    f.store.saveWallet(a);
+    b->active = false;
+    f.store.saveWallet(b);
+    test::settle();
+
+    f.nav->pop();
+    test::settle();
+    ASSERT_TRUE(s->isVisible());
+    EXPECT_EQ(tiles(), 3);
+    EXPECT_EQ(stat(s, "total"), QStringLiteral("1,000 ج.م"));
+    EXPECT_EQ(stat(s, "todayProfit"), QStringLiteral("10 ج.م"));
+    EXPECT_EQ(card(s, *a)->findChild<QLabel*>("name")->text(), QStringLiteral("أ الجديدة"));
+    EXPECT_TRUE(card(s, *b)->findChild<QLabel*>("stopped"));
+}
+
 TEST_F(WalletsScreenTest, TilesShowTheSignedAmountAndOnlyAPositiveCommission) {
     auto w = wallet(QStringLiteral("المحل"), 1000);
     WalletTxOptions recv;
