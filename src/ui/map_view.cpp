@@ -153,7 +153,7 @@ QImage MapView::tileImage(const TileId& tile, QRectF* source) const {
 
 void MapView::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), kBackground);
+    p.fillRect(rect(), colors::mapLand);
 
     const int level = tileLevel();
     const double scale = std::exp2(zoom_ - level);

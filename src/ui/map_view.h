@@ -58,7 +58,6 @@ class MapView final : public QWidget {
     bool noteShown() const;
 
     static constexpr double kMinZoom = 0, kMaxZoom = 19;
-    inline static const QColor kBackground{0xF2, 0xEF, 0xE9};
     static QString attribution() { return QStringLiteral("OpenStreetMap contributors"); }
     static QString offlineNote() { return QStringLiteral("تعذّر تحميل الخريطة، المواقع ظاهرة من غير خلفية"); }
 

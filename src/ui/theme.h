@@ -29,9 +29,26 @@ inline const QColor border{0xE6, 0xEA, 0xF2};  // hairlines
 inline const QColor surface{Qt::white};        // cards, fields, bottom bar
 inline const QColor grey{0x64, 0x74, 0x8B};    // secondary text
 inline const QColor lightGrey{0xB8, 0xC1, 0xCF};
-inline const QColor error{0xE5, 0x48, 0x4D};   // error toast, badges
-inline const QColor notice{0x14, 0x21, 0x3D};  // other toasts
-inline const QColor navy{0x0B, 0x1D, 0x4A};    // sign-in background
+inline const QColor error{0xE5, 0x48, 0x4D};      // error toast, badges
+inline const QColor notice{0x14, 0x21, 0x3D};     // other toasts
+inline const QColor navy{0x0B, 0x1D, 0x4A};       // sign-in background
+inline const QColor navyLight{0x13, 0x2F, 0x6B};  // the sign-in gradient's far end
+// The colours that say what a figure or a card is about.
+inline const QColor green{0x16, 0xA3, 0x4A};   // paid, passed, valid, money in
+inline const QColor orange{0xF7, 0x93, 0x1E};  // due today, warnings (the accent's hue)
+inline const QColor red{0xE5, 0x48, 0x4D};     // late, failed, money out (the error's hue)
+inline const QColor purple{0x8E, 0x44, 0xAD};  // trade-ins, profit
+inline const QColor blue{0x2F, 0x6B, 0xFF};    // upcoming, products without a company
+inline const QColor ink{0x14, 0x21, 0x3D};     // dark tiles
+inline const QColor teal{0x0D, 0x94, 0x88};
+inline const QColor indigo{0x4F, 0x46, 0xE5};
+inline const QColor blueGrey{0x60, 0x7D, 0x8B};
+inline const QColor whatsApp{0x25, 0xD3, 0x66};   // the messenger's own green
+inline const QColor errorTint{0xFD, 0xEC, 0xEC};  // behind a refusal
+inline const QColor okTint{0xEA, 0xF7, 0xEE};     // behind a figure that is right
+inline const QColor cashGreen{0x27, 0xAE, 0x60};  // the cash box's header, to cashGreenDeep
+inline const QColor cashGreenDeep{0x1E, 0x84, 0x49};
+inline const QColor mapLand{0xF2, 0xEF, 0xE9};  // a map before its tiles arrive
 }  // namespace colors
 
 // The font family every text of the view uses (the two bundled files).

@@ -1,4 +1,5 @@
 #include "ui/map_view.h"
+#include "ui/theme.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -199,7 +200,7 @@ TEST_P(MapFallBack, WithoutTilesThePlainMapStillShowsLinesMarkersAndANote) {
     EXPECT_TRUE(map.noteShown());
     EXPECT_TRUE(note->isVisible());
     EXPECT_EQ(note->text(), QStringLiteral("تعذّر تحميل الخريطة، المواقع ظاهرة من غير خلفية"));
-    EXPECT_EQ(shot.pixelColor(10, 50), MapView::kBackground);
+    EXPECT_EQ(shot.pixelColor(10, 50), colors::mapLand);
     const QPointF onLine = map.toScreen({30.035, 31.265});
     EXPECT_EQ(shot.pixelColor(onLine.toPoint()), red);
     EXPECT_TRUE(marker->isVisible());

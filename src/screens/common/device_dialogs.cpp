@@ -26,8 +26,6 @@ namespace zv {
 
 namespace {
 
-const QColor kOrange{0xF7, 0x93, 0x1E};
-
 QString usedMark() {
     return QStringLiteral("مستعمل");
 }
@@ -65,9 +63,9 @@ class DeviceRowDelegate final : public QStyledItemDelegate {
             const int w = p->fontMetrics().horizontalAdvance(mark) + 20;
             const QRect pill(rtl ? text.left() : text.right() - w, text.center().y() - 12, w, 24);
             p->setPen(Qt::NoPen);
-            p->setBrush(tint(kOrange, 0.12));
+            p->setBrush(tint(colors::orange, 0.12));
             p->drawRoundedRect(pill, 12, 12);
-            p->setPen(kOrange);
+            p->setPen(colors::orange);
             p->drawText(pill, Qt::AlignCenter, mark);
             (rtl ? top.setLeft(pill.right() + 8) : top.setRight(pill.left() - 8));
             p->setPen(colors::text);
@@ -336,7 +334,7 @@ EnterSerialsDialog::EnterSerialsDialog(QWidget* context, const QString& productN
     warning_->setObjectName(QStringLiteral("warning"));
     warning_->setWordWrap(true);
     warning_->setFont(appFont(12));
-    warning_->setStyleSheet(QStringLiteral("color: %1;").arg(kOrange.name()));
+    warning_->setStyleSheet(QStringLiteral("color: %1;").arg(colors::orange.name()));
     body()->addWidget(warning_);
     problems_ = new QLabel(this);
     problems_->setObjectName(QStringLiteral("problems"));

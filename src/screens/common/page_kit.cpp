@@ -59,7 +59,7 @@ QLabel* makeErrorLabel(QWidget* parent) {
     l->setObjectName(QStringLiteral("error"));
     l->setAlignment(Qt::AlignCenter);
     l->setWordWrap(true);
-    l->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(kRed.name()));
+    l->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(colors::red.name()));
     return l;
 }
 

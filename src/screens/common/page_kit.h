@@ -22,14 +22,6 @@ class TopBar;
 
 namespace kit {
 
-inline const QColor kGreen{0x16, 0xA3, 0x4A};   // paid, passed, valid, money in
-inline const QColor kOrange{0xF7, 0x93, 0x1E};  // due today, warnings
-inline const QColor kRed{0xE5, 0x48, 0x4D};     // late, failed, money out
-inline const QColor kPurple{0x8E, 0x44, 0xAD};  // trade-ins
-inline const QColor kBlue{0x2F, 0x6B, 0xFF};    // upcoming
-inline const QColor kNavy{0x14, 0x21, 0x3D};
-inline const QColor kBlueGrey{0x60, 0x7D, 0x8B};
-
 // Costs and profits are for a signed-in manager while the shop's settings show them.
 bool showsCosts(const AppStore& store);
 

@@ -31,9 +31,6 @@ namespace zv {
 
 namespace {
 
-const QColor kGreen{0x16, 0xA3, 0x4A};
-const QColor kPurple{0x8E, 0x44, 0xAD};
-
 // A summary row whose key can change (the months in "إجمالي الأقساط").
 class SumRow final : public QWidget {
   public:
@@ -147,7 +144,7 @@ CheckoutSheet::CheckoutSheet(QWidget* context, AppContext& ctx, std::vector<Line
     col->addWidget(customerBox_);
     priceNoteLabel_ = new QLabel(body);
     priceNoteLabel_->setObjectName(QStringLiteral("priceNote"));
-    priceNoteLabel_->setStyleSheet(QStringLiteral("color: %1;").arg(kGreen.name()));
+    priceNoteLabel_->setStyleSheet(QStringLiteral("color: %1;").arg(colors::green.name()));
     col->addWidget(priceNoteLabel_);
 
     // Lines
@@ -175,7 +172,8 @@ CheckoutSheet::CheckoutSheet(QWidget* context, AppContext& ctx, std::vector<Line
     tradeInCard_->setObjectName(QStringLiteral("tradeInCard"));
     tradeInCard_->setStyleSheet(
         QStringLiteral("QFrame#tradeInCard { background: %1; border-radius: 12px; }")
-            .arg(QColor(kPurple.red(), kPurple.green(), kPurple.blue(), 30).name(QColor::HexArgb)));
+            .arg(QColor(colors::purple.red(), colors::purple.green(), colors::purple.blue(), 30)
+                     .name(QColor::HexArgb)));
     {
         auto* row = new QHBoxLayout(tradeInCard_);
         auto* texts = new QVBoxLayout();
@@ -188,7 +186,8 @@ CheckoutSheet::CheckoutSheet(QWidget* context, AppContext& ctx, std::vector<Line
         row->addLayout(texts, 1);
         tradeInValue_ = new QLabel(tradeInCard_);
         tradeInValue_->setObjectName(QStringLiteral("tradeInValue"));
-        tradeInValue_->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(kPurple.name()));
+        tradeInValue_->setStyleSheet(
+            QStringLiteral("color: %1; font-weight: 700;").arg(colors::purple.name()));
         row->addWidget(tradeInValue_);
         auto* remove = new QPushButton(tradeInCard_);
         remove->setObjectName(QStringLiteral("removeTradeIn"));
@@ -288,7 +287,7 @@ CheckoutSheet::CheckoutSheet(QWidget* context, AppContext& ctx, std::vector<Line
         new SumRow(QStringLiteral("sum_subtotal"), summary_);
         new SumRow(QStringLiteral("sum_discount"), summary_);
         new SumRow(QStringLiteral("sum_net"), summary_, true);
-        new SumRow(QStringLiteral("sum_trade"), summary_, false, kPurple);
+        new SumRow(QStringLiteral("sum_trade"), summary_, false, colors::purple);
         new SumRow(QStringLiteral("sum_cashDue"), summary_, true);
         new SumRow(QStringLiteral("sum_remaining"), summary_, false, colors::error);
         new SumRow(QStringLiteral("sum_financed"), summary_);
@@ -320,7 +319,7 @@ CheckoutSheet::CheckoutSheet(QWidget* context, AppContext& ctx, std::vector<Line
     saveButton_->setStyleSheet(
         QStringLiteral("QPushButton#save { background: %1; color: white; border-radius: 14px;"
                        " font-weight: 700; }")
-            .arg(kGreen.name()));
+            .arg(colors::green.name()));
     connect(saveButton_, &QPushButton::clicked, this, &CheckoutSheet::save);
     content()->addWidget(saveButton_);
 

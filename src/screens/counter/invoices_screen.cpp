@@ -29,12 +29,6 @@ namespace zv {
 
 namespace {
 
-const QColor kBlue{0x2F, 0x6B, 0xFF};
-const QColor kPurple{0x8E, 0x44, 0xAD};
-const QColor kOrange{0xF7, 0x93, 0x1E};
-const QColor kGreen{0x16, 0xA3, 0x4A};
-const QColor kWhatsApp{0x25, 0xD3, 0x66};
-
 // Above 0.01, where a remainder of exactly 0.01 that subtraction left a bit over still counts as none.
 bool owes(double remaining) {
     return remaining > kMoneyEps + 1e-9;
@@ -54,7 +48,8 @@ class InvoiceTileDelegate final : public QStyledItemDelegate {
         const QRectF card = QRectF(option.rect).adjusted(10, 4, -10, -4);
         paintCard(*p, card);
         const bool rtl = option.direction == Qt::RightToLeft;
-        const QColor badgeColor = index.data(InvoiceListModel::SaleRole).toBool() ? kBlue : kPurple;
+        const QColor badgeColor =
+            index.data(InvoiceListModel::SaleRole).toBool() ? colors::blue : colors::purple;
         const QRectF badge(rtl ? card.right() - 54 : card.left() + 10, card.center().y() - 22, 44, 44);
         QColor tint = badgeColor;
         tint.setAlphaF(0.12);
@@ -123,10 +118,10 @@ bool inTab(const Invoice& inv, InvoiceListModel::Tab tab) {
 
 InvoicePill invoicePill(const Invoice& invoice) {
     const double remaining = invoiceRemaining(invoice);
-    if (invoice.returnOf) return {QStringLiteral("مرتجع"), kOrange};
+    if (invoice.returnOf) return {QStringLiteral("مرتجع"), colors::orange};
     if (owes(remaining)) return {QStringLiteral("متبقي ") + money(remaining), colors::error};
-    if (invoice.source == u"tovrix") return {QStringLiteral("Tovrix"), kBlue};
-    return {QStringLiteral("مدفوعة"), kGreen};
+    if (invoice.source == u"tovrix") return {QStringLiteral("Tovrix"), colors::blue};
+    return {QStringLiteral("مدفوعة"), colors::green};
 }
 
 QString invoiceShareText(const AppSettings& settings, const Invoice& inv, const UsedBuy* tradeIn,
@@ -304,15 +299,16 @@ InvoiceDetailScreen::InvoiceDetailScreen(AppContext& ctx, std::shared_ptr<Invoic
     card_->setObjectName(QStringLiteral("card"));
     // One sheet for the whole card, its labels picking their look by property: a sheet of each
     // label's own would be read and matched label by label each time an invoice is shown.
-    card_->setStyleSheet(QStringLiteral("QFrame#card { background: white; border-radius: 16px; }"
-                                        "QLabel[tone=\"grey\"] { color: %1; }"
-                                        "QLabel[tone=\"green\"] { color: %2; }"
-                                        "QLabel[tone=\"purple\"] { color: %3; }"
-                                        "QLabel[tone=\"error\"] { color: %4; }"
-                                        "QLabel[small=\"true\"] { font-size: 12px; }"
-                                        "QLabel[bold=\"true\"] { font-weight: 700; }"
-                                        "QLabel[head=\"true\"] { font-size: 12px; font-weight: 800; }")
-                             .arg(colors::grey.name(), kGreen.name(), kPurple.name(), colors::error.name()));
+    card_->setStyleSheet(
+        QStringLiteral("QFrame#card { background: white; border-radius: 16px; }"
+                       "QLabel[tone=\"grey\"] { color: %1; }"
+                       "QLabel[tone=\"green\"] { color: %2; }"
+                       "QLabel[tone=\"purple\"] { color: %3; }"
+                       "QLabel[tone=\"error\"] { color: %4; }"
+                       "QLabel[small=\"true\"] { font-size: 12px; }"
+                       "QLabel[bold=\"true\"] { font-weight: 700; }"
+                       "QLabel[head=\"true\"] { font-size: 12px; font-weight: 800; }")
+            .arg(colors::grey.name(), colors::green.name(), colors::purple.name(), colors::error.name()));
     auto* c = new QVBoxLayout(card_);
     c->setContentsMargins(16, 16, 16, 16);
     c->addWidget(new AppLogo(60, card_), 0, Qt::AlignHCenter);
@@ -418,7 +414,7 @@ InvoiceDetailScreen::InvoiceDetailScreen(AppContext& ctx, std::shared_ptr<Invoic
     share->setStyleSheet(
         QStringLiteral(
             "QPushButton#share { background: %1; color: white; border-radius: 12px; padding: 10px; }")
-            .arg(kWhatsApp.name()));
+            .arg(colors::whatsApp.name()));
     connect(share, &QPushButton::clicked, this, [this] {
         const auto party = store_.partyById(invoice_->partyId);
         openWhatsApp(this, ctx_.urls, party ? party->phone : QString(), shareText());

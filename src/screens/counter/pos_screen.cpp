@@ -33,9 +33,6 @@
 namespace zv {
 
 namespace {
-
-const QColor kNoCompany{0x2F, 0x6B, 0xFF};
-const QColor kOrange{0xF7, 0x93, 0x1E};
 constexpr int kTileHeight = 168;
 
 // One tile: badge, name on two lines, level price, stock; orange frame and count while in the cart.
@@ -50,7 +47,7 @@ class TileDelegate final : public QStyledItemDelegate {
         const QRectF card = QRectF(option.rect).adjusted(5, 5, -5, -5);
         const double inCart = index.data(PosCatalogModel::CartQtyRole).toDouble();
         // Every tile has the same frame, in one of two looks.
-        const QPen frame = inCart > 0 ? QPen(kOrange, 2.5) : QPen(colors::border, 1);
+        const QPen frame = inCart > 0 ? QPen(colors::orange, 2.5) : QPen(colors::border, 1);
         paintCached(*p, card,
                     QStringLiteral("tile|%1|%2|%3")
                         .arg(colors::surface.rgba())
@@ -101,7 +98,7 @@ class TileDelegate final : public QStyledItemDelegate {
             const bool rtl = option.direction == Qt::RightToLeft;
             const QRectF disc(rtl ? card.right() - 30 : card.left() + 6, card.top() + 6, 24, 24);
             p->setPen(Qt::NoPen);
-            p->setBrush(kOrange);
+            p->setBrush(colors::orange);
             p->drawEllipse(disc);
             p->setPen(Qt::white);
             p->setFont(appFont(11, QFont::Bold));
@@ -164,7 +161,7 @@ QVariant PosCatalogModel::data(const QModelIndex& index, int role) const {
             return p.qtyIn(store_.currentStore()) <= p.minStock;
         case ColorRole: {
             const auto company = store_.companyOf(p);
-            return company ? argbColor(company->color) : kNoCompany;
+            return company ? argbColor(company->color) : colors::blue;
         }
         case CartQtyRole:
             for (const Line& l : cart_)

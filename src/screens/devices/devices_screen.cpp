@@ -23,10 +23,10 @@ namespace zv {
 using namespace kit;
 
 QColor deviceStatusColor(const QString& status) {
-    if (status == DeviceStatus::available) return kGreen;
-    if (status == DeviceStatus::sold) return kNavy;
-    if (status == DeviceStatus::repair) return kOrange;
-    return kRed;
+    if (status == DeviceStatus::available) return colors::green;
+    if (status == DeviceStatus::sold) return colors::ink;
+    if (status == DeviceStatus::repair) return colors::orange;
+    return colors::red;
 }
 
 QString nameSearchForm(const QString& text) {
@@ -205,7 +205,7 @@ DeviceDetailScreen::DeviceDetailScreen(AppContext& ctx, std::shared_ptr<Device> 
     imei_->setLayoutDirection(Qt::LeftToRight);
     imei_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     c->addWidget(imei_);
-    status_ = new Pill(QString(), kGreen, page.body);
+    status_ = new Pill(QString(), colors::green, page.body);
     status_->setObjectName(QStringLiteral("status"));
     c->addWidget(status_, 0, Qt::AlignHCenter);
     notImei_ = makeNote(QStringLiteral("سيريال (مش بصيغة IMEI)"), page.body);
@@ -221,7 +221,7 @@ DeviceDetailScreen::DeviceDetailScreen(AppContext& ctx, std::shared_ptr<Device> 
     };
     place_ = row("r_place", QStringLiteral("المكان"));
     cost_ = row("r_cost", QStringLiteral("تكلفة الجهاز"));
-    soldFor_ = row("r_soldFor", QStringLiteral("اتباع بـ"), false, kGreen);
+    soldFor_ = row("r_soldFor", QStringLiteral("اتباع بـ"), false, colors::green);
     profit_ = row("r_profit", QStringLiteral("ربح الجهاز"), true);
     customer_ = row("r_customer", QStringLiteral("العميل"));
     page.column->addWidget(new SectionTitle(QStringLiteral("تاريخ الجهاز"), nullptr, page.body));
@@ -254,7 +254,7 @@ void DeviceDetailScreen::refresh() {
     if (sale) {
         soldFor_->setValue(money(*sale));
         profit_->setValue(money(*sale - d.cost));
-        profit_->setColor(*sale >= d.cost ? kGreen : kRed);
+        profit_->setColor(*sale >= d.cost ? colors::green : colors::red);
     }
     customer_->setVisible(bool(d.customerId));
     if (d.customerId) {

@@ -94,7 +94,7 @@ QVariant DueListModel::data(const QModelIndex& index, int role) const {
     const auto& [plan, inst] = at(index.row());
     const DateTime now = store_.clock().now();
     const bool late = inst->isLate(now), today = inst->isDueToday(now);
-    const QColor state = late ? kRed : today ? kOrange : kBlue;
+    const QColor state = late ? colors::red : today ? colors::orange : colors::blue;
     switch (role) {
         case CardRole::Title:
         case Qt::AccessibleTextRole: {
@@ -118,7 +118,7 @@ QVariant DueListModel::data(const QModelIndex& index, int role) const {
         case CardRole::EndIcon:
             return int(Icon::Chat);
         case CardRole::EndIconColor:
-            return remindable(index.row()) ? kGreen : colors::lightGrey;
+            return remindable(index.row()) ? colors::green : colors::lightGrey;
         case Qt::ToolTipRole:
             return QStringLiteral("تذكير واتساب");
         default:
@@ -163,7 +163,7 @@ QVariant PlanListModel::data(const QModelIndex& index, int role) const {
             if (p.closed()) return int(Icon::Check);
             return {};
         case CardRole::EndIconColor:
-            return lateCount > 0 ? kRed : kGreen;
+            return lateCount > 0 ? colors::red : colors::green;
         default:
             return {};
     }
@@ -175,9 +175,10 @@ InstallmentsScreen::InstallmentsScreen(AppContext& ctx, QWidget* parent) : QWidg
     const Page page = makePage(this, QStringLiteral("التقسيط"), "installmentsScreen", false);
     QWidget* body = page.body;
     auto* cards = new QHBoxLayout();
-    late_ = new StatCard(QStringLiteral("متأخر"), QString(), Icon::Warning, kRed, {}, body);
+    late_ = new StatCard(QStringLiteral("متأخر"), QString(), Icon::Warning, colors::red, {}, body);
     late_->setObjectName(QStringLiteral("lateCard"));
-    soon_ = new StatCard(QStringLiteral("مستحق خلال 3 أيام"), QString(), Icon::Calendar, kOrange, {}, body);
+    soon_ = new StatCard(QStringLiteral("مستحق خلال 3 أيام"), QString(), Icon::Calendar, colors::orange, {},
+                         body);
     soon_->setObjectName(QStringLiteral("soonCard"));
     cards->addWidget(late_, 1);
     cards->addWidget(soon_, 1);

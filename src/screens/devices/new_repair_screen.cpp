@@ -152,7 +152,7 @@ NewRepairScreen::NewRepairScreen(AppContext& ctx, QWidget* parent) : QWidget(par
     banner_->setStyleSheet(
         QStringLiteral("color: %1; background: rgba(22,163,74,0.10); border-radius: 10px; padding: 8px;"
                        " font-weight: 700;")
-            .arg(kGreen.name()));
+            .arg(colors::green.name()));
     col->addWidget(banner_);
     issue_ = field(body, "issue", QStringLiteral("العطل (كلام العميل)"));
     col->addWidget(issue_);

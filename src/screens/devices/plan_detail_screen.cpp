@@ -36,7 +36,7 @@ std::shared_ptr<Invoice> saleInvoice(const AppStore& store, const InstallmentPla
 // One installment of the schedule: a badge with its state, its due day and amount, and where it stands.
 QWidget* scheduleCard(QWidget* parent, const Installment& i, const DateTime& now) {
     const bool paid = i.isPaid(), late = !paid && i.isLate(now);
-    const QColor state = paid ? kGreen : late ? kRed : kBlueGrey;
+    const QColor state = paid ? colors::green : late ? colors::red : colors::blueGrey;
     QVBoxLayout* unused = nullptr;
     QFrame* card = namedCard(parent, &unused, "installment");
     auto* row = new QHBoxLayout();
@@ -101,25 +101,25 @@ PlanDetailScreen::PlanDetailScreen(AppContext& ctx, std::shared_ptr<InstallmentP
         return r;
     };
     goods_ = row(c, "r_goods", QStringLiteral("تمن البضاعة"));
-    down_ = row(c, "r_down", QStringLiteral("المقدم"), false, kGreen);
+    down_ = row(c, "r_down", QStringLiteral("المقدم"), false, colors::green);
     markup_ = row(c, "r_markup", QString());
     total_ = row(c, "r_total", QStringLiteral("إجمالي الأقساط"), true);
-    paid_ = row(c, "r_paid", QStringLiteral("اتدفع"), false, kGreen);
+    paid_ = row(c, "r_paid", QStringLiteral("اتدفع"), false, colors::green);
     remaining_ = row(c, "r_remaining", QStringLiteral("المتبقي"), true);
     lateFee_ = row(c, "r_lateFee", QStringLiteral("غرامة القسط المتأخر"));
-    feesDue_ = row(c, "r_feesDue", QStringLiteral("غرامات مستحقة"), false, kRed);
+    feesDue_ = row(c, "r_feesDue", QStringLiteral("غرامات مستحقة"), false, colors::red);
 
     collect_ = new QPushButton(makeIcon(Icon::Money, Qt::white), QString(), body);
     collect_->setObjectName(QStringLiteral("collect"));
     collect_->setMinimumHeight(48);
     collect_->setStyleSheet(
-        QStringLiteral("QPushButton#collect { background: %1; color: white; }").arg(kGreen.name()));
+        QStringLiteral("QPushButton#collect { background: %1; color: white; }").arg(colors::green.name()));
     connect(collect_, &QPushButton::clicked, this, [this] { collect(); });
     col->addWidget(collect_);
-    collectFee_ = new QPushButton(makeIcon(Icon::Warning, kRed), QString(), body);
+    collectFee_ = new QPushButton(makeIcon(Icon::Warning, colors::red), QString(), body);
     collectFee_->setObjectName(QStringLiteral("collectFee"));
     collectFee_->setProperty("variant", QStringLiteral("text"));
-    collectFee_->setStyleSheet(QStringLiteral("color: %1;").arg(kRed.name()));
+    collectFee_->setStyleSheet(QStringLiteral("color: %1;").arg(colors::red.name()));
     connect(collectFee_, &QPushButton::clicked, this, [this] { collectLateFee(); });
     col->addWidget(collectFee_);
     auto* buttons = new QHBoxLayout();
@@ -184,7 +184,7 @@ void PlanDetailScreen::refresh() {
     total_->setValue(money(p.scheduleTotal()));
     paid_->setValue(money(p.paidTotal()));
     remaining_->setValue(money(p.remaining()));
-    remaining_->setColor(p.remaining() > kDueEps ? kRed : kGreen);
+    remaining_->setColor(p.remaining() > kDueEps ? colors::red : colors::green);
     lateFee_->setValue(money(p.lateFee));
     lateFee_->setVisible(p.lateFee > 0);
     const double fees = p.lateFeesDue(now);

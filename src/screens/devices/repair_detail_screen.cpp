@@ -115,9 +115,9 @@ RepairDetailScreen::RepairDetailScreen(AppContext& ctx, std::shared_ptr<RepairTi
     phone_->setStyleSheet(QStringLiteral("color: %1;").arg(colors::grey.name()));
     who->addWidget(phone_);
     auto* pills = new QHBoxLayout();
-    status_ = new Pill(QString(), kNavy, body);
+    status_ = new Pill(QString(), colors::ink, body);
     status_->setObjectName(QStringLiteral("status"));
-    warranty_ = new Pill(QString(), kGreen, body);
+    warranty_ = new Pill(QString(), colors::green, body);
     warranty_->setObjectName(QStringLiteral("warrantyPill"));
     pills->addWidget(status_);
     pills->addWidget(warranty_);
@@ -188,17 +188,17 @@ RepairDetailScreen::RepairDetailScreen(AppContext& ctx, std::shared_ptr<RepairTi
     pc->addWidget(makeDivider(body));
     total_ = addRow(pc, body, "r_total", QStringLiteral("الحساب"), true);
     deposit_ = addRow(pc, body, "r_deposit", QStringLiteral("المقدم"));
-    deposit_->setColor(kGreen);
+    deposit_->setColor(colors::green);
     rest_ = addRow(pc, body, "r_rest", QStringLiteral("الباقي عند التسليم"), true);
     profit_ = addRow(pc, body, "r_profit", QStringLiteral("ربح الصيانة"));
-    profit_->setColor(kGreen);
+    profit_->setColor(colors::green);
     warrantyDays_ = addRow(pc, body, "r_warranty", QStringLiteral("ضمان الصيانة"));
 
     whatsApp_ = new QPushButton(makeIcon(Icon::Phone, Qt::white), QStringLiteral("ابعت الحالة واتساب"), body);
     whatsApp_->setObjectName(QStringLiteral("whatsApp"));
     whatsApp_->setStyleSheet(QStringLiteral("QPushButton#whatsApp { background: %1; color: white; }"
                                             "QPushButton#whatsApp:disabled { background: %2; }")
-                                 .arg(kGreen.name(), colors::lightGrey.name()));
+                                 .arg(colors::green.name(), colors::lightGrey.name()));
     connect(whatsApp_, &QPushButton::clicked, this, [this] {
         openWhatsApp(this, ctx_.urls, ticket_->phone, repairStatusText(ctx_.store.settings, *ticket_));
     });
@@ -210,7 +210,7 @@ RepairDetailScreen::RepairDetailScreen(AppContext& ctx, std::shared_ptr<RepairTi
     cancel_ = new QPushButton(QStringLiteral("إلغاء الصيانة (القطع ترجع المخزن والمقدم يرجع)"), body);
     cancel_->setObjectName(QStringLiteral("cancel"));
     cancel_->setProperty("variant", QStringLiteral("text"));
-    cancel_->setStyleSheet(QStringLiteral("color: %1;").arg(kRed.name()));
+    cancel_->setStyleSheet(QStringLiteral("color: %1;").arg(colors::red.name()));
     connect(cancel_, &QPushButton::clicked, this, [this] { cancel(); });
     col->addWidget(cancel_);
 
@@ -277,7 +277,7 @@ void RepairDetailScreen::refresh() {
     deposit_->setValue(money(t.deposit));
     deposit_->setVisible(t.deposit > 0);
     rest_->setValue(money(t.remaining()));
-    rest_->setColor(t.remaining() > 0 ? kRed : kGreen);
+    rest_->setColor(t.remaining() > 0 ? colors::red : colors::green);
     rest_->setVisible(open);
     profit_->setValue(money(t.profit()));
     profit_->setVisible(showsCosts(store));

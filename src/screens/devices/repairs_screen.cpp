@@ -21,13 +21,13 @@ namespace zv {
 using namespace kit;
 
 QColor repairColor(const QString& status) {
-    if (status == RepairStatus::received) return kNavy;
-    if (status == RepairStatus::diagnosing) return kBlue;
-    if (status == RepairStatus::waitingPart) return kOrange;
-    if (status == RepairStatus::repairing) return kPurple;
-    if (status == RepairStatus::ready) return kGreen;
-    if (status == RepairStatus::delivered) return kBlueGrey;
-    return kRed;
+    if (status == RepairStatus::received) return colors::ink;
+    if (status == RepairStatus::diagnosing) return colors::blue;
+    if (status == RepairStatus::waitingPart) return colors::orange;
+    if (status == RepairStatus::repairing) return colors::purple;
+    if (status == RepairStatus::ready) return colors::green;
+    if (status == RepairStatus::delivered) return colors::blueGrey;
+    return colors::red;
 }
 
 QString repairAge(const DateTime& createdAt, const DateTime& now) {

@@ -100,7 +100,7 @@ UsedBuyForm::UsedBuyForm(AppStore& store, bool tradeIn, const QString& sellerNam
                            " background: white; color: %2; }"
                            "QPushButton:checked { background: rgba(22,163,74,0.12); color: %3;"
                            " border-color: %3; }")
-                .arg(colors::border.name(), colors::grey.name(), kGreen.name()));
+                .arg(colors::border.name(), colors::grey.name(), colors::green.name()));
         connect(chip, &QPushButton::toggled, this, [this, i](bool on) { setCheck(checks_[i].first, on); });
         flow->addWidget(chip);
     }
@@ -187,10 +187,10 @@ void UsedBuyForm::sync() {
         hint_->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(colors::lightGrey.name()));
     } else if (isValidImei(imei)) {
         hint_->setText(rtlText(QStringLiteral("IMEI صحيح ✓")));
-        hint_->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(kGreen.name()));
+        hint_->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(colors::green.name()));
     } else {
         hint_->setText(QStringLiteral("الرقم مش بصيغة IMEI (15 رقم) — اتأكد منه"));
-        hint_->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(kOrange.name()));
+        hint_->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(colors::orange.name()));
     }
     for (int i = 0; i < int(checks_.size()); ++i) {
         auto* chip = findChild<QPushButton*>(QStringLiteral("check_%1").arg(i));

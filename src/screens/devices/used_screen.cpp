@@ -64,7 +64,7 @@ QVariant UsedBuyListModel::data(const QModelIndex& index, int role) const {
         case CardRole::LeadIcon:
             return int(trade ? Icon::Money : Icon::Phone);
         case CardRole::LeadColor:
-            return trade ? kPurple : kOrange;
+            return trade ? colors::purple : colors::orange;
         default:
             return {};
     }
@@ -131,7 +131,7 @@ UsedBuyDetailScreen::UsedBuyDetailScreen(AppContext& ctx, std::shared_ptr<UsedBu
     imei_->setLayoutDirection(Qt::LeftToRight);
     imei_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     c->addWidget(imei_);
-    tradePill_ = new Pill(QString(), kPurple, body);
+    tradePill_ = new Pill(QString(), colors::purple, body);
     tradePill_->setObjectName(QStringLiteral("tradePill"));
     c->addWidget(tradePill_, 0, Qt::AlignHCenter);
     c->addWidget(makeDivider(body));
@@ -161,7 +161,7 @@ UsedBuyDetailScreen::UsedBuyDetailScreen(AppContext& ctx, std::shared_ptr<UsedBu
     auto* flow = new FlowLayout(checksBox);
     for (const auto& [label, passed] : buy_->checks) {  // a buy never changes its inspection
         auto* pill = new Pill((passed ? QStringLiteral("✓ ") : QStringLiteral("✗ ")) + label,
-                              passed ? kGreen : kRed, checksBox);
+                              passed ? colors::green : colors::red, checksBox);
         pill->setObjectName(QStringLiteral("check"));
         flow->addWidget(pill);
     }
@@ -196,7 +196,7 @@ void UsedBuyDetailScreen::refresh() {
     battery_->setVisible(bool(b.battery));
     if (b.battery) {
         battery_->setValue(QStringLiteral("%1%").arg(*b.battery));
-        battery_->setColor(*b.battery < 80 ? kOrange : kGreen);
+        battery_->setColor(*b.battery < 80 ? colors::orange : colors::green);
     }
     seller_->setValue(b.sellerName);
     phone_->setValue(b.sellerPhone);

@@ -21,10 +21,6 @@ namespace zv {
 
 namespace {
 
-const QColor kGreen{0x16, 0xA3, 0x4A};
-const QColor kRed{0xE5, 0x48, 0x4D};
-const QColor kPurple{0x8E, 0x44, 0xAD};
-
 const QString kToday = QStringLiteral("today");
 const QString kWeek = QStringLiteral("week");
 const QString kMonth = QStringLiteral("month");
@@ -213,7 +209,7 @@ void FinancialPositionScreen::build(QWidget* page) {
     sales_ = addRow(mc, "sales", QStringLiteral("مبيعات الفترة"));
     cost_ = addRow(mc, "cost", QStringLiteral("تكلفة البضاعة المباعة"));
     QVBoxLayout* pb = nullptr;
-    profitBox_ = box("profitBox", kGreen, true, page, &pb);
+    profitBox_ = box("profitBox", colors::green, true, page, &pb);
     pb->addWidget(text(QStringLiteral("أرباح الفترة"), 14, QFont::Bold, colors::text, page));
     profit_ = new QLabel(page);
     profit_->setObjectName(QStringLiteral("profit"));
@@ -231,7 +227,7 @@ void FinancialPositionScreen::build(QWidget* page) {
     body->addWidget(new SectionTitle(
         QStringLiteral("أرصدة حالية (ثابتة) — المخزن / العملاء / الموردين / الصندوق"), nullptr, page));
     QVBoxLayout* mine = nullptr;
-    body->addWidget(group(kGreen, Icon::Check, QStringLiteral("لي"), page, &mine));
+    body->addWidget(group(colors::green, Icon::Check, QStringLiteral("لي"), page, &mine));
     stockValue_ = addRow(mine, "stockValue", QStringLiteral("قيمة المخزن"), true);
     storeRows_ = new QVBoxLayout();
     storeRows_->setSpacing(0);
@@ -242,14 +238,14 @@ void FinancialPositionScreen::build(QWidget* page) {
     wallets_ = addRow(mine, "wallets", QStringLiteral("رصيد المحافظ"));
     advances_ = addRow(mine, "advances", QStringLiteral("سلف مدفوعة للموردين"));
     mine->addWidget(makeDivider(page));
-    mine_ = addRow(mine, "totalMine", QStringLiteral("إجمالي لي"), true, kGreen);
+    mine_ = addRow(mine, "totalMine", QStringLiteral("إجمالي لي"), true, colors::green);
 
     QVBoxLayout* owed = nullptr;
-    body->addWidget(group(kRed, Icon::Receipt, QStringLiteral("علي"), page, &owed));
+    body->addWidget(group(colors::red, Icon::Receipt, QStringLiteral("علي"), page, &owed));
     suppliersDebt_ = addRow(owed, "suppliersDebt", QStringLiteral("ذمم الموردين"));
     customersCredit_ = addRow(owed, "customersCredit", QStringLiteral("أرصدة العملاء (له)"));
     owed->addWidget(makeDivider(page));
-    owed_ = addRow(owed, "totalOwed", QStringLiteral("إجمالي علي"), true, kRed);
+    owed_ = addRow(owed, "totalOwed", QStringLiteral("إجمالي علي"), true, colors::red);
 
     QVBoxLayout* tc = nullptr;
     body->addWidget(makeCard(page, &tc));
@@ -259,11 +255,11 @@ void FinancialPositionScreen::build(QWidget* page) {
     net_ = new FitLabel(34, QFont::Black, page);
     net_->setObjectName(QStringLiteral("net"));
     netRow->addWidget(net_, 1);
-    pill_ = new Pill(QString(), kGreen, page);
+    pill_ = new Pill(QString(), colors::green, page);
     pill_->setObjectName(QStringLiteral("pill"));
     netRow->addWidget(pill_);
     tc->addLayout(netRow);
-    sentence_ = text(QString(), 14, QFont::Bold, kGreen, page);
+    sentence_ = text(QString(), 14, QFont::Bold, colors::green, page);
     sentence_->setObjectName(QStringLiteral("sentence"));
     sentence_->setWordWrap(true);
     tc->addWidget(sentence_);
@@ -331,11 +327,11 @@ void FinancialPositionScreen::refresh() {
     cashIn_->setValue(money(in));
     cashOut_->setValue(money(out));
     cashNet_->setValue(money(in - out));
-    cashNet_->setColor(in - out >= 0 ? kGreen : kRed);
+    cashNet_->setColor(in - out >= 0 ? colors::green : colors::red);
     const double sales = store.salesTotal(from, to), cost = store.cogsTotal(from, to);
     sales_->setValue(money(sales));
     cost_->setValue(money(cost));
-    const QColor profitColor = sales - cost >= 0 ? kGreen : kRed;
+    const QColor profitColor = sales - cost >= 0 ? colors::green : colors::red;
     profit_->setText(rtlText(money(sales - cost)));
     profit_->setStyleSheet(
         QStringLiteral("color: %1; background: transparent; border: none;").arg(profitColor.name()));
@@ -365,7 +361,7 @@ void FinancialPositionScreen::refresh() {
         r->setObjectName(QStringLiteral("store_") + ids[i]);
         r->setKey(store.storeName(ids[i]));
         r->setValue(money(value));
-        r->setColor(ids[i] == QLatin1String(AppStore::kMainStore) ? kPurple : QColor());
+        r->setColor(ids[i] == QLatin1String(AppStore::kMainStore) ? colors::purple : QColor());
     }
     stockValue_->setValue(money(stock));
 
@@ -389,7 +385,7 @@ void FinancialPositionScreen::refresh() {
 
     const double net = mine - owed;
     const bool surplus = net >= 0;  // false for a value that is not a number
-    const QColor c = surplus ? kGreen : kRed;
+    const QColor c = surplus ? colors::green : colors::red;
     net_->setFitText(rtlText(money(net)));
     net_->setStyleSheet(QStringLiteral("color: %1;").arg(c.name()));
     pill_->setText(surplus ? QStringLiteral("زائد") : QStringLiteral("عجز"));

@@ -25,10 +25,6 @@ namespace zv {
 
 namespace {
 
-const QColor kBlue{0x2F, 0x6B, 0xFF};
-const QColor kOrange{0xF7, 0x93, 0x1E};
-const QColor kRed{0xE5, 0x48, 0x4D};
-
 struct Period {
     const char* label;
     int days;
@@ -102,7 +98,7 @@ void DailyBarChart::paintEvent(QPaintEvent*) {
         if (h > 0) {
             QPainterPath bar;
             bar.addRoundedRect(QRectF(cx - barWidth() / 2.0, area.bottom() - h, barWidth(), h), 4, 4);
-            p.fillPath(bar, i == n - 1 ? kOrange : kBlue);
+            p.fillPath(bar, i == n - 1 ? colors::orange : colors::blue);
         }
         p.setPen(colors::grey);
         p.drawText(QRectF(cx - slot / 2, area.bottom() + 4, slot, 18), Qt::AlignCenter, labels_.value(i));
@@ -259,7 +255,7 @@ ListCard::ListCard(bool ranked, const QColor& valueColor, QWidget* parent) : QFr
         rank_->setFixedSize(28, 28);
         rank_->setAlignment(Qt::AlignCenter);
         rank_->setStyleSheet(
-            QStringLiteral("background: %1; color: white; border-radius: 14px;").arg(kOrange.name()));
+            QStringLiteral("background: %1; color: white; border-radius: 14px;").arg(colors::orange.name()));
         row->addWidget(rank_);
     }
     auto* texts = new QVBoxLayout();
@@ -332,11 +328,11 @@ ReportsScreen::ReportsScreen(AppContext& ctx, QWidget* parent) : QWidget(parent)
         Icon icon;
         QColor color;
     } figures[] = {
-        {"sales", "المبيعات", Icon::Cart, kBlue},
-        {"purchases", "المشتريات", Icon::Truck, kOrange},
-        {"gross", "مجمل الربح", Icon::Chart, QColor(0x16, 0xA3, 0x4A)},
-        {"expenses", "المصروفات", Icon::Money, kRed},
-        {"net", "صافي الربح", Icon::Wallet, QColor(0x8E, 0x44, 0xAD)},
+        {"sales", "المبيعات", Icon::Cart, colors::blue},
+        {"purchases", "المشتريات", Icon::Truck, colors::orange},
+        {"gross", "مجمل الربح", Icon::Chart, colors::green},
+        {"expenses", "المصروفات", Icon::Money, colors::red},
+        {"net", "صافي الربح", Icon::Wallet, colors::purple},
         {"average", "متوسط الفاتورة", Icon::Receipt, BrandContext::primary()},
     };
     for (int i = 0; i < 6; ++i) {
@@ -455,7 +451,7 @@ void ReportsScreen::refresh() {
     std::stable_sort(owing.begin(), owing.end(),
                      [](const auto& a, const auto& b) { return a->balance > b->balance; });
     if (owing.size() > 5) owing.resize(5);
-    fitPool(debtCards_, owing.size(), debts_, [this] { return new ListCard(false, kRed, content_); });
+    fitPool(debtCards_, owing.size(), debts_, [this] { return new ListCard(false, colors::red, content_); });
     for (std::size_t i = 0; i < owing.size(); ++i) {
         debtCards_[i]->set(0, owing[i]->name, ltr(owing[i]->phone), money(owing[i]->balance));
         debtCards_[i]->setProperty("debtor", owing[i]->name);

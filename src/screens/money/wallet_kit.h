@@ -11,10 +11,6 @@
 
 namespace zv {
 
-inline const QColor kMoneyGreen{0x16, 0xA3, 0x4A};
-inline const QColor kMoneyRed{0xE5, 0x48, 0x4D};
-inline const QColor kMoneyPurple{0x8E, 0x44, 0xAD};
-
 // The provider's colour, opaque: the accent of everything that shows one wallet.
 QColor walletColor(const Wallet& wallet);
 // The icon of a transaction kind; none for a kind the shop does not know.

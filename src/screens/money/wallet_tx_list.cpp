@@ -16,7 +16,7 @@ TxFace txFace(const AppStore& store, const WalletTx& tx, bool withWallet) {
     TxFace f;
     const double delta = tx.walletDelta();
     f.icon = walletKindIcon(tx.kind);
-    f.color = delta >= 0 ? kMoneyGreen : kMoneyRed;
+    f.color = delta >= 0 ? colors::green : colors::red;
     f.title = tx.label();
     QStringList parts{ltr(fmtTime(tx.date))};
     if (withWallet)
@@ -140,7 +140,7 @@ void WalletTxDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
         p->drawText(end, Qt::AlignTrailing | Qt::AlignVCenter, amount);
     } else {
         p->drawText(end.adjusted(0, 8, 0, -end.height() / 2), Qt::AlignTrailing | Qt::AlignVCenter, amount);
-        p->setPen(kMoneyPurple);
+        p->setPen(colors::purple);
         p->setFont(profitFont);
         p->drawText(end.adjusted(0, end.height() / 2, 0, -8), Qt::AlignTrailing | Qt::AlignVCenter, profit);
     }

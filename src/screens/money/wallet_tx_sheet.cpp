@@ -126,7 +126,7 @@ WalletTxSheet::WalletTxSheet(QWidget* context, AppContext& ctx, const QString& k
     errorLabel_->setObjectName(QStringLiteral("error"));
     errorLabel_->setWordWrap(true);
     errorLabel_->setFont(appFont(13, QFont::Bold));
-    errorLabel_->setStyleSheet(QStringLiteral("color: %1;").arg(kMoneyRed.name()));
+    errorLabel_->setStyleSheet(QStringLiteral("color: %1;").arg(colors::red.name()));
     content()->addWidget(errorLabel_);
     overrideBox_ = new QCheckBox(QStringLiteral("كمّل برضه (الخط بحد أعلى أو الحد اتغيّر)"), this);
     overrideBox_->setObjectName(QStringLiteral("override"));
@@ -224,16 +224,16 @@ void WalletTxSheet::refresh() {
     const double pf = parseNum(pf_->text());
     if (a > 0) {
         if (kind_ == WalletTxKind::send) {
-            row(QStringLiteral("خد من العميل كاش"), money(a + fee), true, kMoneyGreen);
+            row(QStringLiteral("خد من العميل كاش"), money(a + fee), true, colors::green);
             row(QStringLiteral("هيتخصم من المحفظة"), money(a + pf));
-            row(QStringLiteral("مكسبك"), money(fee - pf), false, kMoneyPurple);
+            row(QStringLiteral("مكسبك"), money(fee - pf), false, colors::purple);
         } else if (kind_ == WalletTxKind::receive) {
             row(QStringLiteral("العميل يحوّل على"), wallet_ ? wallet_->number : QString());
-            row(QStringLiteral("إدّيله كاش"), money(a - fee), true, kMoneyRed);
-            row(QStringLiteral("مكسبك"), money(fee), false, kMoneyPurple);
+            row(QStringLiteral("إدّيله كاش"), money(a - fee), true, colors::red);
+            row(QStringLiteral("مكسبك"), money(fee), false, colors::purple);
         } else if (kind_ == WalletTxKind::bill) {
-            row(QStringLiteral("خد من العميل كاش"), money(a + fee), true, kMoneyGreen);
-            row(QStringLiteral("مكسبك"), money(fee), false, kMoneyPurple);
+            row(QStringLiteral("خد من العميل كاش"), money(a + fee), true, colors::green);
+            row(QStringLiteral("مكسبك"), money(fee), false, colors::purple);
         } else if (kind_ == WalletTxKind::topup) {
             row(QStringLiteral("من الخزنة للمحفظة"), money(a), true);
         } else if (kind_ == WalletTxKind::withdraw) {

@@ -146,7 +146,7 @@ QWidget* walletCard(AppContext& ctx, const std::shared_ptr<Wallet>& w, const Wal
         text->setObjectName(QStringLiteral("usedToday"));
         body->addWidget(text);
         const double share = std::clamp(used / w->dailyLimit, 0.0, 1.0);
-        auto* bar = new LimitBar(share, share > 0.85 ? kMoneyRed : color, c);
+        auto* bar = new LimitBar(share, share > 0.85 ? colors::red : color, c);
         bar->setObjectName(QStringLiteral("limitBar"));
         body->addWidget(bar);
     }
@@ -234,7 +234,7 @@ WalletTxTile::WalletTxTile(const AppStore& store, const WalletTx& tx, bool withW
     amount->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
     end->addWidget(amount);
     if (!face.profit.isEmpty()) {
-        auto* fee = label(face.profit, 11, QFont::Normal, kMoneyPurple, this);
+        auto* fee = label(face.profit, 11, QFont::Normal, colors::purple, this);
         fee->setObjectName(QStringLiteral("profit"));
         fee->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
         end->addWidget(fee);
@@ -267,12 +267,12 @@ WalletsScreen::WalletsScreen(AppContext& ctx, QWidget* parent) : QWidget(parent)
                           {}, content);
     total_->setObjectName(QStringLiteral("total"));
     today_ =
-        new StatCard(QStringLiteral("عمولات النهارده"), QString(), Icon::Chart, kMoneyGreen, {}, content);
+        new StatCard(QStringLiteral("عمولات النهارده"), QString(), Icon::Chart, colors::green, {}, content);
     today_->setObjectName(QStringLiteral("todayProfit"));
     figures->addWidget(total_, 1);
     figures->addWidget(today_, 1);
     body->addLayout(figures);
-    month_ = new StatCard(QStringLiteral("مكسب العمولات الشهر ده"), QString(), Icon::Calendar, kMoneyPurple,
+    month_ = new StatCard(QStringLiteral("مكسب العمولات الشهر ده"), QString(), Icon::Calendar, colors::purple,
                           {}, content);
     month_->setObjectName(QStringLiteral("monthProfit"));
     body->addWidget(month_);
@@ -448,7 +448,7 @@ void WalletDetailScreen::refresh() {
     const auto txs = store.txsOf(w);
     for (const auto& t : txs)
         if (!(t->date < from)) profit += t->feeProfit();
-    row("monthProfit", QStringLiteral("مكسب الشهر ده"), money(profit), false, kMoneyPurple);
+    row("monthProfit", QStringLiteral("مكسب الشهر ده"), money(profit), false, colors::purple);
 
     heading_->setTitle(QStringLiteral("الحركة (") + QString::number(txs.size()) + u')');
     empty_->setVisible(txs.empty());

@@ -26,10 +26,6 @@ namespace zv {
 
 namespace {
 
-const QColor kGreen{0x16, 0xA3, 0x4A};
-const QColor kPurple{0x8E, 0x44, 0xAD};
-const QColor kNavy{0x14, 0x21, 0x3D};
-
 enum Tab { kSalesTab = 1, kStockTab = 2, kCustomersTab = 3 };
 
 // The header's background: the brand gradient with rounded bottom corners. It paints every pixel,
@@ -85,7 +81,7 @@ class RepsPanel final : public TapFrame {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r(rect());
-        const QColor navy = kNavy;
+        const QColor navy = colors::ink;
         const QColor primary = BrandContext::primary();
         const QColor mix((navy.red() + primary.red()) / 2, (navy.green() + primary.green()) / 2,
                          (navy.blue() + primary.blue()) / 2);
@@ -249,8 +245,8 @@ DashboardScreen::DashboardScreen(AppContext& ctx, std::function<void(int)> onTab
     const ScreenFactory suppliers = dashboardScreenFactory(DashTarget::Suppliers);
     stats_ = {
         new StatCard(
-            QStringLiteral("رصيد الخزنة"), QString(), Icon::Wallet, kGreen, [this, safe] { push(safe); },
-            statsBox),
+            QStringLiteral("رصيد الخزنة"), QString(), Icon::Wallet, colors::green,
+            [this, safe] { push(safe); }, statsBox),
         new StatCard(
             QStringLiteral("مستحقات العملاء"), QString(), Icon::People, BrandContext::primary(),
             [this] { onTab_ ? onTab_(kCustomersTab) : void(); }, statsBox),
@@ -258,7 +254,7 @@ DashboardScreen::DashboardScreen(AppContext& ctx, std::function<void(int)> onTab
             QStringLiteral("مستحقات الموردين"), QString(), Icon::Truck, colors::error,
             [this, suppliers] { push(suppliers); }, statsBox),
         new StatCard(
-            QStringLiteral("قيمة المخزون"), QString(), Icon::Box, kPurple,
+            QStringLiteral("قيمة المخزون"), QString(), Icon::Box, colors::purple,
             [this] { onTab_ ? onTab_(kStockTab) : void(); }, statsBox),
     };
     const char* statNames[] = {"statCash", "statCustomers", "statSuppliers", "statStock"};
@@ -396,7 +392,7 @@ QWidget* DashboardScreen::buildOnlineCard(QWidget* parent) {
     onlineLine_ = label(card, QString(), 12, QFont::Normal, colors::grey);
     onlineLine_->setObjectName(QStringLiteral("onlineLine"));
     texts->addWidget(onlineLine_);
-    onlinePill_ = new Pill(QString(), kGreen, card);
+    onlinePill_ = new Pill(QString(), colors::green, card);
     onlinePill_->setObjectName(QStringLiteral("onlinePill"));
     texts->addWidget(onlinePill_, 0, Qt::AlignLeading);
     row->addLayout(texts, 1);
@@ -506,7 +502,7 @@ void DashboardScreen::refresh() {
                              : QString::number(newOrders) + QStringLiteral(" طلب بانتظار التأكيد"));
     const bool open = store.settings.storeOpen;
     onlinePill_->setText(open ? QStringLiteral("المتجر مفتوح") : QStringLiteral("المتجر مغلق"));
-    onlinePill_->setColor(open ? kGreen : colors::error);
+    onlinePill_->setColor(open ? colors::green : colors::error);
     storeOpen_->setChecked(open);
 
     stats_[0]->setValue(money(cash));

@@ -21,9 +21,6 @@ namespace zv {
 
 namespace {
 
-const QColor kBlue{0x2F, 0x6B, 0xFF};
-const QColor kGreen{0x16, 0xA3, 0x4A};
-
 QLabel* iconLabel(Icon icon, const QColor& color, QWidget* parent, int size = 24) {
     auto* l = new QLabel(parent);
     l->setPixmap(iconPixmap(icon, color, size));
@@ -167,7 +164,7 @@ PrinterSettingsScreen::PrinterSettingsScreen(AppContext& ctx, QWidget* parent) :
     auto* bc = new QVBoxLayout(btCard_);
     bc->setContentsMargins(12, 10, 12, 10);
     auto* chosen = new QHBoxLayout();
-    chosen->addWidget(iconLabel(Icon::Bluetooth, kBlue, btCard_));
+    chosen->addWidget(iconLabel(Icon::Bluetooth, colors::blue, btCard_));
     btAddress_ = titled(chosen, btCard_, QString(), QString(), &btName_);
     btName_->setObjectName(QStringLiteral("btName"));
     btAddress_->setObjectName(QStringLiteral("btAddress"));
@@ -250,7 +247,7 @@ void PrinterSettingsScreen::sync() {
         QColor faint(0, 0, 0);
         faint.setAlphaF(0.38f);
         if (auto* icon = row->findChild<QLabel*>(QStringLiteral("deviceIcon")))
-            icon->setPixmap(iconPixmap(Icon::Print, mine ? kGreen : faint, 22));
+            icon->setPixmap(iconPixmap(Icon::Print, mine ? colors::green : faint, 22));
         row->setProperty("chosen", mine);
     }
 }

@@ -22,8 +22,6 @@
 namespace zv {
 
 namespace {
-
-const QColor kGreen{0x16, 0xA3, 0x4A};
 const QStringList kQuickNotes{QStringLiteral("كهرباء"),     QStringLiteral("إيجار"), QStringLiteral("مرتبات"),
                               QStringLiteral("نقل وتوصيل"), QStringLiteral("صيانة"), QStringLiteral("ضيافة")};
 
@@ -46,7 +44,7 @@ class CashMoveDelegate final : public QStyledItemDelegate {
         p->drawPath(path);
 
         const bool out = index.data(CashMoveModel::OutRole).toBool();
-        const QColor color = out ? colors::error : kGreen;
+        const QColor color = out ? colors::error : colors::green;
         const bool rtl = option.direction == Qt::RightToLeft;
         const QRectF circle(rtl ? card.right() - 50 : card.left() + 10, card.center().y() - 20, 40, 40);
         QColor tint = color;
@@ -149,8 +147,9 @@ SafeScreen::SafeScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_
     panel->setObjectName(QStringLiteral("balancePanel"));
     panel->setStyleSheet(
         QStringLiteral("QFrame#balancePanel { border-radius: 20px; background: qlineargradient("
-                       "x1:0, y1:0, x2:1, y2:0, stop:0 #27AE60, stop:1 #1E8449); }"
-                       "QFrame#balancePanel QLabel { color: white; }"));
+                       "x1:0, y1:0, x2:1, y2:0, stop:0 %1, stop:1 %2); }"
+                       "QFrame#balancePanel QLabel { color: white; }")
+            .arg(colors::cashGreen.name(), colors::cashGreenDeep.name()));
     auto* pc = new QVBoxLayout(panel);
     pc->setContentsMargins(18, 16, 18, 16);
     pc->setSpacing(4);

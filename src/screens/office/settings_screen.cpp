@@ -23,9 +23,6 @@ namespace zv {
 
 namespace {
 
-const QColor kOrange{0xF7, 0x93, 0x1E};
-const QColor kBlue{0x2F, 0x6B, 0xFF};
-
 struct SwitchEntry {
     const char* key;
     const char* label;
@@ -231,8 +228,8 @@ QWidget* SettingsScreen::userCard(const std::shared_ptr<Cashier>& cashier) {
     auto* r = new QHBoxLayout(c);
     r->setContentsMargins(14, 10, 10, 10);
     auto* pic = new QLabel(c);
-    pic->setPixmap(cashier->admin ? iconPixmap(Icon::Shield, kOrange, 26)
-                                  : iconPixmap(Icon::Person, kBlue, 26));
+    pic->setPixmap(cashier->admin ? iconPixmap(Icon::Shield, colors::orange, 26)
+                                  : iconPixmap(Icon::Person, colors::blue, 26));
     r->addWidget(pic);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(2);

@@ -104,7 +104,7 @@ class ShopCardDelegate final : public QStyledItemDelegate {
         p->drawText(text, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
                     QFontMetrics(p->font()).elidedText(isolateLtrRuns(name), Qt::ElideRight,
                                                        int(text.width() * 2 - 8)));
-        p->setPen(kOrange);
+        p->setPen(colors::orange);
         p->drawText(QRectF(card.left() + 6, text.bottom() + 2, card.width() - 12, 22), Qt::AlignCenter,
                     isolateLtrRuns(index.data(CustomerShopModel::PriceTextRole).toString()));
 
@@ -236,7 +236,7 @@ class DeliverySheet final : public BottomSheet {
         confirm->setAutoDefault(false);
         confirm->setMinimumHeight(48);
         confirm->setStyleSheet(
-            QStringLiteral("QPushButton { background: %1; color: white; }").arg(kOrange.name()));
+            QStringLiteral("QPushButton { background: %1; color: white; }").arg(colors::orange.name()));
         connect(confirm, &QPushButton::clicked, this, [this] { submit(); });
         content()->addWidget(confirm);
     }
@@ -300,7 +300,7 @@ QVariant CustomerShopModel::data(const QModelIndex& index, int role) const {
             return money(p->wholesalePrice) + QStringLiteral(" / ") + p->unit;
         case ColorRole: {
             const auto company = store_.companyOf(*p);
-            return company ? argbColor(company->color) : kBlue;
+            return company ? argbColor(company->color) : colors::blue;
         }
         case CartQtyRole:
             for (const auto& [id, q] : cart_)
@@ -420,7 +420,7 @@ CustomerShopScreen::CustomerShopScreen(AppContext& ctx, QWidget* parent)
     cartButton->setAutoDefault(false);
     cartButton->setFixedHeight(54);
     cartButton->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; border-radius: 14px; }").arg(kOrange.name()));
+        QStringLiteral("QPushButton { background: %1; border-radius: 14px; }").arg(colors::orange.name()));
     layCartButton(cartButton, &cartText_, &cartTotal_);
     connect(cartButton, &QPushButton::clicked, this, [this] { checkout(); });
     cartBoxLay->addWidget(cartButton);
@@ -546,7 +546,7 @@ QCoro::Task<> CustomerShopScreen::placed(qint64 number) {
     auto* dlg = new KitDialog(this, QStringLiteral("تم استلام طلبك رقم #") + QString::number(number));
     dlg->setObjectName(QStringLiteral("orderPlaced"));
     auto* icon = new QLabel(dlg);
-    icon->setPixmap(iconPixmap(Icon::Check, kGreen, 56));
+    icon->setPixmap(iconPixmap(Icon::Check, colors::green, 56));
     icon->setAlignment(Qt::AlignCenter);
     dlg->body()->addWidget(icon);
     auto* text = new QLabel(QStringLiteral("هيتم تجهيز الطلب وهيوصلك إشعار بكل تحديث في حالته."), dlg);

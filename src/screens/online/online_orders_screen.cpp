@@ -25,11 +25,11 @@ namespace zv {
 using namespace kit;
 
 QColor orderStatusColor(const QString& status) {
-    if (status == OrderStatus::fresh) return kOrange;
-    if (status == OrderStatus::preparing) return kBlue;
-    if (status == OrderStatus::delivering) return kPurple;
-    if (status == OrderStatus::delivered) return kGreen;
-    return kRed;
+    if (status == OrderStatus::fresh) return colors::orange;
+    if (status == OrderStatus::preparing) return colors::blue;
+    if (status == OrderStatus::delivering) return colors::purple;
+    if (status == OrderStatus::delivered) return colors::green;
+    return colors::red;
 }
 
 namespace {
@@ -78,12 +78,12 @@ OrderCard::OrderCard(AppContext& ctx, TovrixSync& sync, std::shared_ptr<OnlineOr
     status->setObjectName(QStringLiteral("statusPill"));
     head->addWidget(status);
     if (o.isTovrix()) {
-        auto* p = new Pill(QStringLiteral("Tovrix"), kBlue, this);
+        auto* p = new Pill(QStringLiteral("Tovrix"), colors::blue, this);
         p->setObjectName(QStringLiteral("tovrixPill"));
         head->addWidget(p);
     }
     if (o.foreignCurrency()) {
-        auto* p = new Pill(QStringLiteral("عملة مختلفة"), kOrange, this);
+        auto* p = new Pill(QStringLiteral("عملة مختلفة"), colors::orange, this);
         p->setObjectName(QStringLiteral("currencyPill"));
         head->addWidget(p);
     }
@@ -111,7 +111,7 @@ OrderCard::OrderCard(AppContext& ctx, TovrixSync& sync, std::shared_ptr<OnlineOr
 
     if (o.isTovrix() && o.foreignCurrency())
         col->addWidget(label(QStringLiteral("عملة مختلفة — مش بيتعمله فاتورة تلقائي ولا بيدخل الخزنة"), this,
-                             "currencyWarning", 12, true, kOrange));
+                             "currencyWarning", 12, true, colors::orange));
     if (o.isTovrix())
         col->addWidget(label(
             o.stockApplied ? QStringLiteral("الكميات مخصومة من المخزن الرئيسي • الحالة بتتحدث من Tovrix")
@@ -120,10 +120,10 @@ OrderCard::OrderCard(AppContext& ctx, TovrixSync& sync, std::shared_ptr<OnlineOr
             this, "stockLine", 12, false, colors::grey));
     if (o.invoiceNumber)
         col->addWidget(label(QStringLiteral("فاتورة بيع رقم %1").arg(*o.invoiceNumber), this, "invoice", 13,
-                             false, kGreen));
+                             false, colors::green));
     if (o.returnInvoiceNumber)
         col->addWidget(label(QStringLiteral("مرتجع مبيعات رقم %1").arg(*o.returnInvoiceNumber), this,
-                             "returnInvoice", 13, false, kOrange));
+                             "returnInvoice", 13, false, colors::orange));
 
     auto* actions = new QWidget(this);
     actions->setObjectName(QStringLiteral("actions"));
@@ -133,13 +133,13 @@ OrderCard::OrderCard(AppContext& ctx, TovrixSync& sync, std::shared_ptr<OnlineOr
         if (s == OrderStatus::fresh) {
             connect(addButton(actions, "accept", QStringLiteral("قبول وتجهيز"), nullptr),
                     &QPushButton::clicked, this, [this] { setLocal(OrderStatus::preparing); });
-            connect(addButton(actions, "cancel", QStringLiteral("إلغاء"), "outlined", kRed),
+            connect(addButton(actions, "cancel", QStringLiteral("إلغاء"), "outlined", colors::red),
                     &QPushButton::clicked, this, [this] { cancelLocal(); });
         } else if (s == OrderStatus::preparing) {
-            connect(addButton(actions, "ship", QStringLiteral("خرج للتوصيل"), nullptr, kPurple),
+            connect(addButton(actions, "ship", QStringLiteral("خرج للتوصيل"), nullptr, colors::purple),
                     &QPushButton::clicked, this, [this] { setLocal(OrderStatus::delivering); });
         } else if (s == OrderStatus::delivering) {
-            connect(addButton(actions, "deliver", QStringLiteral("تم التسليم"), nullptr, kGreen),
+            connect(addButton(actions, "deliver", QStringLiteral("تم التسليم"), nullptr, colors::green),
                     &QPushButton::clicked, this, [this] { setLocal(OrderStatus::delivered); });
         }
     } else if (sync_.canWriteOrders()) {
@@ -159,16 +159,16 @@ OrderCard::OrderCard(AppContext& ctx, TovrixSync& sync, std::shared_ptr<OnlineOr
                             {}});
         if (s == OrderStatus::preparing)
             acts.push_back({"ship", QStringLiteral("شحن"), QStringLiteral("fulfill"),
-                            QStringLiteral("الطلب اتشحن"), nullptr, kPurple});
+                            QStringLiteral("الطلب اتشحن"), nullptr, colors::purple});
         if (s == OrderStatus::delivering)
             acts.push_back({"deliver", QStringLiteral("تم التسليم"), QStringLiteral("deliver"),
-                            QStringLiteral("تم تسليم الطلب على Tovrix"), nullptr, kGreen});
+                            QStringLiteral("تم تسليم الطلب على Tovrix"), nullptr, colors::green});
         // An order placed before the link took nothing from the store, so nothing goes back.
         if (s == OrderStatus::fresh || s == OrderStatus::preparing)
             acts.push_back({"cancel", QStringLiteral("إلغاء"), QStringLiteral("cancel"),
                             o.stockTracked ? QStringLiteral("الطلب اتلغى والكميات رجعت المخزن")
                                            : QStringLiteral("الطلب اتلغى"),
-                            "outlined", kRed});
+                            "outlined", colors::red});
         for (const Act& a : acts) {
             auto* b = addButton(actions, a.name, a.text, a.variant, a.fill);
             b->setEnabled(!sync_.busy);
@@ -368,7 +368,8 @@ void OnlineOrdersScreen::refreshOpen() {
     open_->setChecked(open);
     openTitle_->setText(open ? QStringLiteral("المتجر الأونلاين مفتوح")
                              : QStringLiteral("المتجر الأونلاين مغلق مؤقتاً"));
-    openIcon_->setPixmap(iconPixmap(Icon::Shop, open ? kGreen : kRed, 24, false, devicePixelRatioF()));
+    openIcon_->setPixmap(
+        iconPixmap(Icon::Shop, open ? colors::green : colors::red, 24, false, devicePixelRatioF()));
 }
 
 void OnlineOrdersScreen::refreshCards(const StoreChange* change) {

@@ -61,7 +61,7 @@ QVariant TovrixProductsModel::data(const QModelIndex& index, int role) const {
         case CardRole::LeadIcon:
             return int(linked ? Icon::CloudCheck : Icon::Cloud);
         case CardRole::LeadColor:
-            return linked ? kBlue : colors::lightGrey;
+            return linked ? colors::blue : colors::lightGrey;
         case CardRole::Switch:
             return sync_.selected.contains(p.id);
     }
@@ -135,7 +135,7 @@ TovrixProductsScreen::TovrixProductsScreen(AppContext& ctx, TovrixSync& sync, QW
     link_->setMinimumHeight(48);
     link_->setStyleSheet(QStringLiteral("QPushButton#link { background: %1; color: white; }"
                                         "QPushButton#link:disabled { background: %2; }")
-                             .arg(kBlue.name(), kBlue.lighter(160).name()));
+                             .arg(colors::blue.name(), colors::blue.lighter(160).name()));
     spinner_ = new ButtonSpinner(link_);
     connect(link_, &QPushButton::clicked, this, [this] { link(); });
     col->addWidget(link_);

@@ -109,8 +109,8 @@ SyncStatusCard::SyncStatusCard(TovrixSync& sync, QWidget* parent) : QFrame(paren
     errorBox_->setObjectName(QStringLiteral("errorBox"));
     errorBox_->setStyleSheet(
         QStringLiteral("QFrame#errorBox { background: %1; border: none; border-radius: 10px; }")
-            .arg(QColor(0xFD, 0xEC, 0xEC).name()));
-    error_ = text(QString(), errorBox_, "lastError", 13, false, kRed);
+            .arg(colors::errorTint.name()));
+    error_ = text(QString(), errorBox_, "lastError", 13, false, colors::red);
     eb->addWidget(error_);
     col->addWidget(errorBox_);
 
@@ -126,7 +126,7 @@ void SyncStatusCard::refresh() {
     const bool connected = sync_.connected();
     lastSync_->setValue(agoText(sync_.lastSync, sync_.store().clock().now()));
     queue_->setValue(QString::number(sync_.queue.size()));
-    queue_->setColor(sync_.queue.empty() ? QColor() : kOrange);
+    queue_->setColor(sync_.queue.empty() ? QColor() : colors::orange);
     stockPush_->setVisible(connected);
     stockPush_->setValue(!sync_.supportsAdjust   ? QStringLiteral("لسه هيتحدد")
                          : *sync_.supportsAdjust ? QStringLiteral("بالفرق (adjust)")
@@ -222,7 +222,7 @@ TovrixScreen::TovrixScreen(AppContext& ctx, TovrixSync& sync, QWidget* parent)
     {
         auto* row = new QHBoxLayout();
         row->setSpacing(12);
-        row->addWidget(picture(Icon::Shop, kGreen, 28, shopCard_), 0, Qt::AlignVCenter);
+        row->addWidget(picture(Icon::Shop, colors::green, 28, shopCard_), 0, Qt::AlignVCenter);
         auto* texts = new QVBoxLayout();
         texts->setSpacing(2);
         shopName_ = text(QString(), shopCard_, "shopName", 15, true);
@@ -230,13 +230,13 @@ TovrixScreen::TovrixScreen(AppContext& ctx, TovrixSync& sync, QWidget* parent)
         texts->addWidget(shopName_);
         texts->addWidget(shopLine_);
         row->addLayout(texts, 1);
-        row->addWidget(picture(Icon::Check, kGreen, 24, shopCard_), 0, Qt::AlignVCenter);
+        row->addWidget(picture(Icon::Check, colors::green, 24, shopCard_), 0, Qt::AlignVCenter);
         c->addLayout(row);
     }
     col->addWidget(shopCard_);
 
     currencyCard_ = namedCard(body, &c, "currencyCard");
-    QVBoxLayout* cc = iconRow(c, Icon::Swap, kOrange, currencyCard_);
+    QVBoxLayout* cc = iconRow(c, Icon::Swap, colors::orange, currencyCard_);
     cc->addWidget(text(QStringLiteral("عملة مختلفة"), currencyCard_, "currencyTitle", 14, true));
     currencyLine_ = text(QString(), currencyCard_, "currencyLine", 12, false, colors::grey);
     cc->addWidget(currencyLine_);
@@ -285,8 +285,9 @@ TovrixScreen::TovrixScreen(AppContext& ctx, TovrixSync& sync, QWidget* parent)
     logList_->setSpacing(4);
     col->addLayout(logList_);
 
-    disconnect_ = button(QStringLiteral("فك الربط"), Icon::LinkOff, kRed, body, "disconnect", "outlined");
-    disconnect_->setStyleSheet(QStringLiteral("color: %1; border-color: %1;").arg(kRed.name()));
+    disconnect_ =
+        button(QStringLiteral("فك الربط"), Icon::LinkOff, colors::red, body, "disconnect", "outlined");
+    disconnect_->setStyleSheet(QStringLiteral("color: %1; border-color: %1;").arg(colors::red.name()));
     connect(disconnect_, &QPushButton::clicked, this, [this] { disconnect(); });
     col->addWidget(disconnect_);
     col->addStretch(1);
@@ -415,8 +416,8 @@ void TovrixScreen::refreshLog() {
         r.row->setVisible(i < shown);
         if (i >= shown) continue;
         const SyncLogEntry& e = log[i];
-        r.icon->setPixmap(iconPixmap(e.error ? Icon::Warning : Icon::Check, e.error ? kRed : kGreen, 18,
-                                     false, devicePixelRatioF()));
+        r.icon->setPixmap(iconPixmap(e.error ? Icon::Warning : Icon::Check,
+                                     e.error ? colors::red : colors::green, 18, false, devicePixelRatioF()));
         r.icon->setProperty("error", e.error);
         r.message->setText(rtlText(e.message));
         r.time->setText(rtlText(fmtDate(e.at)));

@@ -27,10 +27,6 @@ namespace zv {
 
 namespace {
 
-const QColor kBlue{0x2F, 0x6B, 0xFF};
-const QColor kGreen{0x16, 0xA3, 0x4A};
-const QColor kOrange{0xF7, 0x93, 0x1E};
-
 void popSelf(QWidget* w) {
     if (auto* nav = Navigator::of(w)) nav->popTo(w);
 }
@@ -46,10 +42,10 @@ QWidget* page(QWidget* w, const char* name) {
 
 BalancePill balancePill(const Party& party) {
     const double b = party.balance;
-    if (b == 0 || std::fabs(b) < kMoneyEps - 1e-9) return {QStringLiteral("خالص"), kGreen};
+    if (b == 0 || std::fabs(b) < kMoneyEps - 1e-9) return {QStringLiteral("خالص"), colors::green};
     const bool owesShop = party.supplier ? b < 0 : b > 0;
     const QString word = owesShop ? QStringLiteral("عليه") : QStringLiteral("له");
-    return {word + u' ' + money(std::fabs(b)), owesShop ? colors::error : kBlue};
+    return {word + u' ' + money(std::fabs(b)), owesShop ? colors::error : colors::blue};
 }
 
 QString partyReminderText(const AppSettings& settings, const Party& party) {
@@ -87,7 +83,7 @@ QVariant PartyListModel::data(const QModelIndex& index, int role) const {
         case CardRole::LeadText:
             return p.name;
         case CardRole::LeadColor:
-            return kBlue;
+            return colors::blue;
         default:
             return {};
     }
@@ -178,8 +174,9 @@ PartiesScreen::PartiesScreen(AppContext& ctx, bool suppliers, bool pushed, QWidg
     empty_->setObjectName(QStringLiteral("empty"));
     col->addWidget(empty_, 1);
 
-    auto* fab = new FloatingButton(
-        Icon::Person, suppliers ? QStringLiteral("مورد جديد") : QStringLiteral("عميل جديد"), kOrange, this);
+    auto* fab = new FloatingButton(Icon::Person,
+                                   suppliers ? QStringLiteral("مورد جديد") : QStringLiteral("عميل جديد"),
+                                   colors::orange, this);
     connect(fab, &QPushButton::clicked, this, [this] {
         if (auto* nav = Navigator::of(this)) nav->push(new PartyFormScreen(ctx_, suppliers_));
     });
@@ -291,7 +288,7 @@ QVariant LedgerModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= int(entries_.size())) return {};
     const LedgerEntry& e = entries_[index.row()];
     const bool adds = e.amount >= 0;
-    const QColor color = adds ? colors::error : kGreen;
+    const QColor color = adds ? colors::error : colors::green;
     switch (role) {
         case CardRole::Title:
         case Qt::AccessibleTextRole:
@@ -367,7 +364,7 @@ PartyDetailScreen::PartyDetailScreen(AppContext& ctx, std::shared_ptr<Party> par
                                          supplier ? QStringLiteral("سداد") : QStringLiteral("تحصيل"), top);
     settleButton->setObjectName(QStringLiteral("settle"));
     settleButton->setStyleSheet(
-        QStringLiteral("QPushButton#settle { background: %1; color: white; }").arg(kGreen.name()));
+        QStringLiteral("QPushButton#settle { background: %1; color: white; }").arg(colors::green.name()));
     connect(settleButton, &QPushButton::clicked, this, [this] { settle(); });
     remind_ =
         new QPushButton(makeIcon(Icon::Chat, BrandContext::primary()), QStringLiteral("تذكير واتساب"), top);
@@ -400,7 +397,7 @@ void PartyDetailScreen::refresh() {
     bar_->setTitle(p.name);
     balance_->setText(rtlText(money(p.balance)));
     balance_->setStyleSheet(QStringLiteral("font-size: 28px; font-weight: 800; color: %1;")
-                                .arg((p.balance > 0 ? colors::error : kGreen).name()));
+                                .arg((p.balance > 0 ? colors::error : colors::green).name()));
     phone_->setText(rtlText(QStringLiteral("الهاتف: ") + p.phone));
     phone_->setVisible(!p.phone.isEmpty());
     address_->setText(QStringLiteral("العنوان: ") + p.address);

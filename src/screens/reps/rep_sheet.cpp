@@ -43,7 +43,7 @@ class RepSheetContent final : public QWidget {
         speed_ = row("speedRow", QStringLiteral("السرعة الحالية"));
         visits_ = row("visitsRow", QStringLiteral("الزيارات"));
         sales_ = row("salesRow", QStringLiteral("مبيعات اليوم"));
-        collected_ = row("collectedRow", QStringLiteral("تحصيلات اليوم"), true, reps::kGreen);
+        collected_ = row("collectedRow", QStringLiteral("تحصيلات اليوم"), true, colors::green);
         updated_ = row("updatedRow", QStringLiteral("آخر تحديث"));
         area_ = findChild<RowKV*>(QStringLiteral("areaRow"));
         col->addSpacing(8);

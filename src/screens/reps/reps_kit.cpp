@@ -14,7 +14,7 @@ namespace zv::reps {
 
 QColor repColor(const Rep& rep) {
     if (rep.status == u"moving") return BrandContext::primary();
-    if (rep.status == u"stopped") return kStopped;
+    if (rep.status == u"stopped") return colors::orange;
     return colors::grey;
 }
 
@@ -115,7 +115,7 @@ RepFigures RepFigures::add(QBoxLayout* into, QWidget* parent, int visitsSize) {
     f.visits->setFont(appFont(visitsSize, QFont::Medium));
     f.collected->setObjectName(QStringLiteral("collected"));
     f.collected->setFont(appFont(13, QFont::Bold));
-    f.collected->setStyleSheet(QStringLiteral("color: %1;").arg(kGreen.name()));
+    f.collected->setStyleSheet(QStringLiteral("color: %1;").arg(colors::green.name()));
     row->addWidget(f.visits);
     row->addStretch(1);
     row->addWidget(f.collected);

@@ -18,9 +18,6 @@ class Rep;
 // What the reps' list, map and sheet show alike.
 namespace reps {
 
-inline const QColor kGreen{0x16, 0xA3, 0x4A};  // money collected
-inline const QColor kStopped{0xF7, 0x93, 0x1E};
-
 // The colour of the rep's status: the theme's primary while moving, orange while stopped, else grey.
 QColor repColor(const Rep& rep);
 // "زيارات 6/12"

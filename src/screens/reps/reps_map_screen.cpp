@@ -28,7 +28,6 @@ namespace {
 
 constexpr int kEdge = 12;         // the bars' distance from the map's edges
 constexpr int kStripBottom = 16;  // the cards' distance from the bottom edge
-const QColor kMarkerText{0x0F, 0x17, 0x2A};
 
 QColor alpha(QColor c, qreal a) {
     c.setAlphaF(a);
@@ -146,7 +145,7 @@ void RepMarker::paintEvent(QPaintEvent*) {
     p.setBrush(selected_ ? color_ : QColor(Qt::white));
     p.drawRoundedRect(label, 12, 12);
     p.setFont(appFont(11, QFont::Bold));
-    p.setPen(selected_ ? QColor(Qt::white) : kMarkerText);
+    p.setPen(selected_ ? QColor(Qt::white) : colors::text);
     p.drawText(label, Qt::AlignCenter, label_);
 
     const QRectF c = circleRect();
@@ -289,7 +288,7 @@ RepsMapScreen::RepsMapScreen(AppContext& ctx, RepTracker& tracker, QString repId
         const char* status;
         QString caption;
     } entries[] = {{BrandContext::primary(), "moving", QStringLiteral("في الطريق")},
-                   {reps::kStopped, "stopped", QStringLiteral("عند عميل")},
+                   {colors::orange, "stopped", QStringLiteral("عند عميل")},
                    {colors::grey, "offline", QStringLiteral("غير متصل")}};
     for (const auto& e : entries) {
         auto* cell = new QHBoxLayout();

@@ -139,8 +139,8 @@ void LoginScreen::login() {
 void LoginScreen::paintEvent(QPaintEvent*) {
     QPainter p(this);
     QLinearGradient g(0, 0, 0, height());
-    g.setColorAt(0, QColor(0x0B, 0x1D, 0x4A));
-    g.setColorAt(1, QColor(0x13, 0x2F, 0x6B));
+    g.setColorAt(0, colors::navy);
+    g.setColorAt(1, colors::navyLight);
     p.fillRect(rect(), g);
 }
 

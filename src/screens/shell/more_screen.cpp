@@ -15,15 +15,6 @@
 namespace zv {
 
 namespace {
-const QColor kPurple{0x8E, 0x44, 0xAD};
-const QColor kOrange{0xF7, 0x93, 0x1E};
-const QColor kGreen{0x16, 0xA3, 0x4A};
-const QColor kBlue{0x2F, 0x6B, 0xFF};
-const QColor kNavy{0x14, 0x21, 0x3D};
-const QColor kTeal{0x0D, 0x94, 0x88};
-const QColor kIndigo{0x4F, 0x46, 0xE5};
-const QColor kBlueGrey{0x60, 0x7D, 0x8B};
-const QColor kSignOutRed{0xE5, 0x48, 0x4D};
 
 QString n(qsizetype v) {
     return QString::number(v);
@@ -49,49 +40,50 @@ std::vector<MoreEntry> moreEntries(const AppStore& store, const OnlineLinkSummar
             if (r->status == RepairStatus::ready) ++ready;
         }
         out.push_back(
-            {MoreTarget::Repairs, Icon::Tools, kPurple, QStringLiteral("الصيانة"),
+            {MoreTarget::Repairs, Icon::Tools, colors::purple, QStringLiteral("الصيانة"),
              n(open) + QStringLiteral(" جهاز في الورشة • ") + n(ready) + QStringLiteral(" جاهز للتسليم")});
     }
     if (s.modInstallments) {
         qsizetype running = 0;
         for (const auto& p : store.plans)
             if (!p->closed()) ++running;
-        out.push_back({MoreTarget::Installments, Icon::Calendar, kOrange, QStringLiteral("التقسيط"),
+        out.push_back({MoreTarget::Installments, Icon::Calendar, colors::orange, QStringLiteral("التقسيط"),
                        n(qsizetype(store.dueInstallments().size())) +
                            QStringLiteral(" قسط مستحق أو متأخر • ") + n(running) +
                            QStringLiteral(" خطة شغالة")});
     }
     if (s.modWallets) {
-        out.push_back({MoreTarget::Wallets, Icon::Wallet, kGreen, QStringLiteral("المحافظ"),
+        out.push_back({MoreTarget::Wallets, Icon::Wallet, colors::green, QStringLiteral("المحافظ"),
                        n(qsizetype(store.activeWallets().size())) + QStringLiteral(" محفظة • رصيد ") +
                            money(store.walletsTotal())});
     }
-    out.push_back({MoreTarget::OnlineOrders, Icon::Shop, kOrange, QStringLiteral("الطلبات الأونلاين"),
+    out.push_back({MoreTarget::OnlineOrders, Icon::Shop, colors::orange, QStringLiteral("الطلبات الأونلاين"),
                    n(store.newOrdersCount()) + QStringLiteral(" طلب جديد")});
     if (manager)
-        out.push_back({MoreTarget::OnlineStore, Icon::Share, kBlue, QStringLiteral("متجرك الإلكتروني"),
+        out.push_back({MoreTarget::OnlineStore, Icon::Share, colors::blue, QStringLiteral("متجرك الإلكتروني"),
                        onlineStoreSubtitle(link)});
     if (s.modDevices) {
         qsizetype available = 0;
         for (const auto& d : store.devices)
             if (d->status == DeviceStatus::available) ++available;
-        out.push_back({MoreTarget::Devices, Icon::Phone, kGreen, QStringLiteral("سجل الأجهزة (IMEI)"),
+        out.push_back({MoreTarget::Devices, Icon::Phone, colors::green, QStringLiteral("سجل الأجهزة (IMEI)"),
                        n(available) + QStringLiteral(" جهاز متاح • دوّر بالـIMEI")});
-        out.push_back({MoreTarget::UsedBuys, Icon::Phone, kOrange, QStringLiteral("المستعمل والاستبدال"),
+        out.push_back({MoreTarget::UsedBuys, Icon::Phone, colors::orange,
+                       QStringLiteral("المستعمل والاستبدال"),
                        QStringLiteral("شراء جهاز من عميل • فحص • بيانات البايع")});
     }
-    out.push_back({MoreTarget::Invoices, Icon::Receipt, kNavy, QStringLiteral("الفواتير"),
+    out.push_back({MoreTarget::Invoices, Icon::Receipt, colors::ink, QStringLiteral("الفواتير"),
                    QStringLiteral("مبيعات • أونلاين • مشتريات")});
-    out.push_back({MoreTarget::Purchase, Icon::Cart, kPurple, QStringLiteral("فاتورة شراء"),
+    out.push_back({MoreTarget::Purchase, Icon::Cart, colors::purple, QStringLiteral("فاتورة شراء"),
                    QStringLiteral("استلام بضاعة من مورد")});
-    out.push_back({MoreTarget::Suppliers, Icon::Truck, kTeal, QStringLiteral("الموردين"),
+    out.push_back({MoreTarget::Suppliers, Icon::Truck, colors::teal, QStringLiteral("الموردين"),
                    QStringLiteral("الحسابات والمستحقات")});
-    out.push_back({MoreTarget::Safe, Icon::Wallet, kGreen, QStringLiteral("الخزنة والمصروفات"),
+    out.push_back({MoreTarget::Safe, Icon::Wallet, colors::green, QStringLiteral("الخزنة والمصروفات"),
                    QStringLiteral("الوارد والمنصرف")});
     if (manager) {
-        out.push_back({MoreTarget::Reports, Icon::Chart, kIndigo, QStringLiteral("التقارير"),
+        out.push_back({MoreTarget::Reports, Icon::Chart, colors::indigo, QStringLiteral("التقارير"),
                        QStringLiteral("أرباح ومبيعات وتحليلات")});
-        out.push_back({MoreTarget::Settings, Icon::Settings, kBlueGrey, QStringLiteral("الإعدادات"),
+        out.push_back({MoreTarget::Settings, Icon::Settings, colors::blueGrey, QStringLiteral("الإعدادات"),
                        QStringLiteral("بيانات المحل والكاشير")});
     }
     return out;
@@ -115,9 +107,9 @@ MoreScreen::MoreScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_
     list_->setSpacing(10);
     lay->addLayout(list_);
     lay->addSpacing(8);
-    signOut_ = new LinkCard(Icon::Logout, kSignOutRed, QStringLiteral("تسجيل الخروج"), QString(), content);
+    signOut_ = new LinkCard(Icon::Logout, colors::red, QStringLiteral("تسجيل الخروج"), QString(), content);
     signOut_->setObjectName(QStringLiteral("signOut"));
-    signOut_->setAccent(kSignOutRed, false);
+    signOut_->setAccent(colors::red, false);
     connect(signOut_, &LinkCard::clicked, this, [this] { ctx_.store.logout(); });
     lay->addWidget(signOut_);
     lay->addStretch(1);

@@ -19,7 +19,6 @@
 namespace zv {
 
 namespace {
-const QColor kGreen{0x16, 0xA3, 0x4A};
 
 QLabel* greyNote(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
@@ -189,7 +188,7 @@ ProductFormScreen::ProductFormScreen(AppContext& ctx, std::shared_ptr<Product> p
     barcode_->setLeadingIcon(Icon::Scanner);
     form->addWidget(barcode_);
 
-    margin_ = new Pill(QString(), kGreen, body);
+    margin_ = new Pill(QString(), colors::green, body);
     margin_->setObjectName(QStringLiteral("margin"));
     form->addWidget(margin_, 0, Qt::AlignLeading);
 
@@ -285,7 +284,7 @@ void ProductFormScreen::syncMargin() {
     const double cost = product_ ? product_->cost : parseNum(cost_->text());
     const double m = price - cost;
     margin_->setText(QStringLiteral("هامش الربح على السعر الأول: ") + money(m) + QStringLiteral(" للوحدة"));
-    margin_->setColor(m >= 0 ? kGreen : colors::error);
+    margin_->setColor(m >= 0 ? colors::green : colors::error);
 }
 
 void ProductFormScreen::chooseCompany(const QString& id) {

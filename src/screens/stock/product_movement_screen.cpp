@@ -15,10 +15,7 @@
 
 namespace zv {
 
-namespace {
-const QColor kGreen{0x16, 0xA3, 0x4A};
-const QColor kPurple{0x8E, 0x44, 0xAD};
-}  // namespace
+namespace {}  // namespace
 
 MovementFigures movementFigures(const std::vector<Movement>& movements) {
     MovementFigures f;
@@ -67,13 +64,13 @@ QVariant MovementModel::data(const QModelIndex& index, int role) const {
         case CardRole::Trailing:
             return movementEffectText(inv, *m.line);
         case CardRole::TrailingColor:
-            return movementAddsStock(inv, *m.line) ? kGreen : colors::error;
+            return movementAddsStock(inv, *m.line) ? colors::green : colors::error;
         case CardRole::Lead:
             return int(CardLead::Icon);
         case CardRole::LeadIcon:
             return int(outgoingSale ? Icon::ArrowUpRight : Icon::ArrowDownLeft);
         case CardRole::LeadColor:
-            return outgoingSale ? colors::error : kGreen;
+            return outgoingSale ? colors::error : colors::green;
         default:
             return {};
     }
@@ -122,8 +119,10 @@ ProductMovementScreen::ProductMovementScreen(AppContext& ctx, std::shared_ptr<Pr
                           details_);
     sold_ =
         new StatCard(QStringLiteral("المباع"), QString(), Icon::ArrowUpRight, colors::error, {}, details_);
-    bought_ = new StatCard(QStringLiteral("المشترى"), QString(), Icon::ArrowDownLeft, kGreen, {}, details_);
-    count_ = new StatCard(QStringLiteral("عدد الحركات"), QString(), Icon::Chart, kPurple, {}, details_);
+    bought_ =
+        new StatCard(QStringLiteral("المشترى"), QString(), Icon::ArrowDownLeft, colors::green, {}, details_);
+    count_ =
+        new StatCard(QStringLiteral("عدد الحركات"), QString(), Icon::Chart, colors::purple, {}, details_);
     stock_->setObjectName(QStringLiteral("stockCard"));
     sold_->setObjectName(QStringLiteral("soldCard"));
     bought_->setObjectName(QStringLiteral("boughtCard"));

@@ -28,11 +28,7 @@
 
 namespace zv {
 
-namespace {
-const QColor kNoCompany{0x2F, 0x6B, 0xFF};
-const QColor kGreen{0x16, 0xA3, 0x4A};
-const QColor kPurple{0x8E, 0x44, 0xAD};
-}  // namespace
+namespace {}  // namespace
 
 // ---- ProductListModel ----
 
@@ -66,12 +62,12 @@ QVariant ProductListModel::data(const QModelIndex& index, int role) const {
         case CardRole::Pill:
             return qty(p.totalStock()) + u' ' + p.unit;
         case CardRole::PillColor:
-            return p.stock > p.minStock ? kGreen : colors::error;
+            return p.stock > p.minStock ? colors::green : colors::error;
         case CardRole::Lead:
             return int(CardLead::ProductBadge);
         case CardRole::LeadColor: {
             const auto company = store_.companyOf(p);
-            return company ? argbColor(company->color) : kNoCompany;
+            return company ? argbColor(company->color) : colors::blue;
         }
         case CardRole::Marked:
             // The engine's link and selection decide, not the product's own flag.
@@ -158,7 +154,8 @@ ProductsScreen::ProductsScreen(AppContext& ctx, QWidget* parent) : QWidget(paren
     count_ =
         new StatCard(QStringLiteral("عدد الأصناف"), QString(), Icon::Grid, BrandContext::primary(), {}, this);
     count_->setObjectName(QStringLiteral("countCard"));
-    value_ = new StatCard(QStringLiteral("قيمة المخزن (بالتكلفة)"), QString(), Icon::Box, kPurple, {}, this);
+    value_ = new StatCard(QStringLiteral("قيمة المخزن (بالتكلفة)"), QString(), Icon::Box, colors::purple, {},
+                          this);
     value_->setObjectName(QStringLiteral("valueCard"));
     low_ = new StatCard(QStringLiteral("أصناف ناقصة"), QString(), Icon::Warning, colors::error, {}, this);
     low_->setObjectName(QStringLiteral("lowCard"));

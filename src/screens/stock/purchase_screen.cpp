@@ -26,7 +26,6 @@
 namespace zv {
 
 namespace {
-const QColor kGreen{0x16, 0xA3, 0x4A};
 
 // A dialog titled with the product's name holding number fields; gives their texts, or nothing
 // when cancelled.
@@ -133,7 +132,7 @@ PurchaseScreen::PurchaseScreen(AppContext& ctx, QWidget* parent) : QWidget(paren
     saveButton->setObjectName(QStringLiteral("save"));
     saveButton->setStyleSheet(
         QStringLiteral("QPushButton#save { background: %1; color: white; padding: 12px; }")
-            .arg(kGreen.name()));
+            .arg(colors::green.name()));
     connect(saveButton, &QPushButton::clicked, this, &PurchaseScreen::save);
     lay->addWidget(saveButton);
     lay->addStretch(1);

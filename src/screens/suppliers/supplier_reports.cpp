@@ -23,7 +23,6 @@
 namespace zv {
 
 namespace {
-const QColor kGreen{0x16, 0xA3, 0x4A};
 
 // The suppliers whose balance passes the test, in the order given.
 std::vector<std::shared_ptr<Party>> suppliersWhere(const AppStore& store, bool owed) {
@@ -223,7 +222,7 @@ SupplierBalancesReport::SupplierBalancesReport(AppContext& ctx, QWidget* parent)
                      {14, 14, 14, 14}, 10);
     owed_ = new BalancesSection(this, ctx_, QStringLiteral("مستحق لهم عندنا"), colors::error);
     owed_->setObjectName(QStringLiteral("owed"));
-    advances_ = new BalancesSection(this, ctx_, QStringLiteral("سلف مدفوعة لهم مقدماً"), kGreen);
+    advances_ = new BalancesSection(this, ctx_, QStringLiteral("سلف مدفوعة لهم مقدماً"), colors::green);
     advances_->setObjectName(QStringLiteral("advances"));
     lay->addWidget(owed_);
     lay->addWidget(advances_);
@@ -260,7 +259,7 @@ class AuditRow final : public QFrame {
         row->addWidget(fix_);
         check_ = new QLabel(this);
         check_->setObjectName(QStringLiteral("matched"));
-        check_->setPixmap(iconPixmap(Icon::Check, kGreen, 22));
+        check_->setPixmap(iconPixmap(Icon::Check, colors::green, 22));
         row->addWidget(check_);
         connect(fix_, &QPushButton::clicked, this, [this, screen] { screen->fix(supplier_); });
     }
@@ -327,8 +326,9 @@ void SupplierAuditScreen::refresh() {
     }
     const bool bad = mismatched > 0;
     header_->setStyleSheet(QStringLiteral("QFrame#header { background: %1; border-radius: 16px; }")
-                               .arg(bad ? QStringLiteral("#FDECEC") : QStringLiteral("#EAF7EE")));
-    headerIcon_->setPixmap(iconPixmap(bad ? Icon::Warning : Icon::Shield, bad ? colors::error : kGreen, 30));
+                               .arg((bad ? colors::errorTint : colors::okTint).name()));
+    headerIcon_->setPixmap(
+        iconPixmap(bad ? Icon::Warning : Icon::Shield, bad ? colors::error : colors::green, 30));
     headerText_->setText(bad ? QStringLiteral("عدد الحسابات غير المتطابقة: ") + QString::number(mismatched)
                              : QStringLiteral("كل الأرصدة مطابقة"));
     checked_->setText(QStringLiteral("تم فحص ") + QString::number(suppliers.size()) +

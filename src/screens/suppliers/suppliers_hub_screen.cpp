@@ -24,14 +24,7 @@
 
 namespace zv {
 
-namespace {
-
-const QColor kGreen{0x16, 0xA3, 0x4A};
-const QColor kOrange{0xF7, 0x93, 0x1E};
-const QColor kPurple{0x8E, 0x44, 0xAD};
-const QColor kNavy{0x14, 0x21, 0x3D};
-
-}  // namespace
+namespace {}  // namespace
 
 // ---- SuppliersHubScreen ----
 
@@ -70,22 +63,22 @@ SuppliersHubScreen::SuppliersHubScreen(AppContext& ctx, QWidget* parent) : QWidg
     };
     const Entry entries[] = {
         {QStringLiteral("اضافة مورد جديد"), QStringLiteral("بيانات المورد ورصيده الافتتاحي"), Icon::Add,
-         kGreen, [this] { return new PartyFormScreen(ctx_, true); }},
+         colors::green, [this] { return new PartyFormScreen(ctx_, true); }},
         {QStringLiteral("الأرصدة الافتتاحية والمبالغ النقدية للموردين"),
          QStringLiteral("تعديل الافتتاحي وتسجيل سداد نقدي أو سلفة"), Icon::Swap, BrandContext::primary(),
          [this] { return new SupplierOpeningScreen(ctx_); }},
         {QStringLiteral("المبالغ المتبقية للموردين من الفواتير الآجل"),
-         QStringLiteral("الفواتير المفتوحة بالأقدم والسداد عليها"), Icon::Money, kOrange,
+         QStringLiteral("الفواتير المفتوحة بالأقدم والسداد عليها"), Icon::Money, colors::orange,
          [this] { return new SupplierOpenInvoicesScreen(ctx_); }},
         {QStringLiteral("المبالغ المتبقية للموردين - تقرير"), QStringLiteral("إجمالي المتبقي لكل مورد"),
-         Icon::Receipt, kPurple, [this] { return new SupplierRemainingReport(ctx_); }},
+         Icon::Receipt, colors::purple, [this] { return new SupplierRemainingReport(ctx_); }},
         {QStringLiteral("الموردين المتبقي عندهم أرصدة - تقرير"),
-         QStringLiteral("مستحقات لهم وسلف مدفوعة لهم"), Icon::Chart, kPurple,
+         QStringLiteral("مستحقات لهم وسلف مدفوعة لهم"), Icon::Chart, colors::purple,
          [this] { return new SupplierBalancesReport(ctx_); }},
         {QStringLiteral("فحص ارصدة الموردين"), QStringLiteral("مطابقة الرصيد مع الحركات"), Icon::Shield,
-         kNavy, [this] { return new SupplierAuditScreen(ctx_); }},
-        {QStringLiteral("عرض الموردين"), QStringLiteral("دليل الموردين وكشوف الحساب"), Icon::Search, kOrange,
-         [this] { return new PartiesScreen(ctx_, true, true); }},
+         colors::ink, [this] { return new SupplierAuditScreen(ctx_); }},
+        {QStringLiteral("عرض الموردين"), QStringLiteral("دليل الموردين وكشوف الحساب"), Icon::Search,
+         colors::orange, [this] { return new PartiesScreen(ctx_, true, true); }},
     };
     int i = 0;
     for (const Entry& e : entries) {
@@ -136,7 +129,7 @@ class SupplierOpeningRow final : public QFrame {
         auto* pay = new QPushButton(makeIcon(Icon::Money, Qt::white), QStringLiteral("سداد نقدي"), this);
         pay->setObjectName(QStringLiteral("pay"));
         pay->setStyleSheet(
-            QStringLiteral("QPushButton#pay { background: %1; color: white; }").arg(kGreen.name()));
+            QStringLiteral("QPushButton#pay { background: %1; color: white; }").arg(colors::green.name()));
         buttons->addWidget(edit, 1);
         buttons->addWidget(pay, 1);
         col->addLayout(buttons);
@@ -152,8 +145,8 @@ class SupplierOpeningRow final : public QFrame {
         balance_->setValue(sidedAmount(party->balance));
         // Only the amount takes the colour; the caption stays in the text colour.
         balance_->findChild<QLabel*>(QStringLiteral("value"))
-            ->setStyleSheet(
-                QStringLiteral("color: %1;").arg((party->balance > 0 ? colors::error : kGreen).name()));
+            ->setStyleSheet(QStringLiteral("color: %1;")
+                                .arg((party->balance > 0 ? colors::error : colors::green).name()));
     }
 
   private:
