@@ -321,7 +321,7 @@ class TableRowBlock final : public Block {
         double right = x + width;
         for (size_t i = 0; i < cols.size(); ++i) {
             const double left = right - cols[i];
-            p.setPen(QPen(QColor(140, 140, 140), TableShape::rule * c.unit));
+            p.setPen(QPen(colors::pageRule, TableShape::rule * c.unit));
             p.setBrush(Qt::NoBrush);
             p.drawRect(QRectF(left * c.unit, y * c.unit, cols[i] * c.unit, h * c.unit));
             if (i < cells_.size()) {

@@ -6,6 +6,7 @@
 #include "data/money.h"
 #include "ui/format.h"
 #include "ui/tafqeet.h"
+#include "ui/theme.h"
 
 namespace zv {
 
@@ -226,7 +227,7 @@ QCoro::Task<QByteArray> Docs::installmentContract(AppSettings shop, InstallmentP
 
     const QString head =
         shop.storeName + QStringLiteral(" • عقد ") + plan.code() + QStringLiteral(" • صفحة ");
-    const PageFooter footer{8, QColor(117, 117, 117), [head](int page, int pages) {
+    const PageFooter footer{8, colors::pageFooter, [head](int page, int pages) {
                                 return head + QString::number(page) + "/" + QString::number(pages);
                             }};
     co_return a4Pdf(fonts_, {QStringLiteral("عقد ") + plan.code()}, 48, 42, body, &footer);

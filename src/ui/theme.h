@@ -49,6 +49,8 @@ inline const QColor okTint{0xEA, 0xF7, 0xEE};     // behind a figure that is rig
 inline const QColor cashGreen{0x27, 0xAE, 0x60};  // the cash box's header, to cashGreenDeep
 inline const QColor cashGreenDeep{0x1E, 0x84, 0x49};
 inline const QColor mapLand{0xF2, 0xEF, 0xE9};  // a map before its tiles arrive
+inline const QColor pageRule{140, 140, 140};    // a printed table's rules
+inline const QColor pageFooter{117, 117, 117};  // a printed page's footer
 }  // namespace colors
 
 // The font family every text of the view uses (the two bundled files).
