@@ -13,8 +13,10 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "data/app_store.h"
@@ -132,6 +134,21 @@ inline bool runEverySize(const QStringList& rest = {}) {
         if (!child.waitForFinished(-1) || child.exitCode() != 0) return false;
     }
     return true;
+}
+
+// The shop sizes named on the command line, each run in this process (`run` gives false, or nothing,
+// for a failed run); with none, every size in a process of its own.
+template <class Run>
+int forEachSize(int argc, char** argv, Run run) {
+    if (argc < 2) return runEverySize() ? 0 : 1;
+    for (int i = 1; i < argc; ++i) {
+        if constexpr (std::is_same_v<decltype(run(0)), bool>) {
+            if (!run(std::atoi(argv[i]))) return 1;
+        } else {
+            run(std::atoi(argv[i]));
+        }
+    }
+    return 0;
 }
 
 // A cash move put at the end of the box (a box built newest first takes its older moves last).

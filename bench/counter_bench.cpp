@@ -164,10 +164,5 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     bench::setUpScreens();
-    std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
-    if (sizes.empty()) sizes = {1000, 10000, 100000, 300000};
-    for (int invoices : sizes)
-        if (!runShop(invoices)) return 1;
-    return 0;
+    return bench::forEachSize(argc, argv, runShop);
 }
