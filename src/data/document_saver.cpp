@@ -427,11 +427,12 @@ void DocumentSaver::waitSteps() {
 }
 
 void DocumentSaver::compactWhenIdle() {
-    if (!journaling_ || !journalOk_ || entries_ == 0 || lastParts_.empty()) return;
+    // Busy first: the entry being appended now is not counted yet, and must not be left out.
     if (running_ || queued_ || sweepDue_) {
         idleTimer_.start();
         return;
     }
+    if (!journaling_ || !journalOk_ || entries_ == 0 || lastParts_.empty()) return;
     queued_ = std::make_shared<Run>();
     queued_->parts = lastParts_;
     queued_->compactOnly = true;
