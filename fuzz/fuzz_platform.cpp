@@ -140,8 +140,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             for (const Json* o : orders) {
                 if (!o->is_object()) continue;
                 try {
-                    sync._applyOrder(*o, reverse);
-                    if (sync._applyOrder(*o, reverse))
+                    const std::vector<const Json*> one{o};
+                    sync._applyOrders(one, reverse);
+                    if (sync._applyOrders(one, reverse) != 0)
                         fuzz::broken("an unchanged order is applied again", o->dump());
                 } catch (const std::exception&) {
                 }
