@@ -6,7 +6,9 @@ as crashes and heap corruption far from the cause. Hoist each such argument into
 
     check_coawait.py [DIR_OR_FILE...]     (default: the src/ folder next to this script)
 
-Prints FILE:LINE: reason for each finding and exits 1 when there is any.
+Prints FILE:LINE: reason for each finding and exits 1 when there is any, 2 on a path that does
+not exist. Comments, preprocessor lines and the insides of literals are not looked at
+(cpp_text.blank).
 
 What counts, inside the argument lists of the statement that holds the co_await (from the
 statement's start to its ';'):
@@ -21,16 +23,19 @@ import os
 import re
 import sys
 
-EXTENSIONS = (".cpp", ".cc", ".h", ".hpp")
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+import cpp_text  # noqa: E402
+
 # Calls that name their argument instead of building a new object.
 PASS_THROUGH = {"std::move", "std::forward", "qMove"}
 HEADERS = {"if", "while", "for", "switch"}
 
+# Over blanked text: a literal holds only blanks between its quotes.
 TOKEN = re.compile(
     r"""
-    (?P<raw>(?:u8|u|U|L)?R"(?P<delim>[^(\s]*)\((?:.|\n)*?\)(?P=delim)")
-  | (?P<str>(?:u8|u|U|L)?"(?:\\.|[^"\\\n])*")
-  | (?P<chr>(?:u8|u|U|L)?'(?:\\.|[^'\\\n])+')
+    (?P<raw>(?:u8|u|U|L)?R"[^"]*")
+  | (?P<str>(?:u8|u|U|L)?"[^"\n]*")
+  | (?P<chr>(?:u8|u|U|L)?'[^'\n]*')
   | (?P<num>\.?\d(?:[\w.']|[eEpP][+-])*)
   | (?P<id>[A-Za-z_]\w*(?:\s*::\s*~?[A-Za-z_]\w*)*)
   | (?P<scope>::\s*[A-Za-z_]\w*(?:\s*::\s*[A-Za-z_]\w*)*)
@@ -40,57 +45,13 @@ TOKEN = re.compile(
 )
 
 
-def strip_comments_and_directives(text):
-    """Blanks comments and preprocessor lines, keeping line numbers and string literals."""
-    out = []
-    i, n = 0, len(text)
-    at_line_start = True
-    while i < n:
-        c = text[i]
-        if at_line_start and c == "#":
-            # A directive runs to the end of its line, with backslash continuations.
-            j = i
-            while j < n and text[j] != "\n":
-                j += 2 if text[j] == "\\" else 1
-            out.append("".join(ch if ch == "\n" else " " for ch in text[i:j]))
-            i = j
-            continue
-        if c in " \t":
-            out.append(c)
-            i += 1
-            continue
-        at_line_start = c == "\n"
-        if text.startswith("//", i):
-            j = text.find("\n", i)
-            j = n if j < 0 else j
-            out.append(" " * (j - i))
-            i = j
-        elif text.startswith("/*", i):
-            j = text.find("*/", i + 2)
-            j = n if j < 0 else j + 2
-            out.append("".join(ch if ch == "\n" else " " for ch in text[i:j]))
-            i = j
-        elif c == '"' or c == "'" or (c in "uUL" and re.match(r"(?:u8|u|U|L)?R?['\"]", text[i:i + 4])):
-            m = TOKEN.match(text, i)
-            if m and (m.group("raw") or m.group("str") or m.group("chr")):
-                out.append(m.group(0))
-                i = m.end()
-            else:
-                out.append(c)
-                i += 1
-        else:
-            out.append(c)
-            i += 1
-    return "".join(out)
-
-
 def tokenize(text):
     tokens = []  # (kind, text, line)
     pos, line = 0, 1
     for m in TOKEN.finditer(text):
         line += text.count("\n", pos, m.start())
         pos = m.start()
-        kind = m.lastgroup if m.lastgroup != "delim" else "raw"
+        kind = m.lastgroup
         if kind == "raw":
             kind = "str"
         if kind == "scope":
@@ -301,7 +262,7 @@ def defaulted_params(texts):
 
 def check_text(text, defaulted=None):
     """(line, reason) of every finding, one a line."""
-    cleaned = strip_comments_and_directives(text)
+    cleaned = cpp_text.blank(text, directives=True)
     if defaulted is None:
         defaulted = defaulted_params([cleaned])
     tokens = tokenize(cleaned)
@@ -317,25 +278,12 @@ def check_text(text, defaulted=None):
     return sorted((where, "; ".join(reasons)) for where, reasons in found.items())
 
 
-def files_under(paths):
-    for p in paths:
-        if os.path.isfile(p):
-            yield p
-            continue
-        for root, dirs, names in os.walk(p):
-            dirs.sort()
-            for name in sorted(names):
-                if name.endswith(EXTENSIONS):
-                    yield os.path.join(root, name)
-
-
 def main(argv):
     here = os.path.dirname(os.path.abspath(__file__))
     paths = argv[1:] or [os.path.normpath(os.path.join(here, "..", "src"))]
     texts = {}
-    for path in files_under(paths):
-        with open(path, encoding="utf-8", errors="replace") as f:
-            texts[path] = strip_comments_and_directives(f.read())
+    for path in cpp_text.files_under(paths):
+        texts[path] = cpp_text.blank(cpp_text.read(path), directives=True)
     # Defaults are declared in the headers, and used by every file that calls.
     defaulted = defaulted_params(texts.values())
     bad = 0

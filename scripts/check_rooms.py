@@ -8,11 +8,15 @@ every folder. A folder that is not in ROOMS fails too, so that a new one is give
 
     check_rooms.py [SRC_DIR]     (default: the src/ folder next to this script's folder)
 
-Prints FILE:LINE: reason for each finding and exits 1 when there is any.
+Prints FILE:LINE: reason for each finding and exits 1 when there is any, 2 when SRC_DIR has no
+screens folder.
 """
 import os
 import re
 import sys
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+import cpp_text  # noqa: E402
 
 # Lowest first. `common` holds what several subsystems share (the page kit, the device dialogs,
 # the used-phone draft).
@@ -23,6 +27,7 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*"screens/([^/"]+)/')
 
 def check(src):
     screens = os.path.join(src, "screens")
+    cpp_text.require([screens])
     findings = []
     for room in sorted(os.listdir(screens)):
         folder = os.path.join(screens, room)
@@ -32,22 +37,17 @@ def check(src):
             findings.append(f"{folder}: the folder has no place in the order of check_rooms.py")
             continue
         rank = ROOMS.index(room)
-        for base, _, files in os.walk(folder):
-            for name in sorted(files):
-                if not name.endswith((".cpp", ".h")):
+        for path in cpp_text.files_under([folder]):
+            for number, line in enumerate(cpp_text.read(path).split("\n"), 1):
+                m = INCLUDE.match(line)
+                if not m:
                     continue
-                path = os.path.join(base, name)
-                with open(path, encoding="utf-8") as f:
-                    for number, line in enumerate(f, 1):
-                        m = INCLUDE.match(line)
-                        if not m:
-                            continue
-                        other = m.group(1)
-                        if other not in ROOMS:
-                            findings.append(f"{path}:{number}: includes screens/{other}, which has no place in the order")
-                        elif ROOMS.index(other) > rank:
-                            findings.append(f"{path}:{number}: {room} includes screens/{other}, which comes after it "
-                                            f"(open its screens through the app context instead)")
+                other = m.group(1)
+                if other not in ROOMS:
+                    findings.append(f"{path}:{number}: includes screens/{other}, which has no place in the order")
+                elif ROOMS.index(other) > rank:
+                    findings.append(f"{path}:{number}: {room} includes screens/{other}, which comes after it "
+                                    f"(open its screens through the app context instead)")
     return findings
 
 

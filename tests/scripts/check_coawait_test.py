@@ -4,25 +4,13 @@ pass, and so does the source tree.
     check_coawait_test.py SOURCE_DIR
 """
 import os
-import subprocess
 import sys
-import tempfile
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+import harness  # noqa: E402
 
 src = sys.argv[1]
-checker = os.path.join(src, "scripts", "check_coawait.py")
-failures = 0
-
-
-def check(what, condition, detail=""):
-    global failures
-    print(("ok: " if condition else "FAILED: ") + what + ("" if condition else "\n" + detail))
-    failures += 0 if condition else 1
-
-
-def run(*paths):
-    r = subprocess.run([sys.executable, checker, *paths], capture_output=True, text=True)
-    return r.returncode, r.stdout + r.stderr
-
+checks = harness.Checks(src, "check_coawait.py")
 
 HEADER = """#include "x.h"
 QCoro::Task<bool> ask(QWidget* context, QString title, QString label = QStringLiteral("الاسم"));
@@ -65,6 +53,11 @@ GOOD = """    const bool yes = co_await confirm(this, title, question);
     // co_await open(this, c ? a : QString()) in a comment
     /* co_await send(QByteArray("GET"), uri(path)); */
     const QString text = QStringLiteral("co_await f(a ? b : QString())");
+    const QString raw = QStringLiteral(R"x(co_await f(a ? b : "c")"
+        )x");
+#define AWAIT_ALL(x) \\
+    co_await f(x ? QString() : x)
+    const qint64 micro = 60'000'000;
     const auto x = co_await next();
     const int y = x ? 1 : 2;
     setLabel(QStringLiteral("بعد"), money(y));
@@ -73,31 +66,8 @@ GOOD = """    const bool yes = co_await confirm(this, title, question);
 }
 """
 
-with tempfile.TemporaryDirectory() as work:
-    for n, (what, body, line) in enumerate(BAD):
-        path = os.path.join(work, f"bad{n}.cpp")
-        with open(path, "w", encoding="utf-8") as f:
-            f.write(HEADER + body + "}\n")
-        rc, out = run(path)
-        expected = f"{path}:{HEADER.count(chr(10)) + line}:"
-        check(f"fails on {what}", rc == 1 and expected in out, out)
+checks.statements(HEADER, BAD, GOOD, "plain arguments, conditions, comments and texts", folder="screens")
 
-    good = os.path.join(work, "good.cpp")
-    with open(good, "w", encoding="utf-8") as f:
-        f.write(HEADER + GOOD)
-    rc, out = run(good)
-    check("passes plain arguments, conditions, comments and texts", rc == 0 and not out, out)
-
-    # A folder is searched whole, and one bad file among good ones fails it.
-    folder = os.path.join(work, "tree", "screens")
-    os.makedirs(folder)
-    for name, text in (("a.cpp", HEADER + GOOD), ("b.h", HEADER + BAD[0][1] + "}\n")):
-        with open(os.path.join(folder, name), "w", encoding="utf-8") as f:
-            f.write(text)
-    rc, out = run(os.path.join(work, "tree"))
-    check("a bad header in a folder fails it", rc == 1 and "b.h:" in out and "a.cpp" not in out, out)
-
-rc, out = run(os.path.join(src, "src"))
-check("the source tree passes", rc == 0, out)
-
-sys.exit(1 if failures else 0)
+rc, out = checks.run(os.path.join(src, "src"))
+checks.check("the source tree passes", rc == 0, out)
+checks.done()

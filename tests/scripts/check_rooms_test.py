@@ -4,19 +4,14 @@ file and line, includes along the order pass, and so does the source tree.
     check_rooms_test.py SOURCE_DIR
 """
 import os
-import subprocess
 import sys
 import tempfile
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+import harness  # noqa: E402
+
 src = sys.argv[1]
-checker = os.path.join(src, "scripts", "check_rooms.py")
-failures = 0
-
-
-def check(what, condition, detail=""):
-    global failures
-    print(("ok: " if condition else "FAILED: ") + what + ("" if condition else "\n" + detail))
-    failures += 0 if condition else 1
+checks = harness.Checks(src, "check_rooms.py")
 
 
 def planted(files):
@@ -27,8 +22,7 @@ def planted(files):
             os.makedirs(os.path.dirname(full), exist_ok=True)
             with open(full, "w", encoding="utf-8") as f:
                 f.write(text)
-        r = subprocess.run([sys.executable, checker, root], capture_output=True, text=True)
-        return r.returncode, r.stdout + r.stderr
+        return checks.run(root)
 
 
 GOOD = '#include "screens/app_context.h"\n#include "screens/common/page_kit.h"\n'
@@ -54,10 +48,15 @@ CASES = [
 for what, files, finding in CASES:
     rc, out = planted(files)
     if finding is None:
-        check(what + " pass", rc == 0 and not out.strip(), out)
+        checks.check(what + " pass", rc == 0 and not out.strip(), out)
     else:
-        check(what + " fails", rc == 1 and finding in out, out)
+        checks.check(what + " fails", rc == 1 and finding in out, out)
 
-r = subprocess.run([sys.executable, checker, os.path.join(src, "src")], capture_output=True, text=True)
-check("the source tree passes", r.returncode == 0, r.stdout + r.stderr)
-sys.exit(1 if failures else 0)
+with tempfile.TemporaryDirectory() as empty:
+    rc, out = checks.run(empty)
+    checks.check("a source folder without screens is an error", rc == 2 and "screens: no such file or folder" in out,
+                 out)
+
+rc, out = checks.run(os.path.join(src, "src"))
+checks.check("the source tree passes", rc == 0, out)
+checks.done()

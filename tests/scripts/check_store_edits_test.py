@@ -4,25 +4,13 @@ fails naming its line, reads and operations pass, and the source tree passes.
     check_store_edits_test.py SOURCE_DIR
 """
 import os
-import subprocess
 import sys
-import tempfile
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+import harness  # noqa: E402
 
 src = sys.argv[1]
-checker = os.path.join(src, "scripts", "check_store_edits.py")
-failures = 0
-
-
-def check(what, condition, detail=""):
-    global failures
-    print(("ok: " if condition else "FAILED: ") + what + ("" if condition else "\n" + detail))
-    failures += 0 if condition else 1
-
-
-def run(*paths):
-    r = subprocess.run([sys.executable, checker, *paths], capture_output=True, text=True)
-    return r.returncode, r.stdout + r.stderr
-
+checks = harness.Checks(src, "check_store_edits.py")
 
 HEADER = """#include "screens/x.h"
 void Screen::go() {
@@ -49,6 +37,8 @@ BAD = [
     ("the settings held to change", "    AppSettings& s = ctx_.store.settings;\n", 1),
     ("a list held to change", "    RecordList<Product>& all = store.products;\n", 1),
     ("an assignment on the next line", "    ctx_.store.settings.phone =\n        phone_->text();\n", 1),
+    ("an edit after numbers with digit separators and a raw text",
+     "    idle.setInterval(20'000);\n    const auto re = R\"x(a \"quote\" )\" and\n)x\";\n    store.cash.clear();\n", 4),
 ]
 
 GOOD = """    ctx_.store.setStoreOpen(on);
@@ -65,36 +55,16 @@ GOOD = """    ctx_.store.setStoreOpen(on);
     // ctx_.store.commit(); in a comment
     /* store.orders.push_back(o); */
     const QString text = QStringLiteral("store.settings.storeOpen = true; commit()");
+    const auto pattern = QStringLiteral(R"(store.orders.clear();
+        commit())");
+    const QChar quote = u'"';
     ctx_.store.upsertProduct(product);
     onCommit(changes);
 }
 """
 
-with tempfile.TemporaryDirectory() as work:
-    for n, (what, body, line) in enumerate(BAD):
-        path = os.path.join(work, f"bad{n}.cpp")
-        with open(path, "w", encoding="utf-8") as f:
-            f.write(HEADER + body + "}\n")
-        rc, out = run(path)
-        expected = f"{path}:{HEADER.count(chr(10)) + line}:"
-        check(f"fails on {what}", rc == 1 and expected in out, out)
+checks.statements(HEADER, BAD, GOOD, "operations, reads, other lists, comments and texts", folder="ui")
 
-    good = os.path.join(work, "good.cpp")
-    with open(good, "w", encoding="utf-8") as f:
-        f.write(HEADER + GOOD)
-    rc, out = run(good)
-    check("passes operations, reads, other lists, comments and texts", rc == 0 and not out, out)
-
-    # A folder is searched whole, headers included.
-    tree = os.path.join(work, "tree", "ui")
-    os.makedirs(tree)
-    for name, text in (("a.cpp", HEADER + GOOD), ("b.h", HEADER + BAD[0][1] + "}\n")):
-        with open(os.path.join(tree, name), "w", encoding="utf-8") as f:
-            f.write(text)
-    rc, out = run(os.path.join(work, "tree"))
-    check("a bad header in a folder fails it", rc == 1 and "b.h:" in out and "a.cpp" not in out, out)
-
-rc, out = run()
-check("the screens, the UI kit and printing pass", rc == 0, out)
-
-sys.exit(1 if failures else 0)
+rc, out = checks.run()
+checks.check("the screens, the UI kit and printing pass", rc == 0, out)
+checks.done()
