@@ -10,7 +10,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 build="$here/build-fuzz"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-  -DCMAKE_CXX_COMPILER=clang++ -DZARVELA_TESTS=OFF -DZARVELA_FUZZ=ON >/dev/null
+  -DCMAKE_CXX_COMPILER=clang++ -DZARVELA_TESTS=OFF -DZARVELA_FUZZ=ON -DCMAKE_UNITY_BUILD=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" --target fuzz_document fuzz_backup fuzz_platform fuzz_journal fuzz_seeds
 corpus="$build/corpus"
 "$build/fuzz/fuzz_seeds" "$corpus"
@@ -21,7 +21,9 @@ export TZ=Africa/Cairo QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:malloc_context_size=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd "$build"
-for target in document backup platform journal; do
+# One target a core at a time: each is a single process fuzzing for its own while.
+fuzz_one() {
+  local target=$1 log dict
   log="$build/fuzz_$target.log"
   dict="$here/fuzz/json.dict"
   [ "$target" = platform ] && dict="$here/fuzz/platform.dict"
@@ -36,7 +38,20 @@ for target in document backup platform journal; do
     -dict="$dict" -print_final_stats=1 "$corpus/$target" "$here/fuzz/seeds/$target" >"$log" 2>&1; then
     tail -n 60 "$log"
     echo "fuzz_$target: FAILED (the input is kept in $build, the log in $log)"
-    exit 1
+    return 1
   fi
   echo "fuzz_$target: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') executions in $seconds s, no failure"
+}
+jobs=${FUZZ_JOBS:-$(nproc)}
+running=()
+failed=0
+for target in document backup platform journal; do
+  fuzz_one "$target" &
+  running+=($!)
+  if [ ${#running[@]} -ge "$jobs" ]; then
+    wait "${running[0]}" || failed=1
+    running=("${running[@]:1}")
+  fi
 done
+for pid in "${running[@]}"; do wait "$pid" || failed=1; done
+exit $failed

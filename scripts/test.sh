@@ -18,7 +18,9 @@ python3 "$here/scripts/check_coawait.py" "$here/src"
 python3 "$here/scripts/check_store_edits.py"
 # The screens' subsystems include one way only.
 python3 "$here/scripts/check_rooms.py" "$here/src"
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZARVELA_TESTS=ON -DZARVELA_SANITIZE=ON >/dev/null
+# Each target in a few large units: a sanitised build of every file alone takes most of an hour on two cores.
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZARVELA_TESTS=ON -DZARVELA_SANITIZE=ON \
+  -DCMAKE_UNITY_BUILD=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 # The Windows runner, cross-built and run under Wine; before the suite, so ctest's summary closes the run.
 bash "$here/scripts/windows.sh" "$build/windows"

@@ -25,8 +25,6 @@ using namespace kit;
 
 namespace {
 
-constexpr double kDueEps = 0.009;
-
 std::shared_ptr<Invoice> saleInvoice(const AppStore& store, const InstallmentPlan& plan) {
     for (const auto& inv : store.invoices)
         if (inv->id == plan.invoiceId) return inv;
