@@ -128,8 +128,9 @@ TEST_F(DeviceCost, SerialisedStockIsWorthWhatItsDevicesCost) {
         EXPECT_NEAR(cover->cost, s.coverCost, 1e-6);
         EXPECT_NEAR(store->stockValue(), s.value, 1e-6);  // the dashboard's and stock screen's figure
         EXPECT_NEAR(freshStockValue(), s.value, 1e-6);    // the financial position's, store by store
-        if (phone->totalStock() == devicesInStockCount(*phone))
+        if (phone->totalStock() == devicesInStockCount(*phone)) {
             EXPECT_NEAR(phone->totalStock() * phone->cost, devicesInStock(*phone), 1e-6);
+        }
         // The operation named the product whose cost it mended: its own save holds it.
         const Json doc = stored();
         EXPECT_EQ(doc, store->_toJson());

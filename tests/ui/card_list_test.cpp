@@ -128,7 +128,9 @@ TEST(CardList, ABackdropKeepsARowsRepaintOffTheWidgetsUnderIt) {
         settleFully();
         EXPECT_EQ(rows->paints, 1) << backdrop;
         EXPECT_EQ(beneath->paints, backdrop ? 0 : 1) << backdrop;
-        if (backdrop) EXPECT_EQ(list->viewport()->grab().toImage().pixelColor(2, 150), QColor(Qt::white));
+        if (backdrop) {
+            EXPECT_EQ(list->viewport()->grab().toImage().pixelColor(2, 150), QColor(Qt::white));
+        }
     }
 }
 

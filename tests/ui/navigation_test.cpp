@@ -249,8 +249,9 @@ TEST(BottomSheet, TallContentScrollsInsteadOfSqueezing) {
     QWidget* smallPanel = small->findChild<QWidget*>("sheetPanel");
     EXPECT_LT(smallPanel->height(), 300);
     EXPECT_EQ(only->visibleRegion().boundingRect(), only->rect());
-    if (auto* smallScroll = small->findChild<QScrollArea*>())
+    if (auto* smallScroll = small->findChild<QScrollArea*>()) {
         EXPECT_EQ(smallScroll->verticalScrollBar()->maximum(), 0);
+    }
     small->dismiss();
 }
 

@@ -18,9 +18,6 @@
 namespace zv {
 namespace {
 
-using CardRole::Pill;
-using CardRole::Title;
-
 class DevicesScreenTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -89,9 +86,9 @@ TEST_F(DevicesScreenTest, RowsAndStatusColours) {
     DevicesScreen s(f.ctx);
     auto* m = s.model();
     ASSERT_EQ(m->rowCount(), 4);
-    EXPECT_EQ(m->index(0).data(Title).toString(), QStringLiteral("—"));  // product gone
-    EXPECT_EQ(m->index(0).data(Pill).toString(), QStringLiteral("مرتجع"));
-    EXPECT_EQ(m->index(1).data(Title).toString(), QStringLiteral("GALAXY A15"));
+    EXPECT_EQ(m->index(0).data(CardRole::Title).toString(), QStringLiteral("—"));  // product gone
+    EXPECT_EQ(m->index(0).data(CardRole::Pill).toString(), QStringLiteral("مرتجع"));
+    EXPECT_EQ(m->index(1).data(CardRole::Title).toString(), QStringLiteral("GALAXY A15"));
     const struct {
         const char* status;
         QColor color;

@@ -307,8 +307,9 @@ TEST_F(UsedTest, TradeInEntryForTheWalkInAndARegisteredCustomer) {
         EXPECT_EQ(sheet->tradeValue(), c.fill ? 2000 : 0);
         EXPECT_EQ(entry->isHidden(), c.fill);
         EXPECT_EQ(sheet->findChild<QWidget*>("tradeInCard")->isHidden(), !c.fill);
-        if (c.fill)
+        if (c.fill) {
             EXPECT_EQ(sheet->findChild<QLabel*>("tradeInName")->text(), QStringLiteral("استبدال: iPhone 11"));
+        }
         sheet->dismiss();
         test::settle();
         EXPECT_FALSE(sheet);

@@ -264,10 +264,12 @@ TEST_F(RepsScreens, EachFigureOfTheMapBarStandsBesideItsOwnCaption) {
         ASSERT_FALSE(captionBox.isNull()) << status;
         const double own = gap(captionBox, inBar("count_", status)->geometry());
         EXPECT_LT(own, 16) << status;
-        for (const auto& [other, unused] : entries)
-            if (other != status)
+        for (const auto& [other, unused] : entries) {
+            if (other != status) {
                 EXPECT_LT(own, gap(captionBox, inBar("count_", other)->geometry()))
                     << status << " / " << other;
+            }
+        }
     }
 }
 

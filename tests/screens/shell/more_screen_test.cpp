@@ -95,8 +95,8 @@ TEST_F(MoreScreenTest, OnlineStoreCardReadsTheLinkAndFollowsTheEngine) {
     f.ctx.tovrix = &sync;
     auto phone = f.product(QStringLiteral("هاتف"), 5000, 3);
     auto cover = f.product(QStringLiteral("جراب"), 50, 3);
-    sync.links.set(phone->id, TovrixLink{QStringLiteral("501")});
-    sync.links.set(cover->id, TovrixLink{QStringLiteral("502")});
+    sync.links.set(phone->id, TovrixLink{QStringLiteral("501"), std::nullopt, false});
+    sync.links.set(cover->id, TovrixLink{QStringLiteral("502"), std::nullopt, false});
     sync.selected.insert(phone->id);
     auto* more = new MoreScreen(f.ctx);
     f.nav->setHome(more);

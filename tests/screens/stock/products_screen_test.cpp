@@ -113,7 +113,8 @@ TEST_F(ProductsScreenTest, OnlineBadgeFollowsTheLinkAndSelectionNotTheFlag) {
     auto flagged = f.product(QStringLiteral("معروض بس مش مربوط"), 100, 3);
     auto unchosen = f.product(QStringLiteral("مربوط مش مختار"), 100, 3);
     auto unlinked = f.product(QStringLiteral("مختار مش مربوط"), 100, 3);
-    for (const auto& p : {shown, unchosen}) sync.links.set(p->id, TovrixLink{QStringLiteral("on-") + p->id});
+    for (const auto& p : {shown, unchosen})
+        sync.links.set(p->id, TovrixLink{QStringLiteral("on-") + p->id, std::nullopt, false});
     for (const auto& p : {shown, unlinked}) sync.selected.insert(p->id);
     f.store.commit();
     open();
