@@ -3,6 +3,7 @@
 #include "data/app_store.h"
 #include "support/counter_fixture.h"
 #include "support/store_touch.h"
+#include "ui/color_picker.h"
 #include "ui/store_follow.h"
 
 namespace zv {
@@ -21,6 +22,15 @@ TEST(StoreFollow, RefreshesOnWhatItShowsAndOnEverything) {
     test::expectFollowsOnly(&owner, f.store, {"Product", "Invoice"});
     EXPECT_EQ(refreshed, storeRefreshes(&owner));
     EXPECT_EQ(refreshed, 3);  // the two kinds and everything
+}
+
+TEST(StoreFollow, TheThemePickerFollowsTheSettingsOnly) {
+    test::CounterFixture f;
+    test::fillEveryKind(f);
+    ThemeColorPicker picker(f.store);
+    test::expectFollowsOnly(&picker, f.store, {"settings"});
+    f.store.setTheme(2);
+    EXPECT_EQ(picker.selectedIndex(), 2);
 }
 
 }  // namespace
