@@ -82,8 +82,9 @@ std::shared_ptr<Product> AppStore::saveProduct(const std::shared_ptr<Product>& p
 
 void AppStore::deleteProduct(const std::shared_ptr<Product>& product) {
     // Invoices, devices and orders keep the id and name they recorded.
-    std::erase(products, product);
-    _commit(Changes{});  // the list's length tells the save
+    StoreTransaction txn(*this);
+    txn.remove(products, product);
+    txn.commit();  // the list's length tells the save
 }
 
 void AppStore::adjustPrices(const std::optional<QString>& companyId, double percentage) {
