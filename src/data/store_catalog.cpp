@@ -70,11 +70,7 @@ void AppStore::upsertProduct(const std::shared_ptr<Product>& product) {
 std::shared_ptr<Product> AppStore::saveProduct(const std::shared_ptr<Product>& product,
                                                const Product& values) {
     StoreTransaction txn(*this);
-    std::shared_ptr<Product> target = product;
-    if (target)
-        txn.edit(target) = values;
-    else
-        target = std::make_shared<Product>(values);
+    std::shared_ptr<Product> target = txn.put(product, values);
     upsertProduct(target);
     txn.commit();
     return target;

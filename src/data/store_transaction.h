@@ -54,6 +54,14 @@ class StoreTransaction {
         journal_->changes.add(record);
         return record;
     }
+    // The record given, kept for a rollback and given the values; or a new record made from them
+    // when none is given. Either is yet to be put in its list.
+    template <class T>
+    std::shared_ptr<T> put(const std::shared_ptr<T>& record, const T& values) {
+        if (!record) return std::make_shared<T>(values);
+        edit(*record) = values;
+        return record;
+    }
     // Takes the record out of its list wherever it stands; a rollback puts the same record back in
     // its place, between the neighbours it had. Nothing happens when the list does not hold it.
     template <class T>
