@@ -18,6 +18,7 @@
 #include "screens/shell/tab_screens.h"
 #include "ui/dialogs.h"
 #include "ui/navigator.h"
+#include "ui/store_follow.h"
 #include "ui/theme.h"
 
 namespace zv {
@@ -55,7 +56,10 @@ BirsaApp::BirsaApp(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx
     applyPalette();
     gate();
     placeFrame();
-    connect(&ctx_.store, &AppStore::changed, this, &BirsaApp::onStoreChanged);
+    // The palette and the setup follow the settings; the sign-in, the cashiers.
+    followStore(
+        this, ctx_.store, [](const StoreChange& c) { return c.settings() || c.touches<Cashier>(); },
+        [this] { onStoreChanged(); });
     watchWindow();
 }
 

@@ -93,26 +93,26 @@ void AppStore::addCashier(const QString& name, const QString& pin, bool admin) {
 void AppStore::removeCashier(const std::shared_ptr<Cashier>& cashier) {
     // Before the removal, so that the devices' events still name the store; the store stays while
     // another cashier holds the same id.
-    Changes changes;
+    StoreTransaction txn(*this);
     if (cashier && std::ranges::find(cashiers, cashier) != cashiers.end() &&
         std::ranges::none_of(cashiers, [&](const auto& c) { return c != cashier && c->id == cashier->id; }))
-        _closeStore(cashier->id, changes);
-    std::erase(cashiers, cashier);  // the list's length tells the save
-    _commit(changes);
+        _closeStore(cashier->id, txn);
+    txn.remove(cashiers, cashier);  // the list's length tells the save
+    txn.commit();
 }
 
-void AppStore::_closeStore(const QString& storeId, Changes& changes) {
+void AppStore::_closeStore(const QString& storeId, StoreTransaction& txn) {
     const QString main = QString::fromLatin1(kMainStore);
     if (storeId == main) return;
 
     // The whole quantity goes, devices' units included, so the devices below move without
     // touching stock again; the shop's total of every product stays the same.
     for (const auto& p : products) {
-        const auto it = p->cashierStock.find(storeId);
-        if (it == p->cashierStock.end()) continue;
-        p->stock += it->second;
-        p->cashierStock.erase(it);
-        changes.add(p);
+        if (!p->cashierStock.contains(storeId)) continue;
+        Product& product = txn.edit(p);
+        const auto it = product.cashierStock.find(storeId);
+        product.stock += it->second;
+        product.cashierStock.erase(it);
     }
 
     // A sold unit keeps the store it was sold from. Every other unit is still the shop's: one in
@@ -122,19 +122,18 @@ void AppStore::_closeStore(const QString& storeId, Changes& changes) {
     const DateTime now = clock_.now();
     for (const auto& d : devices) {
         if (d->storeId != storeId || d->status == DeviceStatus::sold) continue;
-        d->history.push_back(DeviceEvent{now, QStringLiteral("transfer"), note, std::nullopt});
-        d->storeId = main;
-        changes.add(d);
+        Device& device = txn.edit(d);
+        device.history.push_back(DeviceEvent{now, QStringLiteral("transfer"), note, std::nullopt});
+        device.storeId = main;
     }
 
     // Parts of a ticket still open go back to the main store when removed or cancelled.
     for (const auto& t : repairs) {
-        if (!t->isOpen()) continue;
-        for (RepairPart& part : t->parts)
-            if (part.storeId == storeId) {
-                part.storeId = main;
-                changes.add(t);
-            }
+        if (!t->isOpen() ||
+            std::ranges::none_of(t->parts, [&](const RepairPart& part) { return part.storeId == storeId; }))
+            continue;
+        for (RepairPart& part : txn.edit(t).parts)
+            if (part.storeId == storeId) part.storeId = main;
     }
 }
 

@@ -245,8 +245,8 @@ class AppStore : public QObject, public StoreData {
     // main store's, and its devices that are not sold move there with a "transfer" event (their
     // status kept), as do the parts of open repair tickets taken from it. Refuses nothing.
     void removeCashier(const std::shared_ptr<Cashier>& cashier);
-    // No commit; the cashier still listed. Names what it moves in `changes`.
-    void _closeStore(const QString& storeId, Changes& changes);
+    // No commit; the cashier still listed. Keeps and names what it moves in `txn`.
+    void _closeStore(const QString& storeId, StoreTransaction& txn);
     // The setup screen passes trimmed inputs. "phones" turns the four modules on, any other type off;
     // the cashier list becomes the one new manager "c-admin", who is signed in.
     void finishSetup(const QString& managerName, const QString& phone, const QString& pin,

@@ -70,11 +70,7 @@ void AppStore::upsertProduct(const std::shared_ptr<Product>& product) {
 std::shared_ptr<Product> AppStore::saveProduct(const std::shared_ptr<Product>& product,
                                                const Product& values) {
     StoreTransaction txn(*this);
-    std::shared_ptr<Product> target = product;
-    if (target)
-        txn.edit(target) = values;
-    else
-        target = std::make_shared<Product>(values);
+    std::shared_ptr<Product> target = txn.put(product, values);
     upsertProduct(target);
     txn.commit();
     return target;
@@ -82,8 +78,9 @@ std::shared_ptr<Product> AppStore::saveProduct(const std::shared_ptr<Product>& p
 
 void AppStore::deleteProduct(const std::shared_ptr<Product>& product) {
     // Invoices, devices and orders keep the id and name they recorded.
-    std::erase(products, product);
-    _commit(Changes{});  // the list's length tells the save
+    StoreTransaction txn(*this);
+    txn.remove(products, product);
+    txn.commit();  // the list's length tells the save
 }
 
 void AppStore::adjustPrices(const std::optional<QString>& companyId, double percentage) {

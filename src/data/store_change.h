@@ -48,10 +48,11 @@ class StoreChange {
     bool listMoved() const {
         return all_ || moved_.test(kindOf<T>());
     }
-    // Any record of the kind may have changed.
-    template <class T>
+    // Any record of the kind (of any of the kinds) may have changed.
+    template <class... T>
     bool touches() const {
-        return listMoved<T>() || named_.test(kindOf<T>());
+        static_assert(sizeof...(T) > 0, "name a kind of record");
+        return (touchesKind<T>() || ...);
     }
     // The record was named as changed in place.
     template <class T>
@@ -60,6 +61,10 @@ class StoreChange {
     }
 
   private:
+    template <class T>
+    bool touchesKind() const {
+        return listMoved<T>() || named_.test(kindOf<T>());
+    }
     template <class T, std::size_t... I>
     static constexpr std::size_t indexIn(std::index_sequence<I...>) {
         std::size_t at = kKinds;

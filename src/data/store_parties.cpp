@@ -314,11 +314,7 @@ void AppStore::saveParty(const std::shared_ptr<Party>& party, double opening) {
 std::shared_ptr<Party> AppStore::saveParty(const std::shared_ptr<Party>& party, const Party& values,
                                            double opening) {
     StoreTransaction txn(*this);
-    std::shared_ptr<Party> target = party;
-    if (target)
-        txn.edit(target) = values;
-    else
-        target = std::make_shared<Party>(values);
+    std::shared_ptr<Party> target = txn.put(party, values);
     saveParty(target, opening);
     txn.commit();
     return target;

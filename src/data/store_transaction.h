@@ -5,14 +5,16 @@
 // An operation opens one on the store, keeps every record before it edits it in place (`edit`),
 // and ends with `commit`. Leaving the scope without the commit (a refusal returned or thrown,
 // anything thrown) gives everything back: records edited in place get their values back, records
-// put at the ends of a list are taken out again, and a list kept with `keepList` before an edit
-// inside it gets its order back. An operation opened while another is open joins it: only the
-// outermost commits, once, with every name; an inner one that ends without its commit gives back
-// what it changed itself and leaves the outer one to decide.
+// put at the ends of a list are taken out again, a record taken from a list with `remove` comes
+// back in its place, and a list kept with `keepList` before an edit inside it gets its order back.
+// An operation opened while another is open joins it: only the outermost commits, once, with every
+// name; an inner one that ends without its commit gives back what it changed itself and leaves the
+// outer one to decide.
 //
 // The commits of the operations called inside (`AppStore::_commit`) join the open transaction
 // too, so an operation written without one still commits only once inside another's.
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -51,6 +53,38 @@ class StoreTransaction {
         journal_->undo.push_back([&record, before = T(record)]() mutable { record = std::move(before); });
         journal_->changes.add(record);
         return record;
+    }
+    // The record given, kept for a rollback and given the values; or a new record made from them
+    // when none is given. Either is yet to be put in its list.
+    template <class T>
+    std::shared_ptr<T> put(const std::shared_ptr<T>& record, const T& values) {
+        if (!record) return std::make_shared<T>(values);
+        edit(*record) = values;
+        return record;
+    }
+    // Takes the record out of its list wherever it stands; a rollback puts the same record back in
+    // its place, between the neighbours it had. Nothing happens when the list does not hold it.
+    template <class T>
+    void remove(RecordList<T>& list, const std::shared_ptr<T>& record) {
+        const auto at = std::find(list.begin(), list.end(), record);
+        if (at == list.end()) return;
+        std::shared_ptr<T> before = at == list.begin() ? nullptr : *(at - 1);
+        std::shared_ptr<T> after = at + 1 == list.end() ? nullptr : *(at + 1);
+        std::shared_ptr<T> kept = *at;
+        list.erase(at);
+        // Undone last to first, so the neighbours are back by then; records put at the ends since
+        // are taken out after, which is why the place is found by its neighbours, not its index.
+        journal_->undo.push_back(
+            [&list, kept = std::move(kept), before = std::move(before), after = std::move(after)]() mutable {
+                auto place = list.begin();
+                if (after) {
+                    place = std::find(list.begin(), list.end(), after);
+                } else if (before) {
+                    place = std::find(list.begin(), list.end(), before);
+                    if (place != list.end()) ++place;
+                }
+                list.insert(place, std::move(kept));
+            });
     }
     // Before a record is put into or taken out of a list anywhere but at its front or back.
     template <class T>

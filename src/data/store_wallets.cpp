@@ -126,11 +126,7 @@ void AppStore::saveWallet(const std::shared_ptr<Wallet>& wallet, double opening)
 std::shared_ptr<Wallet> AppStore::saveWallet(const std::shared_ptr<Wallet>& wallet, const Wallet& values,
                                              double opening) {
     StoreTransaction txn(*this);
-    std::shared_ptr<Wallet> target = wallet;
-    if (target)
-        txn.edit(target) = values;
-    else
-        target = std::make_shared<Wallet>(values);
+    std::shared_ptr<Wallet> target = txn.put(wallet, values);
     saveWallet(target, opening);
     txn.commit();
     return target;

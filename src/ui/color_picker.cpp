@@ -9,6 +9,7 @@
 
 #include "data/app_store.h"
 #include "ui/icons.h"
+#include "ui/store_follow.h"
 #include "ui/theme.h"
 
 namespace zv {
@@ -95,7 +96,8 @@ ThemeColorPicker::ThemeColorPicker(AppStore& store, QWidget* parent) : QFrame(pa
         row->addWidget(circle);
         circles_.append(circle);
     }
-    connect(&store_, &AppStore::changed, this, &ThemeColorPicker::refresh);
+    followStore(
+        this, store_, [](const StoreChange& c) { return c.settings(); }, [this] { refresh(); });
     refresh();
 }
 

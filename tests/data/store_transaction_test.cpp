@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 
@@ -94,6 +95,90 @@ TEST_F(Transaction, AbandonedGivesEveryChangeBack) {
     }
     EXPECT_EQ(store->commits_, commits);
     EXPECT_EQ(told.count(), 0);
+}
+
+// Records taken from anywhere in a list by an operation inside a transaction that is then given up
+// come back as they were: the same records, in the same order, with the same values.
+TEST_F(Transaction, RemovalsComeBackInTheirPlaces) {
+    store->addCashier(QStringLiteral("سارة"), QStringLiteral("1111"), false);
+    store->addCashier(QStringLiteral("علي"), QStringLiteral("2222"), false);
+    store->addCashier(QStringLiteral("هدى"), QStringLiteral("3333"), false);
+    const auto sara = store->cashiers[store->cashiers.size() - 3];
+    const auto ali = store->cashiers[store->cashiers.size() - 2];
+    charger->cashierStock = {{ali->id, 2}};  // his store closes with him: the stock moves
+    store->commit();
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(store->products, (RecordList<Product>{cover, charger, cable}));
+
+    const auto headset = [](AppStore& s) {
+        auto p = std::make_shared<Product>();
+        p->id = s.newId();
+        p->name = QStringLiteral("سماعة");
+        return p;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(AppStore&)> run;
+    };
+    const Case cases[] = {
+        {"a product from the middle", [this](AppStore& s) { s.deleteProduct(charger); }},
+        {"the first product, then a new one put first",
+         [this, headset](AppStore& s) {
+             s.deleteProduct(cover);
+             s.upsertProduct(headset(s));
+         }},
+        {"the last product, then a new one put first",
+         [this, headset](AppStore& s) {
+             s.deleteProduct(cable);
+             s.upsertProduct(headset(s));
+         }},
+        {"two neighbours, the later first",
+         [this](AppStore& s) {
+             s.deleteProduct(charger);
+             s.deleteProduct(cover);
+         }},
+        {"every product, from the middle out",
+         [this](AppStore& s) {
+             s.deleteProduct(charger);
+             s.deleteProduct(cable);
+             s.deleteProduct(cover);
+         }},
+        {"a cashier from the middle, with the stock of his store",
+         [ali](AppStore& s) { s.removeCashier(ali); }},
+        {"two cashiers, then a new one put last",
+         [sara, ali](AppStore& s) {
+             s.removeCashier(ali);
+             s.removeCashier(sara);
+             s.addCashier(QStringLiteral("منى"), QStringLiteral("4444"), false);
+         }},
+    };
+    const Json before = snapshot();
+    const auto products = store->products;
+    const auto cashiers = store->cashiers;
+    const quint64 commits = store->commits_;
+    QSignalSpy told(store.get(), &AppStore::changed);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            StoreTransaction txn(*store);
+            c.run(*store);
+            throw std::runtime_error("refused");
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_EQ(store->products, products);
+        EXPECT_EQ(store->cashiers, cashiers);
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_EQ(charger->cashierStock.at(ali->id), 2.0);
+    }
+    EXPECT_EQ(store->commits_, commits);
+    EXPECT_EQ(told.count(), 0);
+
+    // Committed, the same removals keep what they took out.
+    store->deleteProduct(charger);
+    store->removeCashier(ali);
+    EXPECT_EQ(store->products, (RecordList<Product>{cover, cable}));
+    EXPECT_EQ(std::ranges::count(store->cashiers, ali), 0);
+    EXPECT_EQ(store->commits_, commits + 2);
 }
 
 // Operations inside one transaction commit once, at its end, with what every one of them named:

@@ -23,6 +23,7 @@
 #include "ui/date_picker.h"
 #include "ui/dialogs.h"
 #include "ui/format.h"
+#include "ui/store_follow.h"
 #include "ui/tafqeet.h"
 #include "ui/theme.h"
 #include "ui/views.h"
@@ -324,14 +325,16 @@ CheckoutSheet::CheckoutSheet(QWidget* context, AppContext& ctx, std::vector<Line
     content()->addWidget(saveButton_);
 
     // The customer list follows the store; typing in the sheet leaves it alone.
-    connect(&store_, &AppStore::changed, this, [this] {
-        if (recording_) {
-            missed_ = true;
-            return;
-        }
-        syncCustomers();
-        refresh();
-    });
+    followStore(
+        this, store_, [](const StoreChange& c) { return c.settings() || c.touches<Party, Wallet>(); },
+        [this] {
+            if (recording_) {
+                missed_ = true;
+                return;
+            }
+            syncCustomers();
+            refresh();
+        });
     syncCustomers();
     refresh();
 }

@@ -21,6 +21,7 @@
 #include "ui/format.h"
 #include "ui/messaging.h"
 #include "ui/navigator.h"
+#include "ui/store_follow.h"
 #include "ui/tafqeet.h"
 #include "ui/theme.h"
 #include "ui/views.h"
@@ -234,7 +235,8 @@ InvoicesScreen::InvoicesScreen(AppContext& ctx, QWidget* parent) : QWidget(paren
         pages_->addWidget(page);
     }
     col->addWidget(pages_, 1);
-    connect(&ctx_.store, &AppStore::changed, this, &InvoicesScreen::refresh);
+    followStore(
+        this, ctx_.store, [](const StoreChange& c) { return c.touches<Invoice>(); }, [this] { refresh(); });
     setTab(0);
 }
 
@@ -433,7 +435,14 @@ InvoiceDetailScreen::InvoiceDetailScreen(AppContext& ctx, std::shared_ptr<Invoic
     bodyCol->addLayout(buttons);
     bodyCol->addStretch(1);
 
-    connect(&store_, &AppStore::changed, this, &InvoiceDetailScreen::refresh);
+    // The invoice, the shop's header, its store, its trade-in and its installment plan.
+    followStore(
+        this, store_,
+        [this](const StoreChange& c) {
+            return c.names(*invoice_) || c.listMoved<Invoice>() || c.settings() ||
+                   c.touches<Product, Party, Cashier, UsedBuy, InstallmentPlan>();
+        },
+        [this] { refresh(); });
     refresh();
 }
 

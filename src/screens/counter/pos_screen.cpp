@@ -27,6 +27,7 @@
 #include "ui/format.h"
 #include "ui/navigator.h"
 #include "ui/paint_cache.h"
+#include "ui/store_follow.h"
 #include "ui/theme.h"
 #include "ui/views.h"
 
@@ -324,7 +325,11 @@ PosScreen::PosScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(c
     cartBoxLay->addWidget(cartButton_);
     col->addWidget(cartBox);
 
-    connect(&store_, &AppStore::changed, this, &PosScreen::onStoreChanged);
+    // The catalogue and its chips, and the store sold from.
+    followStore(
+        this, store_,
+        [](const StoreChange& c) { return c.touches<Company, Section, ProductCategory, Product, Cashier>(); },
+        [this] { onStoreChanged(); });
     refresh();
 }
 

@@ -17,6 +17,7 @@
 #include "ui/bidi.h"
 #include "ui/controls.h"
 #include "ui/format.h"
+#include "ui/store_follow.h"
 #include "ui/tafqeet.h"
 #include "ui/theme.h"
 
@@ -152,7 +153,14 @@ ContractScreen::ContractScreen(AppContext& ctx, std::shared_ptr<InstallmentPlan>
     page.column->addWidget(
         makeNote(QStringLiteral("نموذج العقد ده عام — راجعه مع محاميك قبل ما تعتمده."), page.body));
     page.column->addStretch(1);
-    connect(&ctx_.store, &AppStore::changed, this, &ContractScreen::refresh);
+    // The plan, its customer and sale, and the shop.
+    followStore(
+        this, ctx_.store,
+        [this](const StoreChange& c) {
+            return c.names(*plan_) || c.listMoved<InstallmentPlan>() || c.settings() ||
+                   c.touches<Party, Invoice>();
+        },
+        [this] { refresh(); });
     refresh();
 }
 

@@ -15,6 +15,7 @@
 #include "ui/controls.h"
 #include "ui/format.h"
 #include "ui/navigator.h"
+#include "ui/store_follow.h"
 #include "ui/theme.h"
 #include "ui/views.h"
 
@@ -143,7 +144,9 @@ DevicesScreen::DevicesScreen(AppContext& ctx, QWidget* parent) : QWidget(parent)
     empty_->setAlignment(Qt::AlignCenter);
     empty_->setStyleSheet(QStringLiteral("color: %1; font-size: 15px;").arg(colors::grey.name()));
     page.column->addWidget(empty_, 1);
-    connect(&ctx_.store, &AppStore::changed, this, &DevicesScreen::refresh);
+    followStore(
+        this, ctx_.store, [](const StoreChange& c) { return c.touches<Device, Product>(); },
+        [this] { refresh(); });
     refresh();
 }
 
@@ -231,7 +234,14 @@ DeviceDetailScreen::DeviceDetailScreen(AppContext& ctx, std::shared_ptr<Device> 
     history_->setContentsMargins(0, 0, 0, 0);
     page.column->addWidget(historyBox);
     page.column->addStretch(1);
-    connect(&ctx_.store, &AppStore::changed, this, &DeviceDetailScreen::refresh);
+    // The device, its product, store, sale and buyer, and its cost where shown.
+    followStore(
+        this, ctx_.store,
+        [this](const StoreChange& c) {
+            return c.names(*device_) || c.listMoved<Device>() || c.settings() ||
+                   c.touches<Product, Party, Invoice, Cashier>();
+        },
+        [this] { refresh(); });
     refresh();
 }
 

@@ -14,6 +14,7 @@
 #include "ui/format.h"
 #include "ui/messaging.h"
 #include "ui/navigator.h"
+#include "ui/store_follow.h"
 #include "ui/theme.h"
 #include "ui/views.h"
 
@@ -211,7 +212,9 @@ InstallmentsScreen::InstallmentsScreen(AppContext& ctx, QWidget* parent) : QWidg
         pages_->addWidget(list);
     }
     page.column->addWidget(pages_, 1);
-    connect(&ctx_.store, &AppStore::changed, this, &InstallmentsScreen::refresh);
+    followStore(
+        this, ctx_.store, [](const StoreChange& c) { return c.touches<InstallmentPlan, Party>(); },
+        [this] { refresh(); });
     setTab(0);
 }
 

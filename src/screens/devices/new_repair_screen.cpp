@@ -20,6 +20,7 @@
 #include "ui/controls.h"
 #include "ui/format.h"
 #include "ui/navigator.h"
+#include "ui/store_follow.h"
 #include "ui/theme.h"
 
 namespace zv {
@@ -204,7 +205,10 @@ NewRepairScreen::NewRepairScreen(AppContext& ctx, QWidget* parent) : QWidget(par
     col->addWidget(saveButton);
     col->addStretch(1);
 
-    connect(&ctx_.store, &AppStore::changed, this, &NewRepairScreen::refresh);
+    // The customers to choose from and the warranty of the device typed.
+    followStore(
+        this, ctx_.store, [](const StoreChange& c) { return c.touches<Party, RepairTicket>(); },
+        [this] { refresh(); });
     refresh();
     askBeforeLeaving(this, [this] { return bool(customer_); });
 }

@@ -17,6 +17,7 @@
 #include "ui/format.h"
 #include "ui/messaging.h"
 #include "ui/navigator.h"
+#include "ui/store_follow.h"
 #include "ui/theme.h"
 #include "ui/views.h"
 
@@ -164,7 +165,13 @@ PlanDetailScreen::PlanDetailScreen(AppContext& ctx, std::shared_ptr<InstallmentP
     col->addWidget(guarantor_);
     col->addStretch(1);
 
-    connect(&ctx_.store, &AppStore::changed, this, &PlanDetailScreen::refresh);
+    // The plan, its customer and its sale.
+    followStore(
+        this, ctx_.store,
+        [this](const StoreChange& c) {
+            return c.names(*plan_) || c.listMoved<InstallmentPlan>() || c.touches<Party, Invoice>();
+        },
+        [this] { refresh(); });
     refresh();
 }
 

@@ -18,6 +18,7 @@
 #include "ui/dialogs.h"
 #include "ui/format.h"
 #include "ui/messaging.h"
+#include "ui/store_follow.h"
 #include "ui/theme.h"
 #include "ui/views.h"
 
@@ -222,7 +223,13 @@ RepairDetailScreen::RepairDetailScreen(AppContext& ctx, std::shared_ptr<RepairTi
     col->addWidget(historyBox);
     col->addStretch(1);
 
-    connect(&ctx_.store, &AppStore::changed, this, &RepairDetailScreen::refresh);
+    // The ticket, and its profit where costs are shown.
+    followStore(
+        this, ctx_.store,
+        [this](const StoreChange& c) {
+            return c.names(*ticket_) || c.listMoved<RepairTicket>() || c.settings() || c.touches<Cashier>();
+        },
+        [this] { refresh(); });
     refresh();
 }
 

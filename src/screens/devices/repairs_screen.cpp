@@ -13,6 +13,7 @@
 #include "ui/card_list.h"
 #include "ui/controls.h"
 #include "ui/navigator.h"
+#include "ui/store_follow.h"
 #include "ui/theme.h"
 #include "ui/views.h"
 
@@ -127,7 +128,9 @@ RepairsScreen::RepairsScreen(AppContext& ctx, QWidget* parent) : QWidget(parent)
     connect(intake, &QPushButton::clicked, this, [this] {
         if (auto* nav = Navigator::of(this)) nav->push(new NewRepairScreen(ctx_));
     });
-    connect(&ctx_.store, &AppStore::changed, this, &RepairsScreen::refresh);
+    followStore(
+        this, ctx_.store, [](const StoreChange& c) { return c.touches<RepairTicket>(); },
+        [this] { refresh(); });
     refresh();
 }
 

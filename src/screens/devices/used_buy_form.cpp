@@ -18,6 +18,7 @@
 #include "ui/dialogs.h"
 #include "ui/format.h"
 #include "ui/navigator.h"
+#include "ui/store_follow.h"
 #include "ui/theme.h"
 #include "ui/views.h"
 
@@ -142,7 +143,8 @@ UsedBuyForm::UsedBuyForm(AppStore& store, bool tradeIn, const QString& sellerNam
     connect(submit_, &QPushButton::clicked, this, &UsedBuyForm::submit);
     col->addWidget(submit_);
 
-    connect(&store_, &AppStore::changed, this, &UsedBuyForm::syncProducts);
+    followStore(
+        this, store_, [](const StoreChange& c) { return c.touches<Product>(); }, [this] { syncProducts(); });
     syncProducts();
     sync();
 }

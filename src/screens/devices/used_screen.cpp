@@ -13,6 +13,7 @@
 #include "ui/controls.h"
 #include "ui/format.h"
 #include "ui/navigator.h"
+#include "ui/store_follow.h"
 #include "ui/theme.h"
 #include "ui/views.h"
 
@@ -97,7 +98,9 @@ UsedBuysScreen::UsedBuysScreen(AppContext& ctx, QWidget* parent) : QWidget(paren
     connect(buy, &QPushButton::clicked, this, [this] {
         if (auto* nav = Navigator::of(this)) nav->push(new UsedBuyScreen(ctx_));
     });
-    connect(&ctx_.store, &AppStore::changed, this, &UsedBuysScreen::refresh);
+    followStore(
+        this, ctx_.store, [](const StoreChange& c) { return c.touches<UsedBuy, Product>(); },
+        [this] { refresh(); });
     refresh();
 }
 
@@ -176,7 +179,13 @@ UsedBuyDetailScreen::UsedBuyDetailScreen(AppContext& ctx, std::shared_ptr<UsedBu
     });
     page.column->addWidget(history_);
     page.column->addStretch(1);
-    connect(&ctx_.store, &AppStore::changed, this, &UsedBuyDetailScreen::refresh);
+    // The buy, its product, the sale it was traded into and its device.
+    followStore(
+        this, ctx_.store,
+        [this](const StoreChange& c) {
+            return c.names(*buy_) || c.listMoved<UsedBuy>() || c.touches<Product, Invoice, Device>();
+        },
+        [this] { refresh(); });
     refresh();
 }
 

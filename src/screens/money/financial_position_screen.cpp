@@ -13,6 +13,7 @@
 #include "ui/date_picker.h"
 #include "ui/format.h"
 #include "ui/navigator.h"
+#include "ui/store_follow.h"
 #include "ui/tap_frame.h"
 #include "ui/theme.h"
 #include "ui/views.h"
@@ -145,7 +146,13 @@ FinancialPositionScreen::FinancialPositionScreen(AppContext& ctx, QWidget* paren
     build(scrollPage(content_));
 
     apply(kMonth);
-    connect(&ctx_.store, &AppStore::changed, this, &FinancialPositionScreen::refresh);
+    // Cash, sales, debts, the stock of every store and the wallets.
+    followStore(
+        this, ctx_.store,
+        [](const StoreChange& c) {
+            return c.touches<Product, Party, Invoice, CashMove, Cashier, Wallet, WalletTx>();
+        },
+        [this] { refresh(); });
 }
 
 RowKV* FinancialPositionScreen::addRow(QVBoxLayout* into, const char* name, const QString& key, bool bold,

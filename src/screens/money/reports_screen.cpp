@@ -18,6 +18,7 @@
 #include "ui/controls.h"
 #include "ui/format.h"
 #include "ui/navigator.h"
+#include "ui/store_follow.h"
 #include "ui/theme.h"
 #include "ui/views.h"
 
@@ -378,7 +379,13 @@ ReportsScreen::ReportsScreen(AppContext& ctx, QWidget* parent) : QWidget(parent)
     body->addLayout(debts_);
     body->addStretch(1);
 
-    connect(&ctx_.store, &AppStore::changed, this, &ReportsScreen::refresh);
+    // Sales by day, product and category, the expenses and the customers.
+    followStore(
+        this, ctx_.store,
+        [](const StoreChange& c) {
+            return c.touches<ProductCategory, Product, Party, Invoice, CashMove, Cashier>();
+        },
+        [this] { refresh(); });
     refresh();
 }
 

@@ -15,6 +15,7 @@
 #include "screens/money/wallet_kit.h"
 #include "ui/dialogs.h"
 #include "ui/format.h"
+#include "ui/store_follow.h"
 #include "ui/theme.h"
 #include "ui/views.h"
 
@@ -139,7 +140,9 @@ WalletTxSheet::WalletTxSheet(QWidget* context, AppContext& ctx, const QString& k
     content()->addWidget(saveButton_);
     connect(saveButton_, &QPushButton::clicked, this, &WalletTxSheet::save);
 
-    connect(&ctx_.store, &AppStore::changed, this, &WalletTxSheet::refresh);
+    followStore(
+        this, ctx_.store, [](const StoreChange& c) { return c.touches<Wallet, WalletTx>(); },
+        [this] { refresh(); });
     refresh();
 }
 

@@ -22,6 +22,7 @@
 #include "ui/dialogs.h"
 #include "ui/format.h"
 #include "ui/navigator.h"
+#include "ui/store_follow.h"
 #include "ui/theme.h"
 #include "ui/views.h"
 
@@ -312,7 +313,9 @@ WalletsScreen::WalletsScreen(AppContext& ctx, QWidget* parent) : QWidget(parent)
     static_cast<QVBoxLayout*>(layout())->addLayout(fabRow);
     fab_ = fab;
 
-    connect(&ctx_.store, &AppStore::changed, this, &WalletsScreen::refresh);
+    followStore(
+        this, ctx_.store, [](const StoreChange& c) { return c.touches<Wallet, WalletTx>(); },
+        [this] { refresh(); });
     refresh();
 }
 
@@ -405,7 +408,13 @@ WalletDetailScreen::WalletDetailScreen(AppContext& ctx, std::shared_ptr<Wallet> 
     body->addWidget(list_);
     body->addStretch(1);
 
-    connect(&ctx_.store, &AppStore::changed, this, &WalletDetailScreen::refresh);
+    // The wallet's own values and its moves.
+    followStore(
+        this, ctx_.store,
+        [this](const StoreChange& c) {
+            return c.names(*wallet_) || c.listMoved<Wallet>() || c.touches<WalletTx>();
+        },
+        [this] { refresh(); });
     refresh();
 }
 

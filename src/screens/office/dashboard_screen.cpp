@@ -19,6 +19,7 @@
 #include "ui/format.h"
 #include "ui/live_dot.h"
 #include "ui/navigator.h"
+#include "ui/store_follow.h"
 #include "ui/theme.h"
 #include "ui/views.h"
 
@@ -274,7 +275,14 @@ DashboardScreen::DashboardScreen(AppContext& ctx, std::function<void(int)> onTab
     body->addWidget(buildLowStock(page));
     col->addStretch(1);
 
-    connect(&ctx_.store, &AppStore::changed, this, &DashboardScreen::refresh);
+    // The day's sales, the cash, the debts, the stock and its low items, the new orders, the switch.
+    followStore(
+        this, ctx_.store,
+        [](const StoreChange& c) {
+            return c.settings() ||
+                   c.touches<Product, ProductCategory, Party, Invoice, CashMove, OnlineOrder, Cashier>();
+        },
+        [this] { refresh(); });
     if (reps_) connect(reps_, &RepTracker::changed, this, &DashboardScreen::refreshReps);
     refresh();
 }

@@ -16,6 +16,7 @@
 #include "ui/dialogs.h"
 #include "ui/format.h"
 #include "ui/navigator.h"
+#include "ui/store_follow.h"
 #include "ui/theme.h"
 #include "ui/views.h"
 
@@ -196,7 +197,8 @@ SafeScreen::SafeScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     body->addWidget(list_, 1);
 
-    connect(&ctx_.store, &AppStore::changed, this, &SafeScreen::refresh);
+    followStore(
+        this, ctx_.store, [](const StoreChange& c) { return c.touches<CashMove>(); }, [this] { refresh(); });
     refresh();
 }
 

@@ -29,6 +29,7 @@
 #include "ui/dialogs.h"
 #include "ui/format.h"
 #include "ui/navigator.h"
+#include "ui/store_follow.h"
 #include "ui/theme.h"
 #include "ui/views.h"
 
@@ -427,7 +428,13 @@ CustomerShopScreen::CustomerShopScreen(AppContext& ctx, QWidget* parent)
     col->addWidget(cartBox_);
     pages_->addWidget(openPage_);
 
-    connect(&store_, &AppStore::changed, this, &CustomerShopScreen::refresh);
+    // Open or closed, the catalogue and its chips, and the cart's prices.
+    followStore(
+        this, store_,
+        [](const StoreChange& c) {
+            return c.settings() || c.touches<Company, Section, ProductCategory, Product>();
+        },
+        [this] { refresh(); });
     refresh();
 }
 

@@ -17,6 +17,7 @@
 #include "ui/dialogs.h"
 #include "ui/format.h"
 #include "ui/spinner.h"
+#include "ui/store_follow.h"
 #include "ui/theme.h"
 #include "ui/views.h"
 
@@ -140,7 +141,9 @@ TovrixProductsScreen::TovrixProductsScreen(AppContext& ctx, TovrixSync& sync, QW
     connect(link_, &QPushButton::clicked, this, [this] { link(); });
     col->addWidget(link_);
 
-    connect(&ctx_.store, &AppStore::changed, this, &TovrixProductsScreen::refresh);
+    followStore(
+        this, ctx_.store, [](const StoreChange& c) { return c.touches<Company, ProductCategory, Product>(); },
+        [this] { refresh(); });
     connect(&sync_, &TovrixSync::changed, this, &TovrixProductsScreen::refresh);
     refresh();
 }

@@ -20,6 +20,7 @@
 #include "ui/format.h"
 #include "ui/messaging.h"
 #include "ui/navigator.h"
+#include "ui/store_follow.h"
 #include "ui/theme.h"
 #include "ui/views.h"
 
@@ -181,10 +182,13 @@ PartiesScreen::PartiesScreen(AppContext& ctx, bool suppliers, bool pushed, QWidg
         if (auto* nav = Navigator::of(this)) nav->push(new PartyFormScreen(ctx_, suppliers_));
     });
 
-    connect(&ctx_.store, &AppStore::changed, this, [this] {
-        model_->refresh();
-        refresh();
-    });
+    // The parties and their balances, which follow their invoices and payments.
+    followStore(
+        this, ctx_.store, [](const StoreChange& c) { return c.touches<Party, Invoice, CashMove>(); },
+        [this] {
+            model_->refresh();
+            refresh();
+        });
     refresh();
 }
 
@@ -388,7 +392,13 @@ PartyDetailScreen::PartyDetailScreen(AppContext& ctx, std::shared_ptr<Party> par
     col->addWidget(list_, 1);
     col->addStretch(0);
 
-    connect(&ctx_.store, &AppStore::changed, this, &PartyDetailScreen::refresh);
+    // The party and its statement of invoices and payments.
+    followStore(
+        this, ctx_.store,
+        [this](const StoreChange& c) {
+            return c.names(*party_) || c.listMoved<Party>() || c.touches<Invoice, CashMove>();
+        },
+        [this] { refresh(); });
     refresh();
 }
 

@@ -9,6 +9,7 @@
 #include "screens/shell/tab_screens.h"
 #include "ui/controls.h"
 #include "ui/navigator.h"
+#include "ui/store_follow.h"
 #include "ui/theme.h"
 #include "ui/views.h"
 
@@ -96,7 +97,10 @@ LoginScreen::LoginScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ct
         QWidget* screen = makeCustomerShopScreen(ctx_);
         if (auto* nav = Navigator::of(this)) nav->push(screen ? screen : makePlaceholderScreen(true));
     });
-    connect(&ctx_.store, &AppStore::changed, this, &LoginScreen::refresh);
+    // The shop's name and the cashiers.
+    followStore(
+        this, ctx_.store, [](const StoreChange& c) { return c.settings() || c.touches<Cashier>(); },
+        [this] { refresh(); });
     refresh();
 }
 

@@ -9,6 +9,7 @@
 #include "ui/controls.h"
 #include "ui/format.h"
 #include "ui/navigator.h"
+#include "ui/store_follow.h"
 #include "ui/theme.h"
 #include "ui/views.h"
 
@@ -114,7 +115,15 @@ MoreScreen::MoreScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_
     lay->addWidget(signOut_);
     lay->addStretch(1);
 
-    connect(&ctx_.store, &AppStore::changed, this, &MoreScreen::refresh);
+    // The cards count repairs, plans, wallets, orders and devices; the settings choose the cards and
+    // the signed-in cashier the manager's ones.
+    followStore(
+        this, ctx_.store,
+        [](const StoreChange& c) {
+            return c.settings() ||
+                   c.touches<RepairTicket, InstallmentPlan, Wallet, WalletTx, OnlineOrder, Device, Cashier>();
+        },
+        [this] { refresh(); });
     // The online card follows the link, which changes without the store.
     if (ctx_.tovrix) connect(ctx_.tovrix, &TovrixSync::changed, this, &MoreScreen::refresh);
     refresh();

@@ -14,6 +14,7 @@
 #include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/navigator.h"
+#include "ui/store_follow.h"
 #include "ui/theme.h"
 #include "ui/views.h"
 
@@ -38,7 +39,10 @@ CatalogScreen::CatalogScreen(AppContext& ctx, QWidget* parent) : QWidget(parent)
     col->addWidget(empty_, 1);
     auto* fab = new FloatingButton(Icon::Shop, QStringLiteral("شركة جديدة"), BrandContext::primary(), this);
     connect(fab, &QPushButton::clicked, this, [this] { addCompany(); });
-    connect(&ctx_.store, &AppStore::changed, this, &CatalogScreen::refresh);
+    followStore(
+        this, ctx_.store,
+        [](const StoreChange& c) { return c.touches<Company, Section, ProductCategory, Product>(); },
+        [this] { refresh(); });
     refresh();
 }
 

@@ -13,6 +13,7 @@
 #include "ui/dialogs.h"
 #include "ui/format.h"
 #include "ui/navigator.h"
+#include "ui/store_follow.h"
 #include "ui/theme.h"
 #include "ui/views.h"
 
@@ -226,7 +227,13 @@ ProductFormScreen::ProductFormScreen(AppContext& ctx, std::shared_ptr<Product> p
         if (auto s = store.sectionOfCategory(p.categoryId)) section_ = s->id;
         category_ = p.categoryId;
     }
-    connect(&store, &AppStore::changed, this, &ProductFormScreen::refresh);
+    // The pickers, the switch locked by the devices and the margin where costs are shown.
+    followStore(
+        this, store,
+        [](const StoreChange& c) {
+            return c.settings() || c.touches<Company, Section, ProductCategory, Device, Cashier>();
+        },
+        [this] { refresh(); });
     refresh();
     // Enter in any field saves, as the save button does.
     for (auto* f : body->findChildren<TextField*>())

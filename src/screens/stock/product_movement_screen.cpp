@@ -10,6 +10,7 @@
 #include "ui/controls.h"
 #include "ui/format.h"
 #include "ui/navigator.h"
+#include "ui/store_follow.h"
 #include "ui/theme.h"
 #include "ui/views.h"
 
@@ -144,7 +145,14 @@ ProductMovementScreen::ProductMovementScreen(AppContext& ctx, std::shared_ptr<Pr
     list_ = makeCardList(this, model_, 70, QStringLiteral("list"));
     col->addWidget(list_, 1);
 
-    connect(&ctx_.store, &AppStore::changed, this, &ProductMovementScreen::refresh);
+    // The product chosen, its category and the invoices it moved in.
+    followStore(
+        this, ctx_.store,
+        [this](const StoreChange& c) {
+            return (product_ && c.names(*product_)) || c.listMoved<Product>() ||
+                   c.touches<ProductCategory, Invoice>();
+        },
+        [this] { refresh(); });
     refresh();
 }
 

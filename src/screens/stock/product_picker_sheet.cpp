@@ -7,14 +7,17 @@
 #include "data/app_store.h"
 #include "ui/card_list.h"
 #include "ui/format.h"
+#include "ui/store_follow.h"
 #include "ui/theme.h"
 
 namespace zv {
 
 PickerModel::PickerModel(AppStore& store, QObject* parent) : QAbstractListModel(parent), store_(store) {
     setQuery(QString());
-    // The rows point into the store's list: follow every change of it.
-    connect(&store_, &AppStore::changed, this, [this] { setQuery(query_); });
+    // The rows point into the store's list: follow every change of the products.
+    followStore(
+        this, store_, [](const StoreChange& c) { return c.touches<Product, Cashier>(); },
+        [this] { setQuery(query_); });
 }
 
 std::shared_ptr<Product> PickerModel::productAt(int row) const {

@@ -23,6 +23,7 @@
 #include "ui/dialogs.h"
 #include "ui/format.h"
 #include "ui/navigator.h"
+#include "ui/store_follow.h"
 #include "ui/theme.h"
 #include "ui/views.h"
 
@@ -209,7 +210,11 @@ ProductsScreen::ProductsScreen(AppContext& ctx, QWidget* parent) : QWidget(paren
         if (auto* nav = Navigator::of(this)) nav->push(new ProductFormScreen(ctx_, nullptr));
     });
 
-    connect(&ctx_.store, &AppStore::changed, this, &ProductsScreen::refresh);
+    // The catalogue, its figures and the stores the stock is counted in.
+    followStore(
+        this, ctx_.store,
+        [](const StoreChange& c) { return c.touches<Company, Section, ProductCategory, Product, Cashier>(); },
+        [this] { refresh(); });
     // A new link or selection changes the badges without any change in the store.
     if (ctx_.tovrix) connect(ctx_.tovrix, &TovrixSync::changed, this, &ProductsScreen::refresh);
     refresh();

@@ -20,6 +20,7 @@
 #include "ui/dialogs.h"
 #include "ui/format.h"
 #include "ui/navigator.h"
+#include "ui/store_follow.h"
 #include "ui/theme.h"
 #include "ui/views.h"
 
@@ -137,7 +138,10 @@ PurchaseScreen::PurchaseScreen(AppContext& ctx, QWidget* parent) : QWidget(paren
     lay->addWidget(saveButton);
     lay->addStretch(1);
 
-    connect(&ctx_.store, &AppStore::changed, this, &PurchaseScreen::refresh);
+    // The suppliers to choose from and the products of the lines.
+    followStore(
+        this, ctx_.store, [](const StoreChange& c) { return c.touches<Party, Product>(); },
+        [this] { refresh(); });
     refresh();
     askBeforeLeaving(this, [this] { return !lines_.empty(); });
 }

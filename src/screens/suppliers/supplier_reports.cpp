@@ -16,6 +16,7 @@
 #include "ui/dialogs.h"
 #include "ui/format.h"
 #include "ui/messaging.h"
+#include "ui/store_follow.h"
 #include "ui/tap_frame.h"
 #include "ui/theme.h"
 #include "ui/views.h"
@@ -99,7 +100,7 @@ SupplierRemainingReport::SupplierRemainingReport(AppContext& ctx, QWidget* paren
     lay->addStretch(1);
     rows_ = std::make_unique<RowPool<RemainingRow>>(rows, [this] { return new RemainingRow(card_, false); });
 
-    connect(&ctx_.store, &AppStore::changed, this, &SupplierRemainingReport::refresh);
+    followStore(this, ctx_.store, showsSupplierAccounts, [this] { refresh(); });
     refresh();
 }
 
@@ -227,7 +228,7 @@ SupplierBalancesReport::SupplierBalancesReport(AppContext& ctx, QWidget* parent)
     lay->addWidget(owed_);
     lay->addWidget(advances_);
     lay->addStretch(1);
-    connect(&ctx_.store, &AppStore::changed, this, &SupplierBalancesReport::refresh);
+    followStore(this, ctx_.store, showsSupplierAccounts, [this] { refresh(); });
     refresh();
 }
 
@@ -310,7 +311,11 @@ SupplierAuditScreen::SupplierAuditScreen(AppContext& ctx, QWidget* parent) : QWi
     lay->addLayout(rows);
     lay->addStretch(1);
     rows_ = std::make_unique<RowPool<AuditRow>>(rows, [this] { return new AuditRow(this); });
-    connect(&ctx_.store, &AppStore::changed, this, &SupplierAuditScreen::refresh);
+    // The correction is the manager's only.
+    followStore(
+        this, ctx_.store,
+        [](const StoreChange& c) { return showsSupplierAccounts(c) || c.touches<Cashier>(); },
+        [this] { refresh(); });
     refresh();
 }
 

@@ -18,6 +18,7 @@
 #include "ui/dialogs.h"
 #include "ui/format.h"
 #include "ui/navigator.h"
+#include "ui/store_follow.h"
 #include "ui/tap_frame.h"
 #include "ui/theme.h"
 #include "ui/views.h"
@@ -89,7 +90,7 @@ SuppliersHubScreen::SuppliersHubScreen(AppContext& ctx, QWidget* parent) : QWidg
     }
     lay->addStretch(1);
 
-    connect(&ctx_.store, &AppStore::changed, this, &SuppliersHubScreen::refresh);
+    followStore(this, ctx_.store, showsSupplierAccounts, [this] { refresh(); });
     refresh();
 }
 
@@ -171,7 +172,7 @@ SupplierOpeningScreen::SupplierOpeningScreen(AppContext& ctx, QWidget* parent) :
     lay->addStretch(1);
     rows_ = std::make_unique<RowPool<SupplierOpeningRow>>(
         rows, [this] { return new SupplierOpeningRow(this, ctx_); });
-    connect(&ctx_.store, &AppStore::changed, this, &SupplierOpeningScreen::refresh);
+    followStore(this, ctx_.store, showsSupplierAccounts, [this] { refresh(); });
     refresh();
 }
 
@@ -321,7 +322,7 @@ SupplierOpenInvoicesScreen::SupplierOpenInvoicesScreen(AppContext& ctx, QWidget*
     lay->addStretch(1);
     sections_ = std::make_unique<RowPool<OpenInvoicesSection>>(
         sections, [this] { return new OpenInvoicesSection(this, ctx_); });
-    connect(&ctx_.store, &AppStore::changed, this, &SupplierOpenInvoicesScreen::refresh);
+    followStore(this, ctx_.store, showsSupplierAccounts, [this] { refresh(); });
     refresh();
 }
 

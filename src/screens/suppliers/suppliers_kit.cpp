@@ -16,6 +16,10 @@
 
 namespace zv {
 
+bool showsSupplierAccounts(const StoreChange& change) {
+    return change.touches<Party, Invoice, CashMove>();
+}
+
 bool aboveCent(double amount) {
     return round4(amount) > kMoneyEps;
 }

@@ -22,6 +22,10 @@ namespace zv {
 class AppStore;
 class Invoice;
 class Party;
+class StoreChange;
+
+// A change the suppliers' screens show: a supplier, a purchase invoice or a payment.
+bool showsSupplierAccounts(const StoreChange& change);
 
 // Above 0.01 once the binary noise is rounded away (100.01 - 100 is one cent, not more).
 bool aboveCent(double amount);

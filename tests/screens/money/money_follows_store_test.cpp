@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+
+#include "data/app_store.h"
+#include "screens/money/financial_position_screen.h"
+#include "screens/money/reports_screen.h"
+#include "screens/money/wallet_tx_sheet.h"
+#include "screens/money/wallets_screen.h"
+#include "support/counter_fixture.h"
+#include "support/store_touch.h"
+#include "ui/store_follow.h"
+
+namespace zv {
+namespace {
+
+using test::expectFollowsOnly;
+
+class MoneyFollowsStore : public ::testing::Test {
+  protected:
+    MoneyFollowsStore() { test::fillEveryKind(f); }
+    template <class S>
+    S* open(S* screen) {
+        f.nav->push(screen);
+        test::settle();
+        return screen;
+    }
+    test::CounterFixture f;
+};
+
+TEST_F(MoneyFollowsStore, EachScreenRefreshesOnTheKindsItShowsOnly) {
+    struct Case {
+        const char* screen;
+        std::function<QWidget*()> make;
+        std::set<std::string> shown;
+    };
+    const Case cases[] = {
+        {"financial position",
+         [this] { return new FinancialPositionScreen(f.ctx); },
+         {"Product", "Party", "Invoice", "CashMove", "Cashier", "Wallet", "WalletTx"}},
+        {"reports",
+         [this] { return new ReportsScreen(f.ctx); },
+         {"ProductCategory", "Product", "Party", "Invoice", "CashMove", "Cashier"}},
+        {"wallets", [this] { return new WalletsScreen(f.ctx); }, {"Wallet", "WalletTx"}},
+        {"a wallet's move",
+         [this]() -> QWidget* {
+             showWalletTxSheet(f.nav->window(), f.ctx, WalletTxKind::send, f.store.wallets.front());
+             test::settle();
+             return f.nav->window()->findChild<WalletTxSheet*>(QStringLiteral("walletTxSheet"));
+         },
+         {"Wallet", "WalletTx"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        QWidget* screen = c.make();
+        ASSERT_TRUE(screen);
+        if (!screen->isVisible()) screen = open(screen);
+        expectFollowsOnly(screen, f.store, c.shown);
+    }
+}
+
+// The wallet's own screen follows its wallet and the moves, not the other wallets.
+TEST_F(MoneyFollowsStore, AWalletsScreenFollowsItsWalletOnly) {
+    auto other =
+        std::make_shared<Wallet>(f.store.newId(), QStringLiteral("اتصالات"), WalletProvider::etisalat);
+    f.store.saveWallet(other);
+    const auto wallet = f.store.wallets.front();
+    auto* screen = open(new WalletDetailScreen(f.ctx, wallet));
+    expectFollowsOnly(screen, f.store, {"WalletTx"}, {wallet.get()});
+    const int before = storeRefreshes(screen);
+    f.store.commit(Changes{}.add(wallet));
+    EXPECT_EQ(storeRefreshes(screen), before + 1);
+}
+
+// Hidden under another screen, the wallets skip their cards and catch up when shown again.
+TEST_F(MoneyFollowsStore, HiddenWalletsCatchUpWhenShown) {
+    auto* wallets = open(new WalletsScreen(f.ctx));
+    open(new QWidget);
+    ASSERT_FALSE(wallets->isVisible());
+    auto added = std::make_shared<Wallet>(f.store.newId(), QStringLiteral("أورنج"), WalletProvider::orange);
+    f.store.saveWallet(added);
+    EXPECT_FALSE(wallets->findChild<QWidget*>(QStringLiteral("walletCard_") + added->id));
+    f.nav->pop();
+    test::settle();
+    EXPECT_TRUE(wallets->findChild<QWidget*>(QStringLiteral("walletCard_") + added->id));
+}
+
+}  // namespace
+}  // namespace zv

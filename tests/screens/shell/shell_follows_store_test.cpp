@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include "data/app_store.h"
+#include "screens/shell/login_screen.h"
+#include "screens/shell/more_screen.h"
+#include "support/counter_fixture.h"
+#include "support/store_touch.h"
+#include "ui/card_list.h"
+#include "ui/controls.h"
+#include "ui/store_follow.h"
+
+namespace zv {
+namespace {
+
+using test::expectFollowsOnly;
+
+class ShellFollowsStore : public ::testing::Test {
+  protected:
+    ShellFollowsStore() {
+        auto& s = f.store.settings;
+        s.modDevices = s.modRepairs = s.modInstallments = s.modWallets = true;
+        test::fillEveryKind(f);
+    }
+    template <class S>
+    S* open(S* screen) {
+        f.nav->push(screen);
+        test::settle();
+        return screen;
+    }
+    test::CounterFixture f;
+};
+
+TEST_F(ShellFollowsStore, EachScreenRefreshesOnTheKindsItShowsOnly) {
+    struct Case {
+        const char* screen;
+        std::function<QWidget*()> make;
+        std::set<std::string> shown;
+    };
+    const Case cases[] = {
+        {"more",
+         [this] { return new MoreScreen(f.ctx); },
+         {"settings", "RepairTicket", "InstallmentPlan", "Wallet", "WalletTx", "OnlineOrder", "Device",
+          "Cashier"}},
+        {"login", [this] { return new LoginScreen(f.ctx); }, {"settings", "Cashier"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        expectFollowsOnly(open(c.make()), f.store, c.shown);
+    }
+}
+
+TEST_F(ShellFollowsStore, WhatTheScreensShowIsNeverStale) {
+    auto* more = open(new MoreScreen(f.ctx));
+    auto* login = open(new LoginScreen(f.ctx));
+    const auto ticket = f.store.repairs.front();
+    f.store.setRepairStatus(*ticket, RepairStatus::ready);
+    EXPECT_EQ(more->card(MoreTarget::Repairs)->subtitle(),
+              QStringLiteral("2 جهاز في الورشة • 1 جاهز للتسليم"));
+    f.store.saveShopDetails(QStringLiteral("موبايلات النور"), QString(), QString(), QString());
+    EXPECT_EQ(login->findChild<QLabel*>("shopName")->text(), QStringLiteral("موبايلات النور"));
+    f.store.addCashier(QStringLiteral("هدى"), QStringLiteral("9999"), false);
+    auto* cashiers = login->findChild<SegmentedButtons*>();
+    ASSERT_TRUE(cashiers);
+    EXPECT_EQ(cashiers->segment(int(f.store.cashiers.size()) - 1)->text(), QStringLiteral("هدى"));
+}
+
+}  // namespace
+}  // namespace zv

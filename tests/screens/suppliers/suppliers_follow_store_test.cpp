@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+
+#include "data/app_store.h"
+#include "screens/suppliers/supplier_reports.h"
+#include "screens/suppliers/suppliers_hub_screen.h"
+#include "support/counter_fixture.h"
+#include "support/store_touch.h"
+#include "ui/bidi.h"
+#include "ui/format.h"
+
+namespace zv {
+namespace {
+
+using test::expectFollowsOnly;
+
+class SuppliersFollowStore : public ::testing::Test {
+  protected:
+    SuppliersFollowStore() { test::fillEveryKind(f); }
+    template <class S>
+    S* open(S* screen) {
+        f.nav->push(screen);
+        test::settle();
+        return screen;
+    }
+    test::CounterFixture f;
+};
+
+TEST_F(SuppliersFollowStore, EachScreenRefreshesOnTheKindsItShowsOnly) {
+    const std::set<std::string> accounts{"Party", "Invoice", "CashMove"};
+    struct Case {
+        const char* screen;
+        std::function<QWidget*()> make;
+        std::set<std::string> shown;
+    };
+    const Case cases[] = {
+        {"hub", [this] { return new SuppliersHubScreen(f.ctx); }, accounts},
+        {"openings", [this] { return new SupplierOpeningScreen(f.ctx); }, accounts},
+        {"open invoices", [this] { return new SupplierOpenInvoicesScreen(f.ctx); }, accounts},
+        {"remaining", [this] { return new SupplierRemainingReport(f.ctx); }, accounts},
+        {"balances", [this] { return new SupplierBalancesReport(f.ctx); }, accounts},
+        {"audit",
+         [this] { return new SupplierAuditScreen(f.ctx); },
+         {"Party", "Invoice", "CashMove", "Cashier"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        expectFollowsOnly(open(c.make()), f.store, c.shown);
+    }
+}
+
+TEST_F(SuppliersFollowStore, TheDebtFollowsPurchasesAndPayments) {
+    auto* hub = open(new SuppliersHubScreen(f.ctx));
+    auto* debt = hub->findChild<QLabel*>("debt");
+    ASSERT_TRUE(debt);
+    const auto supplier = f.store.suppliers.front();
+    const auto cable = f.store.products.back();
+    std::vector<Line> lines{Line(cable->id, cable->name, 10, 50, 50)};
+    f.store.savePurchase(lines, supplier, 0);
+    EXPECT_EQ(withoutBidiMarks(debt->text()), withoutBidiMarks(rtlText(money(f.store.suppliersDebt()))));
+    const double owed = f.store.suppliersDebt();
+    f.store.addCash(QStringLiteral("deposit"), QString(), 1000);
+    f.store.settle(*supplier, 200);
+    EXPECT_EQ(f.store.suppliersDebt(), owed - 200);
+    EXPECT_EQ(withoutBidiMarks(debt->text()), withoutBidiMarks(rtlText(money(owed - 200))));
+}
+
+}  // namespace
+}  // namespace zv

@@ -1,0 +1,127 @@
+#include "support/store_touch.h"
+
+#include <gtest/gtest.h>
+
+#include "support/counter_fixture.h"
+#include "ui/store_follow.h"
+
+namespace zv::test {
+
+void fillEveryKind(CounterFixture& f) {
+    AppStore& s = f.store;
+    s.addCash(QStringLiteral("deposit"), QStringLiteral("رأس مال"), 20000);  // the used buys are paid from it
+    auto cable = f.product(QStringLiteral("كابل"), 100, 20);
+    auto phone = f.product(QStringLiteral("هاتف"), 9000, 0, true, f.phones->id);
+    f.device(QStringLiteral("356938035643809"), *phone);
+    f.device(QStringLiteral("353918051223457"), *phone);
+    auto mona = f.customer(QStringLiteral("منى"));
+
+    auto supplier = std::make_shared<Party>();
+    supplier->id = s.newId();
+    supplier->name = QStringLiteral("مورد النور");
+    supplier->supplier = true;
+    s.upsertParty(supplier);
+    std::vector<Line> bought{Line(cable->id, cable->name, 5, 50, 50)};
+    s.savePurchase(bought, supplier, 100);
+
+    std::vector<Line> sold{Line(cable->id, cable->name, 1, 100, cable->cost)};
+    SaleOptions sale;
+    sale.customer = mona;
+    s.saveSale(sold, 100, sale);
+
+    s.placeOrder(QStringLiteral("هالة"), QStringLiteral("0100"), QStringLiteral("المعادي"), QString(),
+                 {Line(cable->id, cable->name, 1, 100, 0)});
+
+    for (const QString& imei : {QStringLiteral("490154203237518"), QStringLiteral("351756051523999")}) {
+        UsedPurchase used;
+        used.imei = imei;
+        used.price = 3000;
+        used.product = phone;
+        used.sellerName = QStringLiteral("كريم");
+        s.saveUsedPurchase(used);
+    }
+
+    s.openRepair(QStringLiteral("سعيد"), QStringLiteral("Oppo"), QStringLiteral("شحن"),
+                 QStringLiteral("0111"), 200);
+    s.openRepair(QStringLiteral("نادية"), QStringLiteral("Redmi"), QStringLiteral("الشاشة"),
+                 QStringLiteral("0112"), 300);
+
+    for (const int days : {10, 40}) {
+        auto plan = std::make_shared<InstallmentPlan>();
+        plan->id = s.newId();
+        plan->number = int(s._nextPlanNumber());
+        plan->createdAt = f.fx.clock.now();
+        plan->customerId = mona->id;
+        Installment due;
+        due.index = 1;
+        due.due = f.fx.clock.now().startOfDay().addDays(days);
+        due.amount = 500;
+        plan->schedule.push_back(due);
+        s.plans.insert(s.plans.begin(), plan);
+        s.commit();
+    }
+
+    auto wallet = std::make_shared<Wallet>(s.newId(), QStringLiteral("فودافون"), WalletProvider::vodafone);
+    s.saveWallet(wallet);
+    s.walletTx(WalletTxKind::topup, QString(), *wallet, 1000);
+}
+
+namespace {
+
+template <class T>
+void addKind(std::vector<KindChange>& out, AppStore& store, const char* kind, const RecordList<T>& list,
+             const std::set<const void*>& spared) {
+    std::shared_ptr<T> named;
+    for (const auto& r : list)
+        if (!spared.contains(r.get())) {
+            named = r;
+            break;
+        }
+    out.push_back({kind, [&store, named, kind] {
+                       ASSERT_TRUE(named) << "the shop holds no " << kind << " to name";
+                       store.commit(Changes{}.add(named));
+                   }});
+}
+
+}  // namespace
+
+std::vector<KindChange> everyKindOfChange(AppStore& store, const std::set<const void*>& spared) {
+    std::vector<KindChange> out;
+    addKind(out, store, "Company", store.companies, spared);
+    addKind(out, store, "Section", store.sections, spared);
+    addKind(out, store, "ProductCategory", store.categories, spared);
+    addKind(out, store, "Product", store.products, spared);
+    addKind(out, store, "Party", store.customers, spared);
+    addKind(out, store, "Party", store.suppliers, spared);
+    addKind(out, store, "Invoice", store.invoices, spared);
+    addKind(out, store, "CashMove", store.cash, spared);
+    addKind(out, store, "OnlineOrder", store.orders, spared);
+    addKind(out, store, "Cashier", store.cashiers, spared);
+    addKind(out, store, "Device", store.devices, spared);
+    addKind(out, store, "UsedBuy", store.usedBuys, spared);
+    addKind(out, store, "RepairTicket", store.repairs, spared);
+    addKind(out, store, "InstallmentPlan", store.plans, spared);
+    addKind(out, store, "Wallet", store.wallets, spared);
+    addKind(out, store, "WalletTx", store.walletTxs, spared);
+    out.push_back({"settings", [&store] {
+                       store.settings.footer += QStringLiteral(".");
+                       store.commit(Changes{});
+                   }});
+    return out;
+}
+
+void expectFollowsOnly(const QObject* widget, AppStore& store, const std::set<std::string>& shown,
+                       const std::set<const void*>& spared) {
+    for (const KindChange& change : everyKindOfChange(store, spared)) {
+        SCOPED_TRACE(change.kind);
+        const int before = storeRefreshes(widget);
+        change.commit();
+        EXPECT_EQ(storeRefreshes(widget) > before, shown.contains(change.kind));
+    }
+    SCOPED_TRACE("everything");
+    const int before = storeRefreshes(widget);
+    store.commit();
+    EXPECT_GT(storeRefreshes(widget), before);
+}
+
+}  // namespace zv::test
