@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "data/app_store.h"
+#include "data/money.h"
 #include "screens/common/page_kit.h"
 #include "screens/counter/invoices_screen.h"
 #include "screens/devices/contract_screen.h"
