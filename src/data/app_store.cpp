@@ -222,8 +222,9 @@ QCoro::Task<void> AppStore::load(bool demo) {
         qCWarning(logData).noquote() << "the stored document of" << text->size()
                                      << "bytes could not be read: it is kept under" << bad
                                      << "and the shop starts" << (demo ? "with the demonstration" : "fresh");
-        // The bytes as they were; until they are stored there, no save may write over the original.
-        saver_->keepFirst(bad, *text);
+        // The bytes as they were, and the journal beside them; until they are stored there, no save
+        // may write over the original.
+        saver_->keepFirst(bad, *text, true);
         // Never a mixture: whatever the reading had taken in is dropped.
         static_cast<StoreData&>(*this) = StoreData{};
         settings.themeIndex = theme;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QSemaphore>
 #include <QTest>
+#include <atomic>
 #include <functional>
 
 #include "data/change_journal.h"
@@ -243,4 +245,86 @@ TEST_F(Journal, TheDocumentIsCompactedAndEachTimeGetsANewJournal) {
     store.reset();
     EXPECT_EQ(saved(), last);
     EXPECT_EQ(journal().size(), kJournalHeaderBytes);
+}
+
+// The first commit after a start is stored by its entry while the blocks the start read are still
+// waiting to be formatted, which on a large shop takes seconds.
+TEST_F(Journal, TheFirstCommitAfterAStartIsStoredBeforeTheDocumentIsFormatted) {
+    for (int i = 0; i < 400; ++i) addCustomer(QStringLiteral("عميل %1").arg(i));
+    store->commit();
+    sell(1000);
+    ASSERT_TRUE(settle());
+    const auto killed = std::move(store);
+    store = reopen();
+    phone = store->products.front();
+    customer = store->customers.front();
+
+    QSemaphore gate;
+    std::atomic<int> formatting{0};
+    store->_saver().setBeforeFormatting([&] {
+        ++formatting;
+        gate.acquire();
+    });
+    const qsizetype before = journal().size();
+    sell(500);
+    const QFuture<bool> first = store->lastSave();
+    // Stored while the writer is held before the blocks.
+    const bool durable = QTest::qWaitFor([&] { return first.isFinished() && formatting.load() == 1; }, 3000);
+    const qsizetype during = journal().size();
+    gate.release(1000);  // this run and every later one go on
+    EXPECT_TRUE(durable);
+    ASSERT_TRUE(first.isFinished());
+    EXPECT_TRUE(first.result());
+    EXPECT_GT(during, before);
+
+    pay(100);  // the next commit follows the first in the journal
+    ASSERT_TRUE(settle());
+    store->_saver().drain();
+    store->_saver().setBeforeFormatting(nullptr);
+    EXPECT_EQ(restarted(), snapshot());
+}
+
+// A document that cannot be read is kept aside with its journal, which is neither applied to the
+// fresh shop nor lost, also when keeping them aside fails at first.
+TEST_F(Journal, AnUnreadableDocumentIsKeptAsideWithItsJournal) {
+    std::vector<std::unique_ptr<AppStore>> killed;  // as if killed: going, each would fold its data in
+    for (const bool copyFailsFirst : {false, true}) {
+        SCOPED_TRACE(copyFailsFirst);
+        clock.advanceSecs(60);             // a key of its own each time
+        if (!store->settings.setupDone) {  // the shop started fresh the time before
+            store->finishSetup("المدير", "01000000000", "1234", "محل", "phones");
+            phone = addProduct("هاتف", 1000, 700, 50);
+            customer = addCustomer("منى");
+        }
+        store->commit();
+        ASSERT_TRUE(settle());
+        sell(1000);
+        ASSERT_TRUE(settle());
+        const QByteArray entries = journal();
+        ASSERT_GT(entries.size(), kJournalHeaderBytes);
+        killed.push_back(std::move(store));
+
+        const QString damaged = savedText().chopped(40);
+        prefs.setString(key(), damaged);
+        setJournal(entries);
+        const QString bad =
+            QString::fromLatin1(AppStore::kBadDocumentPrefix) + QString::number(clock.now().toEpochMillis());
+        if (copyFailsFirst) prefs.setFailWritesOf(bad);
+        store = reopen();
+        EXPECT_TRUE(store->invoices.empty());
+        if (copyFailsFirst) {
+            EXPECT_FALSE(settle());
+            EXPECT_EQ(savedText(), damaged);
+            EXPECT_EQ(journal(), entries);
+            EXPECT_EQ(prefs.getJournal(bad), std::nullopt);
+            prefs.setFailWritesOf(std::nullopt);
+            store->setTheme(1);
+        }
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(prefs.getString(bad), damaged);
+        EXPECT_EQ(prefs.getJournal(bad), entries);
+        EXPECT_EQ(journal().size(), kJournalHeaderBytes);  // the fresh document's own
+        EXPECT_EQ(saved(), snapshot());
+        EXPECT_TRUE(restarted()["invoices"].empty());
+    }
 }
