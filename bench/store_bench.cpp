@@ -340,15 +340,16 @@ bool timeCommits(AppStore& s, FilePreferences& prefs, bool named, CommitFigures&
         else
             s.commit();
         const qint64 commitNs = w.nsecsElapsed(), commitCpuNs = threadCpuNs() - cpu0;
+        // Until durable as the program runs: the sweep's slices take turns with the save's events.
+        const bool ok = QCoro::waitFor(awaited(s.lastSave()));
+        const double written = ms(w.nsecsElapsed());
         if (named) {
-            // The whole sweep at once: what its slices cost the UI thread in all.
+            // The rest of the sweep at once: what its slices cost the UI thread in all.
             QElapsedTimer sw;
             sw.start();
             s._sweepNow();
             if (settled) f.sweep.add(ms(sw.nsecsElapsed()));
         }
-        const bool ok = QCoro::waitFor(awaited(s.lastSave()));
-        const double written = ms(w.nsecsElapsed());
         if (!ok) {
             std::fprintf(stderr, "save failed\n");
             return false;
@@ -655,7 +656,7 @@ bool measureCommit(AppStore& s, FilePreferences& prefs, qint64 bytes, long befor
     named.wall.print("  named commit on the UI thread", 4);
     named.cpu.print("  its CPU time", 4);
     named.busy.print("  right after the previous save", 4);
-    named.sweep.print("  idle sweep in all (in 3 ms slices)", 0);
+    named.sweep.print("  idle sweep left once durable, at once", 0);
     named.writer.print("  named commit until durable (journal synced)", 10);
     plain.wall.print("  plain commit on the UI thread", 0);
     plain.cpu.print("  its CPU time", 0);

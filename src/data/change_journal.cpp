@@ -1,6 +1,6 @@
 #include "data/change_journal.h"
 
-#include <QSemaphore>
+#include <QThread>
 #include <QThreadPool>
 #include <QtEndian>
 #include <atomic>
@@ -209,11 +209,17 @@ void readEntry(std::string_view text, QuickParser& parser,
 }
 }  // namespace
 
-std::size_t replayJournal(StoreData& d, const std::vector<std::string_view>& texts, const PinHasher& pins) {
-    const auto lists = makeDocumentLists();
-    // The entries are read side by side (parsing and making their records is nearly all the work),
-    // then checked and applied in order.
-    std::vector<ReadEntry> read(texts.size());
+struct ReadEntries::Data {
+    std::vector<std::unique_ptr<DocumentList>> lists = makeDocumentLists();
+    std::vector<ReadEntry> read;
+};
+
+ReadEntries::ReadEntries(const std::vector<std::string_view>& texts, const PinHasher& pins)
+    : data_(std::make_unique<Data>()) {
+    // Parsing the entries and making their records is nearly all the work of a replay.
+    const auto& lists = data_->lists;
+    auto& read = data_->read;
+    read.resize(texts.size());
     std::atomic<std::size_t> next = 0;
     const auto work = [&] {
         QuickParser parser;
@@ -223,21 +229,27 @@ std::size_t replayJournal(StoreData& d, const std::vector<std::string_view>& tex
             for (std::size_t i = from; i < std::min(texts.size(), from + kBatch); ++i)
                 readEntry(texts[i], parser, lists, pins, read[i]);
     };
-    QThreadPool& pool = *QThreadPool::globalInstance();
-    QSemaphore done;
-    int helpers = 0;
-    // Only threads that are free now, as for the document.
-    while (std::size_t(helpers + 1) * 64 < texts.size() && pool.tryStart([&] {
-        work();
-        done.release();
-    }))
-        ++helpers;
+    // Threads of its own: the document's reader, which may run meanwhile, takes the shared pool.
+    constexpr std::size_t kEntriesEach = 256;
+    const int helpers = int(std::min<std::size_t>(std::size_t(std::max(1, QThread::idealThreadCount()) - 1),
+                                                  texts.size() / kEntriesEach));
+    QThreadPool pool;
+    pool.setMaxThreadCount(std::max(1, helpers));
+    for (int i = 0; i < helpers; ++i) pool.start(work);
     work();
-    done.acquire(helpers);
+    pool.waitForDone();
+}
 
+ReadEntries::~ReadEntries() = default;
+ReadEntries::ReadEntries(ReadEntries&&) noexcept = default;
+ReadEntries& ReadEntries::operator=(ReadEntries&&) noexcept = default;
+
+std::size_t ReadEntries::applyTo(StoreData& d) {
+    if (!data_) return 0;
+    const auto& lists = data_->lists;
     std::vector<std::unique_ptr<ListReplay>> replays(lists.size());
     std::size_t applied = 0;
-    for (ReadEntry& entry : read) {
+    for (ReadEntry& entry : data_->read) {
         if (!entry.ok) break;
         // Every part is checked first: an entry goes in whole or not at all.
         bool fits = true;
@@ -248,12 +260,16 @@ std::size_t replayJournal(StoreData& d, const std::vector<std::string_view>& tex
         if (!fits) break;
         for (auto& [k, steps] : entry.lists) steps->apply(*replays[k]);
         if (entry.settings) d.settings = *entry.settings;
-        entry = {};  // its records are in the lists now
         ++applied;
     }
     for (auto& r : replays)
         if (r) r->finish();
+    data_.reset();
     return applied;
+}
+
+std::size_t replayJournal(StoreData& d, const std::vector<std::string_view>& texts, const PinHasher& pins) {
+    return ReadEntries(texts, pins).applyTo(d);
 }
 
 }  // namespace zv
