@@ -305,10 +305,10 @@ bool measureLoad(const QString& folder, const QString& file, qint64 bytes, doubl
     const double doc = double(bytes) / (1024 * 1024);
     std::printf(
         "  %-42s %7.1f ms | python json.load %7.1f ms, json.loads %7.1f ms | %.2f of json.load "
-        "(target at most 0.5)\n",
-        "load (median of 3)", load, py, median(pyLoads), load / py);
-    std::printf("  %-42s %7.1f MB above the process before it = %.2f times the document (target 3)\n",
-                "peak memory while loading", peak, peak / doc);
+        "(target at most 0.5: %s)\n",
+        "load (median of 3)", load, py, median(pyLoads), load / py, load / py <= 0.5 ? "met" : "MISSED");
+    std::printf("  %-42s %7.1f MB above the process before it = %.2f times the document (target 3: %s)\n",
+                "peak memory while loading", peak, peak / doc, peak / doc <= 3 ? "met" : "MISSED");
     std::fflush(stdout);
     return true;
 }
@@ -340,15 +340,16 @@ bool timeCommits(AppStore& s, FilePreferences& prefs, bool named, CommitFigures&
         else
             s.commit();
         const qint64 commitNs = w.nsecsElapsed(), commitCpuNs = threadCpuNs() - cpu0;
+        // Until durable as the program runs: the sweep's slices take turns with the save's events.
+        const bool ok = QCoro::waitFor(awaited(s.lastSave()));
+        const double written = ms(w.nsecsElapsed());
         if (named) {
-            // The whole sweep at once: what its slices cost the UI thread in all.
+            // The rest of the sweep at once: what its slices cost the UI thread in all.
             QElapsedTimer sw;
             sw.start();
             s._sweepNow();
             if (settled) f.sweep.add(ms(sw.nsecsElapsed()));
         }
-        const bool ok = QCoro::waitFor(awaited(s.lastSave()));
-        const double written = ms(w.nsecsElapsed());
         if (!ok) {
             std::fprintf(stderr, "save failed\n");
             return false;
@@ -655,7 +656,7 @@ bool measureCommit(AppStore& s, FilePreferences& prefs, qint64 bytes, long befor
     named.wall.print("  named commit on the UI thread", 4);
     named.cpu.print("  its CPU time", 4);
     named.busy.print("  right after the previous save", 4);
-    named.sweep.print("  idle sweep in all (in 3 ms slices)", 0);
+    named.sweep.print("  idle sweep left once durable, at once", 0);
     named.writer.print("  named commit until durable (journal synced)", 10);
     plain.wall.print("  plain commit on the UI thread", 0);
     plain.cpu.print("  its CPU time", 0);
@@ -664,9 +665,9 @@ bool measureCommit(AppStore& s, FilePreferences& prefs, qint64 bytes, long befor
     std::printf("  %-42s %lld documents written (target at most 2)\n",
                 "burst of 20 commits:", (long long)documents);
     std::printf(
-        "  %-42s %7.1f MB above the process before the load = %.2f times the document (target 3); "
+        "  %-42s %7.1f MB above the process before the load = %.2f times the document (target 3: %s); "
         "%.1f MB above the loaded store\n",
-        "peak memory while saving", peak, peak / doc, peak - loaded);
+        "peak memory while saving", peak, peak / doc, peak / doc <= 3 ? "met" : "MISSED", peak - loaded);
     printJournalFigures(s);
     bench::Figures payment, paymentCopies;
     if (!timePayments(s, payment, paymentCopies)) return false;
@@ -764,6 +765,19 @@ int commitOnly(const QString& folder, int n, double pythonMs) {
     if (loaded.ms < 0) return 1;
     const qint64 bytes = QFile(prefs.fileFor(AppStore::kDocumentKey)).size();
     scaleFrom(pythonMs, bytes);
+    // The first commit after the start, while the loaded records have not been formatted yet.
+    {
+        auto& invoice = *s.invoices[s.invoices.size() / 2];
+        invoice.paid += 1;
+        QElapsedTimer w;
+        w.start();
+        s.commit(Changes{}.add(invoice));
+        if (!QCoro::waitFor(awaited(s.lastSave()))) return 1;
+        bench::Figures first;
+        first.add(ms(w));
+        first.print("  first named commit after the load, durable", 10);
+        s._saver().drain();  // the loaded records formatted, as the rounds below expect
+    }
     return measureCommit(s, prefs, bytes, loaded.beforeKb) ? 0 : 1;
 }
 

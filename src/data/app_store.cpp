@@ -1,5 +1,6 @@
 #include "data/app_store.h"
 
+#include <future>
 #include <limits>
 
 #include <QCoroFuture>
@@ -193,9 +194,17 @@ QCoro::Task<void> AppStore::load(bool demo) {
     if (text) {
         bool ok = false;
         JournalReplay journal;
+        // The journal is tied to the document and its entries read beside the document's reading,
+        // so that a start takes hardly longer with one.
+        std::optional<QByteArray> journalText;
+        if (saver_->journaling()) journalText = prefs_.getJournal(QString::fromLatin1(kDocumentKey));
+        std::future<JournalRead> beside = std::async(std::launch::async, [&text, &journalText, this] {
+            return _readJournal(*text, journalText, pins_);
+        });
         try {
             StoreData next = readDocumentParallel(*text, pins_, *QThreadPool::globalInstance());
-            journal = _replayJournal(next, *text);
+            JournalRead read = beside.get();
+            journal = _replayJournal(next, read);
             _prepareData(next);
             _adoptData(std::move(next));
             ok = true;
@@ -204,6 +213,7 @@ QCoro::Task<void> AppStore::load(bool demo) {
         if (ok) {
             const qint64 documentBytes = text->size();
             text.reset();  // the records hold all of it now; kept, it would only raise the peak
+            journalText.reset();
             saver_->prime(*this);
             // Indexed now rather than at the first payment, which would wait for the whole lists.
             partyInvoices_.sync(invoices, commits_, [this](quint64 g) { return _namedSince<Invoice>(g); });
@@ -221,8 +231,9 @@ QCoro::Task<void> AppStore::load(bool demo) {
         qCWarning(logData).noquote() << "the stored document of" << text->size()
                                      << "bytes could not be read: it is kept under" << bad
                                      << "and the shop starts" << (demo ? "with the demonstration" : "fresh");
-        // The bytes as they were; until they are stored there, no save may write over the original.
-        saver_->keepFirst(bad, *text);
+        // The bytes as they were, and the journal beside them; until they are stored there, no save
+        // may write over the original.
+        saver_->keepFirst(bad, *text, true);
         // Never a mixture: whatever the reading had taken in is dropped.
         static_cast<StoreData&>(*this) = StoreData{};
         settings.themeIndex = theme;
@@ -240,24 +251,33 @@ QCoro::Task<void> AppStore::load(bool demo) {
     co_await _save();
 }
 
-AppStore::JournalReplay AppStore::_replayJournal(StoreData& next, const QByteArray& document) {
-    JournalReplay out;
-    if (!saver_->journaling()) return out;
-    const QString key = QString::fromLatin1(kDocumentKey);
-    out.tie = JournalTie::of(document);
-    const std::optional<QByteArray> journal = prefs_.getJournal(key);
+AppStore::JournalRead AppStore::_readJournal(const QByteArray& document,
+                                             const std::optional<QByteArray>& journal,
+                                             const PinHasher& pins) {
+    JournalRead out;
     if (!journal) return out;  // none yet: the first save writes the document and starts one
-    const JournalContents found = readJournal(*journal, out.tie);
-    out.entries = replayJournal(next, found.texts, pins_);
+    out.tie = JournalTie::of(document);
+    out.size = journal->size();
+    out.found = readJournal(*journal, out.tie);
+    out.entries.emplace(out.found.texts, pins);
+    return out;
+}
+
+AppStore::JournalReplay AppStore::_replayJournal(StoreData& next, JournalRead& read) {
+    JournalReplay out;
+    if (!read.entries) return out;
+    out.tie = read.tie;
+    const JournalContents& found = read.found;
+    out.entries = read.entries->applyTo(next);
     out.bytes = found.wholeBytes;
     out.fits = found.belongs && !found.torn && out.entries == found.texts.size();
     // Whatever was left out is passed over, and the first save writes the document and a new journal.
     if (!found.belongs)
-        qCWarning(logData).noquote() << "the journal of" << journal->size()
+        qCWarning(logData).noquote() << "the journal of" << read.size
                                      << "bytes does not follow the stored document and is passed over";
     else if (!out.fits)
         qCWarning(logData).noquote() << "the journal's first" << out.entries << "entries were applied; the"
-                                     << (journal->size() - found.wholeBytes) << "bytes and"
+                                     << (read.size - found.wholeBytes) << "bytes and"
                                      << (found.texts.size() - out.entries)
                                      << "entries after them are dropped";
     return out;

@@ -289,14 +289,24 @@ class AppStore : public QObject, public StoreData {
     // Brings freshly read data to the state of a loaded store (every party's settlements allocated)
     // while the store keeps its own data; throws when that fails, and then neither has changed.
     void _prepareData(StoreData& next);
-    // Loading: the journal's entries that follow `document` applied to `next`, its text.
+    // Loading: the journal beside `document` (none: not kept), tied to it and its entries read, on
+    // any thread while the document itself is read.
+    struct JournalRead {
+        JournalTie tie;
+        qsizetype size = 0;
+        JournalContents found;
+        std::optional<ReadEntries> entries;
+    };
+    static JournalRead _readJournal(const QByteArray& document, const std::optional<QByteArray>& journal,
+                                    const PinHasher& pins);
+    // Then the entries that follow the document applied to `next`, its data.
     struct JournalReplay {
         bool fits = false;  // the whole journal belongs to the document and was applied
         JournalTie tie;
         std::uint64_t entries = 0;
         qint64 bytes = 0;
     };
-    JournalReplay _replayJournal(StoreData& next, const QByteArray& document);
+    JournalReplay _replayJournal(StoreData& next, JournalRead& read);
     // Takes over data made ready by `_prepareData`.
     void _adoptData(StoreData&& next) { static_cast<StoreData&>(*this) = std::move(next); }
     quint64 commits_ = 0;       // commits of this run, to tell whether any came in between

@@ -1,8 +1,12 @@
 #include "data/change_journal.h"
 
+#include <QThread>
+#include <QThreadPool>
 #include <QtEndian>
+#include <atomic>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 #include "data/json_read.h"
 #include "data/store_document.h"
@@ -166,36 +170,106 @@ JournalContents readJournal(QByteArrayView journal, const JournalTie& document) 
 
 // ---- Replay
 
-std::size_t replayJournal(StoreData& d, const std::vector<std::string_view>& texts, const PinHasher& pins) {
-    SharedTexts shared;
-    const auto lists = makeDocumentLists();
-    std::size_t applied = 0;
-    for (std::string_view text : texts) {
-        try {
-            const Json entry = parseJson(text);
-            if (!entry.is_object()) throw ReadError("an entry is not an object");
-            // Every part is read and checked first: an entry goes in whole or not at all.
-            std::vector<std::function<void(StoreData&)>> steps;
-            for (const auto& [key, value] : entry.items()) {
-                if (key == "settings") {
-                    if (!value.is_object()) throw ReadError("\"settings\": an object was expected");
-                    steps.push_back(
-                        [s = AppSettings::fromJson(value)](StoreData& data) { data.settings = s; });
-                    continue;
-                }
-                const DocumentList* list = nullptr;
-                for (const auto& l : lists)
-                    if (key == l->key()) list = l.get();
-                if (!list) throw ReadError("an entry names a list the document does not have");
-                steps.push_back(list->readSplices(d, value, pins));
-            }
-            for (auto& step : steps) step(d);
-        } catch (const std::exception&) {
-            break;
+namespace {
+// One entry read: its lists' steps with their records, and the settings it sets.
+struct ReadEntry {
+    bool ok = false;
+    std::vector<std::pair<std::size_t, std::unique_ptr<JournalSteps>>> lists;  // by the list's place
+    std::optional<AppSettings> settings;
+};
+
+void readEntry(std::string_view text, QuickParser& parser,
+               const std::vector<std::unique_ptr<DocumentList>>& lists, const PinHasher& pins,
+               ReadEntry& out) {
+    try {
+        // The quick parser takes only what parseJson takes, and reads it alike; it refuses the rest.
+        Json tree;
+        std::optional<JsonIn> entry = parser.parse(text, 0);
+        if (!entry) {
+            tree = parseJson(text);
+            entry = JsonIn(tree);
         }
+        if (entry->kind() != JsonIn::Kind::Object) return;
+        for (const auto& [key, value] : entry->members()) {
+            if (key == "settings") {
+                if (value.kind() != JsonIn::Kind::Object) return;
+                out.settings = AppSettings::fromJson(value);
+                continue;
+            }
+            std::size_t k = 0;
+            while (k < lists.size() && key != lists[k]->key()) ++k;
+            if (k == lists.size()) return;  // a list the document does not have
+            out.lists.emplace_back(k, lists[k]->readSteps(value, pins));
+        }
+        out.ok = true;
+    } catch (const std::exception&) {
+        out.lists.clear();
+        out.settings.reset();
+    }
+}
+}  // namespace
+
+struct ReadEntries::Data {
+    std::vector<std::unique_ptr<DocumentList>> lists = makeDocumentLists();
+    std::vector<ReadEntry> read;
+};
+
+ReadEntries::ReadEntries(const std::vector<std::string_view>& texts, const PinHasher& pins)
+    : data_(std::make_unique<Data>()) {
+    // Parsing the entries and making their records is nearly all the work of a replay.
+    const auto& lists = data_->lists;
+    auto& read = data_->read;
+    read.resize(texts.size());
+    std::atomic<std::size_t> next = 0;
+    const auto work = [&] {
+        QuickParser parser;
+        SharedTexts shared;
+        constexpr std::size_t kBatch = 16;
+        for (std::size_t from = next.fetch_add(kBatch); from < texts.size(); from = next.fetch_add(kBatch))
+            for (std::size_t i = from; i < std::min(texts.size(), from + kBatch); ++i)
+                readEntry(texts[i], parser, lists, pins, read[i]);
+    };
+    // Threads of its own: the document's reader, which may run meanwhile, takes the shared pool.
+    constexpr std::size_t kEntriesEach = 256;
+    const int helpers = int(std::min<std::size_t>(std::size_t(std::max(1, QThread::idealThreadCount()) - 1),
+                                                  texts.size() / kEntriesEach));
+    QThreadPool pool;
+    pool.setMaxThreadCount(std::max(1, helpers));
+    for (int i = 0; i < helpers; ++i) pool.start(work);
+    work();
+    pool.waitForDone();
+}
+
+ReadEntries::~ReadEntries() = default;
+ReadEntries::ReadEntries(ReadEntries&&) noexcept = default;
+ReadEntries& ReadEntries::operator=(ReadEntries&&) noexcept = default;
+
+std::size_t ReadEntries::applyTo(StoreData& d) {
+    if (!data_) return 0;
+    const auto& lists = data_->lists;
+    std::vector<std::unique_ptr<ListReplay>> replays(lists.size());
+    std::size_t applied = 0;
+    for (ReadEntry& entry : data_->read) {
+        if (!entry.ok) break;
+        // Every part is checked first: an entry goes in whole or not at all.
+        bool fits = true;
+        for (auto& [k, steps] : entry.lists) {
+            if (!replays[k]) replays[k] = lists[k]->replay(d);
+            fits = fits && steps->fits(*replays[k]);
+        }
+        if (!fits) break;
+        for (auto& [k, steps] : entry.lists) steps->apply(*replays[k]);
+        if (entry.settings) d.settings = *entry.settings;
         ++applied;
     }
+    for (auto& r : replays)
+        if (r) r->finish();
+    data_.reset();
     return applied;
+}
+
+std::size_t replayJournal(StoreData& d, const std::vector<std::string_view>& texts, const PinHasher& pins) {
+    return ReadEntries(texts, pins).applyTo(d);
 }
 
 }  // namespace zv

@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,8 +66,24 @@ struct JournalContents {
 // The entries of `journal` that follow `document`; nothing when the journal belongs to another.
 JournalContents readJournal(QByteArrayView journal, const JournalTie& document);
 
-// Applies the entries' texts to `d` in order, each whole or not at all, and stops at the first that
-// does not fit the data; how many were applied.
+// The entries' texts read into what they change, side by side on threads of their own: on any
+// thread, and before the data they go into is there (a start reads the journal beside the document).
+class ReadEntries {
+  public:
+    ReadEntries(const std::vector<std::string_view>& texts, const PinHasher& pins);
+    ~ReadEntries();
+    ReadEntries(ReadEntries&&) noexcept;
+    ReadEntries& operator=(ReadEntries&&) noexcept;
+    // Applies them to `d` in order, each whole or not at all, and stops at the first that does not
+    // fit the data; how many were applied. Once.
+    std::size_t applyTo(StoreData& d);
+
+  private:
+    struct Data;
+    std::unique_ptr<Data> data_;
+};
+
+// The same in one call.
 std::size_t replayJournal(StoreData& d, const std::vector<std::string_view>& texts, const PinHasher& pins);
 
 }  // namespace zv

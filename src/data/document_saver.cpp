@@ -34,6 +34,13 @@ struct DocumentSaver::Run {
     JournalTie tie;
     std::uint64_t seq = 0;
     QByteArray entry;
+    // The entry is appended as soon as it is told, while the blocks are still being formatted; the
+    // run goes on (compaction, release) once both are through, whichever ends last.
+    bool entryHanded = false;
+    bool entryDone = false;
+    bool entryOk = false;
+    bool writing = false;  // write() reached: the appended entry's end may finish the run
+    bool entryBroken = false;
 };
 
 DocumentSaver::DocumentSaver(Preferences& prefs, QString key, bool verify, QObject* parent)
@@ -208,7 +215,14 @@ std::shared_ptr<DocumentSaver::Run> DocumentSaver::takeQueued() {
 void DocumentSaver::startNext() {
     std::shared_ptr<Run> run = takeQueued();
     pool_.start([this, run] {
-        format(*run);
+        makeEntry(*run);
+        // The first save after a start finds every block unformatted, which takes seconds on a large
+        // shop: the entry does not wait for that.
+        if (!run->entry.isEmpty())
+            QMetaObject::invokeMethod(
+                this, [this, run] { appendEntry(run, true); }, Qt::QueuedConnection);
+        if (beforeFormatting_) beforeFormatting_();
+        formatDocument(*run);
         QMetaObject::invokeMethod(
             this,
             [this, run] {
@@ -220,19 +234,36 @@ void DocumentSaver::startNext() {
 }
 
 void DocumentSaver::format(Run& run) {
+    makeEntry(run);
+    formatDocument(run);
+}
+
+void DocumentSaver::makeEntry(Run& run) {
+    if (run.base.empty()) return;
     try {
         // Before the blocks are formatted: the records put are read from their copies.
-        if (!run.base.empty()) {
-            std::string text = "{";
-            for (std::size_t i = 0; i < run.parts.size(); ++i) {
-                const std::size_t at = text.size();
-                if (at > 1) text += ',';
-                if (!run.parts[i].changes(run.base[i], text)) text.resize(at);
-            }
-            text += '}';
-            if (text.size() > 2) run.entry = journalEntry(run.tie, run.seq, text);
-            run.base.clear();
+        std::string text = "{";
+        for (std::size_t i = 0; i < run.parts.size(); ++i) {
+            const std::size_t at = text.size();
+            if (at > 1) text += ',';
+            if (!run.parts[i].changes(run.base[i], text)) text.resize(at);
         }
+        text += '}';
+        if (text.size() > 2) run.entry = journalEntry(run.tie, run.seq, text);
+    } catch (...) {
+        run.entry.clear();
+        run.entryBroken = true;
+    }
+    run.base.clear();
+}
+
+void DocumentSaver::formatDocument(Run& run) {
+    if (run.entryBroken) {
+        run.document = nullptr;
+        run.ok = false;
+        return;
+    }
+    try {
         run.bytes = 2 + qsizetype(run.parts.size()) - 1;  // {,,}
         for (PartWriter& p : run.parts) run.bytes += p.format();
         auto parts = std::make_shared<const std::vector<PartWriter>>(std::move(run.parts));
@@ -250,8 +281,8 @@ void DocumentSaver::format(Run& run) {
     }
 }
 
-void DocumentSaver::keepFirst(QString key, QByteArray text) {
-    hold_ = std::make_shared<Hold>(Hold{std::move(key), std::move(text)});
+void DocumentSaver::keepFirst(QString key, QByteArray text, bool withJournal) {
+    hold_ = std::make_shared<Hold>(Hold{std::move(key), std::move(text), withJournal});
 }
 
 void DocumentSaver::handOff(std::shared_ptr<Run> run) {
@@ -259,14 +290,22 @@ void DocumentSaver::handOff(std::shared_ptr<Run> run) {
     run->handed = true;
     QElapsedTimer t;
     t.start();
-    if (!run->ok) {
+    if (!run->ok && run->entryHanded) {
+        // The entry is on its way and tells whether the commit is stored; only the document, which
+        // the compaction would write, could not be made.
+        run->writing = true;
+        if (run->entryDone) finishEntry(run);
+    } else if (!run->ok) {
         if (running_ == run) running_.reset();
         journalOk_ = false;
         resolve(run->waiters, false);
         setHealth({SaveTrouble::CannotWrite, run->bytes, -1});
     } else if (hold_) {
         auto hold = hold_;
-        holdWrite_ = prefs_.setUtf8(hold->key, hold->text);
+        holdCopy_ = prefs_.setUtf8(hold->key, hold->text);
+        // The document's journal goes with the copy, so that it is neither lost nor applied to what
+        // the document becomes.
+        holdWrite_ = hold->journal && journaling_ ? prefs_.moveJournal(key_, hold->key) : holdCopy_;
         afterHold_ = [this, run, hold](bool kept) {
             if (kept && hold_ == hold) hold_.reset();
             if (!journaling_ && running_ == run) running_.reset();
@@ -295,7 +334,8 @@ void DocumentSaver::finishHold() {
     if (!afterHold_) return;
     const auto next = std::move(afterHold_);
     afterHold_ = nullptr;
-    next(holdWrite_.resultCount() > 0 && holdWrite_.result());
+    const auto stored = [](const QFuture<bool>& f) { return f.resultCount() > 0 && f.result(); };
+    next(stored(holdCopy_) && stored(holdWrite_));
 }
 
 void DocumentSaver::write(const std::shared_ptr<Run>& run) {
@@ -321,12 +361,26 @@ void DocumentSaver::write(const std::shared_ptr<Run>& run) {
         });
         return;
     }
-    if (run->entry.isEmpty()) {  // nothing changed since the last document, which is stored
+    run->writing = true;
+    // Nothing changed since the last document, which is stored.
+    if (!run->entryHanded && run->entry.isEmpty()) {
         run->document = nullptr;
         resolve(run->waiters, true);
         release(run);
         return;
     }
+    if (!run->entryHanded)
+        appendEntry(run, false);
+    else if (run->entryDone)
+        finishEntry(run);
+}
+
+void DocumentSaver::appendEntry(const std::shared_ptr<Run>& run, bool early) {
+    if (run->entryHanded || run->entry.isEmpty()) return;
+    // Early, the copy kept first and the write before this one must be through; else write() hands
+    // the entry over in its turn.
+    if (early && (running_ != run || hold_ || afterHold_ || afterStep_)) return;
+    run->entryHanded = true;
     const qint64 size = run->entry.size();
     stats_.entryBytes = size;
     const QByteArray entry = std::exchange(run->entry, {});
@@ -340,14 +394,20 @@ void DocumentSaver::write(const std::shared_ptr<Run>& run) {
         } else {
             journalOk_ = false;  // the next save writes the whole document
         }
-        if (!ok || journalBytes_ < journalLimit()) {
-            run->document = nullptr;
-            release(run);
-            return;
-        }
-        // The entry is stored; a failed compaction leaves the document and its journal as they were.
-        writeWhole(run, false, [this, run](bool) { release(run); });
+        run->entryDone = true;
+        run->entryOk = ok;
+        if (run->writing) finishEntry(run);
     });
+}
+
+void DocumentSaver::finishEntry(const std::shared_ptr<Run>& run) {
+    if (!run->entryOk || !run->ok || journalBytes_ < journalLimit()) {
+        run->document = nullptr;
+        release(run);
+        return;
+    }
+    // The entry is stored; a failed compaction leaves the document and its journal as they were.
+    writeWhole(run, false, [this, run](bool) { release(run); });
 }
 
 void DocumentSaver::writeWhole(const std::shared_ptr<Run>& run, bool fresh, std::function<void(bool)> then) {
@@ -416,6 +476,7 @@ void DocumentSaver::waitSteps() {
     for (;;) {
         if (afterHold_) {
             holdWrite_.waitForFinished();
+            holdCopy_.waitForFinished();
             finishHold();
         } else if (afterStep_) {
             stepWrite_.waitForFinished();

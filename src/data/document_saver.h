@@ -78,8 +78,8 @@ class DocumentSaver : public QObject {
     // What is stored under the document's key may not be replaced until `text` is stored under
     // `key` (the only copy of data that must not be lost): every save writes the copy first, and the
     // document only once the copy is stored. A save whose copy fails fails too, and the next save
-    // tries the copy again.
-    void keepFirst(QString key, QByteArray text);
+    // tries the copy again. `withJournal`: the document's journal is moved to `key` with it.
+    void keepFirst(QString key, QByteArray text, bool withJournal = false);
     bool keepingFirst() const { return bool(hold_); }
     void dropKeepFirst() { hold_.reset(); }
 
@@ -96,6 +96,9 @@ class DocumentSaver : public QObject {
     // How long without saves before the document is compacted.
     void setIdleCompaction(int ms) { idleTimer_.setInterval(ms); }
     qint64 journalBytes() const { return journalBytes_; }
+    // Tests: called on the writer thread after a save's journal entry is made and before its blocks
+    // are formatted.
+    void setBeforeFormatting(std::function<void()> f) { beforeFormatting_ = std::move(f); }
 
     // For the benchmark: UI-thread time of the last save's two steps, the document's size, and how many
     // documents were written.
@@ -126,7 +129,13 @@ class DocumentSaver : public QObject {
     bool runSweep(const std::function<bool()>& timeUp);  // true while there is more to compare
     void startNext();
     std::shared_ptr<Run> takeQueued();
-    static void format(Run& run);            // and the journal entry, before
+    static void format(Run& run);  // the journal entry, then the document
+    static void makeEntry(Run& run);
+    static void formatDocument(Run& run);
+    // Appends the run's entry (`early`: while the document is still being formatted, when no other
+    // write is under way), once; the run goes on when the entry is synced and write() was reached.
+    void appendEntry(const std::shared_ptr<Run>& run, bool early);
+    void finishEntry(const std::shared_ptr<Run>& run);
     void handOff(std::shared_ptr<Run> run);  // by value: it may drop running_
     void write(const std::shared_ptr<Run>& run);
     // The whole document, then a new journal tied to it; `then` hears whether the document is stored.
@@ -156,10 +165,12 @@ class DocumentSaver : public QObject {
     struct Hold {
         QString key;
         QByteArray text;
+        bool journal = false;
     };
     std::shared_ptr<Hold> hold_;
-    // The run that waits for the copy's write: it stays running_, so that documents keep their order.
-    QFuture<bool> holdWrite_;
+    // The run that waits for the copy's write (and the journal's move, the last one): it stays
+    // running_, so that documents keep their order.
+    QFuture<bool> holdCopy_, holdWrite_;
     std::function<void(bool)> afterHold_;
     std::vector<std::shared_ptr<QPromise<bool>>> open_;
     QFuture<bool> last_;
@@ -187,6 +198,7 @@ class DocumentSaver : public QObject {
     std::function<void(bool)> afterStep_;
     quint64 stepId_ = 0;
     QTimer idleTimer_;
+    std::function<void()> beforeFormatting_;
 };
 
 }  // namespace zv

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string_view>
 #include <unordered_map>
 
@@ -30,16 +31,10 @@ class TypedList final : public DocumentList {
         for (const auto& r : d.*M) a.push_back(r->toJson());
         return a;
     }
-    std::function<void(StoreData&)> readSplices(const StoreData& d, JsonIn steps,
-                                                const PinHasher& pins) const override {
+    std::unique_ptr<JournalSteps> readSteps(JsonIn steps, const PinHasher& pins) const override {
         if (steps.kind() != JsonIn::Kind::List)
             throw ReadError(std::string("\"") + key_ + "\": a list of steps was expected");
-        struct Step {
-            std::size_t keep = 0, drop = 0;
-            std::vector<std::shared_ptr<T>> put;
-        };
-        std::vector<Step> plan;
-        std::size_t size = (d.*M).size(), at = 0;
+        auto out = std::make_unique<Steps>();
         const auto misfit = [this] {
             return ReadError(std::string("\"") + key_ + "\": the steps do not fit the list");
         };
@@ -48,43 +43,28 @@ class TypedList final : public DocumentList {
             const JsonIn::Kind kind = step.kind();
             if (kind == JsonIn::Kind::Unsigned) {
                 const quint64 keep = step.whole();
-                if (keep == 0 || keep > size - at) throw misfit();
+                if (keep == 0 || keep > std::numeric_limits<std::size_t>::max() / 4) throw misfit();
                 s.keep = std::size_t(keep);
-                at += s.keep;
             } else if (kind == JsonIn::Kind::Integer) {
                 const qint64 n = step.integer();
                 if (n >= 0) throw misfit();
                 const quint64 drop = quint64(-(n + 1)) + 1;
-                if (drop > size - at) throw misfit();
+                if (drop > std::numeric_limits<std::size_t>::max() / 4) throw misfit();
                 s.drop = std::size_t(drop);
-                size -= s.drop;
             } else if (kind == JsonIn::Kind::List) {
                 for (JsonIn e : step.elements()) {
                     if (!e.isObject()) throw misfit();
                     s.put.push_back(make(e, pins));
                 }
                 if (s.put.empty()) throw misfit();
-                at += s.put.size();
-                size += s.put.size();
             } else {
                 throw misfit();
             }
-            plan.push_back(std::move(s));
+            out->plan.push_back(std::move(s));
         }
-        return [plan = std::move(plan)](StoreData& data) mutable {
-            auto& l = data.*M;
-            std::size_t at = 0;
-            for (Step& s : plan) {
-                at += s.keep;
-                if (s.drop) l.erase(l.begin() + std::ptrdiff_t(at), l.begin() + std::ptrdiff_t(at + s.drop));
-                if (!s.put.empty()) {
-                    l.insert(l.begin() + std::ptrdiff_t(at), std::make_move_iterator(s.put.begin()),
-                             std::make_move_iterator(s.put.end()));
-                    at += s.put.size();
-                }
-            }
-        };
+        return out;
     }
+    std::unique_ptr<ListReplay> replay(StoreData& d) const override { return std::make_unique<Replay>(d.*M); }
     PartWriter snapshot(const StoreData& d, bool verify, QThreadPool* helpers) override {
         return writer(cache_.refresh(d.*M, verify, key_, helpers));
     }
@@ -126,6 +106,97 @@ class TypedList final : public DocumentList {
 
     using Block = SaveBlock<T>;
     using Blocks = typename ListSaveCache<T>::Blocks;
+
+    // The list under replay keeps a gap at the place of the last change: shop data is put in mostly
+    // at one place (the front of the newest-first lists), which then costs no shifting at all, and a
+    // record changed is put in its own place.
+    class Replay final : public ListReplay {
+      public:
+        explicit Replay(RecordList<T>& list) : list_(list), gapAt_(list.size()) {}
+        std::size_t size() const override { return list_.size() - gap_; }
+        void finish() override {
+            moveGap(size());
+            list_.resize(size());
+        }
+        std::shared_ptr<T>& at(std::size_t i) { return list_[i < gapAt_ ? i : i + gap_]; }
+        void erase(std::size_t p, std::size_t n) {
+            moveGap(p);
+            for (std::size_t k = 0; k < n; ++k) list_[p + gap_ + k].reset();
+            gap_ += n;
+        }
+        void insert(std::size_t p, std::shared_ptr<T>* from, std::size_t n) {
+            moveGap(p);
+            if (gap_ < n) {
+                const std::size_t more = n - gap_ + size() / 8 + 16;
+                list_.insert(list_.begin() + std::ptrdiff_t(p), more, nullptr);
+                gap_ += more;
+            }
+            std::move(from, from + n, list_.begin() + std::ptrdiff_t(p));
+            gapAt_ += n;
+            gap_ -= n;
+        }
+
+      private:
+        void moveGap(std::size_t p) {
+            const auto b = list_.begin();
+            const auto at = std::ptrdiff_t(gapAt_), gap = std::ptrdiff_t(gap_), to = std::ptrdiff_t(p);
+            if (p < gapAt_)
+                std::move_backward(b + to, b + at, b + at + gap);
+            else if (p > gapAt_)
+                std::move(b + at + gap, b + to + gap, b + at);
+            gapAt_ = p;
+        }
+
+        RecordList<T>& list_;
+        std::size_t gapAt_ = 0, gap_ = 0;  // list_[gapAt_, gapAt_ + gap_) holds nothing
+    };
+
+    struct Step {
+        std::size_t keep = 0, drop = 0;
+        std::vector<std::shared_ptr<T>> put;
+    };
+    struct Steps final : JournalSteps {
+        bool fits(const ListReplay& list) const override {
+            std::size_t size = list.size(), at = 0;
+            for (const Step& s : plan) {
+                if (s.keep > size - at || s.drop > size - at) return false;
+                at += s.keep;
+                size -= s.drop;
+                at += s.put.size();
+                size += s.put.size();
+            }
+            return true;
+        }
+        void apply(ListReplay& list) override {
+            auto& l = static_cast<Replay&>(list);
+            std::size_t at = 0;
+            for (std::size_t i = 0; i < plan.size(); ++i) {
+                Step& s = plan[i];
+                at += s.keep;
+                std::size_t drop = s.drop;
+                // Records taken out and others put in their place (a record changed): in place.
+                if (drop && s.put.empty() && i + 1 < plan.size() && !plan[i + 1].keep && !plan[i + 1].drop) {
+                    Step& next = plan[++i];
+                    const std::size_t same = std::min(drop, next.put.size());
+                    for (std::size_t k = 0; k < same; ++k) l.at(at + k) = std::move(next.put[k]);
+                    at += same;
+                    drop -= same;
+                    if (drop) l.erase(at, drop);
+                    if (next.put.size() > same) {
+                        l.insert(at, next.put.data() + same, next.put.size() - same);
+                        at += next.put.size() - same;
+                    }
+                    continue;
+                }
+                if (drop) l.erase(at, drop);
+                if (!s.put.empty()) {
+                    l.insert(at, s.put.data(), s.put.size());
+                    at += s.put.size();
+                }
+            }
+        }
+        std::vector<Step> plan;
+    };
 
     // The steps from the list as `old` held it to the list `now` holds: blocks both hold are kept;
     // where they differ, records of the same address and fingerprint at either end of the stretch

@@ -38,6 +38,26 @@ struct PartWriter {
     std::shared_ptr<const void> state;  // what `changes` compares with (the blocks, the settings' text)
 };
 
+// Replaying a journal (change_journal.h): one list as the entries change it, from the first entry
+// to the last, so that records are put in and taken out without moving the rest of the list each time.
+class ListReplay {
+  public:
+    virtual ~ListReplay() = default;
+    virtual std::size_t size() const = 0;
+    // Hands the list back to the data it was taken from; once, after the last entry.
+    virtual void finish() = 0;
+};
+
+// One entry's steps for one list, read with their records (on any thread); then, on the replaying
+// thread, checked against the list and put in.
+class JournalSteps {
+  public:
+    virtual ~JournalSteps() = default;
+    virtual bool fits(const ListReplay& list) const = 0;
+    // Only after fits(), on the replay of the same list.
+    virtual void apply(ListReplay& list) = 0;
+};
+
 // One list of the document: how it is read, written, and cached between saves.
 class DocumentList {
   public:
@@ -49,11 +69,11 @@ class DocumentList {
     virtual void makePlaces(StoreData& d, std::size_t count) const = 0;
     virtual void readInto(StoreData& d, std::size_t place, JsonIn element, const PinHasher& pins) const = 0;
     virtual Json write(const StoreData& d) const = 0;
-    // A journal entry's steps for this list (see change_journal.h), checked against `d` and their
-    // records read; the call returned applies them. Throws ReadError, changing nothing, when they
-    // do not fit.
-    virtual std::function<void(StoreData&)> readSplices(const StoreData& d, JsonIn steps,
-                                                        const PinHasher& pins) const = 0;
+    // A journal entry's steps for this list (see change_journal.h), their records read. Throws
+    // ReadError when they are not steps.
+    virtual std::unique_ptr<JournalSteps> readSteps(JsonIn steps, const PinHasher& pins) const = 0;
+    // This list of `d`, taken over by a replay until its finish().
+    virtual std::unique_ptr<ListReplay> replay(StoreData& d) const = 0;
     // UI thread: brings this list's save cache in line with the data and returns the writer of its
     // part, which works only on copies. `helpers` may share the work while the UI thread waits.
     virtual PartWriter snapshot(const StoreData& d, bool verify, QThreadPool* helpers) = 0;

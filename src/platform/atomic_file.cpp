@@ -96,6 +96,11 @@ bool replaceFileAtomically(const QString& path, const Utf8Pieces& pieces) {
     return syncFolder(QFileInfo(path).absolutePath());
 }
 
+bool renameFileSynced(const QString& from, const QString& to) {
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) return false;
+    return syncFolder(QFileInfo(to).absolutePath());
+}
+
 bool appendToFileSynced(const QString& path, const QByteArray& bytes) {
     // Never created here: a journal begins with its header, written whole by a replace.
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
@@ -127,6 +132,11 @@ bool replaceFileAtomically(const QString& path, const Utf8Pieces& pieces) {
         return false;
     }
     return f.commit();
+}
+
+bool renameFileSynced(const QString& from, const QString& to) {
+    if (QFile::exists(to) && !QFile::remove(to)) return false;
+    return QFile::rename(from, to);
 }
 
 bool appendToFileSynced(const QString& path, const QByteArray& bytes) {

@@ -24,6 +24,10 @@ bool replaceFileAtomically(const QString& path, const Utf8Pieces& pieces);
 // back to its old length where it can be, and false is returned.
 bool appendToFileSynced(const QString& path, const QByteArray& bytes);
 
+// Renames the file at `from` to `to`, replacing it, and syncs the folder: after a crash either name
+// holds the whole file. False, with both left as they were, on any error.
+bool renameFileSynced(const QString& from, const QString& to);
+
 // The temporary file that replaceFileAtomically uses for `path`.
 QString atomicTempFile(const QString& path);
 

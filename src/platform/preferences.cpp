@@ -57,6 +57,10 @@ QFuture<bool> Preferences::replaceJournal(const QString&, QByteArray) {
     return readyFuture(false);
 }
 
+QFuture<bool> Preferences::moveJournal(const QString&, const QString&) {
+    return readyFuture(false);
+}
+
 // ---- MemoryPreferences
 
 std::optional<QString> MemoryPreferences::getString(const QString& key) {
@@ -107,6 +111,17 @@ QFuture<bool> MemoryPreferences::replaceJournal(const QString& key, QByteArray b
     ++writes_;
     if (!keepsJournals_ || fails(key)) return readyFuture(false);
     journals_[key] = std::move(bytes);
+    return readyFuture(true);
+}
+
+QFuture<bool> MemoryPreferences::moveJournal(const QString& from, const QString& to) {
+    ++writes_;
+    if (!keepsJournals_ || fails(from) || fails(to) || !values_.count(to)) return readyFuture(false);
+    auto it = journals_.find(from);
+    if (it != journals_.end()) {
+        journals_[to] = std::move(it->second);
+        journals_.erase(from);
+    }
     return readyFuture(true);
 }
 
@@ -314,6 +329,14 @@ std::optional<qint64> FilePreferences::freeSpaceFor(const QString&) {
     const qint64 free = disk.bytesAvailable();
     if (free < 0) return std::nullopt;
     return free;
+}
+
+QFuture<bool> FilePreferences::moveJournal(const QString& from, const QString& to) {
+    return enqueueAction(QStringLiteral("keeping the journal of ") + from + QStringLiteral(" as ") + to,
+                         [source = journalFileFor(from), target = journalFileFor(to), value = fileFor(to)] {
+                             if (!QFile::exists(value)) return false;
+                             return !QFile::exists(source) || renameFileSynced(source, target);
+                         });
 }
 
 QStringList FilePreferences::keys() {

@@ -55,6 +55,10 @@ class Preferences {
     // Replaces the journal of `key` by `bytes` atomically (a new file, synced, renamed, the folder
     // synced), after every write queued before it.
     virtual QFuture<bool> replaceJournal(const QString& key, QByteArray bytes);
+    // The journal of `from` becomes the journal of `to`, replacing any, after every write queued
+    // before it, and only once `to` holds a value: a journal is never left without its document.
+    // True also when `from` has none.
+    virtual QFuture<bool> moveJournal(const QString& from, const QString& to);
 };
 
 // For tests: everything stays in memory; writes succeed at once unless told to fail.
@@ -83,6 +87,7 @@ class MemoryPreferences final : public Preferences {
     std::optional<QByteArray> getJournal(const QString& key) override;
     QFuture<bool> appendJournal(const QString& key, QByteArray bytes) override;
     QFuture<bool> replaceJournal(const QString& key, QByteArray bytes) override;
+    QFuture<bool> moveJournal(const QString& from, const QString& to) override;
 
   private:
     struct Held {
@@ -125,6 +130,7 @@ class FilePreferences final : public Preferences {
     std::optional<QByteArray> getJournal(const QString& key) override;
     QFuture<bool> appendJournal(const QString& key, QByteArray bytes) override;
     QFuture<bool> replaceJournal(const QString& key, QByteArray bytes) override;
+    QFuture<bool> moveJournal(const QString& from, const QString& to) override;
 
     QString folder() const { return folder_; }
     QString fileFor(const QString& key) const;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QSemaphore>
 #include <QTest>
+#include <atomic>
 #include <functional>
 
 #include "data/change_journal.h"
@@ -243,4 +245,186 @@ TEST_F(Journal, TheDocumentIsCompactedAndEachTimeGetsANewJournal) {
     store.reset();
     EXPECT_EQ(saved(), last);
     EXPECT_EQ(journal().size(), kJournalHeaderBytes);
+}
+
+// The first commit after a start is stored by its entry while the blocks the start read are still
+// waiting to be formatted, which on a large shop takes seconds.
+TEST_F(Journal, TheFirstCommitAfterAStartIsStoredBeforeTheDocumentIsFormatted) {
+    for (int i = 0; i < 400; ++i) addCustomer(QStringLiteral("عميل %1").arg(i));
+    store->commit();
+    sell(1000);
+    ASSERT_TRUE(settle());
+    const auto killed = std::move(store);
+    store = reopen();
+    phone = store->products.front();
+    customer = store->customers.front();
+
+    QSemaphore gate;
+    std::atomic<int> formatting{0};
+    store->_saver().setBeforeFormatting([&] {
+        ++formatting;
+        gate.acquire();
+    });
+    const qsizetype before = journal().size();
+    sell(500);
+    const QFuture<bool> first = store->lastSave();
+    // Stored while the writer is held before the blocks.
+    const bool durable = QTest::qWaitFor([&] { return first.isFinished() && formatting.load() == 1; }, 3000);
+    const qsizetype during = journal().size();
+    gate.release(1000);  // this run and every later one go on
+    EXPECT_TRUE(durable);
+    ASSERT_TRUE(first.isFinished());
+    EXPECT_TRUE(first.result());
+    EXPECT_GT(during, before);
+
+    pay(100);  // the next commit follows the first in the journal
+    ASSERT_TRUE(settle());
+    store->_saver().drain();
+    store->_saver().setBeforeFormatting(nullptr);
+    EXPECT_EQ(restarted(), snapshot());
+}
+
+// A document that cannot be read is kept aside with its journal, which is neither applied to the
+// fresh shop nor lost, also when keeping them aside fails at first.
+TEST_F(Journal, AnUnreadableDocumentIsKeptAsideWithItsJournal) {
+    std::vector<std::unique_ptr<AppStore>> killed;  // as if killed: going, each would fold its data in
+    for (const bool copyFailsFirst : {false, true}) {
+        SCOPED_TRACE(copyFailsFirst);
+        clock.advanceSecs(60);             // a key of its own each time
+        if (!store->settings.setupDone) {  // the shop started fresh the time before
+            store->finishSetup("المدير", "01000000000", "1234", "محل", "phones");
+            phone = addProduct("هاتف", 1000, 700, 50);
+            customer = addCustomer("منى");
+        }
+        store->commit();
+        ASSERT_TRUE(settle());
+        sell(1000);
+        ASSERT_TRUE(settle());
+        const QByteArray entries = journal();
+        ASSERT_GT(entries.size(), kJournalHeaderBytes);
+        killed.push_back(std::move(store));
+
+        const QString damaged = savedText().chopped(40);
+        prefs.setString(key(), damaged);
+        setJournal(entries);
+        const QString bad =
+            QString::fromLatin1(AppStore::kBadDocumentPrefix) + QString::number(clock.now().toEpochMillis());
+        if (copyFailsFirst) prefs.setFailWritesOf(bad);
+        store = reopen();
+        EXPECT_TRUE(store->invoices.empty());
+        if (copyFailsFirst) {
+            EXPECT_FALSE(settle());
+            EXPECT_EQ(savedText(), damaged);
+            EXPECT_EQ(journal(), entries);
+            EXPECT_EQ(prefs.getJournal(bad), std::nullopt);
+            prefs.setFailWritesOf(std::nullopt);
+            store->setTheme(1);
+        }
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(prefs.getString(bad), damaged);
+        EXPECT_EQ(prefs.getJournal(bad), entries);
+        EXPECT_EQ(journal().size(), kJournalHeaderBytes);  // the fresh document's own
+        EXPECT_EQ(saved(), snapshot());
+        EXPECT_TRUE(restarted()["invoices"].empty());
+    }
+}
+
+namespace {
+
+// The ids of the cash box after `entries` (steps over "cash") are replayed on a box of ten moves,
+// beside what plain list edits give; how many entries were applied.
+struct Replayed {
+    std::vector<QString> ids, expected;
+    std::size_t applied = 0;
+};
+
+Replayed replayCash(const std::vector<std::string>& entries) {
+    StoreData d;
+    std::vector<QString> model;
+    for (int i = 0; i < 10; ++i) {
+        auto m = std::make_shared<CashMove>();
+        m->id = QStringLiteral("c%1").arg(i);
+        m->kind = QStringLiteral("sale");
+        d.cash.push_back(m);
+        model.push_back(m->id);
+    }
+    std::vector<std::string_view> texts(entries.begin(), entries.end());
+    Replayed out;
+    out.applied = replayJournal(d, texts, PinHasher(1));
+    for (const auto& m : d.cash) out.ids.push_back(m->id);
+    // The same steps as edits of a plain list, entry by entry, each whole or not at all.
+    for (std::size_t e = 0; e < out.applied; ++e) {
+        const Json steps = Json::parse(entries[e])["cash"];
+        std::size_t at = 0;
+        for (const Json& s : steps) {
+            if (s.is_array()) {
+                for (const Json& r : s)
+                    model.insert(model.begin() + std::ptrdiff_t(at++),
+                                 QString::fromStdString(r["id"].get<std::string>()));
+            } else if (s.get<qint64>() < 0) {
+                model.erase(model.begin() + std::ptrdiff_t(at),
+                            model.begin() + std::ptrdiff_t(at - s.get<qint64>()));
+            } else {
+                at += s.get<std::size_t>();
+            }
+        }
+    }
+    out.expected = model;
+    return out;
+}
+
+std::string put(std::initializer_list<const char*> ids) {
+    std::string s = "[";
+    for (const char* id : ids) {
+        CashMove m;
+        m.id = QString::fromUtf8(id);
+        m.date = DateTime(2026, 3, 1, 10);
+        m.kind = QStringLiteral("expense");
+        s += (s.size() > 1 ? "," : "") + m.toJson().dump();
+    }
+    return s + "]";
+}
+
+}  // namespace
+
+// Records put in, taken out and changed anywhere in a list, over many entries, come out in the places
+// plain list edits give them; an entry that does not fit stops the replay with nothing of it applied.
+TEST(JournalReplay, StepsAnywhereInAListGiveThePlainEditsResult) {
+    const auto cash = [](const std::string& steps) { return "{\"cash\":[" + steps + "]}"; };
+    struct Case {
+        const char* what;
+        std::vector<std::string> entries;
+        std::size_t applied;
+    };
+    std::vector<std::string> manyAtTheFront;
+    for (int i = 0; i < 300; ++i) manyAtTheFront.push_back(cash(put({("f" + std::to_string(i)).c_str()})));
+    manyAtTheFront.push_back(cash("150,-1," + put({"deep"})));
+    manyAtTheFront.push_back(cash("305,-2"));
+    manyAtTheFront.push_back(cash(put({"front"})));
+    const Case cases[] = {
+        {"put at the front", {cash(put({"n1", "n2"}))}, 1},
+        {"changed in place", {cash("2,-1," + put({"r2"})), cash("9,-1," + put({"r9"}))}, 2},
+        {"put in the middle, then at the end", {cash("5," + put({"m1", "m2"})), cash("12," + put({"e"}))}, 2},
+        {"taken out", {cash("1,-3"), cash("-1"), cash("5,-1")}, 3},
+        {"one replaced by two, two by one",
+         {cash("-1," + put({"a", "b"})), cash("4,-2," + put({"z"})), cash("0," + put({"x"}))},
+         2},  // a keep of 0 is no step of the writer's
+        {"puts on both sides of a kept stretch", {cash(put({"f1"}) + ",3," + put({"f2"}) + ",2,-1")}, 1},
+        {"a gap moved back and forth",
+         {cash("8," + put({"p"})), cash(put({"q"})), cash("6,-2"), cash("9," + put({"s"})), cash("1,-1")},
+         5},
+        {"an entry past the end stops the replay",
+         {cash(put({"ok"})), cash("11,-1"), cash(put({"never"}))},
+         1},
+        {"an entry of two lists, one not fitting, goes in not at all",
+         {"{\"cash\":[" + put({"half"}) + "],\"invoices\":[1]}", cash(put({"never"}))},
+         0},
+        {"many at the front, then deep changes", manyAtTheFront, manyAtTheFront.size()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Replayed r = replayCash(c.entries);
+        EXPECT_EQ(r.applied, c.applied);
+        EXPECT_EQ(r.ids, r.expected);
+    }
 }

@@ -298,3 +298,29 @@ TEST(FilePreferences, AnAppendOnAFullDiskLeavesTheJournalWhole) {
     EXPECT_TRUE(appended.result());
     EXPECT_EQ(prefs.getJournal("zarvela_db_v1"), QByteArray(3000, 'h') + "e");
 }
+
+// A journal moves to another key only once that key holds a value, replacing its journal; a key
+// without one moves as nothing, and either way no journal is left between the two names.
+TEST(FilePreferences, AJournalMovesWithItsDocument) {
+    QTemporaryDir dir;
+    FilePreferences prefs(dir.filePath("p"));
+    prefs.setString("zarvela_db_v1", "doc");
+    prefs.replaceJournal("zarvela_db_v1", "HEAD+entries");
+    const auto moved = [&](const QString& from, const QString& to) {
+        QFuture<bool> f = prefs.moveJournal(from, to);
+        f.waitForFinished();
+        return f.result();
+    };
+    EXPECT_FALSE(moved("zarvela_db_v1", "aside"));  // no document there yet
+    EXPECT_EQ(prefs.getJournal("zarvela_db_v1"), QByteArray("HEAD+entries"));
+
+    prefs.setString("aside", "doc");
+    prefs.replaceJournal("aside", "older");
+    EXPECT_TRUE(moved("zarvela_db_v1", "aside"));
+    EXPECT_EQ(prefs.getJournal("aside"), QByteArray("HEAD+entries"));
+    EXPECT_EQ(prefs.getJournal("zarvela_db_v1"), std::nullopt);
+    EXPECT_TRUE(moved("zarvela_db_v1", "aside"));
+    EXPECT_EQ(prefs.getJournal("aside"), QByteArray("HEAD+entries"));
+    EXPECT_EQ(QDir(prefs.folder()).entryList({"*.journal*"}, QDir::Files), QStringList{"aside.journal"});
+    EXPECT_EQ(prefs.keys(), (QStringList{"aside", "zarvela_db_v1"}));
+}
