@@ -448,14 +448,6 @@ TopBar::TopBar(const QString& title, Back back, QWidget* parent) : QWidget(paren
     row->addWidget(actions);
 }
 
-TopBar::TopBar(const QString& title, bool back, QWidget* parent) : TopBar(title, Back::none, parent) {
-    findChild<QToolButton*>(QStringLiteral("back"))->setVisible(back);
-}
-
-void backToPop(TopBar* bar, QWidget* screen) {
-    QObject::connect(bar, &TopBar::backClicked, screen, [screen] { leave(screen); });
-}
-
 void askBeforeLeaving(QWidget* screen, std::function<bool()> unsaved) {
     delete screen->findChild<LeaveGuard*>(QStringLiteral("leaveGuard"), Qt::FindDirectChildrenOnly);
     new LeaveGuard(screen, std::move(unsaved));

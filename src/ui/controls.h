@@ -151,8 +151,6 @@ class TopBar final : public QWidget {
     // when the screen is a form with something typed (askBeforeLeaving).
     enum class Back { none, pops };
     explicit TopBar(const QString& title, Back back = Back::pops, QWidget* parent = nullptr);
-    // A back button shown when `back` is set that only signals backClicked.
-    TopBar(const QString& title, bool back, QWidget* parent);
     void setTitle(const QString& title);
     QToolButton* addAction(Icon icon, const QString& tooltip);
     // Any other view at the end of the bar (after the actions).
@@ -169,9 +167,6 @@ class TopBar final : public QWidget {
     QLabel* title_;
     QBoxLayout* actions_;
 };
-
-// The bar's back button closes `screen`, a screen pushed on the navigator, and whatever lies over it.
-void backToPop(TopBar* bar, QWidget* screen);
 
 // From here on, leaving the form by its back button or Escape asks first when something was
 // typed: a text field holds other text than it does now, or `unsaved` (when given) says so.
