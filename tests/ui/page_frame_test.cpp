@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -60,58 +61,62 @@ TEST(PageFrame, LaysTheBodyTheScreenAsksForUnderTheBar) {
     }
 }
 
-TEST(PageFrame, TheBackButtonClosesTheScreenAndWhatLiesOverIt) {
+// A shown navigator over a home screen, to push framed screens on.
+class FramedScreen : public ::testing::Test {
+  protected:
+    FramedScreen() {
+        nav.resize(400, 600);
+        nav.show();
+        nav.setHome(new QWidget());
+    }
+    // Pushes a screen framed with the look and lets it show.
+    PageFrame push(QWidget* screen, const PageLook& look = {}) {
+        const PageFrame f = makePageFrame(screen, "framedScreen", QStringLiteral("عميل جديد"), look);
+        nav.push(screen);
+        test::settle();
+        return f;
+    }
+    static QToolButton* back(const PageFrame& f) {
+        return f.bar->findChild<QToolButton*>(QStringLiteral("back"));
+    }
     Navigator nav;
-    nav.resize(400, 600);
-    nav.show();
-    nav.setHome(new QWidget());
+};
+
+TEST_F(FramedScreen, TheBackButtonClosesTheScreenAndWhatLiesOverIt) {
     auto* under = new QWidget();
     nav.push(under);
-    auto* screen = new QWidget();
-    const PageFrame f = makePageFrame(screen, "formScreen", QStringLiteral("عميل جديد"));
-    nav.push(screen);
+    const PageFrame f = push(new QWidget());
     nav.push(new QWidget());  // a screen pushed from it
     test::settle();
-    auto* back = f.bar->findChild<QToolButton*>(QStringLiteral("back"));
-    ASSERT_TRUE(back->isVisibleTo(f.bar));
-    back->click();
+    ASSERT_TRUE(back(f)->isVisibleTo(f.bar));
+    back(f)->click();
     test::settle();
     EXPECT_EQ(nav.depth(), 1);
     EXPECT_EQ(nav.top(), under);
 }
 
-TEST(PageFrame, ABarWithoutBackHasNoButtonAndLeavesTheScreen) {
-    Navigator nav;
-    nav.resize(400, 600);
-    nav.show();
-    nav.setHome(new QWidget());
+TEST_F(FramedScreen, ABarWithoutBackHasNoButtonAndLeavesTheScreen) {
     auto* screen = new QWidget();
-    const PageFrame f =
-        makePageFrame(screen, "tabScreen", QStringLiteral("المزيد"), {.back = TopBar::Back::none});
-    nav.push(screen);
-    test::settle();
-    EXPECT_FALSE(f.bar->findChild<QToolButton*>(QStringLiteral("back"))->isVisibleTo(f.bar));
+    const PageFrame f = push(screen, {.back = TopBar::Back::none});
+    EXPECT_FALSE(back(f)->isVisibleTo(f.bar));
     emit f.bar->backClicked();
     test::settle();
     EXPECT_EQ(nav.top(), screen);
 }
 
-TEST(PageFrame, BackFromAFormWithTypedTextAsksFirst) {
-    Navigator nav;
-    nav.resize(400, 600);
-    nav.show();
-    nav.setHome(new QWidget());
+TEST_F(FramedScreen, BackFromAFormWithTypedTextAsksFirst) {
     auto* screen = new QWidget();
-    const PageFrame f = makePageFrame(screen, "formScreen", QStringLiteral("عميل جديد"));
+    const PageFrame f = push(screen);
     auto* name = new QLineEdit(f.body);
     f.column->addWidget(name);
     askBeforeLeaving(screen);
-    nav.push(screen);
-    test::settle();
     name->setText(QStringLiteral("كرتونة"));
-    f.bar->findChild<QToolButton*>(QStringLiteral("back"))->click();
+    back(f)->click();
     test::settle();
-    EXPECT_EQ(nav.top(), screen);  // the question is open; nothing is lost yet
+    EXPECT_EQ(nav.top(), screen);  // nothing is lost yet
+    bool asked = false;
+    for (auto* d : nav.findChildren<QDialog*>(QStringLiteral("confirm"))) asked = asked || d->isVisible();
+    EXPECT_TRUE(asked);
 }
 
 // Rows of words; each gives its text and its length.
