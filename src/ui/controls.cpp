@@ -379,32 +379,6 @@ void CountBadge::paintEvent(QPaintEvent*) {
 
 // ---- TopBar ----
 
-TopBar::TopBar(const QString& title, bool back, QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("topBar"));
-    setFixedHeight(56);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(8, 0, 8, 0);
-    auto* backButton = new QToolButton(this);
-    backButton->setObjectName(QStringLiteral("back"));
-    backButton->setIcon(makeIcon(Icon::Back, Qt::white, 22));
-    backButton->setIconSize(QSize(22, 22));
-    backButton->setFixedSize(40, 40);
-    backButton->setVisible(back);
-    connect(backButton, &QToolButton::clicked, this, &TopBar::backClicked);
-    row->addWidget(backButton);
-    title_ = new QLabel(title, this);
-    title_->setObjectName(QStringLiteral("title"));
-    title_->setAlignment(Qt::AlignCenter);
-    title_->setFont(appFont(18, QFont::Bold));
-    title_->setStyleSheet(QStringLiteral("color: white;"));
-    row->addWidget(title_, 1);
-    auto* actions = new QWidget(this);
-    actions_ = new QHBoxLayout(actions);
-    actions_->setContentsMargins(0, 0, 0, 0);
-    actions->setMinimumWidth(40);
-    row->addWidget(actions);
-}
-
 namespace {
 
 // What a form held when it was filled, to tell whether anything was typed since.
@@ -446,8 +420,32 @@ QCoro::Task<> leave(QPointer<QWidget> screen) {
 
 }  // namespace
 
-void backToPop(TopBar* bar, QWidget* screen) {
-    QObject::connect(bar, &TopBar::backClicked, screen, [screen] { leave(screen); });
+TopBar::TopBar(const QString& title, Back back, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("topBar"));
+    setFixedHeight(56);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 0, 8, 0);
+    auto* backButton = new QToolButton(this);
+    backButton->setObjectName(QStringLiteral("back"));
+    backButton->setIcon(makeIcon(Icon::Back, Qt::white, 22));
+    backButton->setIconSize(QSize(22, 22));
+    backButton->setFixedSize(40, 40);
+    backButton->setVisible(back == Back::pops);
+    connect(backButton, &QToolButton::clicked, this, &TopBar::backClicked);
+    if (back == Back::pops && parent)
+        connect(this, &TopBar::backClicked, parent, [screen = parent] { leave(screen); });
+    row->addWidget(backButton);
+    title_ = new QLabel(title, this);
+    title_->setObjectName(QStringLiteral("title"));
+    title_->setAlignment(Qt::AlignCenter);
+    title_->setFont(appFont(18, QFont::Bold));
+    title_->setStyleSheet(QStringLiteral("color: white;"));
+    row->addWidget(title_, 1);
+    auto* actions = new QWidget(this);
+    actions_ = new QHBoxLayout(actions);
+    actions_->setContentsMargins(0, 0, 0, 0);
+    actions->setMinimumWidth(40);
+    row->addWidget(actions);
 }
 
 void askBeforeLeaving(QWidget* screen, std::function<bool()> unsaved) {

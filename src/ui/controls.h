@@ -141,12 +141,16 @@ class CountBadge final : public QWidget {
     int count_ = 0;
 };
 
-// The coloured band at the top of a pushed screen: the title in the middle, a back button at
-// the start edge when the screen can go back, and room for actions at the end.
+// The coloured band at the top of a screen: the title in the middle, a back button at the start
+// edge when the screen can go back, and room for actions at the end.
 class TopBar final : public QWidget {
     Q_OBJECT
   public:
-    explicit TopBar(const QString& title, bool back = true, QWidget* parent = nullptr);
+    // What the start edge holds: nothing (a home tab), or a back button that closes the screen the
+    // bar is made in (its parent, pushed on the navigator) and whatever lies over it, asking first
+    // when the screen is a form with something typed (askBeforeLeaving).
+    enum class Back { none, pops };
+    explicit TopBar(const QString& title, Back back = Back::pops, QWidget* parent = nullptr);
     void setTitle(const QString& title);
     QToolButton* addAction(Icon icon, const QString& tooltip);
     // Any other view at the end of the bar (after the actions).
@@ -163,9 +167,6 @@ class TopBar final : public QWidget {
     QLabel* title_;
     QBoxLayout* actions_;
 };
-
-// The bar's back button closes `screen`, a screen pushed on the navigator, and whatever lies over it.
-void backToPop(TopBar* bar, QWidget* screen);
 
 // From here on, leaving the form by its back button or Escape asks first when something was
 // typed: a text field holds other text than it does now, or `unsaved` (when given) says so.

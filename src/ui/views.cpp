@@ -38,19 +38,6 @@ QWidget* scrollPage(QWidget* page) {
     return content;
 }
 
-QVBoxLayout* scrolledBody(QWidget* screen, QWidget* bar, QMargins margins, int spacing) {
-    auto* col = new QVBoxLayout(screen);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    col->addWidget(bar);
-    auto* holder = new QWidget(screen);
-    col->addWidget(holder, 1);
-    auto* body = new QVBoxLayout(scrollPage(holder));
-    body->setContentsMargins(margins);
-    body->setSpacing(spacing);
-    return body;
-}
-
 void layCartButton(QPushButton* button, QLabel** text, QLabel** total) {
     auto* lay = new QHBoxLayout(button);
     lay->setContentsMargins(18, 0, 18, 0);

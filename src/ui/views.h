@@ -3,7 +3,6 @@
 #include <QColor>
 #include <QFrame>
 #include <QLabel>
-#include <QMargins>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -21,10 +20,6 @@ namespace zv {
 // Fills the page with a frameless scroll area that follows the page's width and gives the widget
 // inside it, which takes the page's content.
 QWidget* scrollPage(QWidget* page);
-
-// A screen's frame: the bar over a scrolling page. Gives the page's column, with the given margins
-// and spacing; the column's parentWidget() is the page's content, for the views that go in it.
-QVBoxLayout* scrolledBody(QWidget* screen, QWidget* bar, QMargins margins, int spacing);
 
 // The cart's wide button: the cart icon, the text at the start and the total at the end, white and
 // bold; the labels let taps through to the button.

@@ -36,12 +36,9 @@ TEST(Navigator, EscapeGoesBackFromAPushedScreen) {
 
     // A screen with a back button goes back through it, as a tap on it would.
     auto* withBar = new QWidget();
-    auto* bar = new TopBar(QStringLiteral("الفواتير"), true, withBar);
+    auto* bar = new TopBar(QStringLiteral("الفواتير"), TopBar::Back::pops, withBar);
     int backs = 0;
-    QObject::connect(bar, &TopBar::backClicked, [&] {
-        ++backs;
-        nav.pop();
-    });
+    QObject::connect(bar, &TopBar::backClicked, [&] { ++backs; });
     nav.push(withBar);
     QTest::keyClick(withBar, Qt::Key_Escape);
     EXPECT_EQ(backs, 1);
@@ -72,8 +69,7 @@ TEST(Navigator, LeavingAFormWithTypedTextAsksFirst) {
     nav.setHome(new QWidget());
     auto form = [&] {
         auto* screen = new QWidget();
-        auto* bar = new TopBar(QStringLiteral("عميل جديد"), true, screen);
-        backToPop(bar, screen);
+        new TopBar(QStringLiteral("عميل جديد"), TopBar::Back::pops, screen);
         auto* name = new QLineEdit(screen);
         name->setObjectName(QStringLiteral("name"));
         name->setText(QStringLiteral("كرتونة"));  // filled by the form itself: not typed

@@ -123,19 +123,14 @@ class DeviceRowDelegate final : public QStyledItemDelegate {
 
 DeviceChoiceModel::DeviceChoiceModel(std::vector<std::shared_ptr<Device>> candidates,
                                      std::vector<QString> chosen, QObject* parent)
-    : QAbstractListModel(parent), candidates_(std::move(candidates)) {
+    : RowListModel(parent), candidates_(std::move(candidates)) {
     for (auto& s : chosen)
         if (!isChosen(s)) chosen_.push_back(std::move(s));
     setQuery({});
 }
 
-int DeviceChoiceModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(shown_.size());
-}
-
-QVariant DeviceChoiceModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= int(shown_.size())) return {};
-    const Device& d = shownDevice(index.row());
+QVariant DeviceChoiceModel::rowData(const int& candidate, int role) const {
+    const Device& d = *candidates_[std::size_t(candidate)];
     switch (role) {
         case ImeiRole:
         case Qt::AccessibleTextRole:
@@ -154,7 +149,7 @@ QVariant DeviceChoiceModel::data(const QModelIndex& index, int role) const {
 }
 
 bool DeviceChoiceModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (role != Qt::CheckStateRole || !index.isValid() || index.row() >= int(shown_.size())) return false;
+    if (role != Qt::CheckStateRole || !has(index)) return false;
     const QString imei = shownDevice(index.row()).imei;
     if (value.toInt() == Qt::Checked)
         choose(imei);
@@ -170,11 +165,10 @@ Qt::ItemFlags DeviceChoiceModel::flags(const QModelIndex& index) const {
 
 void DeviceChoiceModel::setQuery(const QString& text) {
     const QString q = normalizeSerial(text);
-    beginResetModel();
-    shown_.clear();
-    for (int i = 0; i < int(candidates_.size()); ++i)
-        if (q.isEmpty() || candidates_[i]->imei.contains(q)) shown_.push_back(i);
-    endResetModel();
+    refill([&](std::vector<int>& shown) {
+        for (int i = 0; i < int(candidates_.size()); ++i)
+            if (q.isEmpty() || candidates_[i]->imei.contains(q)) shown.push_back(i);
+    });
 }
 
 bool DeviceChoiceModel::isChosen(const QString& serial) const {
@@ -184,7 +178,7 @@ bool DeviceChoiceModel::isChosen(const QString& serial) const {
 bool DeviceChoiceModel::choose(const QString& serial) {
     if (isChosen(serial)) return false;
     chosen_.push_back(serial);
-    if (!shown_.empty()) emit dataChanged(index(0), index(int(shown_.size()) - 1), {Qt::CheckStateRole});
+    if (rowCount() > 0) emit dataChanged(index(0), index(rowCount() - 1), {Qt::CheckStateRole});
     emit chosenChanged();
     return true;
 }
@@ -193,7 +187,7 @@ void DeviceChoiceModel::unchoose(const QString& serial) {
     auto it = std::find(chosen_.begin(), chosen_.end(), serial);
     if (it == chosen_.end()) return;
     chosen_.erase(it);
-    if (!shown_.empty()) emit dataChanged(index(0), index(int(shown_.size()) - 1), {Qt::CheckStateRole});
+    if (rowCount() > 0) emit dataChanged(index(0), index(rowCount() - 1), {Qt::CheckStateRole});
     emit chosenChanged();
 }
 

@@ -13,6 +13,7 @@
 
 #include "data/device.h"
 #include "ui/dialogs.h"
+#include "ui/row_model.h"
 
 class QLabel;
 class QLineEdit;
@@ -27,7 +28,7 @@ class Pill;
 class Product;
 
 // The candidate devices of the picker, each with its tick box.
-class DeviceChoiceModel final : public QAbstractListModel {
+class DeviceChoiceModel final : public RowListModel<int> {
     Q_OBJECT
   public:
     // UsedRole: the device came in used (bought from a customer or taken in trade).
@@ -36,8 +37,6 @@ class DeviceChoiceModel final : public QAbstractListModel {
     DeviceChoiceModel(std::vector<std::shared_ptr<Device>> candidates, std::vector<QString> chosen,
                       QObject* parent = nullptr);
 
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
@@ -48,15 +47,18 @@ class DeviceChoiceModel final : public QAbstractListModel {
     bool choose(const QString& serial);
     void unchoose(const QString& serial);
     const std::vector<QString>& chosen() const { return chosen_; }
-    const Device& shownDevice(int row) const { return *candidates_[shown_[row]]; }
+    const Device& shownDevice(int row) const { return *candidates_[std::size_t(rowAt(row))]; }
 
   signals:
     void chosenChanged();
 
+  protected:
+    // A row is the candidate's place in the list of candidates.
+    QVariant rowData(const int& candidate, int role) const override;
+
   private:
     bool isChosen(const QString& serial) const;
     std::vector<std::shared_ptr<Device>> candidates_;
-    std::vector<int> shown_;
     std::vector<QString> chosen_;
 };
 

@@ -3,49 +3,18 @@
 #include <QLabel>
 #include <QLayoutItem>
 #include <QPainter>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "data/app_store.h"
 #include "print/qr_matrix.h"
 #include "ui/bidi.h"
 #include "ui/card_list.h"
-#include "ui/controls.h"
-#include "ui/navigator.h"
 #include "ui/theme.h"
 
 namespace zv::kit {
 
 bool showsCosts(const AppStore& store) {
     return store.isAdmin() && store.settings.showCost;
-}
-
-Page makePage(QWidget* screen, const QString& title, const char* objectName, bool scroll) {
-    screen->setObjectName(QLatin1String(objectName));
-    screen->setProperty("page", true);
-    screen->setAttribute(Qt::WA_StyledBackground);
-    auto* col = new QVBoxLayout(screen);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    Page page;
-    page.bar = new TopBar(title, true, screen);
-    backToPop(page.bar, screen);
-    col->addWidget(page.bar);
-    if (scroll) {
-        auto* area = new QScrollArea(screen);
-        area->setWidgetResizable(true);
-        area->setFrameShape(QFrame::NoFrame);
-        page.body = new QWidget(area);
-        area->setWidget(page.body);
-        col->addWidget(area, 1);
-    } else {
-        page.body = new QWidget(screen);
-        col->addWidget(page.body, 1);
-    }
-    page.column = new QVBoxLayout(page.body);
-    page.column->setContentsMargins(14, 12, 14, 12);
-    page.column->setSpacing(10);
-    return page;
 }
 
 QFrame* namedCard(QWidget* parent, QVBoxLayout** layout, const char* objectName) {

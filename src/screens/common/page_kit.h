@@ -1,7 +1,7 @@
 #pragma once
 
-// What the screens of several subsystems share: the colours that carry meaning, the frame of a pushed
-// screen, cards and the on-screen QR code.
+// What the screens of several subsystems share: the colours that carry meaning, cards and the on-screen
+// QR code.
 
 #include <QColor>
 #include <QFrame>
@@ -18,21 +18,11 @@ class QVBoxLayout;
 namespace zv {
 
 class AppStore;
-class TopBar;
 
 namespace kit {
 
 // Costs and profits are for a signed-in manager while the shop's settings show them.
 bool showsCosts(const AppStore& store);
-
-// The frame of a pushed screen: the top bar (its back button pops the screen) over a column that
-// scrolls when `scroll` is set. The column has the page's margins.
-struct Page {
-    TopBar* bar = nullptr;
-    QWidget* body = nullptr;
-    QVBoxLayout* column = nullptr;
-};
-Page makePage(QWidget* screen, const QString& title, const char* objectName, bool scroll = true);
 
 // The kit's card, named so that tests and styles find it.
 QFrame* namedCard(QWidget* parent, QVBoxLayout** layout, const char* objectName);

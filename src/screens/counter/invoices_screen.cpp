@@ -21,6 +21,7 @@
 #include "ui/format.h"
 #include "ui/messaging.h"
 #include "ui/navigator.h"
+#include "ui/page_frame.h"
 #include "ui/store_follow.h"
 #include "ui/tafqeet.h"
 #include "ui/theme.h"
@@ -157,17 +158,12 @@ QString invoiceShareText(const AppSettings& settings, const Invoice& inv, const 
 // ---- InvoiceListModel ----
 
 InvoiceListModel::InvoiceListModel(AppStore& store, Tab tab, QObject* parent)
-    : QAbstractListModel(parent), store_(store), tab_(tab) {
+    : RowListModel(parent), store_(store), tab_(tab) {
     refresh();
 }
 
-int InvoiceListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(shown_.size());
-}
-
-QVariant InvoiceListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= int(shown_.size())) return {};
-    const Invoice& inv = *shown_[index.row()];
+QVariant InvoiceListModel::rowData(const std::shared_ptr<Invoice>& invoice, int role) const {
+    const Invoice& inv = *invoice;
     switch (role) {
         case NumberRole:
             return QString::number(inv.number);
@@ -190,25 +186,17 @@ QVariant InvoiceListModel::data(const QModelIndex& index, int role) const {
 }
 
 void InvoiceListModel::refresh() {
-    beginResetModel();
-    shown_.clear();
-    for (const auto& inv : store_.invoices)
-        if (inTab(*inv, tab_)) shown_.push_back(inv);
-    endResetModel();
+    refill([this](std::vector<std::shared_ptr<Invoice>>& shown) {
+        for (const auto& inv : store_.invoices)
+            if (inTab(*inv, tab_)) shown.push_back(inv);
+    });
 }
 
 // ---- InvoicesScreen ----
 
 InvoicesScreen::InvoicesScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
-    setObjectName(QStringLiteral("invoicesScreen"));
-    setProperty("page", true);
-    setAttribute(Qt::WA_StyledBackground);
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    auto* bar = new TopBar(QStringLiteral("الفواتير"), true, this);
-    backToPop(bar, this);
-    col->addWidget(bar);
+    QVBoxLayout* col =
+        makePageFrame(this, "invoicesScreen", QStringLiteral("الفواتير"), {.body = PageBody::none}).screen;
     auto* tabRow = new QHBoxLayout();
     tabRow->setContentsMargins(12, 6, 12, 6);
     const QStringList names{QStringLiteral("مبيعات"), QStringLiteral("أونلاين"), QStringLiteral("مشتريات")};
@@ -280,22 +268,13 @@ void InvoicesScreen::refresh() {
 
 InvoiceDetailScreen::InvoiceDetailScreen(AppContext& ctx, std::shared_ptr<Invoice> invoice, QWidget* parent)
     : QWidget(parent), ctx_(ctx), store_(ctx.store), invoice_(std::move(invoice)) {
-    setObjectName(QStringLiteral("invoiceDetailScreen"));
-    setProperty("page", true);
-    setAttribute(Qt::WA_StyledBackground);
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    bar_ = new TopBar(QString(), true, this);
-    backToPop(bar_, this);
-    col->addWidget(bar_);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* body = new QWidget(scroll);
-    auto* bodyCol = new QVBoxLayout(body);
-    bodyCol->setContentsMargins(14, 14, 14, 14);
-    scroll->setWidget(body);
-    col->addWidget(scroll, 1);
+    const PageFrame page =
+        makePageFrame(this, "invoiceDetailScreen", QString(), {.margins = {14, 14, 14, 14}, .spacing = -1});
+    // The invoice stands the style's spacing below the bar.
+    page.screen->setSpacing(-1);
+    bar_ = page.bar;
+    QWidget* body = page.body;
+    QVBoxLayout* bodyCol = page.column;
 
     card_ = new QFrame(body);
     card_->setObjectName(QStringLiteral("card"));

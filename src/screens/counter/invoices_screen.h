@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "screens/app_context.h"
+#include "ui/row_model.h"
 
 class QLabel;
 class QListView;
@@ -37,7 +38,7 @@ QString invoiceShareText(const AppSettings& settings, const Invoice& invoice, co
                          const QString& tradeInProductName);
 
 // The invoices of one tab, in the store's order (newest first).
-class InvoiceListModel final : public QAbstractListModel {
+class InvoiceListModel final : public RowListModel<std::shared_ptr<Invoice>> {
     Q_OBJECT
   public:
     enum class Tab { Sales, Online, Purchases };
@@ -53,15 +54,15 @@ class InvoiceListModel final : public QAbstractListModel {
     };
 
     InvoiceListModel(AppStore& store, Tab tab, QObject* parent = nullptr);
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
     void refresh();
-    std::shared_ptr<Invoice> invoiceAt(int row) const { return shown_[row]; }
+    std::shared_ptr<Invoice> invoiceAt(int row) const { return rowAt(row); }
+
+  protected:
+    QVariant rowData(const std::shared_ptr<Invoice>& invoice, int role) const override;
 
   private:
     AppStore& store_;
     Tab tab_;
-    std::vector<std::shared_ptr<Invoice>> shown_;
 };
 
 class InvoicesScreen final : public QWidget {

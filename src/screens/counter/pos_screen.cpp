@@ -26,6 +26,7 @@
 #include "ui/dialogs.h"
 #include "ui/format.h"
 #include "ui/navigator.h"
+#include "ui/page_frame.h"
 #include "ui/paint_cache.h"
 #include "ui/store_follow.h"
 #include "ui/theme.h"
@@ -222,14 +223,10 @@ void PosCatalogModel::repaintAll() {
 // ---- PosScreen ----
 
 PosScreen::PosScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx), store_(ctx.store) {
-    setObjectName(QStringLiteral("posScreen"));
-    setProperty("page", true);
-    setAttribute(Qt::WA_StyledBackground);
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-
-    bar_ = new TopBar(QString(), false, this);
+    const PageFrame page =
+        makePageFrame(this, "posScreen", QString(), {.body = PageBody::none, .back = TopBar::Back::none});
+    QVBoxLayout* col = page.screen;
+    bar_ = page.bar;
     levelButton_ = bar_->addAction(Icon::Tag, QStringLiteral("مستوى السعر"));
     levelButton_->setObjectName(QStringLiteral("levelMenu"));
     levelMenu_ = new QMenu(levelButton_);
@@ -247,7 +244,6 @@ PosScreen::PosScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(c
     auto* invoices = bar_->addAction(Icon::Receipt, QStringLiteral("الفواتير"));
     invoices->setObjectName(QStringLiteral("invoices"));
     connect(invoices, &QToolButton::clicked, this, &PosScreen::openInvoices);
-    col->addWidget(bar_);
 
     auto* searchBox = new QWidget(this);
     auto* searchLay = new QVBoxLayout(searchBox);

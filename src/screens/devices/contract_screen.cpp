@@ -17,6 +17,7 @@
 #include "ui/bidi.h"
 #include "ui/controls.h"
 #include "ui/format.h"
+#include "ui/page_frame.h"
 #include "ui/store_follow.h"
 #include "ui/tafqeet.h"
 #include "ui/theme.h"
@@ -124,7 +125,7 @@ QString ContractScreen::text(const AppStore& store, const InstallmentPlan& plan)
 
 ContractScreen::ContractScreen(AppContext& ctx, std::shared_ptr<InstallmentPlan> plan, QWidget* parent)
     : QWidget(parent), ctx_(ctx), plan_(std::move(plan)) {
-    const Page page = makePage(this, QStringLiteral("عقد ") + plan_->code(), "contractScreen");
+    const PageFrame page = makePageFrame(this, "contractScreen", QStringLiteral("عقد ") + plan_->code());
     auto* share = page.bar->addAction(Icon::Share, QStringLiteral("مشاركة PDF"));
     share->setObjectName(QStringLiteral("barShare"));
     connect(share, &QToolButton::clicked, this, [this] { print(true); });

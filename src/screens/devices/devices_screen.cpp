@@ -15,6 +15,7 @@
 #include "ui/controls.h"
 #include "ui/format.h"
 #include "ui/navigator.h"
+#include "ui/page_frame.h"
 #include "ui/store_follow.h"
 #include "ui/theme.h"
 #include "ui/views.h"
@@ -77,16 +78,10 @@ std::optional<double> deviceSalePrice(const AppStore& store, const Device& devic
 
 // ---- DeviceListModel ----
 
-DeviceListModel::DeviceListModel(AppStore& store, QObject* parent)
-    : QAbstractListModel(parent), store_(store) {}
+DeviceListModel::DeviceListModel(AppStore& store, QObject* parent) : RowListModel(parent), store_(store) {}
 
-int DeviceListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(shown_.size());
-}
-
-QVariant DeviceListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= int(shown_.size())) return {};
-    const Device& d = *shown_[index.row()];
+QVariant DeviceListModel::rowData(const std::shared_ptr<Device>& device, int role) const {
+    const Device& d = *device;
     switch (role) {
         case CardRole::Title:
         case Qt::AccessibleTextRole: {
@@ -109,16 +104,11 @@ QVariant DeviceListModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-void DeviceListModel::show(std::vector<std::shared_ptr<Device>> devices) {
-    beginResetModel();
-    shown_ = std::move(devices);
-    endResetModel();
-}
-
 // ---- DevicesScreen ----
 
 DevicesScreen::DevicesScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
-    const Page page = makePage(this, QStringLiteral("سجل الأجهزة (IMEI)"), "devicesScreen", false);
+    const PageFrame page =
+        makePageFrame(this, "devicesScreen", QStringLiteral("سجل الأجهزة (IMEI)"), {.body = PageBody::fixed});
     search_ = new TextField(QStringLiteral("دوّر بالـIMEI أو اسم الموبايل"), page.body);
     search_->setObjectName(QStringLiteral("search"));
     search_->setLeadingIcon(Icon::Search);
@@ -197,7 +187,7 @@ void DevicesScreen::refreshList() {
 
 DeviceDetailScreen::DeviceDetailScreen(AppContext& ctx, std::shared_ptr<Device> device, QWidget* parent)
     : QWidget(parent), ctx_(ctx), device_(std::move(device)) {
-    const Page page = makePage(this, QString(), "deviceDetailScreen");
+    const PageFrame page = makePageFrame(this, "deviceDetailScreen", QString());
     bar_ = page.bar;
     QVBoxLayout* c = nullptr;
     page.column->addWidget(namedCard(page.body, &c, "card"));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "screens/app_context.h"
+#include "ui/row_model.h"
 
 class QLabel;
 class QListView;
@@ -42,18 +43,17 @@ std::vector<std::shared_ptr<Device>> filterDevices(const AppStore& store, const 
 // What a device sold for: the price of the line of its sale invoice that holds its IMEI.
 std::optional<double> deviceSalePrice(const AppStore& store, const Device& device);
 
-class DeviceListModel final : public QAbstractListModel {
+class DeviceListModel final : public RowListModel<std::shared_ptr<Device>> {
     Q_OBJECT
   public:
     explicit DeviceListModel(AppStore& store, QObject* parent = nullptr);
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    void show(std::vector<std::shared_ptr<Device>> devices);
-    std::shared_ptr<Device> deviceAt(int row) const { return shown_[row]; }
+    std::shared_ptr<Device> deviceAt(int row) const { return rowAt(row); }
+
+  protected:
+    QVariant rowData(const std::shared_ptr<Device>& device, int role) const override;
 
   private:
     AppStore& store_;
-    std::vector<std::shared_ptr<Device>> shown_;
 };
 
 class DevicesScreen final : public QWidget {

@@ -14,6 +14,7 @@
 #include "ui/format.h"
 #include "ui/messaging.h"
 #include "ui/navigator.h"
+#include "ui/page_frame.h"
 #include "ui/store_follow.h"
 #include "ui/theme.h"
 #include "ui/views.h"
@@ -73,26 +74,19 @@ InstallmentsView installmentsView(const AppStore& store) {
 
 // ---- DueListModel ----
 
-DueListModel::DueListModel(AppStore& store, QObject* parent) : QAbstractListModel(parent), store_(store) {}
-
-int DueListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(due_.size());
-}
-
-void DueListModel::show(std::vector<DueInstallment> due) {
-    beginResetModel();
-    due_ = std::move(due);
-    endResetModel();
-}
+DueListModel::DueListModel(AppStore& store, QObject* parent) : RowListModel(parent), store_(store) {}
 
 std::shared_ptr<Party> DueListModel::remindable(int row) const {
-    auto c = store_.partyById(at(row).first->customerId);
+    return remindable(at(row));
+}
+
+std::shared_ptr<Party> DueListModel::remindable(const DueInstallment& due) const {
+    auto c = store_.partyById(due.first->customerId);
     return c && !c->phone.isEmpty() ? c : nullptr;
 }
 
-QVariant DueListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rowCount()) return {};
-    const auto& [plan, inst] = at(index.row());
+QVariant DueListModel::rowData(const DueInstallment& due, int role) const {
+    const auto& [plan, inst] = due;
     const DateTime now = store_.clock().now();
     const bool late = inst->isLate(now), today = inst->isDueToday(now);
     const QColor state = late ? colors::red : today ? colors::orange : colors::blue;
@@ -119,7 +113,7 @@ QVariant DueListModel::data(const QModelIndex& index, int role) const {
         case CardRole::EndIcon:
             return int(Icon::Chat);
         case CardRole::EndIconColor:
-            return remindable(index.row()) ? colors::green : colors::lightGrey;
+            return remindable(due) ? colors::green : colors::lightGrey;
         case Qt::ToolTipRole:
             return QStringLiteral("تذكير واتساب");
         default:
@@ -129,21 +123,10 @@ QVariant DueListModel::data(const QModelIndex& index, int role) const {
 
 // ---- PlanListModel ----
 
-PlanListModel::PlanListModel(AppStore& store, QObject* parent) : QAbstractListModel(parent), store_(store) {}
+PlanListModel::PlanListModel(AppStore& store, QObject* parent) : RowListModel(parent), store_(store) {}
 
-int PlanListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(plans_.size());
-}
-
-void PlanListModel::show(std::vector<std::shared_ptr<InstallmentPlan>> plans) {
-    beginResetModel();
-    plans_ = std::move(plans);
-    endResetModel();
-}
-
-QVariant PlanListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rowCount()) return {};
-    const InstallmentPlan& p = *plans_[std::size_t(index.row())];
+QVariant PlanListModel::rowData(const std::shared_ptr<InstallmentPlan>& plan, int role) const {
+    const InstallmentPlan& p = *plan;
     const auto lateCount = p.late(store_.clock().now()).size();
     switch (role) {
         case CardRole::Title:
@@ -173,7 +156,8 @@ QVariant PlanListModel::data(const QModelIndex& index, int role) const {
 // ---- InstallmentsScreen ----
 
 InstallmentsScreen::InstallmentsScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
-    const Page page = makePage(this, QStringLiteral("التقسيط"), "installmentsScreen", false);
+    const PageFrame page =
+        makePageFrame(this, "installmentsScreen", QStringLiteral("التقسيط"), {.body = PageBody::fixed});
     QWidget* body = page.body;
     auto* cards = new QHBoxLayout();
     late_ = new StatCard(QStringLiteral("متأخر"), QString(), Icon::Warning, colors::red, {}, body);

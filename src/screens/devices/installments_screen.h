@@ -11,6 +11,7 @@
 
 #include "data/app_store.h"
 #include "screens/app_context.h"
+#include "ui/row_model.h"
 
 class QListView;
 class QStackedWidget;
@@ -36,35 +37,34 @@ struct InstallmentsView {
 InstallmentsView installmentsView(const AppStore& store);
 
 // The due installments (tab 0).
-class DueListModel final : public QAbstractListModel {
+class DueListModel final : public RowListModel<DueInstallment> {
     Q_OBJECT
   public:
     explicit DueListModel(AppStore& store, QObject* parent = nullptr);
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    void show(std::vector<DueInstallment> due);
-    const DueInstallment& at(int row) const { return due_[std::size_t(row)]; }
+    const DueInstallment& at(int row) const { return rowAt(row); }
     // The customer to remind, when the plan's customer exists and has a phone.
     std::shared_ptr<Party> remindable(int row) const;
 
+  protected:
+    QVariant rowData(const DueInstallment& due, int role) const override;
+
   private:
+    std::shared_ptr<Party> remindable(const DueInstallment& due) const;
     AppStore& store_;
-    std::vector<DueInstallment> due_;
 };
 
 // Running or finished plans (tabs 1 and 2).
-class PlanListModel final : public QAbstractListModel {
+class PlanListModel final : public RowListModel<std::shared_ptr<InstallmentPlan>> {
     Q_OBJECT
   public:
     explicit PlanListModel(AppStore& store, QObject* parent = nullptr);
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    void show(std::vector<std::shared_ptr<InstallmentPlan>> plans);
-    std::shared_ptr<InstallmentPlan> planAt(int row) const { return plans_[std::size_t(row)]; }
+    std::shared_ptr<InstallmentPlan> planAt(int row) const { return rowAt(row); }
+
+  protected:
+    QVariant rowData(const std::shared_ptr<InstallmentPlan>& plan, int role) const override;
 
   private:
     AppStore& store_;
-    std::vector<std::shared_ptr<InstallmentPlan>> plans_;
 };
 
 class InstallmentsScreen final : public QWidget {

@@ -20,6 +20,7 @@
 #include "ui/controls.h"
 #include "ui/format.h"
 #include "ui/navigator.h"
+#include "ui/page_frame.h"
 #include "ui/store_follow.h"
 #include "ui/theme.h"
 
@@ -120,7 +121,7 @@ QString warrantyBanner(const AppStore& store, const QString& imei) {
 }
 
 NewRepairScreen::NewRepairScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
-    const Page page = makePage(this, QStringLiteral("استلام جهاز للصيانة"), "newRepairScreen");
+    const PageFrame page = makePageFrame(this, "newRepairScreen", QStringLiteral("استلام جهاز للصيانة"));
     QWidget* body = page.body;
     QVBoxLayout* col = page.column;
 

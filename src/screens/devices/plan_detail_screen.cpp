@@ -17,6 +17,7 @@
 #include "ui/format.h"
 #include "ui/messaging.h"
 #include "ui/navigator.h"
+#include "ui/page_frame.h"
 #include "ui/store_follow.h"
 #include "ui/theme.h"
 #include "ui/views.h"
@@ -78,7 +79,7 @@ QWidget* scheduleCard(QWidget* parent, const Installment& i, const DateTime& now
 
 PlanDetailScreen::PlanDetailScreen(AppContext& ctx, std::shared_ptr<InstallmentPlan> plan, QWidget* parent)
     : QWidget(parent), ctx_(ctx), plan_(std::move(plan)) {
-    const Page page = makePage(this, QStringLiteral("تقسيط ") + plan_->code(), "planDetailScreen");
+    const PageFrame page = makePageFrame(this, "planDetailScreen", QStringLiteral("تقسيط ") + plan_->code());
     QWidget* body = page.body;
     QVBoxLayout* col = page.column;
     QVBoxLayout* c = nullptr;

@@ -18,6 +18,7 @@
 #include "ui/dialogs.h"
 #include "ui/format.h"
 #include "ui/messaging.h"
+#include "ui/page_frame.h"
 #include "ui/store_follow.h"
 #include "ui/theme.h"
 #include "ui/views.h"
@@ -85,7 +86,7 @@ QString repairStatusText(const AppSettings& settings, const RepairTicket& t) {
 
 RepairDetailScreen::RepairDetailScreen(AppContext& ctx, std::shared_ptr<RepairTicket> ticket, QWidget* parent)
     : QWidget(parent), ctx_(ctx), ticket_(std::move(ticket)) {
-    const Page page = makePage(this, QString(), "repairDetailScreen");
+    const PageFrame page = makePageFrame(this, "repairDetailScreen", QString());
     bar_ = page.bar;
     QWidget* body = page.body;
     QVBoxLayout* col = page.column;

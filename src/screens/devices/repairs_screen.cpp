@@ -13,6 +13,7 @@
 #include "ui/card_list.h"
 #include "ui/controls.h"
 #include "ui/navigator.h"
+#include "ui/page_frame.h"
 #include "ui/store_follow.h"
 #include "ui/theme.h"
 #include "ui/views.h"
@@ -55,16 +56,10 @@ std::vector<std::shared_ptr<RepairTicket>> filterRepairs(const AppStore& store, 
 
 // ---- RepairListModel ----
 
-RepairListModel::RepairListModel(AppStore& store, QObject* parent)
-    : QAbstractListModel(parent), store_(store) {}
+RepairListModel::RepairListModel(AppStore& store, QObject* parent) : RowListModel(parent), store_(store) {}
 
-int RepairListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(shown_.size());
-}
-
-QVariant RepairListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= int(shown_.size())) return {};
-    const RepairTicket& t = *shown_[index.row()];
+QVariant RepairListModel::rowData(const std::shared_ptr<RepairTicket>& ticket, int role) const {
+    const RepairTicket& t = *ticket;
     switch (role) {
         case CardRole::Title:
         case Qt::AccessibleTextRole:
@@ -89,16 +84,11 @@ QVariant RepairListModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-void RepairListModel::show(std::vector<std::shared_ptr<RepairTicket>> tickets) {
-    beginResetModel();
-    shown_ = std::move(tickets);
-    endResetModel();
-}
-
 // ---- RepairsScreen ----
 
 RepairsScreen::RepairsScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
-    const Page page = makePage(this, QStringLiteral("الصيانة"), "repairsScreen", false);
+    const PageFrame page =
+        makePageFrame(this, "repairsScreen", QStringLiteral("الصيانة"), {.body = PageBody::fixed});
     search_ = new TextField(QStringLiteral("رقم التذكرة، الاسم، الموبايل أو الـIMEI"), page.body);
     search_->setObjectName(QStringLiteral("search"));
     search_->setLeadingIcon(Icon::Search);

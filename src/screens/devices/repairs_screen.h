@@ -10,6 +10,7 @@
 
 #include "platform/date_time.h"
 #include "screens/app_context.h"
+#include "ui/row_model.h"
 
 class QListView;
 
@@ -31,18 +32,17 @@ QString repairAge(const DateTime& createdAt, const DateTime& now);
 std::vector<std::shared_ptr<RepairTicket>> filterRepairs(const AppStore& store, const QString& filter,
                                                          const QString& text);
 
-class RepairListModel final : public QAbstractListModel {
+class RepairListModel final : public RowListModel<std::shared_ptr<RepairTicket>> {
     Q_OBJECT
   public:
     explicit RepairListModel(AppStore& store, QObject* parent = nullptr);
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    void show(std::vector<std::shared_ptr<RepairTicket>> tickets);
-    std::shared_ptr<RepairTicket> ticketAt(int row) const { return shown_[row]; }
+    std::shared_ptr<RepairTicket> ticketAt(int row) const { return rowAt(row); }
+
+  protected:
+    QVariant rowData(const std::shared_ptr<RepairTicket>& ticket, int role) const override;
 
   private:
     AppStore& store_;
-    std::vector<std::shared_ptr<RepairTicket>> shown_;
 };
 
 class RepairsScreen final : public QWidget {

@@ -18,6 +18,7 @@
 #include "ui/dialogs.h"
 #include "ui/format.h"
 #include "ui/navigator.h"
+#include "ui/page_frame.h"
 #include "ui/store_follow.h"
 #include "ui/theme.h"
 #include "ui/views.h"
@@ -268,7 +269,7 @@ QCoro::Task<std::optional<UsedDraft>> showTradeInSheet(QWidget* context, AppStor
 // ---- UsedBuyScreen ----
 
 UsedBuyScreen::UsedBuyScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
-    const Page page = makePage(this, QStringLiteral("شراء جهاز مستعمل"), "usedBuyScreen");
+    const PageFrame page = makePageFrame(this, "usedBuyScreen", QStringLiteral("شراء جهاز مستعمل"));
     form_ = new UsedBuyForm(
         ctx_.store, false, QString(), QString(), [this](UsedDraft d) { save(d); }, page.body);
     page.column->addWidget(form_);

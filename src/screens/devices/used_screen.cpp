@@ -13,6 +13,7 @@
 #include "ui/controls.h"
 #include "ui/format.h"
 #include "ui/navigator.h"
+#include "ui/page_frame.h"
 #include "ui/store_follow.h"
 #include "ui/theme.h"
 #include "ui/views.h"
@@ -79,7 +80,8 @@ void UsedBuyListModel::refresh() {
 // ---- UsedBuysScreen ----
 
 UsedBuysScreen::UsedBuysScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
-    const Page page = makePage(this, QStringLiteral("المستعمل والاستبدال"), "usedBuysScreen", false);
+    const PageFrame page = makePageFrame(this, "usedBuysScreen", QStringLiteral("المستعمل والاستبدال"),
+                                         {.body = PageBody::fixed});
     model_ = new UsedBuyListModel(ctx_.store, this);
     list_ = makeCardList(page.body, model_, 76, QStringLiteral("usedList"));
     connect(list_, &QListView::clicked, this, [this](const QModelIndex& i) {
@@ -115,8 +117,8 @@ void UsedBuysScreen::refresh() {
 
 UsedBuyDetailScreen::UsedBuyDetailScreen(AppContext& ctx, std::shared_ptr<UsedBuy> buy, QWidget* parent)
     : QWidget(parent), ctx_(ctx), buy_(std::move(buy)) {
-    const Page page =
-        makePage(this, QStringLiteral("مستعمل رقم %1").arg(buy_->number), "usedBuyDetailScreen");
+    const PageFrame page =
+        makePageFrame(this, "usedBuyDetailScreen", QStringLiteral("مستعمل رقم %1").arg(buy_->number));
     QWidget* body = page.body;
     QVBoxLayout* c = nullptr;
     page.column->addWidget(namedCard(body, &c, "card"));

@@ -13,6 +13,7 @@
 #include "ui/date_picker.h"
 #include "ui/format.h"
 #include "ui/navigator.h"
+#include "ui/page_frame.h"
 #include "ui/store_follow.h"
 #include "ui/tap_frame.h"
 #include "ui/theme.h"
@@ -127,15 +128,9 @@ void FitLabel::fit() {
 
 FinancialPositionScreen::FinancialPositionScreen(AppContext& ctx, QWidget* parent)
     : QWidget(parent), ctx_(ctx) {
-    setObjectName(QStringLiteral("financialPositionScreen"));
-    setProperty("page", true);
-    setAttribute(Qt::WA_StyledBackground);
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    auto* bar = new TopBar(QStringLiteral("الموقف المالي السريع"), true, this);
-    backToPop(bar, this);
-    col->addWidget(bar);
+    QVBoxLayout* col = makePageFrame(this, "financialPositionScreen", QStringLiteral("الموقف المالي السريع"),
+                                     {.body = PageBody::none})
+                           .screen;
 
     locked_ = new EmptyState(Icon::Lock, QStringLiteral("متاح لمستخدمي الإدارة فقط"), this);
     locked_->setObjectName(QStringLiteral("locked"));

@@ -18,6 +18,7 @@
 #include "ui/controls.h"
 #include "ui/format.h"
 #include "ui/navigator.h"
+#include "ui/page_frame.h"
 #include "ui/store_follow.h"
 #include "ui/theme.h"
 #include "ui/views.h"
@@ -287,17 +288,12 @@ void ListCard::set(int rank, const QString& title, const QString& subtitle, cons
 // ---- ReportsScreen ----
 
 ReportsScreen::ReportsScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
-    setObjectName(QStringLiteral("reportsScreen"));
-    setProperty("page", true);
-    setAttribute(Qt::WA_StyledBackground);
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
     const bool admin = ctx_.store.isAdmin();
-    auto* bar =
-        new TopBar(admin ? QStringLiteral("التقارير والإحصائيات") : QStringLiteral("التقارير"), true, this);
-    backToPop(bar, this);
-    col->addWidget(bar);
+    QVBoxLayout* col =
+        makePageFrame(this, "reportsScreen",
+                      admin ? QStringLiteral("التقارير والإحصائيات") : QStringLiteral("التقارير"),
+                      {.body = PageBody::none})
+            .screen;
 
     locked_ = new EmptyState(Icon::Lock, QStringLiteral("التقارير متاحة لمستخدمي الإدارة فقط"), this);
     locked_->setObjectName(QStringLiteral("locked"));

@@ -10,6 +10,7 @@
 #include "ui/controls.h"
 #include "ui/format.h"
 #include "ui/navigator.h"
+#include "ui/page_frame.h"
 #include "ui/theme.h"
 #include "ui/views.h"
 
@@ -26,19 +27,17 @@ QString plain(double v) {
 
 WalletFormScreen::WalletFormScreen(AppContext& ctx, std::shared_ptr<Wallet> wallet, QWidget* parent)
     : QWidget(parent), ctx_(ctx), wallet_(std::move(wallet)) {
-    setObjectName(QStringLiteral("walletFormScreen"));
-    setProperty("page", true);
-    setAttribute(Qt::WA_StyledBackground);
     const Wallet defaults;
     const Wallet& w = wallet_ ? *wallet_ : defaults;
     provider_ = wallet_ ? wallet_->provider : WalletProvider::vodafone;
 
-    auto* bar = new TopBar(wallet_ ? QStringLiteral("تعديل ") + wallet_->name : QStringLiteral("محفظة جديدة"),
-                           true, this);
-    bar->setObjectName(QStringLiteral("bar"));
-    backToPop(bar, this);
-    auto* body = scrolledBody(this, bar, {14, 14, 14, 14}, 10);
-    QWidget* content = body->parentWidget();
+    const PageFrame page =
+        makePageFrame(this, "walletFormScreen",
+                      wallet_ ? QStringLiteral("تعديل ") + wallet_->name : QStringLiteral("محفظة جديدة"),
+                      {.margins = {14, 14, 14, 14}});
+    page.bar->setObjectName(QStringLiteral("bar"));
+    QVBoxLayout* body = page.column;
+    QWidget* content = page.body;
 
     providers_ = new ChoiceChips(content);
     providers_->setObjectName(QStringLiteral("providers"));

@@ -33,39 +33,33 @@ TxFace txFace(const AppStore& store, const WalletTx& tx, bool withWallet) {
 // ---- WalletTxModel ----
 
 WalletTxModel::WalletTxModel(const AppStore& store, bool withWallet, QObject* parent)
-    : QAbstractListModel(parent), store_(store), withWallet_(withWallet) {}
+    : RowListModel(parent), store_(store), withWallet_(withWallet) {}
 
 void WalletTxModel::setTransactions(const RecordList<WalletTx>& txs, std::size_t limit) {
-    beginResetModel();
-    rows_.clear();
-    const std::size_t shown = std::min(txs.size(), limit);
-    rows_.reserve(shown + shown / 4 + 1);
-    QString lastDay;
-    for (std::size_t i = 0; i < shown; ++i) {
-        // A heading before the first transaction and wherever the day differs from the one before.
-        const QString day = fmtDay(txs[i]->date);
-        if (i == 0 || day != lastDay) rows_.push_back(Row{day, nullptr});
-        lastDay = day;
-        rows_.push_back(Row{QString(), txs[i]});
-    }
-    endResetModel();
-}
-
-int WalletTxModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(rows_.size());
+    refill([&](std::vector<WalletTxRow>& list) {
+        const std::size_t shown = std::min(txs.size(), limit);
+        list.reserve(shown + shown / 4 + 1);
+        QString lastDay;
+        for (std::size_t i = 0; i < shown; ++i) {
+            // A heading before the first transaction and wherever the day differs from the one before.
+            const QString day = fmtDay(txs[i]->date);
+            if (i == 0 || day != lastDay) list.push_back(WalletTxRow{day, nullptr});
+            lastDay = day;
+            list.push_back(WalletTxRow{QString(), txs[i]});
+        }
+    });
 }
 
 int WalletTxModel::transactionRows() const {
-    return int(std::count_if(rows_.begin(), rows_.end(), [](const Row& r) { return r.tx != nullptr; }));
+    return int(
+        std::count_if(rows().begin(), rows().end(), [](const WalletTxRow& r) { return r.tx != nullptr; }));
 }
 
 int WalletTxModel::headingRows() const {
-    return int(rows_.size()) - transactionRows();
+    return rowCount() - transactionRows();
 }
 
-QVariant WalletTxModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= int(rows_.size())) return {};
-    const Row& row = rows_[std::size_t(index.row())];
+QVariant WalletTxModel::rowData(const WalletTxRow& row, int role) const {
     if (!row.tx) return role == HeadingRole ? QVariant(row.day) : QVariant();
     if (role == TxRole) return row.tx->id;
     if (role == HeadingRole) return {};

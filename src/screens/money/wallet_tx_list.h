@@ -12,6 +12,7 @@
 
 #include "data/store_data.h"
 #include "ui/icons.h"
+#include "ui/row_model.h"
 
 class QListView;
 
@@ -30,7 +31,13 @@ struct TxFace {
 };
 TxFace txFace(const AppStore& store, const WalletTx& tx, bool withWallet);
 
-class WalletTxModel final : public QAbstractListModel {
+// A row of the list: a day heading or one transaction.
+struct WalletTxRow {
+    QString day;  // set on a heading row
+    std::shared_ptr<WalletTx> tx;
+};
+
+class WalletTxModel final : public RowListModel<WalletTxRow> {
     Q_OBJECT
   public:
     enum Role {
@@ -46,19 +53,15 @@ class WalletTxModel final : public QAbstractListModel {
     WalletTxModel(const AppStore& store, bool withWallet, QObject* parent = nullptr);
     // The first `limit` transactions of the list, in its order, under their day headings.
     void setTransactions(const RecordList<WalletTx>& txs, std::size_t limit);
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
     int transactionRows() const;
     int headingRows() const;
 
+  protected:
+    QVariant rowData(const WalletTxRow& row, int role) const override;
+
   private:
-    struct Row {
-        QString day;  // set on a heading row
-        std::shared_ptr<WalletTx> tx;
-    };
     const AppStore& store_;
     bool withWallet_;
-    std::vector<Row> rows_;
 };
 
 // Paints a day heading in grey bold and a transaction as a compact card.

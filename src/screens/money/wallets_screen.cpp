@@ -22,6 +22,7 @@
 #include "ui/dialogs.h"
 #include "ui/format.h"
 #include "ui/navigator.h"
+#include "ui/page_frame.h"
 #include "ui/store_follow.h"
 #include "ui/theme.h"
 #include "ui/views.h"
@@ -254,13 +255,10 @@ void WalletTxTile::paintEvent(QPaintEvent*) {
 // ---- WalletsScreen ----
 
 WalletsScreen::WalletsScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
-    setObjectName(QStringLiteral("walletsScreen"));
-    setProperty("page", true);
-    setAttribute(Qt::WA_StyledBackground);
-    auto* bar = new TopBar(QStringLiteral("المحافظ"), true, this);
-    backToPop(bar, this);
-    auto* body = scrolledBody(this, bar, {14, 14, 14, 80}, 12);
-    QWidget* content = body->parentWidget();
+    const PageFrame page = makePageFrame(this, "walletsScreen", QStringLiteral("المحافظ"),
+                                         {.margins = {14, 14, 14, 80}, .spacing = 12});
+    QVBoxLayout* body = page.column;
+    QWidget* content = page.body;
 
     auto* figures = new QHBoxLayout();
     figures->setSpacing(10);
@@ -355,16 +353,14 @@ void WalletsScreen::showEvent(QShowEvent* e) {
 
 WalletDetailScreen::WalletDetailScreen(AppContext& ctx, std::shared_ptr<Wallet> wallet, QWidget* parent)
     : QWidget(parent), ctx_(ctx), wallet_(std::move(wallet)) {
-    setObjectName(QStringLiteral("walletDetailScreen"));
-    setProperty("page", true);
-    setAttribute(Qt::WA_StyledBackground);
-    bar_ = new TopBar(wallet_->name, true, this);
-    backToPop(bar_, this);
+    const PageFrame page = makePageFrame(this, "walletDetailScreen", wallet_->name,
+                                         {.margins = {14, 14, 14, 14}, .spacing = 12});
+    bar_ = page.bar;
     QToolButton* edit = bar_->addAction(Icon::Edit, QStringLiteral("تعديل"));
     edit->setObjectName(QStringLiteral("edit"));
     connect(edit, &QToolButton::clicked, this, [this] { openForm(this, ctx_, wallet_); });
-    auto* body = scrolledBody(this, bar_, {14, 14, 14, 14}, 12);
-    QWidget* content = body->parentWidget();
+    QVBoxLayout* body = page.column;
+    QWidget* content = page.body;
 
     QFrame* info = card(content, QStringLiteral("info"));
     auto* ic = new QVBoxLayout(info);

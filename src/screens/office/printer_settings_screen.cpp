@@ -13,6 +13,7 @@
 #include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/navigator.h"
+#include "ui/page_frame.h"
 #include "ui/tap_frame.h"
 #include "ui/theme.h"
 #include "ui/views.h"
@@ -86,16 +87,13 @@ qint64 parsePort(const QString& text) {
 }
 
 PrinterSettingsScreen::PrinterSettingsScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
-    setObjectName(QStringLiteral("printerSettingsScreen"));
-    setProperty("page", true);
-    setAttribute(Qt::WA_StyledBackground);
     // A copy by the stored form, so that nothing of it is shared with the service.
     if (ctx_.print) s_ = PrinterSettings::fromJson(ctx_.print->settings().toJson());
 
-    auto* bar = new TopBar(QStringLiteral("الطابعة"), true, this);
-    backToPop(bar, this);
-    auto* list = scrolledBody(this, bar, {16, 16, 16, 16}, 12);
-    QWidget* content = list->parentWidget();
+    const PageFrame page = makePageFrame(this, "printerSettingsScreen", QStringLiteral("الطابعة"),
+                                         {.margins = {16, 16, 16, 16}, .spacing = 12});
+    QVBoxLayout* list = page.column;
+    QWidget* content = page.body;
 
     list->addWidget(new SectionTitle(QStringLiteral("عرض ورق الإيصال"), nullptr, content));
     paper_ = new SegmentedButtons(content);

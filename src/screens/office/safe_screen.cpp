@@ -16,6 +16,7 @@
 #include "ui/dialogs.h"
 #include "ui/format.h"
 #include "ui/navigator.h"
+#include "ui/page_frame.h"
 #include "ui/store_follow.h"
 #include "ui/theme.h"
 #include "ui/views.h"
@@ -129,15 +130,9 @@ void CashMoveModel::refresh() {
 // ---- SafeScreen ----
 
 SafeScreen::SafeScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
-    setObjectName(QStringLiteral("safeScreen"));
-    setProperty("page", true);
-    setAttribute(Qt::WA_StyledBackground);
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    auto* bar = new TopBar(QStringLiteral("الخزنة والمصروفات"), true, this);
-    backToPop(bar, this);
-    col->addWidget(bar);
+    QVBoxLayout* col =
+        makePageFrame(this, "safeScreen", QStringLiteral("الخزنة والمصروفات"), {.body = PageBody::none})
+            .screen;
 
     auto* body = new QVBoxLayout();
     body->setContentsMargins(14, 14, 14, 0);

@@ -15,6 +15,7 @@
 #include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/navigator.h"
+#include "ui/page_frame.h"
 #include "ui/tap_frame.h"
 #include "ui/theme.h"
 #include "ui/views.h"
@@ -89,14 +90,11 @@ std::optional<QString> strictUtf8(const QByteArray& bytes) {
 }
 
 SettingsScreen::SettingsScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
-    setObjectName(QStringLiteral("settingsScreen"));
-    setProperty("page", true);
-    setAttribute(Qt::WA_StyledBackground);
     AppStore& store = ctx_.store;
-    auto* bar = new TopBar(QStringLiteral("الإعدادات"), true, this);
-    backToPop(bar, this);
-    auto* list = scrolledBody(this, bar, {16, 16, 16, 16}, 12);
-    QWidget* content = list->parentWidget();
+    const PageFrame page = makePageFrame(this, "settingsScreen", QStringLiteral("الإعدادات"),
+                                         {.margins = {16, 16, 16, 16}, .spacing = 12});
+    QVBoxLayout* list = page.column;
+    QWidget* content = page.body;
 
     list->addWidget(new ThemeColorPicker(store, content));
 

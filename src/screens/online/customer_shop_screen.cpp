@@ -29,6 +29,7 @@
 #include "ui/dialogs.h"
 #include "ui/format.h"
 #include "ui/navigator.h"
+#include "ui/page_frame.h"
 #include "ui/store_follow.h"
 #include "ui/theme.h"
 #include "ui/views.h"
@@ -341,7 +342,8 @@ void CustomerShopModel::repaintAll() {
 
 CustomerShopScreen::CustomerShopScreen(AppContext& ctx, QWidget* parent)
     : QWidget(parent), ctx_(ctx), store_(ctx.store) {
-    const Page page = makePage(this, QStringLiteral("اطلب بضاعتك أونلاين"), "customerShopScreen", false);
+    const PageFrame page = makePageFrame(this, "customerShopScreen", QStringLiteral("اطلب بضاعتك أونلاين"),
+                                         {.body = PageBody::fixed});
     back_ = page.bar->findChild<QWidget*>(QStringLiteral("back"));
     QToolButton* orders = page.bar->addAction(Icon::Receipt, QStringLiteral("طلباتي"));
     orders->setObjectName(QStringLiteral("myOrders"));

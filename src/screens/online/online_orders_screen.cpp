@@ -17,6 +17,7 @@
 #include "ui/dialogs.h"
 #include "ui/format.h"
 #include "ui/messaging.h"
+#include "ui/page_frame.h"
 #include "ui/theme.h"
 #include "ui/views.h"
 
@@ -281,7 +282,8 @@ QCoro::Task<> OrderCard::whatsApp() {
 
 OnlineOrdersScreen::OnlineOrdersScreen(AppContext& ctx, TovrixSync& sync, QWidget* parent)
     : QWidget(parent), ctx_(ctx), sync_(sync) {
-    const Page page = makePage(this, QStringLiteral("الطلبات الأونلاين"), "onlineOrdersScreen", false);
+    const PageFrame page = makePageFrame(this, "onlineOrdersScreen", QStringLiteral("الطلبات الأونلاين"),
+                                         {.body = PageBody::fixed});
     QWidget* body = page.body;
     refresh_ = page.bar->addAction(Icon::Refresh, QStringLiteral("تحديث طلبات Tovrix"));
     refresh_->setObjectName(QStringLiteral("refresh"));

@@ -16,6 +16,7 @@
 #include "ui/chips.h"
 #include "ui/dialogs.h"
 #include "ui/format.h"
+#include "ui/page_frame.h"
 #include "ui/spinner.h"
 #include "ui/store_follow.h"
 #include "ui/theme.h"
@@ -28,12 +29,8 @@ using namespace kit;
 // ---- TovrixProductsModel ----
 
 TovrixProductsModel::TovrixProductsModel(AppStore& store, TovrixSync& sync, QObject* parent)
-    : QAbstractListModel(parent), store_(store), sync_(sync) {
+    : RowListModel(parent), store_(store), sync_(sync) {
     refresh();
-}
-
-int TovrixProductsModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(shown_.size());
 }
 
 QString TovrixProductsModel::line(const Product& p) const {
@@ -47,9 +44,8 @@ QString TovrixProductsModel::line(const Product& p) const {
     return parts.join(QStringLiteral("  •  "));
 }
 
-QVariant TovrixProductsModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= int(shown_.size())) return {};
-    const Product& p = *shown_[size_t(index.row())];
+QVariant TovrixProductsModel::rowData(const std::shared_ptr<Product>& product, int role) const {
+    const Product& p = *product;
     const bool linked = sync_.isLinked(p.id);
     switch (role) {
         case Qt::DisplayRole:
@@ -85,16 +81,15 @@ void TovrixProductsModel::refresh() {
         if (!search_.isEmpty() && !p->name.contains(search_) && !p->barcode.contains(search_)) continue;
         shown.push_back(p);
     }
-    beginResetModel();
-    shown_ = std::move(shown);
-    endResetModel();
+    show(std::move(shown));
 }
 
 // ---- TovrixProductsScreen ----
 
 TovrixProductsScreen::TovrixProductsScreen(AppContext& ctx, TovrixSync& sync, QWidget* parent)
     : QWidget(parent), ctx_(ctx), sync_(sync) {
-    const Page page = makePage(this, QStringLiteral("ربط المنتجات"), "tovrixProductsScreen", false);
+    const PageFrame page = makePageFrame(this, "tovrixProductsScreen", QStringLiteral("ربط المنتجات"),
+                                         {.body = PageBody::fixed});
     QWidget* body = page.body;
     QVBoxLayout* col = page.column;
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "screens/app_context.h"
+#include "ui/row_model.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -25,26 +26,26 @@ class Product;
 class TovrixSync;
 
 // The products that pass the company filter and the search, in the store's order (newest first).
-class TovrixProductsModel final : public QAbstractListModel {
+class TovrixProductsModel final : public RowListModel<std::shared_ptr<Product>> {
     Q_OBJECT
   public:
     TovrixProductsModel(AppStore& store, TovrixSync& sync, QObject* parent = nullptr);
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
 
     // An empty company means every company; the search is compared as typed (letter case counts).
     void setFilter(const QString& companyId, const QString& search);
     void refresh();
-    const std::vector<std::shared_ptr<Product>>& shown() const { return shown_; }
+    const std::vector<std::shared_ptr<Product>>& shown() const { return rows(); }
     // The line under the product's name.
     QString line(const Product& p) const;
+
+  protected:
+    QVariant rowData(const std::shared_ptr<Product>& product, int role) const override;
 
   private:
     AppStore& store_;
     TovrixSync& sync_;
     QString companyId_;
     QString search_;
-    std::vector<std::shared_ptr<Product>> shown_;
 };
 
 class TovrixProductsScreen final : public QWidget {

@@ -19,6 +19,7 @@
 #include "ui/dialogs.h"
 #include "ui/format.h"
 #include "ui/navigator.h"
+#include "ui/page_frame.h"
 #include "ui/spinner.h"
 #include "ui/tap_frame.h"
 #include "ui/theme.h"
@@ -165,7 +166,7 @@ QUrl TovrixScreen::homeUrl() {
 
 TovrixScreen::TovrixScreen(AppContext& ctx, TovrixSync& sync, QWidget* parent)
     : QWidget(parent), ctx_(ctx), sync_(sync) {
-    const Page page = makePage(this, QStringLiteral("ربط متجر Tovrix"), "tovrixScreen");
+    const PageFrame page = makePageFrame(this, "tovrixScreen", QStringLiteral("ربط متجر Tovrix"));
     QWidget* body = page.body;
     QVBoxLayout* col = page.column;
     const QColor primary = BrandContext::primary();

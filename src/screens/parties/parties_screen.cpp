@@ -20,6 +20,7 @@
 #include "ui/format.h"
 #include "ui/messaging.h"
 #include "ui/navigator.h"
+#include "ui/page_frame.h"
 #include "ui/store_follow.h"
 #include "ui/theme.h"
 #include "ui/views.h"
@@ -30,13 +31,6 @@ namespace {
 
 void popSelf(QWidget* w) {
     if (auto* nav = Navigator::of(w)) nav->popTo(w);
-}
-
-QWidget* page(QWidget* w, const char* name) {
-    w->setObjectName(QLatin1String(name));
-    w->setProperty("page", true);
-    w->setAttribute(Qt::WA_StyledBackground);
-    return w;
 }
 
 }  // namespace
@@ -58,17 +52,12 @@ QString partyReminderText(const AppSettings& settings, const Party& party) {
 // ---- PartyListModel ----
 
 PartyListModel::PartyListModel(AppStore& store, bool suppliers, QObject* parent)
-    : QAbstractListModel(parent), store_(store), suppliers_(suppliers) {
+    : RowListModel(parent), store_(store), suppliers_(suppliers) {
     refresh();
 }
 
-int PartyListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(shown_.size());
-}
-
-QVariant PartyListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= int(shown_.size())) return {};
-    const Party& p = *shown_[index.row()];
+QVariant PartyListModel::rowData(const std::shared_ptr<Party>& party, int role) const {
+    const Party& p = *party;
     switch (role) {
         case CardRole::Title:
         case Qt::AccessibleTextRole:
@@ -96,25 +85,22 @@ void PartyListModel::setQuery(const QString& query) {
 }
 
 void PartyListModel::refresh() {
-    beginResetModel();
-    shown_.clear();
-    const auto& list = suppliers_ ? store_.suppliers : store_.customers;
-    for (const auto& p : list)
-        if (query_.isEmpty() || p->name.contains(query_) || p->phone.contains(query_)) shown_.push_back(p);
-    endResetModel();
+    refill([this](std::vector<std::shared_ptr<Party>>& shown) {
+        const auto& list = suppliers_ ? store_.suppliers : store_.customers;
+        for (const auto& p : list)
+            if (query_.isEmpty() || p->name.contains(query_) || p->phone.contains(query_)) shown.push_back(p);
+    });
 }
 
 // ---- PartiesScreen ----
 
 PartiesScreen::PartiesScreen(AppContext& ctx, bool suppliers, bool pushed, QWidget* parent)
     : QWidget(parent), ctx_(ctx), suppliers_(suppliers) {
-    page(this, "partiesScreen");
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    auto* bar = new TopBar(suppliers ? QStringLiteral("الموردين") : QStringLiteral("العملاء"), pushed, this);
-    backToPop(bar, this);
-    col->addWidget(bar);
+    QVBoxLayout* col =
+        makePageFrame(this, "partiesScreen",
+                      suppliers ? QStringLiteral("الموردين") : QStringLiteral("العملاء"),
+                      {.body = PageBody::none, .back = pushed ? TopBar::Back::pops : TopBar::Back::none})
+            .screen;
 
     auto* header = new GradientCard(18, this);
     header->setObjectName(QStringLiteral("header"));
@@ -210,16 +196,10 @@ void PartiesScreen::syncList() {
 PartyFormScreen::PartyFormScreen(AppContext& ctx, bool supplier, std::shared_ptr<Party> party,
                                  QWidget* parent)
     : QWidget(parent), ctx_(ctx), supplier_(supplier), party_(std::move(party)) {
-    page(this, "partyFormScreen");
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
     const QString title = party_     ? QStringLiteral("تعديل البيانات")
                           : supplier ? QStringLiteral("مورد جديد")
                                      : QStringLiteral("عميل جديد");
-    auto* bar = new TopBar(title, true, this);
-    backToPop(bar, this);
-    col->addWidget(bar);
+    QVBoxLayout* col = makePageFrame(this, "partyFormScreen", title, {.body = PageBody::none}).screen;
     auto* body = new QWidget(this);
     auto* form = new QVBoxLayout(body);
     form->setContentsMargins(16, 16, 16, 16);
@@ -284,13 +264,7 @@ bool PartyFormScreen::save() {
 
 // ---- LedgerModel ----
 
-int LedgerModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(entries_.size());
-}
-
-QVariant LedgerModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= int(entries_.size())) return {};
-    const LedgerEntry& e = entries_[index.row()];
+QVariant LedgerModel::rowData(const LedgerEntry& e, int role) const {
     const bool adds = e.amount >= 0;
     const QColor color = adds ? colors::error : colors::green;
     switch (role) {
@@ -313,29 +287,19 @@ QVariant LedgerModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-void LedgerModel::setEntries(std::vector<LedgerEntry> entries) {
-    beginResetModel();
-    entries_ = std::move(entries);
-    endResetModel();
-}
-
 // ---- PartyDetailScreen ----
 
 PartyDetailScreen::PartyDetailScreen(AppContext& ctx, std::shared_ptr<Party> party, QWidget* parent)
     : QWidget(parent), ctx_(ctx), party_(std::move(party)) {
-    page(this, "partyDetailScreen");
     const bool supplier = party_->supplier;
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    bar_ = new TopBar(QString(), true, this);
-    backToPop(bar_, this);
+    const PageFrame page = makePageFrame(this, "partyDetailScreen", QString(), {.body = PageBody::none});
+    QVBoxLayout* col = page.screen;
+    bar_ = page.bar;
     auto* edit = bar_->addAction(Icon::Edit, QStringLiteral("تعديل"));
     edit->setObjectName(QStringLiteral("edit"));
     connect(edit, &QToolButton::clicked, this, [this] {
         if (auto* nav = Navigator::of(this)) nav->push(new PartyFormScreen(ctx_, party_->supplier, party_));
     });
-    col->addWidget(bar_);
 
     auto* top = new QWidget(this);
     auto* topLay = new QVBoxLayout(top);
@@ -415,7 +379,7 @@ void PartyDetailScreen::refresh() {
     limit_->setText(QStringLiteral("حد الائتمان: ") + money(p.creditLimit));
     limit_->setVisible(!p.supplier && p.creditLimit > 0);
     remind_->setEnabled(!p.phone.isEmpty());
-    ledger_->setEntries(ctx_.store.ledger(p));
+    ledger_->show(ctx_.store.ledger(p));
     const bool none = ledger_->rowCount() == 0;
     noEntries_->setVisible(none);
     list_->setVisible(!none);

@@ -12,6 +12,7 @@
 
 #include "data/ledger_entry.h"
 #include "screens/app_context.h"
+#include "ui/row_model.h"
 
 class QLabel;
 class QLineEdit;
@@ -39,22 +40,22 @@ BalancePill balancePill(const Party& party);
 QString partyReminderText(const AppSettings& settings, const Party& party);
 
 // The parties of one kind that match the query, in the store's order (newest first).
-class PartyListModel final : public QAbstractListModel {
+class PartyListModel final : public RowListModel<std::shared_ptr<Party>> {
     Q_OBJECT
   public:
     PartyListModel(AppStore& store, bool suppliers, QObject* parent = nullptr);
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
     // The query is trimmed; names and phones are searched as typed.
     void setQuery(const QString& query);
     void refresh();
-    const std::shared_ptr<Party>& partyAt(int row) const { return shown_[row]; }
+    const std::shared_ptr<Party>& partyAt(int row) const { return rowAt(row); }
+
+  protected:
+    QVariant rowData(const std::shared_ptr<Party>& party, int role) const override;
 
   private:
     AppStore& store_;
     bool suppliers_;
     QString query_;
-    std::vector<std::shared_ptr<Party>> shown_;
 };
 
 class PartiesScreen final : public QWidget {
@@ -100,16 +101,13 @@ class PartyFormScreen final : public QWidget {
 };
 
 // The statement of a party, newest first, the opening last.
-class LedgerModel final : public QAbstractListModel {
+class LedgerModel final : public RowListModel<LedgerEntry> {
     Q_OBJECT
   public:
-    explicit LedgerModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    void setEntries(std::vector<LedgerEntry> entries);
+    using RowListModel::RowListModel;
 
-  private:
-    std::vector<LedgerEntry> entries_;
+  protected:
+    QVariant rowData(const LedgerEntry& e, int role) const override;
 };
 
 class PartyDetailScreen final : public QWidget {

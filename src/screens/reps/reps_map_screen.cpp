@@ -19,6 +19,7 @@
 #include "ui/live_dot.h"
 #include "ui/map_view.h"
 #include "ui/navigator.h"
+#include "ui/page_frame.h"
 #include "ui/theme.h"
 #include "ui/views.h"
 
@@ -248,14 +249,10 @@ void RepCard::mouseReleaseEvent(QMouseEvent* e) {
 
 RepsMapScreen::RepsMapScreen(AppContext& ctx, RepTracker& tracker, QString repId, QWidget* parent)
     : QWidget(parent), ctx_(ctx), tracker_(tracker) {
-    setObjectName(QStringLiteral("repsMapScreen"));
-    setProperty("page", true);
-    setAttribute(Qt::WA_StyledBackground);
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    auto* bar = new TopBar(QStringLiteral("تتبّع المناديب"), true, this);
-    backToPop(bar, this);
+    const PageFrame page =
+        makePageFrame(this, "repsMapScreen", QStringLiteral("تتبّع المناديب"), {.body = PageBody::none});
+    QVBoxLayout* col = page.screen;
+    TopBar* bar = page.bar;
     auto* live = new QWidget(bar);
     auto* liveRow = new QHBoxLayout(live);
     liveRow->setContentsMargins(0, 0, 8, 0);
@@ -266,7 +263,6 @@ RepsMapScreen::RepsMapScreen(AppContext& ctx, RepTracker& tracker, QString repId
     liveText->setStyleSheet(QStringLiteral("color: white;"));
     liveRow->addWidget(liveText);
     bar->addTrailing(live);
-    col->addWidget(bar);
 
     auto* stage = new Stage(this);
     col->addWidget(stage, 1);

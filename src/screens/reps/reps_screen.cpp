@@ -17,6 +17,7 @@
 #include "ui/format.h"
 #include "ui/live_dot.h"
 #include "ui/navigator.h"
+#include "ui/page_frame.h"
 #include "ui/theme.h"
 #include "ui/views.h"
 
@@ -114,25 +115,13 @@ void RepTile::mouseReleaseEvent(QMouseEvent* e) {
 
 RepsScreen::RepsScreen(AppContext& ctx, RepTracker& tracker, QWidget* parent)
     : QWidget(parent), ctx_(ctx), tracker_(tracker) {
-    setObjectName(QStringLiteral("repsScreen"));
-    setProperty("page", true);
-    setAttribute(Qt::WA_StyledBackground);
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    auto* bar = new TopBar(QStringLiteral("المناديب"), true, this);
-    backToPop(bar, this);
-    QToolButton* mapAction = bar->addAction(Icon::Map, QStringLiteral("الخريطة المباشرة"));
+    const PageFrame page =
+        makePageFrame(this, "repsScreen", QStringLiteral("المناديب"), {.margins = {14, 14, 14, 14}});
+    QToolButton* mapAction = page.bar->addAction(Icon::Map, QStringLiteral("الخريطة المباشرة"));
     mapAction->setObjectName(QStringLiteral("mapAction"));
     connect(mapAction, &QToolButton::clicked, this, [this] { openMap(); });
-    col->addWidget(bar);
-
-    auto* page = new QWidget(this);
-    col->addWidget(page, 1);
-    QWidget* content = scrollPage(page);
-    auto* body = new QVBoxLayout(content);
-    body->setContentsMargins(14, 14, 14, 14);
-    body->setSpacing(10);
+    QWidget* content = page.body;
+    QVBoxLayout* body = page.column;
 
     auto* hero = new GradientCard(20, content);
     hero->setObjectName(QStringLiteral("hero"));

@@ -9,6 +9,7 @@
 #include "ui/controls.h"
 #include "ui/format.h"
 #include "ui/navigator.h"
+#include "ui/page_frame.h"
 #include "ui/store_follow.h"
 #include "ui/theme.h"
 #include "ui/views.h"
@@ -91,19 +92,10 @@ std::vector<MoreEntry> moreEntries(const AppStore& store, const OnlineLinkSummar
 }
 
 MoreScreen::MoreScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
-    setObjectName(QStringLiteral("moreScreen"));
-    setProperty("page", true);
-    setAttribute(Qt::WA_StyledBackground);
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    col->addWidget(new TopBar(QStringLiteral("المزيد"), false, this));
-    auto* holder = new QWidget(this);
-    col->addWidget(holder, 1);
-    QWidget* content = scrollPage(holder);
-    auto* lay = new QVBoxLayout(content);
-    lay->setContentsMargins(14, 14, 14, 14);
-    lay->setSpacing(10);
+    const PageFrame page = makePageFrame(this, "moreScreen", QStringLiteral("المزيد"),
+                                         {.margins = {14, 14, 14, 14}, .back = TopBar::Back::none});
+    QWidget* content = page.body;
+    QVBoxLayout* lay = page.column;
     list_ = new QVBoxLayout();
     list_->setSpacing(10);
     lay->addLayout(list_);

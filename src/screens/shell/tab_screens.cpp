@@ -29,6 +29,7 @@
 #include "screens/suppliers/suppliers_hub_screen.h"
 #include "ui/controls.h"
 #include "ui/navigator.h"
+#include "ui/page_frame.h"
 
 namespace zv {
 
@@ -162,17 +163,13 @@ bool hasCustomerShopScreen() {
 
 QWidget* makePlaceholderScreen(bool pushed) {
     auto* page = new QWidget();
+    if (pushed) {
+        makePageFrame(page, "emptyPage", QString(), {.body = PageBody::none}).screen->addStretch(1);
+        return page;
+    }
     page->setObjectName(QStringLiteral("emptyPage"));
     page->setProperty("page", true);
     page->setAttribute(Qt::WA_StyledBackground);
-    auto* col = new QVBoxLayout(page);
-    col->setContentsMargins(0, 0, 0, 0);
-    if (pushed) {
-        auto* bar = new TopBar(QString(), true, page);
-        backToPop(bar, page);
-        col->addWidget(bar);
-    }
-    col->addStretch(1);
     return page;
 }
 

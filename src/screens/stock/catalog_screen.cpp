@@ -14,6 +14,7 @@
 #include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/navigator.h"
+#include "ui/page_frame.h"
 #include "ui/store_follow.h"
 #include "ui/theme.h"
 #include "ui/views.h"
@@ -21,15 +22,9 @@
 namespace zv {
 
 CatalogScreen::CatalogScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
-    setObjectName(QStringLiteral("catalogScreen"));
-    setProperty("page", true);
-    setAttribute(Qt::WA_StyledBackground);
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    auto* bar = new TopBar(QStringLiteral("الشركات والأقسام والتصنيفات"), true, this);
-    backToPop(bar, this);
-    col->addWidget(bar);
+    QVBoxLayout* col = makePageFrame(this, "catalogScreen", QStringLiteral("الشركات والأقسام والتصنيفات"),
+                                     {.body = PageBody::none})
+                           .screen;
     scroll_ = new QScrollArea(this);
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);

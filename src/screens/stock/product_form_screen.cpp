@@ -13,6 +13,7 @@
 #include "ui/dialogs.h"
 #include "ui/format.h"
 #include "ui/navigator.h"
+#include "ui/page_frame.h"
 #include "ui/store_follow.h"
 #include "ui/theme.h"
 #include "ui/views.h"
@@ -58,15 +59,11 @@ QString defaultBarcode(qint64 epochMillis) {
 
 ProductFormScreen::ProductFormScreen(AppContext& ctx, std::shared_ptr<Product> product, QWidget* parent)
     : QWidget(parent), ctx_(ctx), product_(std::move(product)) {
-    setObjectName(QStringLiteral("productFormScreen"));
-    setProperty("page", true);
-    setAttribute(Qt::WA_StyledBackground);
     AppStore& store = ctx_.store;
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    auto* bar = new TopBar(isNew() ? QStringLiteral("إضافة منتج") : QStringLiteral("تعديل منتج"), true, this);
-    backToPop(bar, this);
+    const PageFrame page = makePageFrame(
+        this, "productFormScreen", isNew() ? QStringLiteral("إضافة منتج") : QStringLiteral("تعديل منتج"),
+        {.margins = {16, 16, 16, 24}, .spacing = 12});
+    TopBar* bar = page.bar;
     // Deleting a product is for managers only.
     if (!isNew() && store.isAdmin()) {
         auto* del = bar->addAction(Icon::Delete, QStringLiteral("حذف"));
@@ -76,13 +73,8 @@ ProductFormScreen::ProductFormScreen(AppContext& ctx, std::shared_ptr<Product> p
     auto* saveAction = bar->addAction(Icon::Check, QStringLiteral("حفظ"));
     saveAction->setObjectName(QStringLiteral("saveAction"));
     connect(saveAction, &QToolButton::clicked, this, [this] { save(); });
-    col->addWidget(bar);
-    auto* holder = new QWidget(this);
-    col->addWidget(holder, 1);
-    QWidget* body = scrollPage(holder);
-    auto* form = new QVBoxLayout(body);
-    form->setContentsMargins(16, 16, 16, 24);
-    form->setSpacing(12);
+    QWidget* body = page.body;
+    QVBoxLayout* form = page.column;
 
     auto field = [&](const char* name, const QString& label, bool number) {
         auto* f = new TextField(label, body);

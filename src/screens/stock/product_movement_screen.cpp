@@ -10,6 +10,7 @@
 #include "ui/controls.h"
 #include "ui/format.h"
 #include "ui/navigator.h"
+#include "ui/page_frame.h"
 #include "ui/store_follow.h"
 #include "ui/theme.h"
 #include "ui/views.h"
@@ -46,13 +47,7 @@ QString movementTitle(const Invoice& invoice) {
     return label + QStringLiteral(" #") + QString::number(invoice.number);
 }
 
-int MovementModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(movements_.size());
-}
-
-QVariant MovementModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= int(movements_.size())) return {};
-    const Movement& m = movements_[index.row()];
+QVariant MovementModel::rowData(const Movement& m, int role) const {
     const Invoice& inv = *m.invoice;
     // The arrow follows the kind of invoice; the effect's colour follows its sign.
     const bool outgoingSale = inv.isSale() && !inv.returnOf;
@@ -77,24 +72,12 @@ QVariant MovementModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-void MovementModel::setMovements(std::vector<Movement> movements) {
-    beginResetModel();
-    movements_ = std::move(movements);
-    endResetModel();
-}
-
 ProductMovementScreen::ProductMovementScreen(AppContext& ctx, std::shared_ptr<Product> product,
                                              QWidget* parent)
     : QWidget(parent), ctx_(ctx), product_(std::move(product)) {
-    setObjectName(QStringLiteral("productMovementScreen"));
-    setProperty("page", true);
-    setAttribute(Qt::WA_StyledBackground);
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    auto* bar = new TopBar(QStringLiteral("حركة منتج"), true, this);
-    backToPop(bar, this);
-    col->addWidget(bar);
+    QVBoxLayout* col =
+        makePageFrame(this, "productMovementScreen", QStringLiteral("حركة منتج"), {.body = PageBody::none})
+            .screen;
 
     auto* top = new QWidget(this);
     auto* topLay = new QVBoxLayout(top);
@@ -176,12 +159,12 @@ void ProductMovementScreen::refresh() {
     none_->setVisible(!p);
     details_->setVisible(p);
     if (!p) {
-        model_->setMovements({});
+        model_->show({});
         list_->hide();
         return;
     }
-    model_->setMovements(store.movementsOf(p->id));
-    const MovementFigures f = movementFigures(model_->movements());
+    model_->show(store.movementsOf(p->id));
+    const MovementFigures f = movementFigures(model_->rows());
     stock_->setValue(qty(p->totalStock()) + u' ' + p->unit);
     sold_->setValue(qty(f.sold));
     bought_->setValue(qty(f.bought));

@@ -11,6 +11,7 @@
 
 #include "data/app_store.h"
 #include "screens/app_context.h"
+#include "ui/row_model.h"
 
 class QListView;
 
@@ -32,17 +33,13 @@ bool movementAddsStock(const Invoice& invoice, const Line& line);
 // "طلب أونلاين" / "متجر Tovrix" for an online sale, else the invoice's type label; then " #" and its number.
 QString movementTitle(const Invoice& invoice);
 
-class MovementModel final : public QAbstractListModel {
+class MovementModel final : public RowListModel<Movement> {
     Q_OBJECT
   public:
-    using QAbstractListModel::QAbstractListModel;
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    void setMovements(std::vector<Movement> movements);
-    const std::vector<Movement>& movements() const { return movements_; }
+    using RowListModel::RowListModel;
 
-  private:
-    std::vector<Movement> movements_;
+  protected:
+    QVariant rowData(const Movement& m, int role) const override;
 };
 
 class ProductMovementScreen final : public QWidget {

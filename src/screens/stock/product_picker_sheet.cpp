@@ -12,7 +12,7 @@
 
 namespace zv {
 
-PickerModel::PickerModel(AppStore& store, QObject* parent) : QAbstractListModel(parent), store_(store) {
+PickerModel::PickerModel(AppStore& store, QObject* parent) : RowListModel(parent), store_(store) {
     setQuery(QString());
     // The rows point into the store's list: follow every change of the products.
     followStore(
@@ -22,17 +22,12 @@ PickerModel::PickerModel(AppStore& store, QObject* parent) : QAbstractListModel(
 
 std::shared_ptr<Product> PickerModel::productAt(int row) const {
     for (const auto& p : store_.products)
-        if (p.get() == shown_[row]) return p;
+        if (p.get() == rowAt(row)) return p;
     return nullptr;
 }
 
-int PickerModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(shown_.size());
-}
-
-QVariant PickerModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= int(shown_.size())) return {};
-    const Product& p = *shown_[index.row()];
+QVariant PickerModel::rowData(Product* const& product, int role) const {
+    const Product& p = *product;
     switch (role) {
         case CardRole::Title:
         case Qt::AccessibleTextRole:
@@ -49,17 +44,16 @@ QVariant PickerModel::data(const QModelIndex& index, int role) const {
 }
 
 void PickerModel::setQuery(const QString& query) {
-    beginResetModel();
     query_ = query.trimmed();
-    shown_.clear();
-    if (query_.isEmpty()) {
-        shown_.reserve(store_.products.size());
-        for (const auto& p : store_.products) shown_.push_back(p.get());
-    } else {
-        search_.update(store_.products);
-        search_.matching(query_, shown_);
-    }
-    endResetModel();
+    refill([this](std::vector<Product*>& shown) {
+        if (query_.isEmpty()) {
+            shown.reserve(store_.products.size());
+            for (const auto& p : store_.products) shown.push_back(p.get());
+        } else {
+            search_.update(store_.products);
+            search_.matching(query_, shown);
+        }
+    });
 }
 
 ProductPickerSheet::ProductPickerSheet(QWidget* context, AppStore& store) : BottomSheet(context) {

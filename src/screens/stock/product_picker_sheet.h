@@ -11,6 +11,7 @@
 
 #include "screens/counter/catalog_search.h"
 #include "ui/controls.h"
+#include "ui/row_model.h"
 
 class QLineEdit;
 class QListView;
@@ -22,21 +23,22 @@ class Product;
 
 // Every product of the store in its order (newest first); while the query is not empty only
 // those whose name or barcode holds it.
-class PickerModel final : public QAbstractListModel {
+class PickerModel final : public RowListModel<Product*> {
     Q_OBJECT
   public:
     PickerModel(AppStore& store, QObject* parent = nullptr);
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
     void setQuery(const QString& query);  // trimmed here
     // The store's own pointer to the product of the row.
     std::shared_ptr<Product> productAt(int row) const;
 
+  protected:
+    // Plain pointers: the filter runs on every keystroke.
+    QVariant rowData(Product* const& product, int role) const override;
+
   private:
     AppStore& store_;
     QString query_;
-    std::vector<Product*> shown_;  // plain pointers: the filter runs on every keystroke
-    CatalogSearch search_;         // the names and barcodes, read again only when they changed
+    CatalogSearch search_;  // the names and barcodes, read again only when they changed
 };
 
 class ProductPickerSheet final : public BottomSheet {

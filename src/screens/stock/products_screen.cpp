@@ -23,6 +23,7 @@
 #include "ui/dialogs.h"
 #include "ui/format.h"
 #include "ui/navigator.h"
+#include "ui/page_frame.h"
 #include "ui/store_follow.h"
 #include "ui/theme.h"
 #include "ui/views.h"
@@ -34,23 +35,18 @@ namespace {}  // namespace
 // ---- ProductListModel ----
 
 ProductListModel::ProductListModel(AppStore& store, const TovrixSync* online, QObject* parent)
-    : QAbstractListModel(parent), store_(store), online_(online) {
+    : RowListModel(parent), store_(store), online_(online) {
     refresh();
 }
 
 std::shared_ptr<Product> ProductListModel::productAt(int row) const {
     for (const auto& p : store_.products)
-        if (p.get() == shown_[row]) return p;
+        if (p.get() == rowAt(row)) return p;
     return nullptr;
 }
 
-int ProductListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(shown_.size());
-}
-
-QVariant ProductListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= int(shown_.size())) return {};
-    const Product& p = *shown_[index.row()];
+QVariant ProductListModel::rowData(Product* const& product, int role) const {
+    const Product& p = *product;
     switch (role) {
         case CardRole::Title:
         case Qt::AccessibleTextRole:
@@ -86,25 +82,24 @@ void ProductListModel::setFilter(const QString& filter, const QString& companyId
 }
 
 void ProductListModel::refresh() {
-    beginResetModel();
-    shown_.clear();
-    std::unordered_set<QString> ofCompany;
-    if (!companyId_.isEmpty())
-        for (const auto& p : store_.productsOfCompany(companyId_)) ofCompany.insert(p->id);
-    const auto keep = [&](Product* p) {
-        if (!companyId_.isEmpty() && !ofCompany.count(p->id)) return;
-        if (filter_ == u"low" && !(p->stock <= p->minStock)) return;
-        if (filter_ == u"online" && !p->online) return;
-        shown_.push_back(p);
-    };
-    if (query_.isEmpty()) {
-        for (const auto& p : store_.products) keep(p.get());
-    } else {
-        search_.update(store_.products);
-        search_.matching(query_, found_);
-        for (Product* p : found_) keep(p);
-    }
-    endResetModel();
+    refill([this](std::vector<Product*>& shown) {
+        std::unordered_set<QString> ofCompany;
+        if (!companyId_.isEmpty())
+            for (const auto& p : store_.productsOfCompany(companyId_)) ofCompany.insert(p->id);
+        const auto keep = [&](Product* p) {
+            if (!companyId_.isEmpty() && !ofCompany.count(p->id)) return;
+            if (filter_ == u"low" && !(p->stock <= p->minStock)) return;
+            if (filter_ == u"online" && !p->online) return;
+            shown.push_back(p);
+        };
+        if (query_.isEmpty()) {
+            for (const auto& p : store_.products) keep(p.get());
+        } else {
+            search_.update(store_.products);
+            search_.matching(query_, found_);
+            for (Product* p : found_) keep(p);
+        }
+    });
 }
 
 // ---- bulk price helpers ----
@@ -131,14 +126,10 @@ QString decimalText(double value) {
 // ---- ProductsScreen ----
 
 ProductsScreen::ProductsScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
-    setObjectName(QStringLiteral("productsScreen"));
-    setProperty("page", true);
-    setAttribute(Qt::WA_StyledBackground);
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-
-    auto* bar = new TopBar(QStringLiteral("المخزون والمنتجات"), false, this);
+    const PageFrame page = makePageFrame(this, "productsScreen", QStringLiteral("المخزون والمنتجات"),
+                                         {.body = PageBody::none, .back = TopBar::Back::none});
+    QVBoxLayout* col = page.screen;
+    TopBar* bar = page.bar;
     auto* catalog = bar->addAction(Icon::Tree, QStringLiteral("الشركات والأقسام والتصنيفات"));
     catalog->setObjectName(QStringLiteral("catalog"));
     connect(catalog, &QToolButton::clicked, this, [this] {
@@ -147,7 +138,6 @@ ProductsScreen::ProductsScreen(AppContext& ctx, QWidget* parent) : QWidget(paren
     pricesButton_ = bar->addAction(Icon::Percent, QStringLiteral("تعديل الأسعار بنسبة"));
     pricesButton_->setObjectName(QStringLiteral("bulkPrices"));
     connect(pricesButton_, &QToolButton::clicked, this, [this] { bulkPrices(); });
-    col->addWidget(bar);
 
     auto* stats = new QHBoxLayout();
     stats->setContentsMargins(12, 12, 12, 4);

@@ -12,6 +12,7 @@
 
 #include "screens/app_context.h"
 #include "screens/counter/catalog_search.h"
+#include "ui/row_model.h"
 
 class QLineEdit;
 class QListView;
@@ -28,13 +29,11 @@ class StatCard;
 class TovrixSync;
 
 // The filtered products, in the store's order (newest first).
-class ProductListModel final : public QAbstractListModel {
+class ProductListModel final : public RowListModel<Product*> {
     Q_OBJECT
   public:
     // `online` marks the products the online store shows; absent, none is marked.
     ProductListModel(AppStore& store, const TovrixSync* online, QObject* parent = nullptr);
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
 
     // `filter` is "all", "low" or "online"; an empty company means every company.
     void setFilter(const QString& filter, const QString& companyId, const QString& query);
@@ -42,14 +41,17 @@ class ProductListModel final : public QAbstractListModel {
     // The store's own pointer to the product of the row.
     std::shared_ptr<Product> productAt(int row) const;
 
+  protected:
+    // Plain pointers: the filter runs on every keystroke.
+    QVariant rowData(Product* const& product, int role) const override;
+
   private:
     AppStore& store_;
     const TovrixSync* online_;
     QString filter_ = QStringLiteral("all");
     QString companyId_;
     QString query_;
-    std::vector<Product*> shown_;  // plain pointers: the filter runs on every keystroke
-    CatalogSearch search_;         // the names and barcodes, read again only when they changed
+    CatalogSearch search_;  // the names and barcodes, read again only when they changed
     std::vector<Product*> found_;
 };
 

@@ -20,6 +20,7 @@
 #include "ui/dialogs.h"
 #include "ui/format.h"
 #include "ui/navigator.h"
+#include "ui/page_frame.h"
 #include "ui/store_follow.h"
 #include "ui/theme.h"
 #include "ui/views.h"
@@ -59,21 +60,10 @@ QCoro::Task<std::optional<QStringList>> askNumbers(QWidget* context, QString tit
 }  // namespace
 
 PurchaseScreen::PurchaseScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
-    setObjectName(QStringLiteral("purchaseScreen"));
-    setProperty("page", true);
-    setAttribute(Qt::WA_StyledBackground);
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    auto* bar = new TopBar(QStringLiteral("فاتورة شراء"), true, this);
-    backToPop(bar, this);
-    col->addWidget(bar);
-    auto* holder = new QWidget(this);
-    col->addWidget(holder, 1);
-    QWidget* body = scrollPage(holder);
-    auto* lay = new QVBoxLayout(body);
-    lay->setContentsMargins(16, 16, 16, 24);
-    lay->setSpacing(12);
+    const PageFrame page = makePageFrame(this, "purchaseScreen", QStringLiteral("فاتورة شراء"),
+                                         {.margins = {16, 16, 16, 24}, .spacing = 12});
+    QWidget* body = page.body;
+    QVBoxLayout* lay = page.column;
 
     auto* supplierRow = new QHBoxLayout();
     auto* truck = new QLabel(body);

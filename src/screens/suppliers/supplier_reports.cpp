@@ -16,6 +16,7 @@
 #include "ui/dialogs.h"
 #include "ui/format.h"
 #include "ui/messaging.h"
+#include "ui/page_frame.h"
 #include "ui/store_follow.h"
 #include "ui/tap_frame.h"
 #include "ui/theme.h"
@@ -72,12 +73,14 @@ class RemainingRow final : public QWidget {
 
 SupplierRemainingReport::SupplierRemainingReport(AppContext& ctx, QWidget* parent)
     : QWidget(parent), ctx_(ctx) {
-    TopBar* bar = pushedPage(this, "supplierRemainingReport", QStringLiteral("المتبقي للموردين - تقرير"));
-    share_ = bar->addAction(Icon::Share, QStringLiteral("مشاركة"));
+    const PageFrame page =
+        makePageFrame(this, "supplierRemainingReport", QStringLiteral("المتبقي للموردين - تقرير"),
+                      {.margins = {14, 14, 14, 14}});
+    share_ = page.bar->addAction(Icon::Share, QStringLiteral("مشاركة"));
     share_->setObjectName(QStringLiteral("share"));
     connect(share_, &QToolButton::clicked, this,
             [this] { openWhatsApp(this, ctx_.urls, QString(), shareText()); });
-    QVBoxLayout* lay = scrolledBody(this, bar, {14, 14, 14, 14}, 10);
+    QVBoxLayout* lay = page.column;
     empty_ = new EmptyState(Icon::Check, QStringLiteral("لا توجد مبالغ متبقية للموردين"), this);
     empty_->setObjectName(QStringLiteral("empty"));
     lay->addWidget(empty_);
@@ -218,9 +221,9 @@ class BalancesSection final : public QFrame {
 
 SupplierBalancesReport::SupplierBalancesReport(AppContext& ctx, QWidget* parent)
     : QWidget(parent), ctx_(ctx) {
-    QVBoxLayout* lay =
-        scrolledBody(this, pushedPage(this, "supplierBalancesReport", QStringLiteral("الموردين عندهم أرصدة")),
-                     {14, 14, 14, 14}, 10);
+    QVBoxLayout* lay = makePageFrame(this, "supplierBalancesReport", QStringLiteral("الموردين عندهم أرصدة"),
+                                     {.margins = {14, 14, 14, 14}})
+                           .column;
     owed_ = new BalancesSection(this, ctx_, QStringLiteral("مستحق لهم عندنا"), colors::error);
     owed_->setObjectName(QStringLiteral("owed"));
     advances_ = new BalancesSection(this, ctx_, QStringLiteral("سلف مدفوعة لهم مقدماً"), colors::green);
@@ -283,9 +286,9 @@ class AuditRow final : public QFrame {
 };
 
 SupplierAuditScreen::SupplierAuditScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
-    QVBoxLayout* lay =
-        scrolledBody(this, pushedPage(this, "supplierAuditScreen", QStringLiteral("فحص أرصدة الموردين")),
-                     {14, 14, 14, 14}, 10);
+    QVBoxLayout* lay = makePageFrame(this, "supplierAuditScreen", QStringLiteral("فحص أرصدة الموردين"),
+                                     {.margins = {14, 14, 14, 14}})
+                           .column;
     auto* header = new QFrame(this);
     header->setObjectName(QStringLiteral("header"));
     header->setAttribute(Qt::WA_StyledBackground);

@@ -18,6 +18,7 @@
 #include "ui/dialogs.h"
 #include "ui/format.h"
 #include "ui/navigator.h"
+#include "ui/page_frame.h"
 #include "ui/store_follow.h"
 #include "ui/tap_frame.h"
 #include "ui/theme.h"
@@ -30,8 +31,9 @@ namespace {}  // namespace
 // ---- SuppliersHubScreen ----
 
 SuppliersHubScreen::SuppliersHubScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
-    QVBoxLayout* lay = scrolledBody(this, pushedPage(this, "suppliersHubScreen", QStringLiteral("الموردين")),
-                                    {14, 14, 14, 14}, 10);
+    QVBoxLayout* lay =
+        makePageFrame(this, "suppliersHubScreen", QStringLiteral("الموردين"), {.margins = {14, 14, 14, 14}})
+            .column;
 
     auto* header = new GradientCard(18, this);
     header->setObjectName(QStringLiteral("header"));
@@ -158,9 +160,10 @@ class SupplierOpeningRow final : public QFrame {
 };
 
 SupplierOpeningScreen::SupplierOpeningScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
-    TopBar* bar =
-        pushedPage(this, "supplierOpeningScreen", QStringLiteral("الأرصدة الافتتاحية والمبالغ النقدية"));
-    QVBoxLayout* lay = scrolledBody(this, bar, {14, 14, 14, 14}, 10);
+    QVBoxLayout* lay =
+        makePageFrame(this, "supplierOpeningScreen", QStringLiteral("الأرصدة الافتتاحية والمبالغ النقدية"),
+                      {.margins = {14, 14, 14, 14}})
+            .column;
     empty_ = new EmptyState(Icon::Truck, QStringLiteral("لا يوجد موردون"), this);
     empty_->setObjectName(QStringLiteral("empty"));
     lay->addWidget(empty_);
@@ -297,8 +300,10 @@ class OpenInvoicesSection final : public QWidget {
 
 SupplierOpenInvoicesScreen::SupplierOpenInvoicesScreen(AppContext& ctx, QWidget* parent)
     : QWidget(parent), ctx_(ctx) {
-    TopBar* bar = pushedPage(this, "supplierOpenInvoicesScreen", QStringLiteral("المتبقي من الفواتير الآجل"));
-    QVBoxLayout* lay = scrolledBody(this, bar, {14, 14, 14, 14}, 10);
+    QVBoxLayout* lay =
+        makePageFrame(this, "supplierOpenInvoicesScreen", QStringLiteral("المتبقي من الفواتير الآجل"),
+                      {.margins = {14, 14, 14, 14}})
+            .column;
     empty_ = new EmptyState(Icon::Check, QStringLiteral("لا توجد فواتير شراء آجلة مفتوحة"), this);
     empty_->setObjectName(QStringLiteral("empty"));
     lay->addWidget(empty_);

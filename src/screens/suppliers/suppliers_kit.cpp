@@ -55,15 +55,6 @@ QCoro::Task<> payDialog(QWidget* screen, AppContext& ctx, std::shared_ptr<Party>
     if (self) toast(screen, QStringLiteral("تم السداد — اتوزّع على: ") + parts.join(QStringLiteral(" • ")));
 }
 
-TopBar* pushedPage(QWidget* screen, const char* name, const QString& title) {
-    screen->setObjectName(QLatin1String(name));
-    screen->setProperty("page", true);
-    screen->setAttribute(Qt::WA_StyledBackground);
-    auto* bar = new TopBar(title, true, screen);
-    backToPop(bar, screen);
-    return bar;
-}
-
 void pushScreen(QWidget* from, QWidget* screen) {
     if (auto* nav = Navigator::of(from))
         nav->push(screen);

@@ -37,9 +37,6 @@ std::vector<std::shared_ptr<Invoice>> openInvoicesOf(const AppStore& store, cons
 // more than the cash box holds, records it and tells where it went.
 QCoro::Task<> payDialog(QWidget* screen, AppContext& ctx, std::shared_ptr<Party> supplier);
 
-class TopBar;
-// The page of a pushed screen: its name, the page look and the top bar with its back button.
-TopBar* pushedPage(QWidget* screen, const char* name, const QString& title);
 void pushScreen(QWidget* from, QWidget* screen);
 QLabel* kitLabel(QWidget* parent, const char* name, const QFont& font, const QColor& color = {});
 // A supplier's amount with its side: "له 500 ج.م" (owed to it, zero included), "سلفة 200 ج.م".
