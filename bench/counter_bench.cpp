@@ -161,8 +161,6 @@ bool runShop(int invoices) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    bench::setUpScreens();
+    bench::BenchApp app(argc, argv);
     return bench::forEachSize(argc, argv, runShop);
 }

@@ -73,13 +73,10 @@ void settle() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    bench::BenchApp app(argc, argv);
     if (argc < 2) return bench::runEverySize() ? 0 : 1;
     const int invoices = std::max(1, std::atoi(argv[1]));
     const int kRounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : kDefaultRounds;
-    bench::setUpScreens();
     QTemporaryDir dir;
     FilePreferences prefs(dir.filePath(QStringLiteral("prefs")));
     SystemClock clock;

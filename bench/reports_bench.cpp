@@ -101,12 +101,9 @@ void timeChange(QWidget* screen, Away away, Change change, Figures& figures) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    bench::BenchApp app(argc, argv);
     if (argc < 2) return bench::runEverySize() ? 0 : 1;
     const int invoices = std::max(1, std::atoi(argv[1]));
-    bench::setUpScreens();
     QTemporaryDir dir;
     FilePreferences prefs(dir.filePath(QStringLiteral("prefs")));
     FakeClock clock;

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <cstdio>
 
 #include "bench_util.h"
 #include "ui/theme.h"
@@ -19,6 +20,25 @@ inline void setUpScreens() {
     registerFonts();
     applyTheme(buildTheme(appPalettes()[0]));
 }
+
+// What every screen benchmark's main starts with: offscreen, each line of its figures out as it is
+// printed, the application, and (with `screens`) the look the application starts with. The start-up
+// benchmark leaves the look to the application it starts.
+class BenchApp {
+  public:
+    BenchApp(int& argc, char** argv, bool screens = true) : offscreen_(goOffscreen()), app_(argc, argv) {
+        if (screens) setUpScreens();
+    }
+
+  private:
+    static bool goOffscreen() {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        std::setvbuf(stdout, nullptr, _IOLBF, 0);
+        return true;
+    }
+    bool offscreen_;
+    QApplication app_;
+};
 
 // Types the text into the emptied field `rounds` times, one character at a time, timing each
 // keystroke until the view is painted again.

@@ -22,11 +22,15 @@
 #include "data/app_store.h"
 #include "platform/clock.h"
 #include "platform/preferences.h"
+#include "screen_bench_util.h"
 
 using namespace zv;
 using bench::ms;
 
 namespace {
+
+// The reference machine's target at 300,000 invoices; smaller shops are held to it too.
+constexpr double kStartTarget = 1000;
 
 int ready = -1;
 void onReady(void*, int status) {
@@ -51,25 +55,8 @@ class FirstPaint : public QObject {
     QWidget* window_;
 };
 
-}  // namespace
-
-// Every size, one process each, so that no size starts on the memory of another.
-int everySize() {
-    for (int n : {1000, 10000, 100000, 300000}) {
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {QString::number(n)});
-        if (!child.waitForFinished(-1) || child.exitCode() != 0) return 1;
-    }
-    return 0;
-}
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication qapp(argc, argv);
-    if (argc < 2) return everySize();
-    const int invoices = std::atoi(argv[1]);
-
+bool runShop(int invoices) {
+    ready = -1;
     QTemporaryDir profile;
     {
         FakeClock clock;
@@ -78,6 +65,7 @@ int main(int argc, char** argv) {
         QCoro::waitFor(s.load());
         s.finishSetup("المدير", "0100", "7391", "محل الاختبار", "phones");
         bench::fillShop(s, 20000, invoices);
+        bench::measureScale(s);
         QCoro::waitFor(s._save());
         prefs.flush();
     }
@@ -89,7 +77,7 @@ int main(int argc, char** argv) {
     auto stop = reinterpret_cast<ZarvelaStopFn>(lib.resolve("zarvela_stop"));
     if (!entry || !stop) {
         std::fprintf(stderr, "cannot load the application: %s\n", qPrintable(lib.errorString()));
-        return 1;
+        return false;
     }
 
     double readyMs = -1, frameMs = -1;
@@ -99,23 +87,23 @@ int main(int argc, char** argv) {
         window.setCentralWidget(host);
         window.resize(1280, 720);
         FirstPaint paint(&window);
-        qapp.installEventFilter(&paint);
+        qApp->installEventFilter(&paint);
         const QByteArray folder = profile.path().toUtf8();
         const ZarvelaStart start{kZarvelaStartVersion, host, nullptr, folder.constData(), &onReady, nullptr};
         QElapsedTimer t;
         t.start();
-        if (entry(&start) != 0) return 1;
+        if (entry(&start) != 0) return false;
         while (ready < 0 && t.elapsed() < 120000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         if (ready != 0) {
             std::fprintf(stderr, "the application did not start\n");
-            return 1;
+            return false;
         }
         readyMs = ms(t);
         window.show();
         while (!paint.painted && t.elapsed() < 120000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         frameMs = ms(t);
-        qapp.removeEventFilter(&paint);
+        qApp->removeEventFilter(&paint);
         stop();
     }
 
@@ -131,5 +119,15 @@ int main(int argc, char** argv) {
         "%d invoices, document %.1f MB: start-up to the first frame %.1f ms (the first screen built "
         "at %.1f ms; the load of the document alone %.1f ms)\n",
         invoices, megabytes, frameMs, readyMs, loadMs);
-    return 0;
+    const double target = kStartTarget * bench::machineScale();
+    std::printf("start-up to the first frame: %.1f ms (target %.0f ms, here %.1f ms: %s)\n", frameMs,
+                kStartTarget, target, frameMs <= target ? "met" : "MISSED");
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bench::BenchApp app(argc, argv, false);
+    return bench::forEachSize(argc, argv, runShop);
 }

@@ -35,7 +35,7 @@ int badDocuments(Preferences& prefs) {
 QCoro::Task<bool> loadStore(AppStore& store, Preferences& prefs, bool demo) {
     // The load builds the demonstration shop only when no readable document was there: none
     // at all, or one it had to put aside.
-    const bool hadDocument = prefs.getString(QString::fromLatin1(AppStore::kDocumentKey)).has_value();
+    const bool hadDocument = prefs.has(QString::fromLatin1(AppStore::kDocumentKey));
     const int badBefore = badDocuments(prefs);
     co_await store.load(demo);
     co_return demo && (!hadDocument || badDocuments(prefs) > badBefore);

@@ -347,6 +347,9 @@ class AppStore : public QObject, public StoreData {
     // they were made in), from the index by party.
     std::vector<Invoice*> _accountInvoices(const Party& party) const;
     std::vector<CashMove*> _accountSettlements(const Party& party) const;
+    // Brings the index by party up to the lists; a load does it this long after it ends.
+    void _indexParties() const;
+    static constexpr int kIndexPartiesAfterMs = 300;
     // The statement, newest first, the opening line (when there is one) last.
     std::vector<LedgerEntry> ledger(const Party& party) const;
     // Opening + (total - paid) of its invoices - the sizes of its settlements.

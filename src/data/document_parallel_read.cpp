@@ -9,6 +9,7 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <set>
 #include <string_view>
 
@@ -150,14 +151,19 @@ class Outline {
         return {from, at_};
     }
 
-    // Past the closing quote of a string whose opening quote is behind.
+    // Past the closing quote of a string whose opening quote is behind. Most of a document is the
+    // inside of strings, so they are passed over by memchr: a quote ends the string unless an odd
+    // number of backslashes stands right before it.
     void string() {
-        while (at_ < end_) {
-            const char c = *at_++;
-            if (c == '"') return;
-            if (c == '\\') ++at_;
+        const char* from = at_;
+        for (;;) {
+            const auto* quote = static_cast<const char*>(std::memchr(at_, '"', std::size_t(end_ - at_)));
+            if (!quote) throw Unsure{};
+            at_ = quote + 1;
+            const char* b = quote;
+            while (b > from && b[-1] == '\\') --b;
+            if ((quote - b) % 2 == 0) return;
         }
-        throw Unsure{};
     }
 
     // An object or a list opening with `open`, `outer` levels deep already: its extent, as far as the

@@ -3,6 +3,7 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -185,7 +186,7 @@ namespace {
 thread_local SharedTexts* sharing = nullptr;
 }
 
-SharedTexts::SharedTexts() : table_(256), outer_(sharing) {
+SharedTexts::SharedTexts() : slots_(256), outer_(sharing) {
     sharing = this;
 }
 
@@ -201,33 +202,90 @@ QString SharedTexts::text(std::string_view s) {
 QString SharedTexts::find(std::string_view s) {
     // Bounded, so that texts that do not repeat after all cost little: past it, new texts are not kept.
     constexpr std::size_t kMostKept = std::size_t(1) << 16;
-    const std::size_t hash = std::hash<std::string_view>{}(s), mask = table_.size() - 1;
+    constexpr std::uint64_t kHigh = ~std::uint64_t(0) << 32;
+    const std::uint64_t hash = std::hash<std::string_view>{}(s), mask = slots_.size() - 1;
     std::size_t i = hash & mask;
-    for (; !table_[i].utf8.empty(); i = (i + 1) & mask)
-        if (table_[i].hash == hash && table_[i].utf8 == s) return table_[i].text;
-    if (used_ >= kMostKept) return qs(s);
-    Entry& e = table_[i];
-    e.hash = hash;
-    e.utf8 = s;
-    e.text = qs(s);
-    QString out = e.text;
-    if (++used_ * 2 > table_.size()) grow();
+    for (std::uint64_t slot; (slot = slots_[i]) != 0; i = (i + 1) & mask) {
+        if ((slot & kHigh) != (hash & kHigh)) continue;
+        const Entry& e = entries_[std::size_t(slot & ~kHigh) - 1];
+        if (e.utf8 == s) return e.text;
+    }
+    if (entries_.size() >= kMostKept) return qs(s);
+    entries_.push_back({std::string(s), qs(s)});
+    slots_[i] = (hash & kHigh) | entries_.size();
+    QString out = entries_.back().text;
+    if (entries_.size() * 2 > slots_.size()) grow();
     return out;
 }
 
 void SharedTexts::grow() {
-    std::vector<Entry> old(table_.size() * 2);
-    old.swap(table_);
-    const std::size_t mask = table_.size() - 1;
-    for (Entry& e : old) {
-        if (e.utf8.empty()) continue;
-        std::size_t i = e.hash & mask;
-        while (!table_[i].utf8.empty()) i = (i + 1) & mask;
-        table_[i] = std::move(e);
+    std::vector<std::uint64_t>(slots_.size() * 2).swap(slots_);
+    constexpr std::uint64_t kHigh = ~std::uint64_t(0) << 32;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t k = 0; k < entries_.size(); ++k) {
+        const std::uint64_t hash = std::hash<std::string_view>{}(entries_[k].utf8);
+        std::size_t i = hash & mask;
+        while (slots_[i] != 0) i = (i + 1) & mask;
+        slots_[i] = (hash & kHigh) | (k + 1);
     }
 }
 
 // ---- JsonIn
+
+namespace {
+// The fields of the few parsed objects read last on this thread. A record's reader asks for each of
+// its keys in turn, mostly in the order they are written; walking the object for every key would cost
+// the square of its size. Forgotten at every parse, which may put another value in the same place.
+struct FieldMemo {
+    struct Field {
+        std::string_view key;
+        simdjson::dom::element value;
+    };
+    struct Object {
+        const void* doc = nullptr;  // none: a free place
+        std::size_t index = 0;
+        std::vector<Field> fields;  // each key once, with its last value
+        std::size_t next = 0;       // where the next look-up starts
+    };
+    static constexpr std::size_t kMostFields = 32;  // a larger object is walked as it is
+    std::array<Object, 4> objects;                  // a record, its line and the line's parts
+    std::size_t turn = 0;
+
+    void forget() {
+        for (Object& o : objects) o.doc = nullptr;
+    }
+};
+thread_local FieldMemo memo;
+
+FieldMemo::Object* remembered(const JsonIn::Parsed& p, const simdjson::dom::object& object) {
+    for (FieldMemo::Object& o : memo.objects)
+        if (o.doc == p.doc && o.index == p.index) return &o;
+    FieldMemo::Object& o = memo.objects[memo.turn++ % memo.objects.size()];
+    o.doc = nullptr;
+    o.fields.clear();
+    o.next = 0;
+    std::uint64_t seen = 0;  // a bit of each key's length and last letter: most keys need no search
+    for (auto field : object) {
+        const std::string_view key = field.key;
+        const std::uint64_t bit = std::uint64_t(1)
+                                  << ((key.size() * 7 + (key.empty() ? 0 : unsigned(key.back()))) & 63);
+        if (seen & bit) {
+            auto same =
+                std::ranges::find_if(o.fields, [&](const FieldMemo::Field& f) { return f.key == key; });
+            if (same != o.fields.end()) {
+                same->value = field.value;  // a repeated key keeps its last value
+                continue;
+            }
+        }
+        if (o.fields.size() == FieldMemo::kMostFields) return nullptr;
+        seen |= bit;
+        o.fields.push_back({key, field.value});
+    }
+    o.doc = p.doc;
+    o.index = p.index;
+    return &o;
+}
+}  // namespace
 
 JsonIn::Kind JsonIn::kind() const {
     if (tree_) {
@@ -281,6 +339,15 @@ std::optional<JsonIn> JsonIn::find(const char* key) const {
     const auto object = element(parsed_).get_object();
     if (object.error()) return std::nullopt;  // as nlohmann's find of anything but an object
     const std::string_view k(key);
+    if (FieldMemo::Object* o = remembered(parsed_, object.value_unsafe())) {
+        const std::size_t n = o->fields.size();
+        for (std::size_t step = 0, i = o->next; step < n; ++step, i = i + 1 == n ? 0 : i + 1) {
+            if (o->fields[i].key != k) continue;
+            o->next = i + 1 == n ? 0 : i + 1;
+            return view(o->fields[i].value);
+        }
+        return std::nullopt;
+    }
     std::optional<JsonIn> last;
     for (auto field : object.value_unsafe())
         if (field.key == k) last = view(field.value);
@@ -371,9 +438,12 @@ std::vector<std::pair<std::string_view, JsonIn>> JsonIn::members() const {
 // ---- QuickParser
 
 QuickParser::QuickParser() : parser_(std::make_unique<simdjson::dom::parser>()) {}
-QuickParser::~QuickParser() = default;
+QuickParser::~QuickParser() {
+    memo.forget();
+}
 
 std::optional<JsonIn> QuickParser::parse(std::string_view text, std::size_t readableAfter) {
+    memo.forget();
     const bool padded = readableAfter >= simdjson::SIMDJSON_PADDING;
     auto root = parser_->parse(text.data(), text.size(), !padded);
     if (root.error()) return std::nullopt;

@@ -4,6 +4,7 @@
 // reading of the whole document (ReadError); a missing or null key gives the default.
 
 #include <QString>
+#include <cstdint>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -54,15 +55,16 @@ class SharedTexts {
 
   private:
     struct Entry {
-        std::size_t hash = 0;
-        std::string utf8;  // empty: a free entry
+        std::string utf8;
         QString text;
     };
     QString find(std::string_view s);
     void grow();
 
-    std::vector<Entry> table_;  // open addressing, a power of two long
-    std::size_t used_ = 0;
+    // Open addressing, a power of two long: the high half of a text's hash beside its entry's place + 1,
+    // 0 where free. Small, so that a large shop's tables stay in the cache while every thread reads.
+    std::vector<std::uint64_t> slots_;
+    std::vector<Entry> entries_;
     SharedTexts* outer_;
 };
 
@@ -111,8 +113,9 @@ class JsonIn {
 };
 
 // Parses one value at a time (one record of a document), several times faster than parseJson; one per
-// thread. It takes only JSON that parseJson takes too, and reads it the same; whatever it refuses
-// (also a number out of its range), parseJson is left to decide about. It knows no bound on the nesting.
+// thread, whose values are read on that thread. It takes only JSON that parseJson takes too, and reads it the
+// same; whatever it refuses (also a number out of its range), parseJson is left to decide about. It knows no
+// bound on the nesting.
 class QuickParser {
   public:
     QuickParser();

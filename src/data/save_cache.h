@@ -129,15 +129,22 @@ class ListSaveCache {
         else
             check(0, chunks.size());
 
-        Blocks next;
-        next.reserve(chunks.size());
-        for (const Chunk& ch : chunks) {
-            if (ch.keep) {
-                if (verify) verifyCopies(*ch.old, list, ch.from, what);
-                next.push_back(blocks_[ch.oldIndex]);
-            } else {
-                next.push_back(make(list, ch.from, ch.to));
-            }
+        // The blocks made anew are made side by side too: a large list's first snapshot (the one
+        // after a load) makes every block.
+        Blocks next(chunks.size());
+        auto renewChunks = [&](std::size_t from, std::size_t to) {
+            for (std::size_t c = from; c < to; ++c)
+                if (!chunks[c].keep) next[c] = make(list, chunks[c].from, chunks[c].to);
+        };
+        if (helpers && list.size() >= kParallelFrom)
+            shareOut(*helpers, chunks.size(), renewChunks);
+        else
+            renewChunks(0, chunks.size());
+        for (std::size_t c = 0; c < chunks.size(); ++c) {
+            const Chunk& ch = chunks[c];
+            if (!ch.keep) continue;
+            if (verify) verifyCopies(*ch.old, list, ch.from, what);
+            next[c] = blocks_[ch.oldIndex];
         }
         blocks_ = std::move(next);
         placeBlocks();

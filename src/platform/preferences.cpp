@@ -22,6 +22,10 @@ std::optional<QByteArray> Preferences::getUtf8(const QString& key) {
     return s->toUtf8();
 }
 
+bool Preferences::has(const QString& key) {
+    return getString(key).has_value();
+}
+
 QFuture<bool> Preferences::setUtf8(const QString& key, const QByteArray& value) {
     return setString(key, QString::fromUtf8(value));
 }
@@ -222,6 +226,21 @@ std::optional<QString> FilePreferences::getString(const QString& key) {
     auto bytes = getUtf8(key);
     if (!bytes) return std::nullopt;
     return QString::fromUtf8(*bytes);
+}
+
+bool FilePreferences::has(const QString& key) {
+    {
+        std::lock_guard lock(mutex_);
+        const Pending* p = nullptr;
+        if (auto it = pending_.find(key); it != pending_.end())
+            p = it->second.get();
+        else if (writing_ && writingKey_ == key)
+            p = writing_.get();
+        if (p) return p->value.has_value();
+    }
+    // Readable, as getUtf8 needs it to be.
+    QFile f(fileFor(key));
+    return f.open(QIODevice::ReadOnly);
 }
 
 std::optional<QByteArray> FilePreferences::getUtf8(const QString& key) {

@@ -33,6 +33,9 @@ class Preferences {
     // turned into UTF-16 and back. Either form of a key can be read in the other.
     virtual std::optional<QByteArray> getUtf8(const QString& key);
     virtual QFuture<bool> setUtf8(const QString& key, const QByteArray& value);
+    // Whether getUtf8 would give a value, without reading it: a large document is looked for at
+    // start before it is read.
+    virtual bool has(const QString& key);
     // The same value given in pieces, which are written out as they come: a large document is then
     // never put together in one buffer. `pieces` is kept until the value is stored.
     virtual QFuture<bool> setUtf8Pieces(const QString& key, Utf8Pieces pieces);
@@ -121,6 +124,7 @@ class FilePreferences final : public Preferences {
     QFuture<bool> setString(const QString& key, const QString& value) override;
     std::optional<QByteArray> getUtf8(const QString& key) override;
     QFuture<bool> setUtf8(const QString& key, const QByteArray& value) override;
+    bool has(const QString& key) override;
     QFuture<bool> setUtf8Pieces(const QString& key, Utf8Pieces pieces) override;
     QFuture<bool> remove(const QString& key) override;
     QStringList keys() override;

@@ -83,8 +83,12 @@ TEST_F(ParallelRead, AgreesWithTheStreamingReaderOnEveryForm) {
     const std::string c = R"({"id":"c","name":"n","pinSalt":"00","pinHash":"11"})";
     const std::string ok = R"("cashiers":[)" + c + "]";
     auto deep = [](int levels) { return std::string(levels, '[') + std::string(levels, ']'); };
+    // Quotes and brackets inside texts, after runs of backslashes of either length.
+    const std::string escaped =
+        R"("products":[{"id":"a\"]}","name":"b\\"},{"id":"c\\\"{","name":"\\\\"},{"id":"\"","name":"}"}])";
     // The writer's plain form, and the same with spaces, is read side by side.
-    for (const std::string& plain : {"{" + ok + "}", " \n\t{ " + ok + " , \"products\" : [ ] } "}) {
+    for (const std::string& plain :
+         {"{" + ok + "}", " \n\t{ " + ok + " , \"products\" : [ ] } ", "{" + ok + "," + escaped + "}"}) {
         bool sideBySide = false;
         readDocumentParallel(QByteArray::fromStdString(plain), pins, pool, &sideBySide);
         EXPECT_TRUE(sideBySide) << plain;
@@ -130,6 +134,11 @@ TEST_F(ParallelRead, AgreesWithTheStreamingReaderOnEveryForm) {
         "{" + ok + R"(,"products":[{"id":"p","name":"n"} {"id":"q","name":"n"}]})",
         "{" + ok + R"(,"products":[{"id":"p","name":"n"]})",
         "{" + ok + R"(,"products":[{"id":"p","name":"n}]})",
+        "{" + ok + "," + escaped + "}",
+        "{" + ok + R"(,"products":[{"id":"p","name":"n\"}]})",
+        "{" + ok + R"(,"products":[{"id":"p","name":"n\\\"}]})",
+        "{" + ok + R"(,"products":[{"id":"p","name":"n\\"}]})",
+        "{" + ok + R"(,"products":[{"id":"p","name":"n\)",
         "{" + ok + R"(,"x":tru})",
         "{" + ok + R"(,"x":01})",
         "{" + ok + R"(,"settings":{"themeIndex":1.0}})",

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -94,6 +95,26 @@ TEST(JsonText, LargeObjectsReadAsNlohmannsOwnTree) {
         ASSERT_TRUE(parsed);
         const Json own = Json::parse(inner);
         EXPECT_EQ(written(*parsed), written(JsonIn(own)));
+
+        // Each key looked up on its own takes its last value too, asked for in either order, with
+        // another object read in between; a key the object lacks gives none.
+        const auto both = quick.parse("[" + inner + "," + objectText(numbered(3)) + "]", 0);
+        ASSERT_TRUE(both);
+        const std::vector<JsonIn> two = both->elements();
+        std::vector<std::string> keys;
+        for (const auto& [k, v] : own.items())
+            if (k.find('\0') == std::string::npos) keys.push_back(k);
+        for (int round = 0; round < 2; ++round) {
+            for (const std::string& k : keys) {
+                const auto got = two[0].find(k.c_str());
+                ASSERT_TRUE(got) << k;
+                EXPECT_EQ(described(*got), described(JsonIn(own[k]))) << k;
+                ASSERT_TRUE(two[1].find("k1"));
+                EXPECT_EQ(two[1].find("k1")->numberText(), "1");
+            }
+            EXPECT_FALSE(two[0].find("missing"));
+            std::reverse(keys.begin(), keys.end());
+        }
     }
 }
 

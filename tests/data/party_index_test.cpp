@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoroTask>
+#include <QTest>
 #include <bit>
 #include <cstdint>
 #include <functional>
@@ -233,6 +234,32 @@ TEST_F(PartyIndexTest, AccountsEqualAFullScanAfterEveryKindOfChange) {
         change();
         expectAccountsAsScanned();
     }
+}
+
+// A load leaves the index for a moment later: built then, it holds the lists as they are by that
+// time, changed in every way that does not read an account first.
+TEST_F(PartyIndexTest, TheIndexALoadLeavesForLaterTakesInTheChangesMadeBeforeIt) {
+    store = reopen();
+    a = store->partyById(a->id);
+    b = store->partyById(b->id);
+    s = store->partyById(s->id);
+    const auto& invoices = store->invoices;
+    invoices[invoices.size() / 2]->partyId = b->id;  // named
+    invoices[invoices.size() / 2]->type = "sale";
+    store->commit(Changes{}.add(invoices[invoices.size() / 2]));
+    invoice(a, "sale", 60, 0, DateTime(2026, 1, 9));  // in front, not committed
+    store->cash.erase(store->cash.begin() + long(store->cash.size() / 3));
+    store->commit();
+    auto older = std::make_shared<Invoice>(*store->invoices.back());
+    older->id = "older";
+    older->partyId = s->id;
+    older->type = "purchase";
+    store->invoices.push_back(older);  // at the back
+    store->commit(Changes{});
+    QTest::qWait(AppStore::kIndexPartiesAfterMs + 100);
+    expectAccountsAsScanned();
+    store->settle(*a, 10);
+    expectAccountsAsScanned();
 }
 
 // The allocation through the index writes what the whole store's allocation writes.

@@ -109,6 +109,31 @@ TEST(FilePreferences, TextAndUtf8AreOneValue) {
     EXPECT_EQ(again.getUtf8("missing"), std::nullopt);
 }
 
+// `has` answers as getUtf8 does, for a value still queued, one on the disk and one taken away.
+TEST(FilePreferences, HasAnswersAsReadingWould) {
+    QTemporaryDir dir;
+    FilePreferences prefs(dir.filePath("p"));
+    const auto same = [&](const QString& key, bool expected) {
+        EXPECT_EQ(prefs.has(key), expected) << qPrintable(key);
+        EXPECT_EQ(prefs.getUtf8(key).has_value(), expected) << qPrintable(key);
+    };
+    same("doc", false);
+    prefs.setUtf8("doc", "{}");
+    same("doc", true);  // queued
+    ASSERT_TRUE(prefs.flush());
+    same("doc", true);
+    prefs.remove("doc");
+    same("doc", false);  // its removal queued
+    ASSERT_TRUE(prefs.flush());
+    same("doc", false);
+    prefs.setString("empty", "");
+    ASSERT_TRUE(prefs.flush());
+    same("empty", true);
+    // Something that cannot be read where the file goes.
+    ASSERT_TRUE(QDir().mkpath(prefs.fileFor("blocked")));
+    same("blocked", false);
+}
+
 TEST(FilePreferences, AValueOnItsWayToDiskIsAlwaysReadBack) {
     QTemporaryDir dir;
     FilePreferences prefs(dir.filePath("p"));
