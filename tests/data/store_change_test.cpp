@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <functional>
 #include <stdexcept>
 
@@ -147,6 +148,10 @@ TEST_F(StoreChanges, APageOfPlatformOrdersIsOneCommitEqualToOneByOne) {
     other->_signIn(other->cashiers.front());
     other->idCounter = store->idCounter;
     for (const ExternalOrder& e : page()) other->upsertExternalOrder(e.order, e.stockTracked);
+    // Both stores write to the same preferences: the other one's saves are through before the page
+    // is merged, so that what is stored at the end is the page's own commit.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other->lastSave().isFinished(); }, 5000));
+    ASSERT_TRUE(other->lastSave().result());
 
     std::vector<StoreChange> told;
     ExternalImport done;

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "support/counter_fixture.h"
 #include "ui/store_follow.h"
 
 namespace zv::test {
@@ -122,6 +121,19 @@ void expectFollowsOnly(const QObject* widget, AppStore& store, const std::set<st
     const int before = storeRefreshes(widget);
     store.commit();
     EXPECT_GT(storeRefreshes(widget), before);
+}
+
+void expectEachFollowsOnly(CounterFixture& f, const std::vector<FollowCase>& cases) {
+    for (const FollowCase& c : cases) {
+        SCOPED_TRACE(c.screen);
+        QWidget* screen = c.make();
+        ASSERT_TRUE(screen);
+        if (!screen->isVisible()) {
+            f.nav->push(screen);
+            settle();
+        }
+        expectFollowsOnly(screen, f.store, c.shown);
+    }
 }
 
 }  // namespace zv::test

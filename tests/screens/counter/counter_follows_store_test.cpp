@@ -15,17 +15,9 @@ namespace {
 
 using test::expectFollowsOnly;
 
-class CounterFollowsStore : public ::testing::Test {
+class CounterFollowsStore : public test::FollowsStore {
   protected:
-    CounterFollowsStore() { test::fillEveryKind(f); }
     ~CounterFollowsStore() override { delete sheet; }
-    template <class S>
-    S* open(S* screen) {
-        f.nav->push(screen);
-        test::settle();
-        return screen;
-    }
-    test::CounterFixture f;
     std::vector<Line> cart;
     QPointer<CheckoutSheet> sheet;
 };

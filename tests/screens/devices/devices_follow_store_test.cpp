@@ -21,29 +21,14 @@ namespace {
 
 using test::expectFollowsOnly;
 
-class DevicesFollowStore : public ::testing::Test {
+class DevicesFollowStore : public test::FollowsStore {
   protected:
-    DevicesFollowStore() {
-        auto& s = f.store.settings;
-        s.modDevices = s.modRepairs = s.modInstallments = true;
-        test::fillEveryKind(f);
-    }
-    template <class S>
-    S* open(S* screen) {
-        f.nav->push(screen);
-        test::settle();
-        return screen;
-    }
-    test::CounterFixture f;
+    DevicesFollowStore()
+        : FollowsStore({&AppSettings::modDevices, &AppSettings::modRepairs, &AppSettings::modInstallments}) {}
 };
 
 TEST_F(DevicesFollowStore, EachListRefreshesOnTheKindsItShowsOnly) {
-    struct Case {
-        const char* screen;
-        std::function<QWidget*()> make;
-        std::set<std::string> shown;
-    };
-    const Case cases[] = {
+    const std::vector<test::FollowCase> cases{
         {"repairs", [this] { return new RepairsScreen(f.ctx); }, {"RepairTicket"}},
         {"new repair", [this] { return new NewRepairScreen(f.ctx); }, {"Party", "RepairTicket"}},
         {"used buys", [this] { return new UsedBuysScreen(f.ctx); }, {"UsedBuy", "Product"}},
@@ -53,10 +38,7 @@ TEST_F(DevicesFollowStore, EachListRefreshesOnTheKindsItShowsOnly) {
         {"installments", [this] { return new InstallmentsScreen(f.ctx); }, {"InstallmentPlan", "Party"}},
         {"devices", [this] { return new DevicesScreen(f.ctx); }, {"Device", "Product"}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.screen);
-        expectFollowsOnly(open(c.make()), f.store, c.shown);
-    }
+    test::expectEachFollowsOnly(f, cases);
 }
 
 // A screen of one record follows that record and what it shows of others, not the other records

@@ -16,25 +16,12 @@ namespace {
 
 using test::expectFollowsOnly;
 
-class MoneyFollowsStore : public ::testing::Test {
+class MoneyFollowsStore : public test::FollowsStore {
   protected:
-    MoneyFollowsStore() { test::fillEveryKind(f); }
-    template <class S>
-    S* open(S* screen) {
-        f.nav->push(screen);
-        test::settle();
-        return screen;
-    }
-    test::CounterFixture f;
 };
 
 TEST_F(MoneyFollowsStore, EachScreenRefreshesOnTheKindsItShowsOnly) {
-    struct Case {
-        const char* screen;
-        std::function<QWidget*()> make;
-        std::set<std::string> shown;
-    };
-    const Case cases[] = {
+    const std::vector<test::FollowCase> cases{
         {"financial position",
          [this] { return new FinancialPositionScreen(f.ctx); },
          {"Product", "Party", "Invoice", "CashMove", "Cashier", "Wallet", "WalletTx"}},
@@ -50,13 +37,7 @@ TEST_F(MoneyFollowsStore, EachScreenRefreshesOnTheKindsItShowsOnly) {
          },
          {"Wallet", "WalletTx"}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.screen);
-        QWidget* screen = c.make();
-        ASSERT_TRUE(screen);
-        if (!screen->isVisible()) screen = open(screen);
-        expectFollowsOnly(screen, f.store, c.shown);
-    }
+    test::expectEachFollowsOnly(f, cases);
 }
 
 // The wallet's own screen follows its wallet and the moves, not the other wallets.

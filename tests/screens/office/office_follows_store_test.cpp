@@ -14,36 +14,20 @@ namespace {
 
 using test::expectFollowsOnly;
 
-class OfficeFollowsStore : public ::testing::Test {
+class OfficeFollowsStore : public test::FollowsStore {
   protected:
-    OfficeFollowsStore() { test::fillEveryKind(f); }
-    template <class S>
-    S* open(S* screen) {
-        f.nav->push(screen);
-        test::settle();
-        return screen;
-    }
     static QString text(QWidget* w, const char* name) { return w->findChild<QLabel*>(name)->text(); }
-    test::CounterFixture f;
 };
 
 TEST_F(OfficeFollowsStore, EachScreenRefreshesOnTheKindsItShowsOnly) {
-    struct Case {
-        const char* screen;
-        std::function<QWidget*()> make;
-        std::set<std::string> shown;
-    };
-    const Case cases[] = {
+    const std::vector<test::FollowCase> cases{
         {"dashboard",
          [this] { return new DashboardScreen(f.ctx, [](int) {}); },
          {"settings", "Product", "ProductCategory", "Party", "Invoice", "CashMove", "OnlineOrder",
           "Cashier"}},
         {"safe", [this] { return new SafeScreen(f.ctx); }, {"CashMove"}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.screen);
-        expectFollowsOnly(open(c.make()), f.store, c.shown);
-    }
+    test::expectEachFollowsOnly(f, cases);
 }
 
 TEST_F(OfficeFollowsStore, WhatTheScreensShowIsNeverStale) {

@@ -19,12 +19,7 @@ class OnlineFollowsStore : public ::testing::Test, public test::TovrixFixture {
 };
 
 TEST_F(OnlineFollowsStore, EachScreenRefreshesOnTheKindsItShowsOnly) {
-    struct Case {
-        const char* screen;
-        std::function<QWidget*()> make;
-        std::set<std::string> shown;
-    };
-    const Case cases[] = {
+    const std::vector<test::FollowCase> cases{
         {"customer shop",
          [this] { return new CustomerShopScreen(f.ctx); },
          {"settings", "Company", "Section", "ProductCategory", "Product"}},
@@ -32,10 +27,7 @@ TEST_F(OnlineFollowsStore, EachScreenRefreshesOnTheKindsItShowsOnly) {
          [this] { return new TovrixProductsScreen(f.ctx, *sync); },
          {"Company", "ProductCategory", "Product"}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.screen);
-        expectFollowsOnly(open(c.make()), f.store, c.shown);
-    }
+    test::expectEachFollowsOnly(f, cases);
 }
 
 TEST_F(OnlineFollowsStore, TheShopClosesAndItsProductsFollowAtOnce) {

@@ -15,19 +15,11 @@ namespace {
 
 using test::expectFollowsOnly;
 
-class PartiesFollowStore : public ::testing::Test {
+class PartiesFollowStore : public test::FollowsStore {
   protected:
-    PartiesFollowStore() { test::fillEveryKind(f); }
-    template <class S>
-    S* open(S* screen) {
-        f.nav->push(screen);
-        test::settle();
-        return screen;
-    }
     static QString text(QWidget* w, const char* name) {
         return withoutBidiMarks(w->findChild<QLabel*>(name)->text());
     }
-    test::CounterFixture f;
 };
 
 TEST_F(PartiesFollowStore, TheListsFollowThePartiesAndTheirAccounts) {

@@ -14,39 +14,22 @@ namespace {
 
 using test::expectFollowsOnly;
 
-class ShellFollowsStore : public ::testing::Test {
+class ShellFollowsStore : public test::FollowsStore {
   protected:
-    ShellFollowsStore() {
-        auto& s = f.store.settings;
-        s.modDevices = s.modRepairs = s.modInstallments = s.modWallets = true;
-        test::fillEveryKind(f);
-    }
-    template <class S>
-    S* open(S* screen) {
-        f.nav->push(screen);
-        test::settle();
-        return screen;
-    }
-    test::CounterFixture f;
+    ShellFollowsStore()
+        : FollowsStore({&AppSettings::modDevices, &AppSettings::modRepairs, &AppSettings::modInstallments,
+                        &AppSettings::modWallets}) {}
 };
 
 TEST_F(ShellFollowsStore, EachScreenRefreshesOnTheKindsItShowsOnly) {
-    struct Case {
-        const char* screen;
-        std::function<QWidget*()> make;
-        std::set<std::string> shown;
-    };
-    const Case cases[] = {
+    const std::vector<test::FollowCase> cases{
         {"more",
          [this] { return new MoreScreen(f.ctx); },
          {"settings", "RepairTicket", "InstallmentPlan", "Wallet", "WalletTx", "OnlineOrder", "Device",
           "Cashier"}},
         {"login", [this] { return new LoginScreen(f.ctx); }, {"settings", "Cashier"}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.screen);
-        expectFollowsOnly(open(c.make()), f.store, c.shown);
-    }
+    test::expectEachFollowsOnly(f, cases);
 }
 
 TEST_F(ShellFollowsStore, WhatTheScreensShowIsNeverStale) {

@@ -16,26 +16,13 @@ namespace {
 
 using test::expectFollowsOnly;
 
-class StockFollowsStore : public ::testing::Test {
+class StockFollowsStore : public test::FollowsStore {
   protected:
-    StockFollowsStore() { test::fillEveryKind(f); }
-    template <class S>
-    S* open(S* screen) {
-        f.nav->push(screen);
-        test::settle();
-        return screen;
-    }
-    test::CounterFixture f;
 };
 
 TEST_F(StockFollowsStore, EachScreenRefreshesOnTheKindsItShowsOnly) {
     const auto cable = f.store.products.back();
-    struct Case {
-        const char* screen;
-        std::function<QWidget*()> make;
-        std::set<std::string> shown;
-    };
-    const Case cases[] = {
+    const std::vector<test::FollowCase> cases{
         {"products",
          [this] { return new ProductsScreen(f.ctx); },
          {"Company", "Section", "ProductCategory", "Product", "Cashier"}},
@@ -50,10 +37,7 @@ TEST_F(StockFollowsStore, EachScreenRefreshesOnTheKindsItShowsOnly) {
          [this] { return new ProductFormScreen(f.ctx, nullptr); },
          {"settings", "Company", "Section", "ProductCategory", "Device", "Cashier"}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.screen);
-        expectFollowsOnly(open(c.make()), f.store, c.shown);
-    }
+    test::expectEachFollowsOnly(f, cases);
 
     SCOPED_TRACE("picker");
     PickerModel picker(f.store);

@@ -15,26 +15,13 @@ namespace {
 
 using test::expectFollowsOnly;
 
-class SuppliersFollowStore : public ::testing::Test {
+class SuppliersFollowStore : public test::FollowsStore {
   protected:
-    SuppliersFollowStore() { test::fillEveryKind(f); }
-    template <class S>
-    S* open(S* screen) {
-        f.nav->push(screen);
-        test::settle();
-        return screen;
-    }
-    test::CounterFixture f;
 };
 
 TEST_F(SuppliersFollowStore, EachScreenRefreshesOnTheKindsItShowsOnly) {
     const std::set<std::string> accounts{"Party", "Invoice", "CashMove"};
-    struct Case {
-        const char* screen;
-        std::function<QWidget*()> make;
-        std::set<std::string> shown;
-    };
-    const Case cases[] = {
+    const std::vector<test::FollowCase> cases{
         {"hub", [this] { return new SuppliersHubScreen(f.ctx); }, accounts},
         {"openings", [this] { return new SupplierOpeningScreen(f.ctx); }, accounts},
         {"open invoices", [this] { return new SupplierOpenInvoicesScreen(f.ctx); }, accounts},
@@ -44,10 +31,7 @@ TEST_F(SuppliersFollowStore, EachScreenRefreshesOnTheKindsItShowsOnly) {
          [this] { return new SupplierAuditScreen(f.ctx); },
          {"Party", "Invoice", "CashMove", "Cashier"}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.screen);
-        expectFollowsOnly(open(c.make()), f.store, c.shown);
-    }
+    test::expectEachFollowsOnly(f, cases);
 }
 
 TEST_F(SuppliersFollowStore, TheDebtFollowsPurchasesAndPayments) {
