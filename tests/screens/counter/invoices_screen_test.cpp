@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -15,6 +16,7 @@
 #include "support/qt_print.h"
 #include "ui/bidi.h"
 #include "ui/controls.h"
+#include "ui/theme.h"
 #include "ui/views.h"
 
 namespace zv {
@@ -274,6 +276,44 @@ TEST_F(InvoicesTest, DetailShowsSerialsAndTheTradeInEvenWhenItsProductIsGone) {
     doc.setHtml(name->text());
     EXPECT_EQ(withoutBidiMarks(doc.toPlainText()),
               QStringLiteral("جالاكسي <A15> & كفر\nIMEI 356938035643809\nIMEI 356938035643817"));
+}
+
+// The card's amounts take their colour and weight from the application's theme: the paid amount
+// green, what is left red, the total bold, the rest in the text colour.
+TEST_F(InvoicesTest, DetailAmountsShowInTheirColours) {
+    struct ThemeInForce {
+        ThemeInForce() { applyTheme(buildTheme(appPalettes()[0])); }
+        ~ThemeInForce() { qApp->setStyleSheet(QString()); }
+    } theme;
+    auto inv = invoice(QStringLiteral("sale"), 1000, 400);
+    InvoiceDetailScreen screen(f.ctx, inv);
+    screen.resize(800, 900);
+    screen.show();
+    test::settle();
+    const QColor text = screen.findChild<QWidget*>("r_number")
+                            ->findChild<QLabel*>("value")
+                            ->palette()
+                            .color(QPalette::WindowText);
+    const struct {
+        const char* row;
+        QColor color;
+        bool bold;
+    } cases[] = {
+        {"r_paid", colors::green, false},
+        {"r_remaining", colors::error, false},
+        {"r_total", text, true},
+        {"r_subtotal", text, false},
+    };
+    for (const auto& c : cases) {
+        auto* row = screen.findChild<QWidget*>(c.row);
+        ASSERT_FALSE(row->isHidden()) << c.row;
+        for (const char* part : {"key", "value"}) {
+            auto* label = row->findChild<QLabel*>(part);
+            EXPECT_EQ(label->palette().color(QPalette::WindowText), c.color) << c.row << " " << part;
+            EXPECT_EQ(label->font().bold(), c.bold) << c.row << " " << part;
+        }
+    }
+    EXPECT_NE(colors::green, text);
 }
 
 }  // namespace
