@@ -228,15 +228,16 @@ std::optional<QString> FilePreferences::getString(const QString& key) {
     return QString::fromUtf8(*bytes);
 }
 
+const FilePreferences::Pending* FilePreferences::pendingFor(const QString& key) const {
+    if (auto it = pending_.find(key); it != pending_.end()) return it->second.get();
+    if (writing_ && writingKey_ == key) return writing_.get();
+    return nullptr;
+}
+
 bool FilePreferences::has(const QString& key) {
     {
         std::lock_guard lock(mutex_);
-        const Pending* p = nullptr;
-        if (auto it = pending_.find(key); it != pending_.end())
-            p = it->second.get();
-        else if (writing_ && writingKey_ == key)
-            p = writing_.get();
-        if (p) return p->value.has_value();
+        if (const Pending* p = pendingFor(key)) return p->value.has_value();
     }
     // Readable, as getUtf8 needs it to be.
     QFile f(fileFor(key));
@@ -246,12 +247,7 @@ bool FilePreferences::has(const QString& key) {
 std::optional<QByteArray> FilePreferences::getUtf8(const QString& key) {
     {
         std::lock_guard lock(mutex_);
-        const Pending* p = nullptr;
-        if (auto it = pending_.find(key); it != pending_.end())
-            p = it->second.get();
-        else if (writing_ && writingKey_ == key)
-            p = writing_.get();
-        if (p) {
+        if (const Pending* p = pendingFor(key)) {
             if (!p->value) return std::nullopt;
             return p->value->bytes();
         }

@@ -145,6 +145,8 @@ class FilePreferences final : public Preferences {
     struct Pending;
     struct Value;
     QFuture<bool> enqueue(const QString& key, std::optional<Value> value);
+    // The write of the key that is queued or being written, if any; mutex_ held.
+    const Pending* pendingFor(const QString& key) const;
     // A write of its own place in the queue, merged with none (a journal's).
     QFuture<bool> enqueueAction(QString what, std::function<bool()> action);
     void run();
