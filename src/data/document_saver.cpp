@@ -47,13 +47,13 @@ DocumentSaver::DocumentSaver(Preferences& prefs, QString key, bool verify, QObje
     : QObject(parent), prefs_(prefs), key_(std::move(key)), verify_(verify), lists_(makeDocumentLists()) {
     pool_.setMaxThreadCount(1);  // one writer keeps the documents in order
     sweepTimer_.setSingleShot(true);
-    sweepTimer_.setInterval(0);
     connect(&sweepTimer_, &QTimer::timeout, this, &DocumentSaver::sweepSlice);
     helpers_.setMaxThreadCount(3);
     last_ = readyFuture(true);
     journaling_ = prefs_.keepsJournals();
     idleTimer_.setSingleShot(true);
-    idleTimer_.setInterval(20'000);
+    // Rarely: a commit made while the whole document is written waits for it.
+    idleTimer_.setInterval(5 * 60'000);
     connect(&idleTimer_, &QTimer::timeout, this, &DocumentSaver::compactWhenIdle);
 }
 
@@ -155,7 +155,9 @@ void DocumentSaver::startSweep(const StoreData& d) {
     sweepDue_ = true;
     sweepList_ = 0;
     sweepCursor_ = {};
-    if (!sweepTimer_.isActive()) sweepTimer_.start();
+    // Not at once: the commit's own events come first (its entry handed to the disk and heard of
+    // there, the screens painted again), and a slice would hold each of them up.
+    sweepTimer_.start(kSweepAfterSaveMs);
 }
 
 void DocumentSaver::sweepSlice() {
@@ -164,7 +166,7 @@ void DocumentSaver::sweepSlice() {
     constexpr qint64 kSliceNs = 3'000'000;
     QElapsedTimer t;
     t.start();
-    if (runSweep([&t] { return t.nsecsElapsed() > kSliceNs; })) sweepTimer_.start();
+    if (runSweep([&t] { return t.nsecsElapsed() > kSliceNs; })) sweepTimer_.start(0);
 }
 
 bool DocumentSaver::runSweep(const std::function<bool()>& timeUp) {

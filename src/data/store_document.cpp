@@ -202,11 +202,20 @@ class TypedList final : public DocumentList {
     // where they differ, records of the same address and fingerprint at either end of the stretch
     // are kept too, so that a record put or changed costs about its own text.
     static bool journalChanges(const char* key, const Blocks& old, const Blocks& now, std::string& out) {
+        // A commit changes a few blocks among thousands: the blocks both lists begin and end with are
+        // kept as they are, and only the stretch between them is looked up.
+        std::size_t front = 0, back = 0;
+        while (front < old.size() && front < now.size() && old[front] == now[front]) ++front;
+        while (back < old.size() - front && back < now.size() - front &&
+               old[old.size() - 1 - back] == now[now.size() - 1 - back])
+            ++back;
+        const std::size_t oldEnd = old.size() - back, nowEnd = now.size() - back;
         std::unordered_map<const Block*, std::size_t> place;
-        place.reserve(old.size() * 2);
-        for (std::size_t k = 0; k < old.size(); ++k) place.emplace(old[k].get(), k);
+        place.reserve((oldEnd - front) * 2);
+        for (std::size_t k = front; k < oldEnd; ++k) place.emplace(old[k].get(), k);
         std::string steps;
-        std::size_t keep = 0, next = 0;
+        std::size_t keep = 0, next = front;
+        for (std::size_t k = 0; k < front; ++k) keep += old[k]->records.size();
         std::vector<const Block*> gone, made;
         const auto step = [&](std::string_view s) {
             if (!steps.empty()) steps += ',';
@@ -272,7 +281,8 @@ class TypedList final : public DocumentList {
             gone.clear();
             made.clear();
         };
-        for (const auto& b : now) {
+        for (std::size_t j = front; j < nowEnd; ++j) {
+            const auto& b = now[j];
             auto it = place.find(b.get());
             if (it != place.end() && it->second >= next) {
                 for (std::size_t k = next; k < it->second; ++k) gone.push_back(old[k].get());
@@ -283,7 +293,7 @@ class TypedList final : public DocumentList {
                 made.push_back(b.get());
             }
         }
-        for (std::size_t k = next; k < old.size(); ++k) gone.push_back(old[k].get());
+        for (std::size_t k = next; k < oldEnd; ++k) gone.push_back(old[k].get());
         stretch();
         if (steps.empty()) return false;
         out += '"';
