@@ -46,6 +46,7 @@ struct DocumentSaver::Run {
 DocumentSaver::DocumentSaver(Preferences& prefs, QString key, bool verify, QObject* parent)
     : QObject(parent), prefs_(prefs), key_(std::move(key)), verify_(verify), lists_(makeDocumentLists()) {
     pool_.setMaxThreadCount(1);  // one writer keeps the documents in order
+    pool_.setExpiryTimeout(-1);  // and is there at once for the next commit, however long after
     sweepTimer_.setSingleShot(true);
     connect(&sweepTimer_, &QTimer::timeout, this, &DocumentSaver::sweepSlice);
     helpers_.setMaxThreadCount(3);
@@ -155,9 +156,10 @@ void DocumentSaver::startSweep(const StoreData& d) {
     sweepDue_ = true;
     sweepList_ = 0;
     sweepCursor_ = {};
-    // Not at once: the commit's own events come first (its entry handed to the disk and heard of
-    // there, the screens painted again), and a slice would hold each of them up.
-    sweepTimer_.start(kSweepAfterSaveMs);
+    // Not yet: the commit's own events come first (its entry handed to the disk and heard of there,
+    // the screens painted again), and a slice would hold each of them up. It starts once the save
+    // is through (resolve()).
+    sweepTimer_.stop();
 }
 
 void DocumentSaver::sweepSlice() {
@@ -519,6 +521,8 @@ void DocumentSaver::whenWritten(const QFuture<bool>& written, std::function<void
 void DocumentSaver::resolve(const std::vector<std::shared_ptr<QPromise<bool>>>& waiters, bool ok) {
     if (waiters.empty()) return;
     lastOk_ = ok;
+    // Those who waited hear of it before the sweep takes the UI thread.
+    if (sweepDue_) sweepTimer_.start(kSweepAfterSaveMs);
     for (const auto& p : waiters) {
         if (p->future().isFinished()) continue;
         p->addResult(ok);

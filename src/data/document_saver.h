@@ -120,8 +120,8 @@ class DocumentSaver : public QObject {
   private:
     struct Run;
     static constexpr std::size_t kEveryList = std::size_t(-1);
-    // How long after a save the idle sweep begins: a commit is durable well within it.
-    static constexpr int kSweepAfterSaveMs = 40;
+    // How long after a save is stored the idle sweep begins.
+    static constexpr int kSweepAfterSaveMs = 10;
     // Every list walked in full, or only the named records and the lists' ends, except `fullList`.
     std::vector<PartWriter> snapshot(const StoreData& d, const Changes* named = nullptr,
                                      std::size_t fullList = kEveryList);
