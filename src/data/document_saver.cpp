@@ -98,6 +98,7 @@ std::vector<PartWriter> DocumentSaver::snapshot(const StoreData& d, const Change
 
 void DocumentSaver::prime(const StoreData& d) {
     lastParts_ = snapshot(d);
+    pool_.start([] {});  // the writer's thread made now, not by the first commit
 }
 
 void DocumentSaver::adoptJournal(const JournalTie& tie, std::uint64_t entries, qint64 bytes,
