@@ -31,6 +31,8 @@ void StoreFixture::load(bool demo) {
 }
 
 void StoreFixture::loadText(const QString& text) {
+    // The store before goes first: what it still stores as it ends must not replace the text.
+    store.reset();
     prefs.setString(QString::fromLatin1(AppStore::kDocumentKey), text);
     store = makeStore();
     load();
