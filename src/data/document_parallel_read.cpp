@@ -10,6 +10,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <mutex>
 #include <set>
 #include <string_view>
 
@@ -31,20 +35,25 @@ bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
+// Records found by the outline, handed on while it goes on: `records` of `list`, or the values of
+// keys the document does not know (no list).
+using Found = std::function<void(const DocumentList* list, std::vector<Span>&& records)>;
+
 // The document's top level, with the place of every value in it. Only structure is looked at here;
-// the text of each value is parsed strictly later on.
+// the text of each value is parsed strictly later on. The records are handed on a share at a time, so
+// that they are read while the rest of the document is still being walked.
 class Outline {
   public:
-    struct List {
-        const DocumentList* list;
-        std::vector<Span> records;
-    };
-    std::vector<List> lists;       // the lists the document holds, in its order
-    std::optional<Span> settings;  // missing or null: the defaults
-    std::vector<Span> others;      // values of keys the document does not know, to be checked
+    // Shares small enough to even out between threads, large enough to cost little each.
+    static constexpr std::size_t kShare = 512;
 
-    Outline(const std::vector<std::unique_ptr<DocumentList>>& known, const char* begin, const char* end)
-        : known_(known), at_(begin), end_(end) {
+    std::optional<Span> settings;  // missing or null: the defaults
+
+    Outline(const std::vector<std::unique_ptr<DocumentList>>& known, const char* begin, const char* end,
+            Found found)
+        : known_(known), at_(begin), end_(end), found_(std::move(found)) {}
+
+    void run() {
         space();
         expect('{');
         space();
@@ -65,6 +74,7 @@ class Outline {
         }
         space();
         if (at_ != end_) throw Unsure{};
+        if (!others_.empty()) found_(nullptr, std::move(others_));
     }
 
   private:
@@ -108,24 +118,30 @@ class Outline {
         }
         for (const auto& l : known_) {
             if (k != l->key()) continue;
-            List& list = lists.emplace_back(List{l.get(), {}});
             if (literal("null")) return;
-            records(list.records);
+            records(l.get());
             return;
         }
-        others.push_back(value());
+        others_.push_back(value());
     }
 
     // A list of objects, each nested under the document and the list.
-    void records(std::vector<Span>& out) {
+    void records(const DocumentList* list) {
         expect('[');
         space();
         if (peek() == ']') {
             ++at_;
             return;
         }
+        std::vector<Span> share;
+        share.reserve(kShare);
         for (;;) {
-            out.push_back(nested('{', 2));
+            share.push_back(nested('{', 2));
+            if (share.size() == kShare) {
+                found_(list, std::move(share));
+                share = {};
+                share.reserve(kShare);
+            }
             space();
             if (peek() == ',') {
                 ++at_;
@@ -133,6 +149,7 @@ class Outline {
                 continue;
             }
             expect(']');
+            if (!share.empty()) found_(list, std::move(share));
             return;
         }
     }
@@ -188,13 +205,16 @@ class Outline {
     const std::vector<std::unique_ptr<DocumentList>>& known_;
     const char* at_;
     const char* end_;
+    Found found_;
     std::set<std::string_view> keys_;  // a tree: no choice of keys makes finding one slow
+    std::vector<Span> others_;         // values of keys the document does not know, to be checked
 };
 
-// A share of the work: records [from, to) of one list, or the other values.
+// A share of the work: records of one list, read into a batch of their own, or the other values.
 struct Share {
-    const Outline::List* list;  // none: the values of unknown keys
-    std::size_t from, to;
+    const DocumentList* list;  // none: the values of unknown keys
+    std::vector<Span> records;
+    std::unique_ptr<RecordBatch> batch;
 };
 
 class ParallelReading {
@@ -202,33 +222,56 @@ class ParallelReading {
     ParallelReading(const QByteArray& utf8, const PinHasher& pins)
         : lists_(makeDocumentLists()),
           pins_(pins),
-          textEnd_(utf8.constData() + utf8.size()),
-          outline_(lists_, utf8.constData(), textEnd_) {}
+          text_(utf8.constData()),
+          textEnd_(utf8.constData() + utf8.size()) {}
 
     StoreData run(QThreadPool& pool) {
-        for (const auto& l : outline_.lists) l.list->makePlaces(data_, l.records.size());
-        // Shares small enough to even out between threads, large enough to cost little each.
-        constexpr std::size_t kShare = 512;
-        for (const auto& l : outline_.lists)
-            for (std::size_t i = 0; i < l.records.size(); i += kShare)
-                shares_.push_back({&l, i, std::min(i + kShare, l.records.size())});
-        if (!outline_.others.empty()) shares_.push_back({nullptr, 0, outline_.others.size()});
-
-        // Only threads that are free now: waiting for a busy pool would be slower than reading alone.
+        // The helpers wait for the shares the outline hands on, and the calling thread joins them
+        // once it has walked the whole document. Only threads that are free now, and no more than the
+        // document can keep busy: waiting for a busy pool would be slower than reading alone.
+        constexpr qsizetype kBytesEach = 256 * 1024;
         QSemaphore done;
         int helpers = 0;
-        while (helpers + 1 < int(shares_.size()) && pool.tryStart([this, &done] {
+        while (helpers < (textEnd_ - text_) / kBytesEach && pool.tryStart([this, &done] {
             work();
             done.release();
         }))
             ++helpers;
+        Outline outline(lists_, text_, textEnd_,
+                        [this](const DocumentList* list, std::vector<Span>&& records) {
+                            if (unsure_) throw Unsure{};  // a reader gave up: so does the outline
+                            {
+                                std::lock_guard lock(mutex_);
+                                shares_.push_back(Share{list, std::move(records), nullptr});
+                            }
+                            ready_.release();
+                        });
+        std::exception_ptr fault;
+        try {
+            outline.run();
+        } catch (...) {
+            fault = std::current_exception();
+            unsure_ = true;
+        }
+        ready_.release(helpers + 1);  // one end for each reader
         work();
         done.acquire(helpers);
+        if (fault) std::rethrow_exception(fault);
         if (unsure_) throw Unsure{};
+
+        // Each list is one run of shares, in the document's order.
+        for (auto s = shares_.begin(); s != shares_.end();) {
+            auto next = s;
+            std::vector<std::unique_ptr<RecordBatch>> batches;
+            for (; next != shares_.end() && next->list == s->list; ++next)
+                if (next->batch) batches.push_back(std::move(next->batch));
+            if (s->list) s->list->append(data_, batches);
+            s = next;
+        }
 
         QuickParser parser;
         data_.settings = AppSettings::fromJson(Json::object());
-        if (outline_.settings) data_.settings = AppSettings::fromJson(parse(parser, *outline_.settings));
+        if (outline.settings) data_.settings = AppSettings::fromJson(parse(parser, *outline.settings));
         if (data_.cashiers.empty()) throw Unsure{};  // the streaming reader's own message
         return std::move(data_);
     }
@@ -241,17 +284,27 @@ class ParallelReading {
         return *v;
     }
 
+    // Reads shares as they come, until an end.
     void work() {
         QuickParser parser;
         SharedTexts texts;
-        for (std::size_t i = next_++; i < shares_.size() && !unsure_; i = next_++) {
-            const Share& s = shares_[i];
+        for (;;) {
+            ready_.acquire();
+            Share* s = nullptr;
+            {
+                std::lock_guard lock(mutex_);
+                if (next_ < shares_.size()) s = &shares_[next_++];
+            }
+            if (!s) return;
+            if (unsure_) continue;
             try {
-                if (s.list) {
-                    for (std::size_t r = s.from; r < s.to; ++r)
-                        s.list->list->readInto(data_, r, parse(parser, s.list->records[r]), pins_);
+                if (s->list) {
+                    s->batch = s->list->makeBatch(s->records.size());
+                    for (std::size_t r = 0; r < s->records.size(); ++r)
+                        s->list->readInto(*s->batch, r, parse(parser, s->records[r]), pins_);
+                    std::vector<Span>().swap(s->records);
                 } else {
-                    for (const Span& v : outline_.others) parse(parser, v);
+                    for (const Span& v : s->records) parse(parser, v);
                 }
             } catch (...) {
                 unsure_ = true;
@@ -261,11 +314,13 @@ class ParallelReading {
 
     std::vector<std::unique_ptr<DocumentList>> lists_;
     const PinHasher& pins_;
+    const char* text_;
     const char* textEnd_;
-    Outline outline_;
     StoreData data_;
-    std::vector<Share> shares_;
-    std::atomic<std::size_t> next_ = 0;
+    std::mutex mutex_;
+    std::deque<Share> shares_;  // its places stay as shares are added behind
+    std::size_t next_ = 0;      // the first share no reader has taken
+    QSemaphore ready_;          // one for each share handed on, and one end for each reader
     std::atomic<bool> unsure_ = false;
 };
 

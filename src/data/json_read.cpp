@@ -562,6 +562,33 @@ std::optional<qint64> intOpt(JsonIn o, const char* key) {
     return asInt(*v, key);
 }
 
+std::optional<DateTime> parseDate(std::string_view t) {
+    // The form the writer gives, "yyyy-MM-ddTHH:mm:ss" and ".zzz" or ".zzzzzz", is read from the bytes
+    // themselves: a large shop holds one in every record. Any other text goes the general way.
+    const auto digits = [&](std::size_t from, std::size_t n, int& out) {
+        int v = 0;
+        for (std::size_t k = from; k < from + n; ++k) {
+            const char c = t[k];
+            if (c < '0' || c > '9') return false;
+            v = v * 10 + (c - '0');
+        }
+        out = v;
+        return true;
+    };
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, frac = 0;
+    const std::size_t n = t.size();
+    const bool plain = (n == 19 || n == 23 || n == 26) && digits(0, 4, y) && t[4] == '-' &&
+                       digits(5, 2, mo) && t[7] == '-' && digits(8, 2, d) && t[10] == 'T' &&
+                       digits(11, 2, h) && t[13] == ':' && digits(14, 2, mi) && t[16] == ':' &&
+                       digits(17, 2, s) && (n == 19 || (t[19] == '.' && digits(20, n - 20, frac))) &&
+                       y >= 1 && h < 24 && mi < 60 && s < 60;
+    if (!plain) return DateTime::parseIso(qs(t));
+    const QDate date(y, mo, d);
+    if (!date.isValid()) return std::nullopt;
+    if (n == 23) frac *= 1000;
+    return DateTime(date, ((qint64(h) * 60 + mi) * 60 + s) * 1000000LL + frac);
+}
+
 DateTime dateReq(JsonIn o, const char* key) {
     auto d = dateOpt(o, key);
     if (!d) fail(key, "missing");
@@ -572,7 +599,7 @@ std::optional<DateTime> dateOpt(JsonIn o, const char* key) {
     const auto v = find(o, key);
     if (!v) return std::nullopt;
     if (!v->isText()) fail(key, "a date was expected");
-    auto d = DateTime::parseIso(qs(v->text()));
+    auto d = parseDate(v->text());
     if (!d) fail(key, "not a date");
     return d;
 }

@@ -151,6 +151,8 @@ qint64 intOr(JsonIn o, const char* key, qint64 def);
 std::optional<qint64> intOpt(JsonIn o, const char* key);
 
 DateTime dateReq(JsonIn o, const char* key);
+// What DateTime::parseIso reads from the same text, as UTF-8.
+std::optional<DateTime> parseDate(std::string_view utf8);
 std::optional<DateTime> dateOpt(JsonIn o, const char* key);
 
 // Nested lists of objects: missing or null gives none; otherwise an array of objects.

@@ -22,9 +22,25 @@ class TypedList final : public DocumentList {
     void read(StoreData& d, JsonIn e, const PinHasher& pins) const override {
         (d.*M).push_back(make(e, pins));
     }
-    void makePlaces(StoreData& d, std::size_t count) const override { (d.*M).assign(count, nullptr); }
-    void readInto(StoreData& d, std::size_t place, JsonIn e, const PinHasher& pins) const override {
-        (d.*M)[place] = make(e, pins);
+    std::unique_ptr<RecordBatch> makeBatch(std::size_t count) const override {
+        auto b = std::make_unique<Batch>();
+        b->records.resize(count);
+        return b;
+    }
+    void readInto(RecordBatch& b, std::size_t place, JsonIn e, const PinHasher& pins) const override {
+        static_cast<Batch&>(b).records[place] = make(e, pins);
+    }
+    void append(StoreData& d, std::vector<std::unique_ptr<RecordBatch>>& batches) const override {
+        RecordList<T>& list = d.*M;
+        std::size_t size = list.size();
+        for (const auto& b : batches) size += static_cast<const Batch&>(*b).records.size();
+        list.reserve(size);
+        for (auto& b : batches) {
+            RecordList<T>& records = static_cast<Batch&>(*b).records;
+            list.insert(list.end(), std::make_move_iterator(records.begin()),
+                        std::make_move_iterator(records.end()));
+            b.reset();
+        }
     }
     Json write(const StoreData& d) const override {
         Json a = Json::array();
@@ -106,6 +122,10 @@ class TypedList final : public DocumentList {
 
     using Block = SaveBlock<T>;
     using Blocks = typename ListSaveCache<T>::Blocks;
+
+    struct Batch final : RecordBatch {
+        RecordList<T> records;
+    };
 
     // The list under replay keeps a gap at the place of the last change: shop data is put in mostly
     // at one place (the front of the newest-first lists), which then costs no shifting at all, and a

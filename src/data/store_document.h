@@ -58,6 +58,12 @@ class JournalSteps {
     virtual void apply(ListReplay& list) = 0;
 };
 
+// Records of one list read on their own, before they are put into it.
+class RecordBatch {
+  public:
+    virtual ~RecordBatch() = default;
+};
+
 // One list of the document: how it is read, written, and cached between saves.
 class DocumentList {
   public:
@@ -65,9 +71,12 @@ class DocumentList {
     virtual const char* key() const = 0;
     virtual void clear(StoreData& d) const = 0;
     virtual void read(StoreData& d, JsonIn element, const PinHasher& pins) const = 0;
-    // For reading records side by side: `count` empty places, then each record into its own.
-    virtual void makePlaces(StoreData& d, std::size_t count) const = 0;
-    virtual void readInto(StoreData& d, std::size_t place, JsonIn element, const PinHasher& pins) const = 0;
+    // For reading records side by side: batches of `count` empty places, each record read into its own
+    // place on any thread, then the batches put at the end of the list in their order.
+    virtual std::unique_ptr<RecordBatch> makeBatch(std::size_t count) const = 0;
+    virtual void readInto(RecordBatch& batch, std::size_t place, JsonIn element,
+                          const PinHasher& pins) const = 0;
+    virtual void append(StoreData& d, std::vector<std::unique_ptr<RecordBatch>>& batches) const = 0;
     virtual Json write(const StoreData& d) const = 0;
     // A journal entry's steps for this list (see change_journal.h), their records read. Throws
     // ReadError when they are not steps.

@@ -160,3 +160,40 @@ TEST_F(ParallelRead, AgreesWithTheStreamingReaderOnEveryForm) {
                   outcome([&] { return readDocumentText(utf8, pins); }));
     }
 }
+
+// The records are read while the rest of the document is still being walked: a fault anywhere in a
+// large document, in a record or in the text after the lists, still ends where the streaming reader
+// ends, with nothing of what was read before it.
+TEST_F(ParallelRead, AFaultFarIntoALargeShopEndsAsTheStreamingReaderEnds) {
+    const std::string shop = bigShop(30);
+    const std::size_t firstInvoice = shop.find("{\"id\":\"", shop.find("\"invoices\":["));
+    const std::size_t lastInvoice = shop.rfind("{\"id\":\"", shop.find("\"cash\":["));
+    ASSERT_NE(firstInvoice, std::string::npos);
+    ASSERT_NE(lastInvoice, std::string::npos);
+    ASSERT_LT(firstInvoice, lastInvoice);
+    const auto broken = [&](std::size_t at) {
+        std::string text = shop;
+        const std::size_t number = text.find("\"number\":", at);
+        text.replace(number, text.find(',', number) - number, "\"number\":1.5");  // not whole
+        return text;
+    };
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"the first invoice", broken(firstInvoice)},
+        {"the last invoice", broken(lastInvoice)},
+        {"text after the document", shop + " x"},
+        {"the document cut short", shop.substr(0, shop.size() - 1)},
+        {"a list repeated at the end", shop.substr(0, shop.size() - 1) + ",\"invoices\":[]}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray utf8 = QByteArray::fromStdString(c.text);
+        bool sideBySide = true;
+        const std::string parallel =
+            outcome([&] { return readDocumentParallel(utf8, pins, pool, &sideBySide); });
+        EXPECT_FALSE(sideBySide);
+        EXPECT_EQ(parallel, outcome([&] { return readDocumentText(utf8, pins); }));
+    }
+}

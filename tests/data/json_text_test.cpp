@@ -136,3 +136,38 @@ TEST(JsonText, DeepAndWideTextIsRefusedOrReadInOnePass) {
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->members().size(), 200000u);
 }
+
+// A record's date is read from its bytes where the writer's form allows; every text, in that form
+// or near it, must come to what DateTime::parseIso makes of it, a refusal included.
+TEST(JsonText, DatesReadAsTheGeneralReaderReadsThem) {
+    const char* const cases[] = {
+        "2026-03-01T10:00:00.000",     "2026-03-01T10:00:00.123456",
+        "2026-03-01T23:59:59.999",     "2026-03-01T10:00:00",
+        "0001-01-01T00:00:00.000",     "9999-12-31T23:59:59.999999",
+        "2024-02-29T12:00:00.000",     "2026-03-01T10:00:00.5",
+        "2026-03-01T10:00:00.1234567", "2026-03-01",
+        "2026-03-01 10:00:00.000",     "2026-03-01t10:00:00.000",
+        "2026-03-01T10:00:00.000Z",    "2026-03-01T10:00:00+02:00",
+        " 2026-03-01T10:00:00.000",    "2026-03-01T10:00:00.000 ",
+        "2026-03-01T24:00:00.000",     "2026-03-01T24:00:00.001",
+        "2026-02-29T10:00:00.000",     "2026-13-01T10:00:00.000",
+        "2026-00-10T10:00:00.000",     "2026-03-32T10:00:00.000",
+        "0000-03-01T10:00:00.000",     "2026-03-01T10:60:00.000",
+        "2026-03-01T10:00:60.000",     "2026-03-01T10:00:00,123",
+        "2026-03-01T1a:00:00.000",     "2026-03-01T10:00:00.12a",
+        "2026/03/01T10:00:00.000",     "+026-03-01T10:00:00.000",
+        "2026-03-01T10:00:00.-12",     "",
+        "٢٠٢٦-03-01T10:00:00.000",
+    };
+    for (const char* text : cases) {
+        const auto fast = parseDate(text);
+        const auto general = DateTime::parseIso(QString::fromUtf8(text));
+        ASSERT_EQ(fast.has_value(), general.has_value()) << text;
+        if (fast) EXPECT_TRUE(*fast == *general) << text;
+    }
+    // What the writer writes reads back as itself.
+    const DateTime written(2026, 3, 1, 10, 5, 7, 123, 456);
+    EXPECT_TRUE(parseDate(written.toIso().toStdString()) == written);
+    EXPECT_TRUE(parseDate(DateTime(2026, 3, 1, 10, 5, 7, 123).toIso().toStdString()) ==
+                DateTime(2026, 3, 1, 10, 5, 7, 123));
+}
