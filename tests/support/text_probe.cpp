@@ -17,12 +17,13 @@ class RecordingEngine final : public QPaintEngine {
     bool end() override { return true; }
     void updateState(const QPaintEngineState& state) override {
         if (state.state() & QPaintEngine::DirtyTransform) transform_ = state.transform();
+        if (state.state() & QPaintEngine::DirtyPen) color_ = state.pen().color();
     }
     void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
     void drawTextItem(const QPointF& p, const QTextItem& item) override {
         if (item.text().trimmed().isEmpty()) return;
         const QRectF local(p.x(), p.y() - item.ascent(), item.width(), item.ascent() + item.descent());
-        texts.append({item.text(), transform_.mapRect(local)});
+        texts.append({item.text(), transform_.mapRect(local), color_, item.font()});
     }
     Type type() const override { return QPaintEngine::User; }
 
@@ -30,6 +31,7 @@ class RecordingEngine final : public QPaintEngine {
 
   private:
     QTransform transform_;
+    QColor color_;
 };
 
 class RecordingDevice final : public QPaintDevice {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QColor>
+#include <QFont>
 #include <QList>
 #include <QRectF>
 #include <QString>
@@ -13,6 +15,8 @@ namespace zv::test {
 struct DrawnText {
     QString text;  // in the order it is stored, not as shown
     QRectF box;    // in the widget's coordinates
+    QColor color;  // of the pen it is drawn with
+    QFont font;
 };
 
 // Paints the widget (and its children) into a recorder and gives every text it draws.

@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QListView>
 #include <QPainter>
@@ -9,6 +10,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -95,14 +97,6 @@ class InvoiceTileDelegate final : public QStyledItemDelegate {
         p->restore();
     }
 };
-
-// The look of a label of the invoice card, named for the card's sheet: a colour ("grey",
-// "green", "purple", "error" or none), bold, small.
-void look(QLabel* label, const char* tone, bool bold = false, bool small = false) {
-    if (tone) label->setProperty("tone", QLatin1String(tone));
-    if (bold) label->setProperty("bold", true);
-    if (small) label->setProperty("small", true);
-}
 
 bool inTab(const Invoice& inv, InvoiceListModel::Tab tab) {
     switch (tab) {
@@ -266,6 +260,189 @@ void InvoicesScreen::refresh() {
 
 // ---- InvoiceDetailScreen ----
 
+// A text the invoice card paints in its layout's place for it, as a plain-text label of the card's
+// look would show it: a label of its own for each of the card's dozens of texts would cost its own
+// style-sheet pass, layout item and paint each time an invoice is shown.
+class InvoiceCardItem final : public QLayoutItem {
+  public:
+    // `pixelSize` and `weight` 0 keep the card's; an invalid `color` is the card's text colour.
+    InvoiceCardItem(const QWidget* card, Qt::Alignment align, int pixelSize = 0, int weight = 0,
+                    const QColor& color = {})
+        : card_(card), align_(align), pixelSize_(pixelSize), weight_(weight), color_(color) {}
+
+    void setText(const QString& text) {
+        if (text == text_) return;
+        text_ = text;
+        size_ = QSize();
+    }
+    void setShown(bool shown) { shown_ = shown; }
+    const QString& text() const { return text_; }
+    bool shown() const { return shown_; }
+
+    // Hidden, it takes no room, as a hidden widget would.
+    QSize sizeHint() const override { return shown_ ? size() : QSize(0, 0); }
+    QSize minimumSize() const override { return sizeHint(); }
+    QSize maximumSize() const override { return {QLAYOUTSIZE_MAX, QLAYOUTSIZE_MAX}; }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool isEmpty() const override { return !shown_; }
+    void setGeometry(const QRect& rect) override { rect_ = rect; }
+    QRect geometry() const override { return rect_; }
+    QSizePolicy::ControlTypes controlTypes() const override { return QSizePolicy::Label; }
+    // The card's font may have changed since: it is read again.
+    void invalidate() override {
+        size_ = QSize();
+        font_.reset();
+    }
+
+    void paint(QPainter& p) const {
+        if (!shown_ || text_.isEmpty()) return;
+        p.setFont(font());
+        p.setPen(color_.isValid() ? color_ : card_->palette().color(QPalette::WindowText));
+        // Held to its place, as a label's own surface would hold it.
+        p.setClipRect(rect_);
+        p.drawText(rect_, flags(), text_);
+        p.setClipping(false);
+    }
+
+  private:
+    // As a label sets plain text: aligned by the text's own direction, which holds for all of it.
+    int flags() const {
+        const bool rtl = text_.isRightToLeft();
+        return int(QStyle::visualAlignment(rtl ? Qt::RightToLeft : Qt::LeftToRight, align_)) |
+               (rtl ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight);
+    }
+    const QFont& font() const {
+        if (!font_) {
+            QFont f = card_->font();
+            if (pixelSize_) f.setPixelSize(pixelSize_);
+            if (weight_) f.setWeight(QFont::Weight(weight_));
+            font_ = f;
+        }
+        return *font_;
+    }
+    QSize size() const {
+        if (!size_.isValid()) {
+            const int f = flags() & ~(Qt::AlignVCenter | Qt::AlignHCenter);
+            size_ = QFontMetrics(font(), card_).boundingRect(0, 0, 2000, 2000, f, text_).size();
+        }
+        return size_;
+    }
+
+    const QWidget* card_;
+    Qt::Alignment align_;
+    int pixelSize_;
+    int weight_;
+    QColor color_;
+    QString text_;
+    bool shown_ = true;
+    QRect rect_;
+    mutable QSize size_;
+    mutable std::optional<QFont> font_;
+};
+
+// A hairline across the card, painted by the card.
+class InvoiceCardRule final : public QLayoutItem {
+  public:
+    QSize sizeHint() const override { return {0, 1}; }
+    QSize minimumSize() const override { return {0, 1}; }
+    QSize maximumSize() const override { return {QLAYOUTSIZE_MAX, 1}; }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool isEmpty() const override { return false; }
+    void setGeometry(const QRect& rect) override { rect_ = rect; }
+    QRect geometry() const override { return rect_; }
+
+  private:
+    QRect rect_;
+};
+
+// The white card of the invoice. Its texts and hairlines are items of its layouts that it paints
+// itself; only the logo, the amount in words (which wraps) and the names with serial numbers (rich
+// text) are widgets of their own.
+class InvoiceCard final : public QFrame {
+  public:
+    explicit InvoiceCard(QWidget* parent) : QFrame(parent) {}
+
+    InvoiceCardItem* text(Qt::Alignment align, int pixelSize = 0, int weight = 0, const QColor& color = {}) {
+        auto* t = new InvoiceCardItem(this, align, pixelSize, weight, color);
+        texts_.push_back(t);
+        return t;
+    }
+    InvoiceCardItem* text(const QString& name, Qt::Alignment align, int pixelSize = 0, int weight = 0,
+                          const QColor& color = {}) {
+        InvoiceCardItem* t = text(align, pixelSize, weight, color);
+        named_.insert(name, t);
+        return t;
+    }
+    InvoiceCardRule* rule() {
+        auto* r = new InvoiceCardRule;
+        rules_.push_back(r);
+        return r;
+    }
+    InvoiceCardItem* named(const QString& name) const { return named_.value(name); }
+    // A row: its key and value, in a box of their own, which sets them 2 pixels apart from the rows
+    // around it while it shows.
+    void addRow(QVBoxLayout* column, const QString& row, InvoiceCardItem* key, InvoiceCardItem* value,
+                int spacing) {
+        auto* box = new QHBoxLayout();
+        box->setContentsMargins(0, 2, 0, 2);
+        box->setSpacing(spacing);
+        box->addItem(key);
+        box->setStretch(0, 1);
+        box->addItem(value);
+        column->addLayout(box);
+        rows_.insert(row, box);
+    }
+    void setRow(const QString& row, const QString& value, bool shown, const QString& key) {
+        InvoiceCardItem* v = named(row + QStringLiteral("/value"));
+        InvoiceCardItem* k = named(row + QStringLiteral("/key"));
+        v->setText(value);
+        if (!key.isNull()) k->setText(key);
+        v->setShown(shown);
+        k->setShown(shown);
+        // A hidden row's box takes no room either.
+        rows_.value(row)->setContentsMargins(0, shown ? 2 : 0, 0, shown ? 2 : 0);
+    }
+    // The texts and hairlines are laid out again, the card's size with them.
+    void relayout() {
+        for (QLayout* l : findChildren<QLayout*>()) l->invalidate();
+        if (layout()) layout()->invalidate();
+        updateGeometry();
+        update();
+    }
+
+  protected:
+    void paintEvent(QPaintEvent* e) override {
+        QFrame::paintEvent(e);
+        QPainter p(this);
+        for (const InvoiceCardRule* r : rules_) p.fillRect(r->geometry(), colors::border);
+        for (const InvoiceCardItem* t : texts_) t->paint(p);
+    }
+
+  private:
+    // Owned by the layouts they are in.
+    std::vector<InvoiceCardItem*> texts_;
+    std::vector<InvoiceCardRule*> rules_;
+    QHash<QString, InvoiceCardItem*> named_;
+    QHash<QString, QBoxLayout*> rows_;
+};
+
+namespace {
+
+constexpr Qt::Alignment kCardLabelAlign = Qt::AlignLeft | Qt::AlignVCenter;  // a label's own
+
+// A row of the card: its key at the start, the value at the end, both in the row's look.
+void addCardRow(InvoiceCard* card, QVBoxLayout* column, int spacing, const char* name, const QString& key,
+                bool bold = false, const QColor& tone = {}) {
+    const QString row = QLatin1String(name);
+    const int weight = bold ? 700 : 0;
+    InvoiceCardItem* k = card->text(row + QStringLiteral("/key"), kCardLabelAlign, 0, weight, tone);
+    k->setText(key);
+    InvoiceCardItem* v = card->text(row + QStringLiteral("/value"), kCardLabelAlign, 0, weight, tone);
+    card->addRow(column, row, k, v, spacing);
+}
+
+}  // namespace
+
 InvoiceDetailScreen::InvoiceDetailScreen(AppContext& ctx, std::shared_ptr<Invoice> invoice, QWidget* parent)
     : QWidget(parent), ctx_(ctx), store_(ctx.store), invoice_(std::move(invoice)) {
     const PageFrame page =
@@ -276,82 +453,67 @@ InvoiceDetailScreen::InvoiceDetailScreen(AppContext& ctx, std::shared_ptr<Invoic
     QWidget* body = page.body;
     QVBoxLayout* bodyCol = page.column;
 
-    card_ = new QFrame(body);
+    card_ = new InvoiceCard(body);
     card_->setObjectName(QStringLiteral("card"));
-    // One sheet for the whole card, its labels picking their look by property: a sheet of each
-    // label's own would be read and matched label by label each time an invoice is shown.
-    card_->setStyleSheet(
-        QStringLiteral("QFrame#card { background: white; border-radius: 16px; }"
-                       "QLabel[tone=\"grey\"] { color: %1; }"
-                       "QLabel[tone=\"green\"] { color: %2; }"
-                       "QLabel[tone=\"purple\"] { color: %3; }"
-                       "QLabel[tone=\"error\"] { color: %4; }"
-                       "QLabel[small=\"true\"] { font-size: 12px; }"
-                       "QLabel[bold=\"true\"] { font-weight: 700; }"
-                       "QLabel[head=\"true\"] { font-size: 12px; font-weight: 800; }")
-            .arg(colors::grey.name(), colors::green.name(), colors::purple.name(), colors::error.name()));
+    card_->setStyleSheet(QStringLiteral("QFrame#card { background: white; border-radius: 16px; }"
+                                        "QLabel#tafqeet { color: %1; font-size: 12px; }")
+                             .arg(colors::grey.name()));
+    // A row spaces its key and value as a row widget's own layout would.
+    const int spacing = card_->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, card_);
     auto* c = new QVBoxLayout(card_);
     c->setContentsMargins(16, 16, 16, 16);
     c->addWidget(new AppLogo(60, card_), 0, Qt::AlignHCenter);
-    auto* shop = new QLabel(card_);
-    shop->setObjectName(QStringLiteral("shopName"));
-    shop->setAlignment(Qt::AlignCenter);
-    shop->setFont(appFont(20, QFont::ExtraBold));
-    c->addWidget(shop);
-    auto* contact = new QLabel(card_);
-    contact->setObjectName(QStringLiteral("shopContact"));
-    contact->setAlignment(Qt::AlignCenter);
-    look(contact, "grey", false, true);
-    c->addWidget(contact);
-    c->addWidget(makeDivider(card_));
-    row("r_number", QStringLiteral("رقم الفاتورة"));
-    row("r_date", QStringLiteral("التاريخ"));
-    row("r_cashier", QStringLiteral("الكاشير"));
-    row("r_party", QString());
-    row("r_method", QStringLiteral("طريقة الدفع"));
-    row("r_store", QStringLiteral("المخزن"));
-    row("r_source", QStringLiteral("المصدر"));
-    c->addWidget(makeDivider(card_));
+    c->addItem(card_->text(QStringLiteral("shopName"), Qt::AlignCenter, 20, QFont::ExtraBold));
+    c->addItem(card_->text(QStringLiteral("shopContact"), Qt::AlignCenter, 12, 0, colors::grey));
+    c->addItem(card_->rule());
+    addCardRow(card_, c, spacing, "r_number", QStringLiteral("رقم الفاتورة"));
+    addCardRow(card_, c, spacing, "r_date", QStringLiteral("التاريخ"));
+    addCardRow(card_, c, spacing, "r_cashier", QStringLiteral("الكاشير"));
+    addCardRow(card_, c, spacing, "r_party", QString());
+    addCardRow(card_, c, spacing, "r_method", QStringLiteral("طريقة الدفع"));
+    addCardRow(card_, c, spacing, "r_store", QStringLiteral("المخزن"));
+    addCardRow(card_, c, spacing, "r_source", QStringLiteral("المصدر"));
+    c->addItem(card_->rule());
 
     // The lines never change once the invoice exists: they are laid out once.
     auto* grid = new QGridLayout();
     const QStringList heads{QStringLiteral("الصنف"), QStringLiteral("الكمية"), QStringLiteral("السعر"),
                             QStringLiteral("الإجمالي")};
+    const Qt::Alignment cellAlign[] = {Qt::AlignLeading, Qt::AlignHCenter, Qt::AlignHCenter,
+                                       Qt::AlignTrailing};
     for (int i = 0; i < 4; ++i) {
-        auto* h = new QLabel(heads[i], card_);
-        look(h, "grey");
-        h->setProperty("head", true);
-        h->setAlignment(i == 0 ? Qt::AlignLeading : i == 3 ? Qt::AlignTrailing : Qt::AlignHCenter);
-        grid->addWidget(h, 0, i);
+        InvoiceCardItem* h = card_->text(cellAlign[i], 12, QFont::ExtraBold, colors::grey);
+        h->setText(heads[i]);
+        grid->addItem(h, 0, i);
     }
     int r = 1;
     for (const Line& l : invoice_->lines) {
-        auto* name = new QLabel(card_);
-        name->setFont(appFont(13));
-        QStringList serials;
-        for (const auto& s : l.serials) serials << ltr(QStringLiteral("IMEI ") + s.toHtmlEscaped());
-        // Names are shown as typed, even with "<" or "&" in them.
-        if (serials.isEmpty()) {
-            name->setTextFormat(Qt::PlainText);
+        const QString line = QStringLiteral("line%1/").arg(r - 1);
+        if (l.serials.empty()) {
+            // Names are shown as typed, even with "<" or "&" in them.
+            InvoiceCardItem* name = card_->text(line + QStringLiteral("name"), kCardLabelAlign, 13);
             name->setText(rtlText(l.name));
+            grid->addItem(name, r, 0);
         } else {
+            auto* name = new QLabel(card_);
+            name->setFont(appFont(13));
+            QStringList serials;
+            for (const auto& s : l.serials) serials << ltr(QStringLiteral("IMEI ") + s.toHtmlEscaped());
             name->setTextFormat(Qt::RichText);
             name->setText(rtlText(l.name).toHtmlEscaped() +
                           QStringLiteral("<br><span style='color:%1; font-size:10.5pt;'>%2</span>")
                               .arg(colors::grey.name(), serials.join(QStringLiteral("<br>"))));
+            name->setObjectName(QStringLiteral("lineName"));
+            grid->addWidget(name, r, 0);
         }
-        name->setObjectName(QStringLiteral("lineName"));
-        grid->addWidget(name, r, 0);
-        auto* q = new QLabel(rtlText(formatNumber(l.qty)), card_);
-        q->setAlignment(Qt::AlignHCenter);
-        grid->addWidget(q, r, 1);
-        auto* pr = new QLabel(rtlText(formatNumber(l.price)), card_);
-        pr->setAlignment(Qt::AlignHCenter);
-        grid->addWidget(pr, r, 2);
-        auto* t = new QLabel(rtlText(formatNumber(l.qty * l.price)), card_);
-        t->setAlignment(Qt::AlignTrailing);
-        look(t, nullptr, true);
-        grid->addWidget(t, r, 3);
+        const QString cells[] = {formatNumber(l.qty), formatNumber(l.price), formatNumber(l.qty * l.price)};
+        const char* parts[] = {"qty", "price", "total"};
+        for (int i = 0; i < 3; ++i) {
+            InvoiceCardItem* cell =
+                card_->text(line + QLatin1String(parts[i]), cellAlign[i + 1], 0, i == 2 ? 700 : 0);
+            cell->setText(rtlText(cells[i]));
+            grid->addItem(cell, r, i + 1);
+        }
         ++r;
     }
     grid->setColumnStretch(0, 5);
@@ -359,26 +521,21 @@ InvoiceDetailScreen::InvoiceDetailScreen(AppContext& ctx, std::shared_ptr<Invoic
     grid->setColumnStretch(2, 3);
     grid->setColumnStretch(3, 3);
     c->addLayout(grid);
-    c->addWidget(makeDivider(card_));
+    c->addItem(card_->rule());
 
-    row("r_subtotal", QStringLiteral("الإجمالي قبل الخصم"));
-    row("r_discount", QStringLiteral("الخصم"));
-    row("r_total", QStringLiteral("الإجمالي"), true);
-    row("r_paid", QStringLiteral("المدفوع"), false, "green");
-    row("r_trade", QString(), false, "purple");
-    row("r_tradeCash", QStringLiteral("  والكاش"));
-    row("r_settled", QStringLiteral("سُدد لاحقاً"), false, "green");
-    row("r_remaining", QStringLiteral("المتبقي"), false, "error");
-    auto* words = new QLabel(card_);
-    words->setObjectName(QStringLiteral("tafqeet"));
-    words->setWordWrap(true);
-    look(words, "grey", false, true);
-    c->addWidget(words);
-    auto* footer = new QLabel(card_);
-    footer->setObjectName(QStringLiteral("footer"));
-    footer->setAlignment(Qt::AlignCenter);
-    look(footer, "grey");
-    c->addWidget(footer);
+    addCardRow(card_, c, spacing, "r_subtotal", QStringLiteral("الإجمالي قبل الخصم"));
+    addCardRow(card_, c, spacing, "r_discount", QStringLiteral("الخصم"));
+    addCardRow(card_, c, spacing, "r_total", QStringLiteral("الإجمالي"), true);
+    addCardRow(card_, c, spacing, "r_paid", QStringLiteral("المدفوع"), false, colors::green);
+    addCardRow(card_, c, spacing, "r_trade", QString(), false, colors::purple);
+    addCardRow(card_, c, spacing, "r_tradeCash", QStringLiteral("  والكاش"));
+    addCardRow(card_, c, spacing, "r_settled", QStringLiteral("سُدد لاحقاً"), false, colors::green);
+    addCardRow(card_, c, spacing, "r_remaining", QStringLiteral("المتبقي"), false, colors::error);
+    words_ = new QLabel(card_);
+    words_->setObjectName(QStringLiteral("tafqeet"));
+    words_->setWordWrap(true);
+    c->addWidget(words_);
+    c->addItem(card_->text(QStringLiteral("footer"), Qt::AlignCenter, 0, 0, colors::grey));
     bodyCol->addWidget(card_);
 
     planButton_ = new QPushButton(body);
@@ -425,22 +582,6 @@ InvoiceDetailScreen::InvoiceDetailScreen(AppContext& ctx, std::shared_ptr<Invoic
     refresh();
 }
 
-QLabel* InvoiceDetailScreen::row(const char* name, const QString& key, bool bold, const char* tone) {
-    auto* w = new QWidget(card_);
-    w->setObjectName(QLatin1String(name));
-    auto* lay = new QHBoxLayout(w);
-    lay->setContentsMargins(0, 2, 0, 2);
-    auto* k = new QLabel(key, w);
-    k->setObjectName(QStringLiteral("key"));
-    auto* v = new QLabel(w);
-    v->setObjectName(QStringLiteral("value"));
-    for (auto* l : {k, v}) look(l, tone, bold);
-    lay->addWidget(k, 1);
-    lay->addWidget(v);
-    static_cast<QVBoxLayout*>(card_->layout())->addWidget(w);
-    return v;
-}
-
 std::shared_ptr<UsedBuy> InvoiceDetailScreen::tradeIn() const {
     for (const auto& u : store_.usedBuys)
         if (u->tradeInInvoiceId == invoice_->id) return u;
@@ -451,6 +592,17 @@ std::shared_ptr<InstallmentPlan> InvoiceDetailScreen::plan() const {
     for (const auto& p : store_.plans)
         if (p->invoiceId == invoice_->id) return p;
     return nullptr;
+}
+
+QWidget* InvoiceDetailScreen::card() const {
+    return card_;
+}
+
+std::optional<InvoiceCardText> InvoiceDetailScreen::cardText(const char* row, const char* part) const {
+    const QString name = QLatin1String(row) + u'/' + QLatin1String(part);
+    if (const InvoiceCardItem* t = card_->named(name))
+        return InvoiceCardText{t->text(), t->geometry(), t->shown()};
+    return std::nullopt;
 }
 
 QString InvoiceDetailScreen::paymentMethod() const {
@@ -470,14 +622,11 @@ void InvoiceDetailScreen::refresh() {
     const Invoice& inv = *invoice_;
     const AppSettings& s = store_.settings;
     bar_->setTitle(inv.typeLabel() + QStringLiteral(" #") + QString::number(inv.number));
-    card_->findChild<QLabel*>(QStringLiteral("shopName"))->setText(rtlText(s.storeName));
-    card_->findChild<QLabel*>(QStringLiteral("shopContact"))
+    card_->named(QStringLiteral("shopName"))->setText(rtlText(s.storeName));
+    card_->named(QStringLiteral("shopContact"))
         ->setText(rtlText(s.address + QStringLiteral("  •  ") + s.phone));
     auto set = [this](const char* name, const QString& value, bool shown = true, const QString& key = {}) {
-        auto* w = card_->findChild<QWidget*>(QLatin1String(name));
-        w->findChild<QLabel*>(QStringLiteral("value"))->setText(rtlText(value));
-        if (!key.isNull()) w->findChild<QLabel*>(QStringLiteral("key"))->setText(rtlText(key));
-        w->setVisible(shown);
+        card_->setRow(QLatin1String(name), rtlText(value), shown, key.isNull() ? key : rtlText(key));
     };
     set("r_number", QString::number(inv.number));
     set("r_date", fmtDate(inv.date));
@@ -501,8 +650,9 @@ void InvoiceDetailScreen::refresh() {
     set("r_settled", money(inv.settled), owes(inv.settled));
     const double remaining = invoiceRemaining(inv);
     set("r_remaining", money(remaining), owes(remaining));
-    card_->findChild<QLabel*>(QStringLiteral("tafqeet"))->setText(tafqeet(inv.total()));
-    card_->findChild<QLabel*>(QStringLiteral("footer"))->setText(s.footer);
+    words_->setText(tafqeet(inv.total()));
+    card_->named(QStringLiteral("footer"))->setText(s.footer);
+    card_->relayout();
     const auto p = plan();
     planButton_->setVisible(bool(p));
     if (p)

@@ -3,9 +3,11 @@
 // The invoice list with its three tabs, and the one screen that shows an invoice.
 
 #include <QAbstractListModel>
+#include <QRect>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "screens/app_context.h"
@@ -23,6 +25,7 @@ class AppStore;
 class EmptyState;
 class InstallmentPlan;
 class Invoice;
+class InvoiceCard;
 class TopBar;
 class UsedBuy;
 
@@ -32,6 +35,13 @@ struct InvoicePill {
     QColor color;
 };
 InvoicePill invoicePill(const Invoice& invoice);
+
+// A text of the invoice card as the card shows it.
+struct InvoiceCardText {
+    QString text;  // with the direction marks it is shown with
+    QRect rect;    // where the card lays it out, in the card's coordinates
+    bool shown = false;
+};
 
 // The message text of an invoice for the messaging link.
 QString invoiceShareText(const AppSettings& settings, const Invoice& invoice, const UsedBuy* tradeIn,
@@ -91,18 +101,22 @@ class InvoiceDetailScreen final : public QWidget {
     QString paymentMethod() const;
     QString shareText() const;
     void refresh();
+    // The card, which paints most of its texts itself.
+    QWidget* card() const;
+    // Part "key" or "value" of a row ("r_paid"), or a cell of a line: "line0" with "name", "qty",
+    // "price" or "total". None for a name the card does not have.
+    std::optional<InvoiceCardText> cardText(const char* row, const char* part) const;
 
   private:
     std::shared_ptr<UsedBuy> tradeIn() const;
     std::shared_ptr<InstallmentPlan> plan() const;
-    // `tone` names the colour of the card's sheet, none for the text colour.
-    QLabel* row(const char* name, const QString& key, bool bold = false, const char* tone = nullptr);
 
     AppContext& ctx_;
     AppStore& store_;
     std::shared_ptr<Invoice> invoice_;
     TopBar* bar_;
-    QWidget* card_;
+    InvoiceCard* card_;
+    QLabel* words_;
     QPushButton* planButton_;
 };
 

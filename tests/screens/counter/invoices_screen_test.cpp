@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextDocument>
+#include <algorithm>
 
 #include "data/app_store.h"
 #include "platform/bluetooth_link.h"
@@ -14,6 +15,7 @@
 #include "screens/counter/invoices_screen.h"
 #include "support/counter_fixture.h"
 #include "support/qt_print.h"
+#include "support/text_probe.h"
 #include "ui/bidi.h"
 #include "ui/controls.h"
 #include "ui/theme.h"
@@ -39,10 +41,13 @@ class InvoicesTest : public ::testing::Test {
         f.store.invoices.insert(f.store.invoices.begin(), inv);
         return inv;
     }
-    QString value(QWidget& screen, const char* row) {
-        auto* w = screen.findChild<QWidget*>(row);
-        return w->isHidden() ? QStringLiteral("<hidden>")
-                             : withoutBidiMarks(w->findChild<QLabel*>("value")->text());
+    static QString value(const InvoiceDetailScreen& screen, const char* row, const char* part = "value") {
+        const auto t = screen.cardText(row, part);
+        if (!t) return QStringLiteral("<none>");
+        return t->shown ? withoutBidiMarks(t->text) : QStringLiteral("<hidden>");
+    }
+    static QString key(const InvoiceDetailScreen& screen, const char* row) {
+        return value(screen, row, "key");
     }
     test::CounterFixture f;
 };
@@ -167,8 +172,7 @@ TEST_F(InvoicesTest, DetailOfACreditSaleSettledLater) {
 TEST_F(InvoicesTest, DetailOfAPurchaseAndOfAPlan) {
     auto inv = invoice(QStringLiteral("purchase"), 500, 500);
     InvoiceDetailScreen purchase(f.ctx, inv);
-    EXPECT_EQ(withoutBidiMarks(purchase.findChild<QWidget*>("r_party")->findChild<QLabel*>("key")->text()),
-              QStringLiteral("المورد"));
+    EXPECT_EQ(key(purchase, "r_party"), QStringLiteral("المورد"));
     EXPECT_TRUE(purchase.shareText().contains(QStringLiteral("العميل: ")));
     EXPECT_EQ(purchase.paymentMethod(), QStringLiteral("نقدي"));
 
@@ -262,8 +266,7 @@ TEST_F(InvoicesTest, DetailShowsSerialsAndTheTradeInEvenWhenItsProductIsGone) {
     trade->tradeInInvoiceId = inv->id;
     f.store.usedBuys.insert(f.store.usedBuys.begin(), trade);
     InvoiceDetailScreen screen(f.ctx, inv);
-    EXPECT_EQ(withoutBidiMarks(screen.findChild<QWidget*>("r_trade")->findChild<QLabel*>("key")->text()),
-              QStringLiteral("  منها جهاز استبدال ()"));
+    EXPECT_EQ(key(screen, "r_trade"), QStringLiteral("  منها جهاز استبدال ()"));
     EXPECT_EQ(value(screen, "r_trade"), QStringLiteral("2,500 ج.م"));
     EXPECT_EQ(value(screen, "r_tradeCash"), QStringLiteral("4,500 ج.م"));
     EXPECT_TRUE(
@@ -278,6 +281,98 @@ TEST_F(InvoicesTest, DetailShowsSerialsAndTheTradeInEvenWhenItsProductIsGone) {
               QStringLiteral("جالاكسي <A15> & كفر\nIMEI 356938035643809\nIMEI 356938035643817"));
 }
 
+// Each line's cells stand in the columns of the heads, from the start edge: the name, the quantity, the
+// price and the line's total, each drawn in its place.
+TEST_F(InvoicesTest, DetailLinesShowEachCellInItsColumn) {
+    auto inv = invoice(QStringLiteral("sale"), 0, 0);
+    inv->lines = {Line(QStringLiteral("p1"), QStringLiteral("شاحن"), 2, 150, 10),
+                  Line(QStringLiteral("p2"), QStringLiteral("Galaxy A15"), 1, 7500, 6000)};
+    const struct {
+        const char* line;
+        const char* cells[4];
+    } lines[] = {
+        {"line0", {"شاحن", "2", "150", "300"}},
+        {"line1", {"Galaxy A15", "1", "7,500", "7,500"}},
+    };
+    const char* parts[] = {"name", "qty", "price", "total"};
+    for (Qt::LayoutDirection dir : {Qt::RightToLeft, Qt::LeftToRight}) {
+        InvoiceDetailScreen screen(f.ctx, inv);
+        screen.setLayoutDirection(dir);
+        screen.resize(420, 900);
+        screen.show();
+        test::settle();
+        const QList<test::DrawnText> drawn = test::drawnTexts(screen.card());
+        for (const auto& l : lines) {
+            QList<QRect> cells;
+            for (int i = 0; i < 4; ++i) {
+                EXPECT_EQ(value(screen, l.line, parts[i]), QString::fromUtf8(l.cells[i]))
+                    << l.line << parts[i];
+                const auto t = screen.cardText(l.line, parts[i]);
+                ASSERT_TRUE(t);
+                cells << t->rect;
+                const bool painted = std::any_of(drawn.begin(), drawn.end(), [&](const test::DrawnText& d) {
+                    const QString piece = withoutBidiMarks(d.text).trimmed();
+                    return t->rect.contains(d.box.center().toPoint()) && !piece.isEmpty() &&
+                           QString::fromUtf8(l.cells[i]).startsWith(piece);
+                });
+                EXPECT_TRUE(painted) << l.line << " " << parts[i] << " " << dir;
+            }
+            for (int i = 1; i < 4; ++i) {
+                // The next column lies further from the start edge, on the same line.
+                if (dir == Qt::RightToLeft)
+                    EXPECT_LT(cells[i].right(), cells[i - 1].left()) << l.line << " " << parts[i];
+                else
+                    EXPECT_GT(cells[i].left(), cells[i - 1].right()) << l.line << " " << parts[i];
+                EXPECT_EQ(cells[i].top(), cells[0].top()) << l.line << " " << parts[i];
+            }
+        }
+        EXPECT_GT(screen.cardText("line1", "name")->rect.top(),
+                  screen.cardText("line0", "name")->rect.bottom());
+        EXPECT_FALSE(screen.cardText("line2", "name"));
+    }
+}
+
+// A hidden row takes no room: the shown rows around it stand as far apart as any two rows next to
+// each other. A row that a later change brings in (a trade-in recorded for the invoice) is laid out and
+// painted in its place, below the paid amount, and pushes the rows after it down.
+TEST_F(InvoicesTest, DetailRowsTakeRoomOnlyWhileShown) {
+    auto inv = invoice(QStringLiteral("sale"), 7000, 7000);
+    InvoiceDetailScreen screen(f.ctx, inv);
+    screen.resize(420, 900);
+    screen.show();
+    test::settle();
+    EXPECT_EQ(value(screen, "r_discount"), QStringLiteral("<hidden>"));
+    EXPECT_EQ(value(screen, "r_trade"), QStringLiteral("<hidden>"));
+    auto gap = [&](const char* above, const char* below) {
+        return screen.cardText(below, "key")->rect.top() - screen.cardText(above, "key")->rect.bottom();
+    };
+    EXPECT_EQ(gap("r_subtotal", "r_total"), gap("r_date", "r_cashier"));
+    EXPECT_GT(gap("r_date", "r_cashier"), 0);
+    const QRect paid = screen.cardText("r_paid", "value")->rect;
+    const QRect wordsBefore = screen.card()->findChild<QLabel*>("tafqeet")->geometry();
+
+    auto trade = std::make_shared<UsedBuy>();
+    trade->id = f.store.newId();
+    trade->productId = QStringLiteral("gone");
+    trade->price = 2500;
+    trade->tradeInInvoiceId = inv->id;
+    f.store.usedBuys.insert(f.store.usedBuys.begin(), trade);
+    f.store.commit(Changes{}.add(trade));
+    test::settle();
+
+    EXPECT_EQ(value(screen, "r_trade"), QStringLiteral("2,500 ج.م"));
+    EXPECT_EQ(value(screen, "r_tradeCash"), QStringLiteral("4,500 ج.م"));
+    const QRect row = screen.cardText("r_trade", "value")->rect;
+    const QRect cash = screen.cardText("r_tradeCash", "value")->rect;
+    EXPECT_GT(row.top(), paid.bottom());
+    EXPECT_GT(cash.top(), row.bottom());
+    EXPECT_GT(screen.card()->findChild<QLabel*>("tafqeet")->geometry().top(), wordsBefore.top());
+    EXPECT_TRUE(screen.card()->rect().contains(cash));
+    const QString shown = test::shownLeftToRight(screen.card());
+    EXPECT_TRUE(shown.contains(QStringLiteral("2,500"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("4,500"))) << shown.toStdString();
+}
+
 // The card's amounts take their colour and weight from the application's theme: the paid amount
 // green, what is left red, the total bold, the rest in the text colour.
 TEST_F(InvoicesTest, DetailAmountsShowInTheirColours) {
@@ -290,30 +385,30 @@ TEST_F(InvoicesTest, DetailAmountsShowInTheirColours) {
     screen.resize(800, 900);
     screen.show();
     test::settle();
-    const QColor text = screen.findChild<QWidget*>("r_number")
-                            ->findChild<QLabel*>("value")
-                            ->palette()
-                            .color(QPalette::WindowText);
+    const QList<test::DrawnText> drawn = test::drawnTexts(screen.card());
     const struct {
         const char* row;
         QColor color;
         bool bold;
     } cases[] = {
-        {"r_paid", colors::green, false},
-        {"r_remaining", colors::error, false},
-        {"r_total", text, true},
-        {"r_subtotal", text, false},
+        {"r_paid", colors::green, false},  {"r_remaining", colors::error, false},
+        {"r_total", colors::text, true},   {"r_subtotal", colors::text, false},
+        {"r_number", colors::text, false},
     };
     for (const auto& c : cases) {
-        auto* row = screen.findChild<QWidget*>(c.row);
-        ASSERT_FALSE(row->isHidden()) << c.row;
         for (const char* part : {"key", "value"}) {
-            auto* label = row->findChild<QLabel*>(part);
-            EXPECT_EQ(label->palette().color(QPalette::WindowText), c.color) << c.row << " " << part;
-            EXPECT_EQ(label->font().bold(), c.bold) << c.row << " " << part;
+            const auto t = screen.cardText(c.row, part);
+            ASSERT_TRUE(t && t->shown) << c.row << " " << part;
+            int pieces = 0;
+            for (const auto& d : drawn) {
+                if (!t->rect.contains(d.box.center().toPoint())) continue;
+                ++pieces;
+                EXPECT_EQ(d.color, c.color) << c.row << " " << part;
+                EXPECT_EQ(d.font.bold(), c.bold) << c.row << " " << part;
+            }
+            EXPECT_GT(pieces, 0) << c.row << " " << part;
         }
     }
-    EXPECT_NE(colors::green, text);
 }
 
 }  // namespace

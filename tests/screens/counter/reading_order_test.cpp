@@ -81,11 +81,11 @@ TEST_F(ReadingOrderTest, TheInvoiceDetailShowsDatePhoneAndNamesAsWritten) {
     EXPECT_FALSE(shown.contains(trailingMinus())) << shown.toStdString();
 
     // The Latin name sits at the item column's start (the right), as an Arabic one would.
-    auto* name = screen->findChild<QLabel*>("lineName");
-    ASSERT_NE(name, nullptr);
-    const auto drawn = piece(name, QStringLiteral("Galaxy"));
+    const auto name = screen->cardText("line0", "name");
+    ASSERT_TRUE(name);
+    const auto drawn = piece(screen->card(), QStringLiteral("Galaxy"));
     ASSERT_TRUE(drawn);
-    EXPECT_NEAR(drawn->box.right(), name->contentsRect().right(), 3) << drawn->box.left();
+    EXPECT_NEAR(drawn->box.right(), name->rect.right(), 3) << drawn->box.left();
 }
 
 TEST_F(ReadingOrderTest, CheckoutLineCardsPlaceLatinNamesAtTheStart) {
