@@ -85,7 +85,7 @@ void PartyListModel::setQuery(const QString& query) {
 }
 
 void PartyListModel::refresh() {
-    refill([this](std::vector<std::shared_ptr<Party>>& shown) {
+    refillChanged([this](std::vector<std::shared_ptr<Party>>& shown) {
         const auto& list = suppliers_ ? store_.suppliers : store_.customers;
         for (const auto& p : list)
             if (query_.isEmpty() || p->name.contains(query_) || p->phone.contains(query_)) shown.push_back(p);
