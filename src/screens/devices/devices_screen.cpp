@@ -205,6 +205,7 @@ DevicesScreen::DevicesScreen(AppContext& ctx, QWidget* parent) : QWidget(parent)
     page.column->addWidget(chips_);
     model_ = new DeviceListModel(ctx_.store, this);
     list_ = makeCardList(page.body, model_, 72, QStringLiteral("deviceList"));
+    setCardListBackdrop(list_, colors::background);  // the page
     connect(list_, &QListView::clicked, this, [this](const QModelIndex& i) {
         if (auto* nav = Navigator::of(this))
             nav->push(new DeviceDetailScreen(ctx_, model_->deviceAt(i.row())));

@@ -153,6 +153,7 @@ PartiesScreen::PartiesScreen(AppContext& ctx, bool suppliers, bool pushed, QWidg
         syncList();
     });
     list_ = makeCardList(this, model_, 74, QStringLiteral("list"));
+    setCardListBackdrop(list_, colors::background);  // the page
     connect(list_, &QListView::clicked, this, [this](const QModelIndex& i) {
         if (auto* nav = Navigator::of(this)) nav->push(new PartyDetailScreen(ctx_, model_->partyAt(i.row())));
     });

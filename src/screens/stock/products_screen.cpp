@@ -186,6 +186,7 @@ ProductsScreen::ProductsScreen(AppContext& ctx, QWidget* parent) : QWidget(paren
 
     model_ = new ProductListModel(ctx_.store, ctx_.tovrix, this);
     list_ = makeCardList(this, model_, 74, QStringLiteral("list"));
+    setCardListBackdrop(list_, colors::background);  // the page
     connect(list_, &QListView::clicked, this, [this](const QModelIndex& i) {
         if (auto* nav = Navigator::of(this))
             nav->push(new ProductFormScreen(ctx_, model_->productAt(i.row())));
