@@ -33,6 +33,21 @@ class RowListModel : public QAbstractListModel {
         fill(rows_);
         endResetModel();
     }
+    // The same, but when `fill` gives the very rows shown already they are only drawn again (their
+    // records may have changed): the view keeps its layout, and a keystroke that leaves the rows as
+    // they were costs no layout of the whole list.
+    template <class Fill>
+    void refillChanged(Fill&& fill) {
+        next_.clear();
+        fill(next_);
+        if (next_ == rows_) {
+            if (!rows_.empty()) emit dataChanged(index(0), index(int(rows_.size()) - 1));
+            return;
+        }
+        beginResetModel();
+        rows_.swap(next_);
+        endResetModel();
+    }
     const Row& rowAt(int row) const { return rows_[std::size_t(row)]; }
     const std::vector<Row>& rows() const { return rows_; }
 
@@ -45,6 +60,7 @@ class RowListModel : public QAbstractListModel {
 
   private:
     std::vector<Row> rows_;
+    std::vector<Row> next_;  // the rows being filled by refillChanged, with their room kept
 };
 
 }  // namespace zv

@@ -2,6 +2,7 @@
 
 #include <QHash>
 
+#include "data/app_store.h"
 #include "data/product.h"
 
 namespace zv {
@@ -16,6 +17,10 @@ bool sameText(const QString& copy, const QString& own) {
 }
 
 }  // namespace
+
+void CatalogSearch::update(const AppStore& store) {
+    if (told_.since(store) || entries_.size() != store.products.size()) update(store.products);
+}
 
 void CatalogSearch::update(const std::vector<std::shared_ptr<Product>>& products) {
     bool same = entries_.size() == products.size();

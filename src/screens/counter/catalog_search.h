@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "ui/store_told.h"
+
 namespace zv {
 
 class Product;
@@ -18,6 +20,10 @@ class CatalogSearch {
     // order, name, barcode or category). It looks at every product: call it when the store
     // changed, not on every keystroke.
     void update(const std::vector<std::shared_ptr<Product>>& products);
+    // The same for the store's products, looked at again only after the store told of a change
+    // (every change a screen can see is told) or when the list's length moved: a keystroke then
+    // costs no walk over the products.
+    void update(const AppStore& store);
 
     // The products whose name or barcode contains `query` (letter case counts), in the list's
     // order. The query is not empty.
@@ -39,6 +45,7 @@ class CatalogSearch {
     QString text_;
     std::vector<qsizetype> starts_;
     std::vector<QString> categories_;  // the distinct category ids, by number
+    StoreTold told_;                   // whether the store read through update(store) told of a change since
 };
 
 }  // namespace zv

@@ -193,7 +193,7 @@ void PosCatalogModel::refresh() {
 
 void PosCatalogModel::run() {
     if (stale_) {
-        search_.update(store_.products);
+        search_.update(store_);
         stale_ = false;
     }
     std::vector<Product*> next;

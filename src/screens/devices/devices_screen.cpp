@@ -5,6 +5,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <string_view>
 #include <unordered_map>
 
@@ -76,11 +77,91 @@ std::optional<double> deviceSalePrice(const AppStore& store, const Device& devic
     return std::nullopt;
 }
 
+// ---- DeviceSearch ----
+
+namespace {
+// Ends every IMEI in the searched text, so that no match runs from one into the next.
+constexpr QChar kEnd = QChar(0);
+}  // namespace
+
+void DeviceSearch::read(const AppStore& store) {
+    devices_.clear();
+    status_.clear();
+    product_.clear();
+    statuses_.clear();
+    names_.clear();
+    imeis_.clear();
+    starts_.clear();
+    std::unordered_map<QString, int> products;
+    for (const auto& p : store.products)
+        if (products.emplace(p->id, int(names_.size())).second) names_.push_back(nameSearchForm(p->name));
+    qsizetype length = 0;
+    for (const auto& d : store.devices) length += d->imei.size() + 1;
+    imeis_.reserve(length);
+    devices_.reserve(store.devices.size());
+    for (const auto& d : store.devices) {
+        devices_.push_back(d.get());
+        auto s = std::find(statuses_.begin(), statuses_.end(), d->status);
+        if (s == statuses_.end()) s = statuses_.insert(s, d->status);
+        status_.push_back(int(s - statuses_.begin()));
+        const auto p = products.find(d->productId);
+        product_.push_back(p == products.end() ? -1 : p->second);
+        starts_.push_back(imeis_.size());
+        imeis_ += d->imei;
+        imeis_ += kEnd;
+    }
+    starts_.push_back(imeis_.size());
+}
+
+void DeviceSearch::matching(const AppStore& store, const QString& status, const QString& text,
+                            std::vector<Device*>& out) {
+    if (told_.since(store) || devices_.size() != store.devices.size()) read(store);
+    out.clear();
+    int wanted = -1;
+    if (!status.isEmpty()) {
+        const auto s = std::find(statuses_.begin(), statuses_.end(), status);
+        if (s == statuses_.end()) return;
+        wanted = int(s - statuses_.begin());
+    }
+    const QString serial = normalizeSerial(text);
+    const std::size_t n = devices_.size();
+    if (!serial.isEmpty()) {
+        hits_.assign(n, 0);
+        if (serial.contains(kEnd)) {  // never typed; read it the long way rather than across two IMEIs
+            for (std::size_t i = 0; i < n; ++i) hits_[i] = devices_[i]->imei.contains(serial);
+        } else {
+            std::size_t i = 0;
+            for (qsizetype from = 0;;) {
+                const qsizetype at = imeis_.indexOf(serial, from);
+                if (at < 0) break;
+                while (starts_[i + 1] <= at) ++i;
+                hits_[i] = 1;
+                from = starts_[++i];
+            }
+        }
+        const QString name = nameSearchForm(text);
+        nameHits_.resize(names_.size());
+        for (std::size_t p = 0; p < names_.size(); ++p) nameHits_[p] = names_[p].contains(name);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (wanted >= 0 && status_[i] != wanted) continue;
+        if (!serial.isEmpty() && !hits_[i] && (product_[i] < 0 || !nameHits_[std::size_t(product_[i])]))
+            continue;
+        out.push_back(devices_[i]);
+    }
+}
+
 // ---- DeviceListModel ----
 
 DeviceListModel::DeviceListModel(AppStore& store, QObject* parent) : RowListModel(parent), store_(store) {}
 
-QVariant DeviceListModel::rowData(const std::shared_ptr<Device>& device, int role) const {
+std::shared_ptr<Device> DeviceListModel::deviceAt(int row) const {
+    for (const auto& d : store_.devices)
+        if (d.get() == rowAt(row)) return d;
+    return nullptr;
+}
+
+QVariant DeviceListModel::rowData(Device* const& device, int role) const {
     const Device& d = *device;
     switch (role) {
         case CardRole::Title:
@@ -124,6 +205,7 @@ DevicesScreen::DevicesScreen(AppContext& ctx, QWidget* parent) : QWidget(parent)
     page.column->addWidget(chips_);
     model_ = new DeviceListModel(ctx_.store, this);
     list_ = makeCardList(page.body, model_, 72, QStringLiteral("deviceList"));
+    setCardListBackdrop(list_, colors::background);  // the page
     connect(list_, &QListView::clicked, this, [this](const QModelIndex& i) {
         if (auto* nav = Navigator::of(this))
             nav->push(new DeviceDetailScreen(ctx_, model_->deviceAt(i.row())));
@@ -177,7 +259,9 @@ void DevicesScreen::refreshCounts() {
 }
 
 void DevicesScreen::refreshList() {
-    model_->show(filterDevices(ctx_.store, filter_, search_->text()));
+    model_->refillChanged([this](std::vector<Device*>& rows) {
+        reading_.matching(ctx_.store, filter_, search_->text(), rows);
+    });
     const bool none = model_->rowCount() == 0;
     list_->setVisible(!none);
     empty_->setVisible(none);

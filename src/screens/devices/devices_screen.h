@@ -12,6 +12,7 @@
 
 #include "screens/app_context.h"
 #include "ui/row_model.h"
+#include "ui/store_told.h"
 
 class QLabel;
 class QListView;
@@ -43,14 +44,37 @@ std::vector<std::shared_ptr<Device>> filterDevices(const AppStore& store, const 
 // What a device sold for: the price of the line of its sale invoice that holds its IMEI.
 std::optional<double> deviceSalePrice(const AppStore& store, const Device& device);
 
-class DeviceListModel final : public RowListModel<std::shared_ptr<Device>> {
+// The registry's reading of the devices, kept from one keystroke to the next and taken again after
+// the store told of a change: every IMEI in one text that a single pass searches, and each device's
+// status and product as small numbers.
+class DeviceSearch {
+  public:
+    // The devices filterDevices gives, in the registry's order.
+    void matching(const AppStore& store, const QString& status, const QString& text,
+                  std::vector<Device*>& out);
+
+  private:
+    void read(const AppStore& store);
+    StoreTold told_;
+    std::vector<Device*> devices_;
+    std::vector<int> status_;   // by device: its place in statuses_
+    std::vector<int> product_;  // by device: its product's place in names_, -1 for none
+    std::vector<QString> statuses_;
+    std::vector<QString> names_;  // the products' names in their search form
+    QString imeis_;               // every IMEI, each ended by a separator no serial holds
+    std::vector<qsizetype> starts_;
+    std::vector<char> hits_, nameHits_;
+};
+
+// The rows point into the store's list: the screen shows the list again on every change of it.
+class DeviceListModel final : public RowListModel<Device*> {
     Q_OBJECT
   public:
     explicit DeviceListModel(AppStore& store, QObject* parent = nullptr);
-    std::shared_ptr<Device> deviceAt(int row) const { return rowAt(row); }
+    std::shared_ptr<Device> deviceAt(int row) const;
 
   protected:
-    QVariant rowData(const std::shared_ptr<Device>& device, int role) const override;
+    QVariant rowData(Device* const& device, int role) const override;
 
   private:
     AppStore& store_;
@@ -69,6 +93,7 @@ class DevicesScreen final : public QWidget {
     void refreshCounts();
     void refreshList();
     AppContext& ctx_;
+    DeviceSearch reading_;  // the devices as the search reads them
     QString filter_;
     TextField* search_;
     ChoiceChips* chips_;

@@ -105,6 +105,7 @@ RepairsScreen::RepairsScreen(AppContext& ctx, QWidget* parent) : QWidget(parent)
     page.column->addWidget(chips_);
     model_ = new RepairListModel(ctx_.store, this);
     list_ = makeCardList(page.body, model_, 84, QStringLiteral("repairList"));
+    setCardListBackdrop(list_, colors::background);  // the page
     connect(list_, &QListView::clicked, this, [this](const QModelIndex& i) {
         if (auto* nav = Navigator::of(this))
             nav->push(new RepairDetailScreen(ctx_, model_->ticketAt(i.row())));

@@ -85,7 +85,7 @@ void PartyListModel::setQuery(const QString& query) {
 }
 
 void PartyListModel::refresh() {
-    refill([this](std::vector<std::shared_ptr<Party>>& shown) {
+    refillChanged([this](std::vector<std::shared_ptr<Party>>& shown) {
         const auto& list = suppliers_ ? store_.suppliers : store_.customers;
         for (const auto& p : list)
             if (query_.isEmpty() || p->name.contains(query_) || p->phone.contains(query_)) shown.push_back(p);
@@ -153,6 +153,7 @@ PartiesScreen::PartiesScreen(AppContext& ctx, bool suppliers, bool pushed, QWidg
         syncList();
     });
     list_ = makeCardList(this, model_, 74, QStringLiteral("list"));
+    setCardListBackdrop(list_, colors::background);  // the page
     connect(list_, &QListView::clicked, this, [this](const QModelIndex& i) {
         if (auto* nav = Navigator::of(this)) nav->push(new PartyDetailScreen(ctx_, model_->partyAt(i.row())));
     });

@@ -45,12 +45,12 @@ QVariant PickerModel::rowData(Product* const& product, int role) const {
 
 void PickerModel::setQuery(const QString& query) {
     query_ = query.trimmed();
-    refill([this](std::vector<Product*>& shown) {
+    refillChanged([this](std::vector<Product*>& shown) {
         if (query_.isEmpty()) {
             shown.reserve(store_.products.size());
             for (const auto& p : store_.products) shown.push_back(p.get());
         } else {
-            search_.update(store_.products);
+            search_.update(store_);
             search_.matching(query_, shown);
         }
     });

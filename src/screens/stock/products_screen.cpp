@@ -82,7 +82,7 @@ void ProductListModel::setFilter(const QString& filter, const QString& companyId
 }
 
 void ProductListModel::refresh() {
-    refill([this](std::vector<Product*>& shown) {
+    refillChanged([this](std::vector<Product*>& shown) {
         std::unordered_set<QString> ofCompany;
         if (!companyId_.isEmpty())
             for (const auto& p : store_.productsOfCompany(companyId_)) ofCompany.insert(p->id);
@@ -95,7 +95,7 @@ void ProductListModel::refresh() {
         if (query_.isEmpty()) {
             for (const auto& p : store_.products) keep(p.get());
         } else {
-            search_.update(store_.products);
+            search_.update(store_);
             search_.matching(query_, found_);
             for (Product* p : found_) keep(p);
         }
@@ -186,6 +186,7 @@ ProductsScreen::ProductsScreen(AppContext& ctx, QWidget* parent) : QWidget(paren
 
     model_ = new ProductListModel(ctx_.store, ctx_.tovrix, this);
     list_ = makeCardList(this, model_, 74, QStringLiteral("list"));
+    setCardListBackdrop(list_, colors::background);  // the page
     connect(list_, &QListView::clicked, this, [this](const QModelIndex& i) {
         if (auto* nav = Navigator::of(this))
             nav->push(new ProductFormScreen(ctx_, model_->productAt(i.row())));

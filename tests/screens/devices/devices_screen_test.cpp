@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QListView>
 #include <QTest>
+#include <algorithm>
+#include <functional>
 
 #include "data/app_store.h"
 #include "screens/common/page_kit.h"
@@ -79,6 +81,78 @@ TEST_F(DevicesScreenTest, SearchAndFilterTable) {
     EXPECT_EQ(chip("available"), QStringLiteral("متاح (1)"));
     EXPECT_EQ(chip("sold"), QStringLiteral("مباع (1)"));
     EXPECT_EQ(chip("repair"), QStringLiteral("صيانة (1)"));
+}
+
+// The search keeps its reading of the registry between keystrokes: each change the store tells,
+// in place or of the lists, is in the next search. Each step builds on the ones before.
+TEST_F(DevicesScreenTest, TheSearchFollowsEveryChangeOfTheRegistry) {
+    DevicesScreen s(f.ctx);
+    s.setSearch(QStringLiteral("galaxy"));
+    ASSERT_EQ(titles(s), (QStringList{"SNABC", "356938035643809"}));
+    const struct {
+        const char* change;
+        std::function<void()> make;
+        const char* status;
+        const char* text;
+        QStringList imeis;
+    } steps[] = {
+        {"a product renamed in place",
+         [&] {
+             note->name = QStringLiteral("GALAXY NOTE!");
+             f.store.commit(Changes{}.add(note));
+         },
+         "",
+         "galaxy note",
+         {"111", "356938035643817"}},
+        {"an IMEI changed in place",
+         [&] {
+             a->imei = QStringLiteral("356938035640000");
+             f.store.commit(Changes{}.add(a));
+         },
+         "",
+         "0000",
+         {"356938035640000"}},
+        {"a status changed in place",
+         [&] {
+             b->status = DeviceStatus::repair;
+             f.store.commit(Changes{}.add(b));
+         },
+         "repair",
+         "",
+         {"SNABC", "356938035643817"}},
+        {"a device moved to another product",
+         [&] {
+             c->productId = note->id;
+             f.store.commit(Changes{}.add(c));
+         },
+         "",
+         "galaxy note",
+         {"111", "SNABC", "356938035643817"}},
+        {"a device added", [&] { f.device(QStringLiteral("999"), *galaxy); }, "", "999", {"999"}},
+        {"a device taken out",
+         [&] {
+             f.store.devices.erase(std::find(f.store.devices.begin(), f.store.devices.end(), a));
+             f.store.commit();
+         },
+         "",
+         "0000",
+         {}},
+        {"a product deleted", [&] { f.store.deleteProduct(galaxy); }, "", "GALAXY A15", {}},
+        {"the whole registry replaced",
+         [&] {
+             f.store.devices.clear();
+             f.device(QStringLiteral("777"), *note);
+         },
+         "",
+         "",
+         {"777"}},
+    };
+    for (const auto& k : steps) {
+        k.make();
+        s.setFilter(QString::fromUtf8(k.status));
+        s.setSearch(QString::fromUtf8(k.text));
+        EXPECT_EQ(titles(s), k.imeis) << k.change;
+    }
 }
 
 TEST_F(DevicesScreenTest, RowsAndStatusColours) {

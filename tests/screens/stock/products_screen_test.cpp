@@ -129,9 +129,11 @@ TEST_F(ProductsScreenTest, OnlineBadgeFollowsTheLinkAndSelectionNotTheFlag) {
     QTest::mouseClick(screen->findChild<QAbstractButton*>("chip_all"), Qt::LeftButton);
 
     // Choosing a linked product online changes nothing in the store: the engine's notice redraws.
-    QSignalSpy redrawn(screen->model(), &QAbstractItemModel::modelReset);
+    // The rows stay the same ones, so they are drawn again without a reset.
+    QSignalSpy reset(screen->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy redrawn(screen->model(), &QAbstractItemModel::dataChanged);
     test::wait(sync.setSelected({unchosen->id}, true));
-    EXPECT_GE(redrawn.count(), 1);
+    EXPECT_GE(reset.count() + redrawn.count(), 1);
     EXPECT_TRUE(row(unchosen->name).data(CardRole::Marked).toBool());
     f.ctx.tovrix = nullptr;
     f.nav->setHome(new QWidget);  // the screen goes before the engine it reads
