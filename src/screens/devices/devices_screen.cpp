@@ -81,7 +81,7 @@ std::optional<double> deviceSalePrice(const AppStore& store, const Device& devic
 
 namespace {
 // Ends every IMEI in the searched text, so that no match runs from one into the next.
-constexpr QChar kEnd = QChar(0);
+constexpr QChar kImeiEnd = QChar(0);
 }  // namespace
 
 void DeviceSearch::read(const AppStore& store) {
@@ -108,7 +108,7 @@ void DeviceSearch::read(const AppStore& store) {
         product_.push_back(p == products.end() ? -1 : p->second);
         starts_.push_back(imeis_.size());
         imeis_ += d->imei;
-        imeis_ += kEnd;
+        imeis_ += kImeiEnd;
     }
     starts_.push_back(imeis_.size());
 }
@@ -127,7 +127,7 @@ void DeviceSearch::matching(const AppStore& store, const QString& status, const 
     const std::size_t n = devices_.size();
     if (!serial.isEmpty()) {
         hits_.assign(n, 0);
-        if (serial.contains(kEnd)) {  // never typed; read it the long way rather than across two IMEIs
+        if (serial.contains(kImeiEnd)) {  // never typed; read it the long way rather than across two IMEIs
             for (std::size_t i = 0; i < n; ++i) hits_[i] = devices_[i]->imei.contains(serial);
         } else {
             std::size_t i = 0;
