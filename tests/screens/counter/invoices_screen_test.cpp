@@ -41,6 +41,16 @@ class InvoicesTest : public ::testing::Test {
         f.store.invoices.insert(f.store.invoices.begin(), inv);
         return inv;
     }
+    // A used phone of 2,500 taken in part payment of `inv`, of a product the shop no longer has.
+    std::shared_ptr<UsedBuy> tradeIn(const Invoice& inv) {
+        auto trade = std::make_shared<UsedBuy>();
+        trade->id = f.store.newId();
+        trade->productId = QStringLiteral("gone");
+        trade->price = 2500;
+        trade->tradeInInvoiceId = inv.id;
+        f.store.usedBuys.insert(f.store.usedBuys.begin(), trade);
+        return trade;
+    }
     static QString value(const InvoiceDetailScreen& screen, const char* row, const char* part = "value") {
         const auto t = screen.cardText(row, part);
         if (!t) return QStringLiteral("<none>");
@@ -259,12 +269,7 @@ TEST_F(InvoicesTest, DetailShowsSerialsAndTheTradeInEvenWhenItsProductIsGone) {
     auto inv = invoice(QStringLiteral("sale"), 0, 7000);
     inv->lines = {Line(QStringLiteral("p1"), QStringLiteral("جالاكسي <A15> & كفر"), 1, 7000, 6000,
                        {QStringLiteral("356938035643809"), QStringLiteral("356938035643817")})};
-    auto trade = std::make_shared<UsedBuy>();
-    trade->id = f.store.newId();
-    trade->productId = QStringLiteral("gone");
-    trade->price = 2500;
-    trade->tradeInInvoiceId = inv->id;
-    f.store.usedBuys.insert(f.store.usedBuys.begin(), trade);
+    tradeIn(*inv);
     InvoiceDetailScreen screen(f.ctx, inv);
     EXPECT_EQ(key(screen, "r_trade"), QStringLiteral("  منها جهاز استبدال ()"));
     EXPECT_EQ(value(screen, "r_trade"), QStringLiteral("2,500 ج.م"));
@@ -351,12 +356,7 @@ TEST_F(InvoicesTest, DetailRowsTakeRoomOnlyWhileShown) {
     const QRect paid = screen.cardText("r_paid", "value")->rect;
     const QRect wordsBefore = screen.card()->findChild<QLabel*>("tafqeet")->geometry();
 
-    auto trade = std::make_shared<UsedBuy>();
-    trade->id = f.store.newId();
-    trade->productId = QStringLiteral("gone");
-    trade->price = 2500;
-    trade->tradeInInvoiceId = inv->id;
-    f.store.usedBuys.insert(f.store.usedBuys.begin(), trade);
+    auto trade = tradeIn(*inv);
     f.store.commit(Changes{}.add(trade));
     test::settle();
 
