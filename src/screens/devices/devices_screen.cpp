@@ -6,7 +6,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <string_view>
 #include <unordered_map>
 
 #include "data/app_store.h"
@@ -37,33 +36,6 @@ QString nameSearchForm(const QString& text) {
     for (QChar& c : s)
         if (c.unicode() >= 0x0660 && c.unicode() <= 0x0669) c = QChar(u'0' + (c.unicode() - 0x0660));
     return s;
-}
-
-std::vector<std::shared_ptr<Device>> filterDevices(const AppStore& store, const QString& status,
-                                                   const QString& text) {
-    const QString serial = normalizeSerial(text);
-    const QString name = nameSearchForm(text);
-    // Each product's name is brought to the search form once, not once per device.
-    std::unordered_map<QString, bool> nameMatches;
-    if (!serial.isEmpty()) {
-        nameMatches.reserve(store.products.size());
-        for (const auto& p : store.products)
-            nameMatches.emplace(p->id, nameSearchForm(p->name).contains(name));
-    }
-    const std::u16string_view needle(reinterpret_cast<const char16_t*>(serial.utf16()),
-                                     std::size_t(serial.size()));
-    std::vector<std::shared_ptr<Device>> out;
-    for (const auto& d : store.devices) {
-        if (!status.isEmpty() && d->status != status) continue;
-        const std::u16string_view imei(reinterpret_cast<const char16_t*>(d->imei.utf16()),
-                                       std::size_t(d->imei.size()));
-        if (!serial.isEmpty() && imei.find(needle) == std::u16string_view::npos) {
-            const auto it = nameMatches.find(d->productId);
-            if (it == nameMatches.end() || !it->second) continue;
-        }
-        out.push_back(d);
-    }
-    return out;
 }
 
 std::optional<double> deviceSalePrice(const AppStore& store, const Device& device) {

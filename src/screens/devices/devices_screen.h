@@ -36,11 +36,6 @@ QColor deviceStatusColor(const QString& status);
 // Arabic-Indic digits as ASCII.
 QString nameSearchForm(const QString& text);
 
-// The devices of the status ("" for all) that match the typed text by IMEI (canonical form) or by
-// product name, in the registry's order.
-std::vector<std::shared_ptr<Device>> filterDevices(const AppStore& store, const QString& status,
-                                                   const QString& text);
-
 // What a device sold for: the price of the line of its sale invoice that holds its IMEI.
 std::optional<double> deviceSalePrice(const AppStore& store, const Device& device);
 
@@ -49,7 +44,8 @@ std::optional<double> deviceSalePrice(const AppStore& store, const Device& devic
 // status and product as small numbers.
 class DeviceSearch {
   public:
-    // The devices filterDevices gives, in the registry's order.
+    // The devices of the status ("" for all) that match the typed text by IMEI (canonical form) or
+    // by product name, in the registry's order.
     void matching(const AppStore& store, const QString& status, const QString& text,
                   std::vector<Device*>& out);
 
