@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "bench_util.h"
@@ -92,8 +93,8 @@ bool runShop(int invoices) {
     std::printf("catalog after \"%s\": %d products\n", qPrintable(query), pos->catalog()->productCount());
 
     // Save: the sale recorded, the sheet closed, the cart emptied and the invoice detail painted.
-    // Before it, a keystroke in the sheet's discount field: every amount and the customer list
-    // brought up to date and the sheet painted again.
+    // Before it, keystrokes in the sheet's discount field: every amount brought up to date and
+    // what changed painted again.
     Figures saving, screensOnly, sale, listeners, handOff, detail, sheetTyping;
     search->clear();
     QApplication::processEvents();
@@ -108,13 +109,25 @@ bool runShop(int invoices) {
             return false;
         }
         auto* discount = sheet->findChild<QLineEdit*>(QStringLiteral("discount"));
-        for (const QString& typed : {QStringLiteral("1"), QStringLiteral("10"), QString()}) {
+        discount->setFocus();
+        QApplication::processEvents();
+        // "1", "10", "1" and empty again, each key as the keyboard sends it and painted where it
+        // changed the sheet.
+        const std::pair<int, QString> keys[] = {{Qt::Key_1, QStringLiteral("1")},
+                                                {Qt::Key_0, QStringLiteral("0")},
+                                                {Qt::Key_Backspace, QString()},
+                                                {Qt::Key_Backspace, QString()}};
+        for (const auto& [key, text] : keys) {
             QElapsedTimer k;
             k.start();
-            discount->setText(typed);
-            sheet->repaint();
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+            QApplication::sendEvent(discount, &press);
             QApplication::processEvents();
             sheetTyping.add(ms(k));
+        }
+        if (!discount->text().isEmpty()) {
+            std::printf("the discount field did not take the keys\n");
+            return false;
         }
         auto* save = sheet->findChild<QPushButton*>(QStringLiteral("save"));
         // Connected after every screen: the moment the last of them has heard of the sale.

@@ -491,7 +491,13 @@ void TopBar::paintEvent(QPaintEvent*) {
 // ---- BottomSheet ----
 
 namespace {
-// The page of a sheet: its content, inside the scroll area that fills the panel.
+// The panel's rounded top: the handle stands in it, the page begins below it.
+constexpr int kSheetRadius = 24;
+constexpr int kHandleTop = 12;
+constexpr int kHandleHeight = 4;
+constexpr int kSheetSpacing = 10;
+
+// The page of a sheet: its content, inside the scroll area below the panel's rounded top.
 QScrollArea* sheetScroll(const QWidget* panel) {
     return panel->findChild<QScrollArea*>(QStringLiteral("sheetScroll"), Qt::FindDirectChildrenOnly);
 }
@@ -515,12 +521,23 @@ BottomSheet::BottomSheet(QWidget* context, const QString& title) : QWidget(Navig
     panel_->setObjectName(QStringLiteral("sheetPanel"));
     panel_->setAttribute(Qt::WA_StyledBackground);
     panel_->setStyleSheet(
-        QStringLiteral("QWidget#sheetPanel { background: white; border-top-left-radius: 24px;"
-                       " border-top-right-radius: 24px; }"));
+        QStringLiteral("QWidget#sheetPanel { background: white; border-top-left-radius: %1px;"
+                       " border-top-right-radius: %1px; }")
+            .arg(kSheetRadius));
     // The page keeps its full height and scrolls when the window is too short for it: a layout
     // squeezed below its height shrinks its rows and pushes wrapped content out of reach.
+    // The handle sits in the panel's rounded top, above the page: from the page down the panel is a
+    // plain white rectangle that paints itself whole, so a change inside the sheet repaints only the
+    // sheet and not the screen beneath its shade.
     auto* frame = new QVBoxLayout(panel_);
-    frame->setContentsMargins(0, 0, 0, 0);
+    frame->setContentsMargins(0, kHandleTop, 0, 0);
+    frame->setSpacing(0);
+    auto* handle = new QWidget(panel_);
+    handle->setFixedSize(36, kHandleHeight);
+    handle->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 2px;").arg(colors::lightGrey.name()));
+    frame->addWidget(handle, 0, Qt::AlignHCenter);
+    frame->addSpacing(kSheetRadius - kHandleTop - kHandleHeight);
     auto* scroll = new QScrollArea(panel_);
     scroll->setObjectName(QStringLiteral("sheetScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
@@ -530,18 +547,17 @@ BottomSheet::BottomSheet(QWidget* context, const QString& title) : QWidget(Navig
     scroll->viewport()->setAutoFillBackground(false);
     auto* page = new QWidget(scroll);
     page->setObjectName(QStringLiteral("sheetPage"));
-    page->setAutoFillBackground(false);
     page->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     frame->addWidget(scroll);
     content_ = new QVBoxLayout(page);
-    content_->setContentsMargins(20, 12, 20, 20);
-    content_->setSpacing(10);
+    // The first row stands where it stood under the handle, one spacing below it.
+    content_->setContentsMargins(20, kHandleTop + kHandleHeight + kSheetSpacing - kSheetRadius, 20, 20);
+    content_->setSpacing(kSheetSpacing);
     scroll->setWidget(page);
-    auto* handle = new QWidget(panel_);
-    handle->setFixedSize(36, 4);
-    handle->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 2px;").arg(colors::lightGrey.name()));
-    content_->addWidget(handle, 0, Qt::AlignHCenter);
+    // The event filter paints the page white and keeps it marked opaque: applying a style takes
+    // the mark away.
+    page->ensurePolished();
+    page->setAttribute(Qt::WA_OpaquePaintEvent);
     if (!title.isEmpty()) {
         auto* t = new QLabel(title, panel_);
         t->setObjectName(QStringLiteral("sheetTitle"));
@@ -564,7 +580,7 @@ void BottomSheet::place() {
     page->setSizePolicy(QSizePolicy::Preferred, own ? QSizePolicy::Preferred : QSizePolicy::Minimum);
     // The page's height at the panel's width: wrapped rows take more of it on a narrow panel.
     const int need = !own && page->hasHeightForWidth() ? page->heightForWidth(w) : page->sizeHint().height();
-    const int h = std::min(need, int(height() * 0.9));
+    const int h = std::min(kSheetRadius + need, int(height() * 0.9));
     panel_->setGeometry((width() - w) / 2, height() - h, w, h);
 }
 
@@ -596,6 +612,14 @@ bool BottomSheet::eventFilter(QObject* o, QEvent* e) {
     if (o == parentWidget() && e->type() == QEvent::Resize) place();
     // Content that grows or shrinks while the sheet is open keeps the panel fitted to it.
     if (o == content_->parentWidget() && e->type() == QEvent::LayoutRequest && isVisible()) place();
+    if (o == content_->parentWidget()) {
+        auto* page = content_->parentWidget();
+        if (e->type() == QEvent::Polish || e->type() == QEvent::StyleChange)
+            page->setAttribute(Qt::WA_OpaquePaintEvent);
+        if (e->type() == QEvent::Paint)
+            QPainter(page).fillRect(static_cast<QPaintEvent*>(e)->rect(), Qt::white);
+    }
+
     return QWidget::eventFilter(o, e);
 }
 
