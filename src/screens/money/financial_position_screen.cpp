@@ -138,6 +138,11 @@ FinancialPositionScreen::FinancialPositionScreen(AppContext& ctx, QWidget* paren
     content_ = new QWidget(this);
     content_->setObjectName(QStringLiteral("position"));
     col->addWidget(content_, 1);
+    // Shown or hidden while still empty: showing the built page would lay out and polish all of it
+    // here, only for the navigator to do it again as it takes the screen in.
+    const bool admin = ctx_.store.isAdmin();
+    locked_->setVisible(!admin);
+    content_->setVisible(admin);
     build(scrollPage(content_));
 
     apply(kMonth);
@@ -312,7 +317,16 @@ QCoro::Task<> FinancialPositionScreen::pick(bool start) {
     if (self && day) self->pickDay(start, *day);
 }
 
+void FinancialPositionScreen::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (stale_) refresh();
+}
+
 void FinancialPositionScreen::refresh() {
+    // A hidden screen waits to be shown: its texts, set before the navigator takes it in, would be
+    // measured again there with the whole page polished anew.
+    stale_ = !isVisible();
+    if (stale_) return;
     const AppStore& store = ctx_.store;
     const bool admin = store.isAdmin();
     locked_->setVisible(!admin);
@@ -330,7 +344,8 @@ void FinancialPositionScreen::refresh() {
     cashOut_->setValue(money(out));
     cashNet_->setValue(money(in - out));
     cashNet_->setColor(in - out >= 0 ? colors::green : colors::red);
-    const double sales = store.salesTotal(from, to), cost = store.cogsTotal(from, to);
+    const SalesSums sums = store.salesSums(from, to);
+    const double sales = sums.sales, cost = sums.cogs;
     sales_->setValue(money(sales));
     cost_->setValue(money(cost));
     const QColor profitColor = sales - cost >= 0 ? colors::green : colors::red;
