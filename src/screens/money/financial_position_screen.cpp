@@ -55,10 +55,14 @@ QFrame* box(const char* name, const QColor& color, bool border, QWidget* parent,
     return f;
 }
 
+// A style sheet set again polishes the widget and everything in it again, though nothing changed.
+void setSheet(QWidget* w, const QString& sheet) {
+    if (w->styleSheet() != sheet) w->setStyleSheet(sheet);
+}
+
 void setBoxColor(QFrame* f, const QColor& color) {
-    f->setStyleSheet(
-        QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }")
-            .arg(f->objectName(), tinted(color, 0.08).name(QColor::HexArgb), color.name()));
+    setSheet(f, QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }")
+                    .arg(f->objectName(), tinted(color, 0.08).name(QColor::HexArgb), color.name()));
 }
 
 // A card headed by an icon and a title in the group's colour.
@@ -350,8 +354,8 @@ void FinancialPositionScreen::refresh() {
     cost_->setValue(money(cost));
     const QColor profitColor = sales - cost >= 0 ? colors::green : colors::red;
     profit_->setText(rtlText(money(sales - cost)));
-    profit_->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent; border: none;").arg(profitColor.name()));
+    setSheet(profit_,
+             QStringLiteral("color: %1; background: transparent; border: none;").arg(profitColor.name()));
     setBoxColor(profitBox_, profitColor);
 
     // One row per store; the rows are kept and only their texts change.
@@ -404,13 +408,12 @@ void FinancialPositionScreen::refresh() {
     const bool surplus = net >= 0;  // false for a value that is not a number
     const QColor c = surplus ? colors::green : colors::red;
     net_->setFitText(rtlText(money(net)));
-    net_->setStyleSheet(QStringLiteral("color: %1;").arg(c.name()));
+    setSheet(net_, QStringLiteral("color: %1;").arg(c.name()));
     pill_->setText(surplus ? QStringLiteral("زائد") : QStringLiteral("عجز"));
     pill_->setColor(c);
     sentence_->setText(surplus ? QStringLiteral("الموقف المالي زائد — ما لك يغطي ما عليك.")
                                : QStringLiteral("الموقف المالي عجز — ما عليك أكبر من ما لك."));
-    sentence_->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent; border: none;").arg(c.name()));
+    setSheet(sentence_, QStringLiteral("color: %1; background: transparent; border: none;").arg(c.name()));
 }
 
 }  // namespace zv
