@@ -181,7 +181,9 @@ void RowKV::setKey(const QString& key) {
 
 void RowKV::setColor(const QColor& color) {
     const QString style = color.isValid() ? QStringLiteral("color: %1;").arg(color.name()) : QString();
-    for (QLabel* l : {key_, value_}) l->setStyleSheet(style);
+    // Set again, a style sheet polishes the label again though nothing changed.
+    for (QLabel* l : {key_, value_})
+        if (l->styleSheet() != style) l->setStyleSheet(style);
 }
 
 SectionTitle::SectionTitle(const QString& title, QWidget* trailing, QWidget* parent) : QWidget(parent) {

@@ -55,10 +55,14 @@ QFrame* box(const char* name, const QColor& color, bool border, QWidget* parent,
     return f;
 }
 
+// A style sheet set again polishes the widget and everything in it again, though nothing changed.
+void setSheet(QWidget* w, const QString& sheet) {
+    if (w->styleSheet() != sheet) w->setStyleSheet(sheet);
+}
+
 void setBoxColor(QFrame* f, const QColor& color) {
-    f->setStyleSheet(
-        QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }")
-            .arg(f->objectName(), tinted(color, 0.08).name(QColor::HexArgb), color.name()));
+    setSheet(f, QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }")
+                    .arg(f->objectName(), tinted(color, 0.08).name(QColor::HexArgb), color.name()));
 }
 
 // A card headed by an icon and a title in the group's colour.
@@ -138,6 +142,11 @@ FinancialPositionScreen::FinancialPositionScreen(AppContext& ctx, QWidget* paren
     content_ = new QWidget(this);
     content_->setObjectName(QStringLiteral("position"));
     col->addWidget(content_, 1);
+    // Shown or hidden while still empty: showing the built page would lay out and polish all of it
+    // here, only for the navigator to do it again as it takes the screen in.
+    const bool admin = ctx_.store.isAdmin();
+    locked_->setVisible(!admin);
+    content_->setVisible(admin);
     build(scrollPage(content_));
 
     apply(kMonth);
@@ -312,7 +321,16 @@ QCoro::Task<> FinancialPositionScreen::pick(bool start) {
     if (self && day) self->pickDay(start, *day);
 }
 
+void FinancialPositionScreen::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (stale_) refresh();
+}
+
 void FinancialPositionScreen::refresh() {
+    // A hidden screen waits to be shown: its texts, set before the navigator takes it in, would be
+    // measured again there with the whole page polished anew.
+    stale_ = !isVisible();
+    if (stale_) return;
     const AppStore& store = ctx_.store;
     const bool admin = store.isAdmin();
     locked_->setVisible(!admin);
@@ -330,13 +348,14 @@ void FinancialPositionScreen::refresh() {
     cashOut_->setValue(money(out));
     cashNet_->setValue(money(in - out));
     cashNet_->setColor(in - out >= 0 ? colors::green : colors::red);
-    const double sales = store.salesTotal(from, to), cost = store.cogsTotal(from, to);
+    const SalesSums sums = store.salesSums(from, to);
+    const double sales = sums.sales, cost = sums.cogs;
     sales_->setValue(money(sales));
     cost_->setValue(money(cost));
     const QColor profitColor = sales - cost >= 0 ? colors::green : colors::red;
     profit_->setText(rtlText(money(sales - cost)));
-    profit_->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent; border: none;").arg(profitColor.name()));
+    setSheet(profit_,
+             QStringLiteral("color: %1; background: transparent; border: none;").arg(profitColor.name()));
     setBoxColor(profitBox_, profitColor);
 
     // One row per store; the rows are kept and only their texts change.
@@ -389,13 +408,12 @@ void FinancialPositionScreen::refresh() {
     const bool surplus = net >= 0;  // false for a value that is not a number
     const QColor c = surplus ? colors::green : colors::red;
     net_->setFitText(rtlText(money(net)));
-    net_->setStyleSheet(QStringLiteral("color: %1;").arg(c.name()));
+    setSheet(net_, QStringLiteral("color: %1;").arg(c.name()));
     pill_->setText(surplus ? QStringLiteral("زائد") : QStringLiteral("عجز"));
     pill_->setColor(c);
     sentence_->setText(surplus ? QStringLiteral("الموقف المالي زائد — ما لك يغطي ما عليك.")
                                : QStringLiteral("الموقف المالي عجز — ما عليك أكبر من ما لك."));
-    sentence_->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent; border: none;").arg(c.name()));
+    setSheet(sentence_, QStringLiteral("color: %1; background: transparent; border: none;").arg(c.name()));
 }
 
 }  // namespace zv

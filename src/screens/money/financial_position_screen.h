@@ -59,9 +59,13 @@ class FinancialPositionScreen final : public QWidget {
     // Asks for that day with the date picker; cancelling changes nothing.
     QCoro::Task<> pick(bool start);
 
+  protected:
+    void showEvent(QShowEvent* e) override;
+
   private:
     void build(QWidget* page);
     void refresh();
+    bool stale_ = true;
     RowKV* addRow(QVBoxLayout* into, const char* name, const QString& key, bool bold = false,
                   const QColor& color = {});
 

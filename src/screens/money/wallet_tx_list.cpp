@@ -35,16 +35,18 @@ TxFace txFace(const AppStore& store, const WalletTx& tx, bool withWallet) {
 WalletTxModel::WalletTxModel(const AppStore& store, bool withWallet, QObject* parent)
     : RowListModel(parent), store_(store), withWallet_(withWallet) {}
 
-void WalletTxModel::setTransactions(const RecordList<WalletTx>& txs, std::size_t limit) {
+void WalletTxModel::setTransactions(const RecordList<WalletTx>& txs, std::size_t limit, bool headings) {
     refill([&](std::vector<WalletTxRow>& list) {
         const std::size_t shown = std::min(txs.size(), limit);
-        list.reserve(shown + shown / 4 + 1);
+        list.reserve(shown + (headings ? shown / 4 + 1 : 0));
         QString lastDay;
         for (std::size_t i = 0; i < shown; ++i) {
             // A heading before the first transaction and wherever the day differs from the one before.
-            const QString day = fmtDay(txs[i]->date);
-            if (i == 0 || day != lastDay) list.push_back(WalletTxRow{day, nullptr});
-            lastDay = day;
+            if (headings) {
+                const QString day = fmtDay(txs[i]->date);
+                if (i == 0 || day != lastDay) list.push_back(WalletTxRow{day, nullptr});
+                lastDay = day;
+            }
             list.push_back(WalletTxRow{QString(), txs[i]});
         }
     });

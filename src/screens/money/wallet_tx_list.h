@@ -20,7 +20,7 @@ namespace zv {
 
 class AppStore;
 
-// What a transaction's row shows, worked out once for the widget tile and the painted row.
+// What a transaction's row shows, worked out when the row is painted.
 struct TxFace {
     std::optional<Icon> icon;
     QColor color;      // green for money into the wallet (or none), red for money out
@@ -51,8 +51,9 @@ class WalletTxModel final : public RowListModel<WalletTxRow> {
         TxRole,    // the transaction's id
     };
     WalletTxModel(const AppStore& store, bool withWallet, QObject* parent = nullptr);
-    // The first `limit` transactions of the list, in its order, under their day headings.
-    void setTransactions(const RecordList<WalletTx>& txs, std::size_t limit);
+    // The first `limit` transactions of the list, in its order, under their day headings (or with
+    // none, for a list of one day under a title of its own).
+    void setTransactions(const RecordList<WalletTx>& txs, std::size_t limit, bool headings = true);
     int transactionRows() const;
     int headingRows() const;
 

@@ -200,58 +200,6 @@ void LimitBar::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(fill, 4, 4);
 }
 
-// ---- WalletTxTile ----
-
-WalletTxTile::WalletTxTile(const AppStore& store, const WalletTx& tx, bool withWallet, QWidget* parent)
-    : QFrame(parent) {
-    setObjectName(QStringLiteral("txTile"));
-    const TxFace face = txFace(store, tx, withWallet);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 8, 10, 8);
-    auto* circle = new QLabel(this);
-    circle->setFixedSize(36, 36);
-    circle->setAlignment(Qt::AlignCenter);
-    QColor tint = face.color;
-    tint.setAlphaF(0.10);
-    circle->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 18px; border: none;").arg(tint.name(QColor::HexArgb)));
-    if (face.icon) circle->setPixmap(iconPixmap(*face.icon, face.color, 18));
-    row->addWidget(circle);
-
-    auto* texts = new QVBoxLayout();
-    texts->setSpacing(0);
-    auto* title = label(face.title, 14, QFont::Bold, colors::text, this);
-    title->setObjectName(QStringLiteral("title"));
-    texts->addWidget(title);
-    auto* sub = label(face.subtitle, 12, QFont::Normal, colors::grey, this);
-    sub->setObjectName(QStringLiteral("subtitle"));
-    sub->setWordWrap(true);
-    texts->addWidget(sub);
-    row->addLayout(texts, 1);
-
-    auto* end = new QVBoxLayout();
-    end->setSpacing(0);
-    auto* amount = label(face.amount, 15, QFont::ExtraBold, face.color, this);
-    amount->setObjectName(QStringLiteral("amount"));
-    amount->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
-    end->addWidget(amount);
-    if (!face.profit.isEmpty()) {
-        auto* fee = label(face.profit, 11, QFont::Normal, colors::purple, this);
-        fee->setObjectName(QStringLiteral("profit"));
-        fee->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
-        end->addWidget(fee);
-    }
-    row->addLayout(end);
-}
-
-// Painted rather than styled: a style sheet of its own would be polished again, with every label
-// in the tile, whenever the screen changes parent.
-void WalletTxTile::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    paintCard(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
-}
-
 // ---- WalletsScreen ----
 
 WalletsScreen::WalletsScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
@@ -292,9 +240,12 @@ WalletsScreen::WalletsScreen(AppContext& ctx, QWidget* parent) : QWidget(parent)
     auto* tb = new QVBoxLayout(todayBox_);
     tb->setContentsMargins(0, 0, 0, 0);
     tb->addWidget(new SectionTitle(QStringLiteral("عمليات النهارده"), nullptr, todayBox_));
-    todayList_ = new QVBoxLayout();
-    todayList_->setSpacing(6);
-    tb->addLayout(todayList_);
+    todayModel_ = new WalletTxModel(ctx_.store, true, this);
+    todayList_ = makeWalletTxList(todayBox_, todayModel_);
+    // The rows run the page's width, as the cards above them do.
+    todayList_->setStyleSheet(
+        QStringLiteral("QListView { background: transparent; border: none; padding: 0; }"));
+    tb->addWidget(todayList_);
     body->addWidget(todayBox_);
     body->addStretch(1);
 
@@ -333,14 +284,12 @@ void WalletsScreen::refresh() {
     for (const auto& w : store.wallets)
         cards_->addWidget(walletCard(ctx_, w, overview.byWallet.value(w->id), this));
 
-    clearLayout(todayList_);
-    bool any = false;
-    for (const auto& tx : store.walletTxs) {
-        if (tx->date < today) continue;
-        any = true;
-        todayList_->addWidget(new WalletTxTile(store, *tx, true, todayBox_));
-    }
-    setShown(todayBox_, any);
+    RecordList<WalletTx> todays;
+    for (const auto& tx : store.walletTxs)
+        if (!(tx->date < today)) todays.push_back(tx);
+    todayModel_->setTransactions(todays, todays.size(), false);
+    fitWalletTxList(todayList_);
+    setShown(todayBox_, !todays.empty());
     setShown(fab_, !store.activeWallets().empty());
 }
 

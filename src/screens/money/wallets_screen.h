@@ -22,17 +22,6 @@ class SectionTitle;
 class EmptyState;
 class WalletTxModel;
 
-// One transaction as a compact row: kind icon, label over time and details, signed amount and
-// the commission earned.
-class WalletTxTile final : public QFrame {
-    Q_OBJECT
-  public:
-    WalletTxTile(const AppStore& store, const WalletTx& tx, bool withWallet, QWidget* parent = nullptr);
-
-  protected:
-    void paintEvent(QPaintEvent*) override;
-};
-
 // The share of the daily limit used today, as a thin bar (red above 85 %).
 class LimitBar final : public QWidget {
     Q_OBJECT
@@ -51,11 +40,13 @@ class LimitBar final : public QWidget {
 };
 
 // Every wallet: the balance of all, today's and this month's commission, a card per wallet
-// with its quick services, and today's transactions.
+// with its quick services, and today's transactions as painted rows (a busy day has thousands).
 class WalletsScreen final : public QWidget {
     Q_OBJECT
   public:
     explicit WalletsScreen(AppContext& ctx, QWidget* parent = nullptr);
+    // Today's transactions, newest first, with the wallet's name in each row.
+    WalletTxModel* todayModel() const { return todayModel_; }
 
   protected:
     void showEvent(QShowEvent* e) override;
@@ -70,7 +61,8 @@ class WalletsScreen final : public QWidget {
     StatCard* month_;
     QVBoxLayout* cards_;
     QWidget* todayBox_;
-    QVBoxLayout* todayList_;
+    WalletTxModel* todayModel_;
+    QListView* todayList_;
     QWidget* fab_;
 };
 

@@ -9,7 +9,9 @@
 #include "screens/money/wallets_screen.h"
 #include "support/counter_fixture.h"
 #include "support/store_touch.h"
+#include "ui/format.h"
 #include "ui/store_follow.h"
+#include "ui/views.h"
 
 namespace zv {
 namespace {
@@ -64,6 +66,22 @@ TEST_F(MoneyFollowsStore, HiddenWalletsCatchUpWhenShown) {
     f.nav->pop();
     test::settle();
     EXPECT_TRUE(wallets->findChild<QWidget*>(QStringLiteral("walletCard_") + added->id));
+}
+
+// So is the financial position: a cash move made while it was hidden is in its figures once shown.
+TEST_F(MoneyFollowsStore, HiddenPositionCatchesUpWhenShown) {
+    auto* position = open(new FinancialPositionScreen(f.ctx));
+    auto value = [position](const char* row) { return position->findChild<RowKV*>(row)->value(); };
+    const QString cashBefore = value("cash"), inBefore = value("cashIn");
+    open(new QWidget);
+    ASSERT_FALSE(position->isVisible());
+    f.store.addCash(QStringLiteral("deposit"), QString(), 1234);
+    f.nav->pop();
+    test::settle();
+    EXPECT_NE(value("cash"), cashBefore);
+    EXPECT_EQ(value("cash"), money(f.store.cashBalance()));
+    EXPECT_NE(value("cashIn"), inBefore);
+    EXPECT_EQ(value("cashIn"), money(f.store.cashIn(position->from(), position->to())));
 }
 
 }  // namespace

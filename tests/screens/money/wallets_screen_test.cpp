@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -119,7 +120,7 @@ TEST_F(WalletsScreenTest, CardsShowTheDailyLimitsUseAndTodaysCommission) {
     EXPECT_FALSE(card(s, *none)->findChild<QLabel*>("usedToday"));
     EXPECT_EQ(stat(s, "todayProfit"), QStringLiteral("30 ج.م"));
     EXPECT_FALSE(s->findChild<QWidget*>("todayBox")->isHidden());
-    EXPECT_EQ(s->findChild<QWidget*>("todayBox")->findChildren<WalletTxTile*>().size(), 5);
+    EXPECT_EQ(s->todayModel()->transactionRows(), 5);
 
     // Above the limit the bar stays full.
     WalletTxOptions over;
@@ -144,7 +145,7 @@ TEST_F(WalletsScreenTest, TheOverviewShownAgainHasWhatChangedWhileItWasHidden) {
     auto a = wallet(QStringLiteral("أ"), 500);
     auto b = wallet(QStringLiteral("ب"), 300);
     auto* s = push(new WalletsScreen(f.ctx));
-    auto tiles = [&] { return s->findChild<QWidget*>("todayBox")->findChildren<WalletTxTile*>().size(); };
+    auto tiles = [&] { return s->todayModel()->transactionRows(); };
     ASSERT_EQ(tiles(), 2);
     EXPECT_EQ(stat(s, "total"), QStringLiteral("800 ج.م"));
 
@@ -192,14 +193,24 @@ TEST_F(WalletsScreenTest, TilesShowTheSignedAmountAndOnlyAPositiveCommission) {
     EXPECT_EQ(at(2, WalletTxModel::ColorRole).value<QColor>(), QColor(0x16, 0xA3, 0x4A));
     EXPECT_EQ(at(2, WalletTxModel::ProfitRole).toString(), QStringLiteral("عمولة 10"));
 
-    // The overview's tiles of today show the same, with the wallet's name.
+    // The overview's rows of today show the same, with the wallet's name and without a day
+    // heading; yesterday's move is not among them, and the list is as tall as its rows.
+    WalletTxOptions yesterday;
+    yesterday.date = f.store.todayStart().addSecs(-60);
+    f.store.walletTx(WalletTxKind::adjust, QString(), *w, 5, yesterday);
     auto* overview = push(new WalletsScreen(f.ctx));
-    const auto tiles = overview->findChild<QWidget*>("todayBox")->findChildren<WalletTxTile*>();
-    ASSERT_EQ(tiles.size(), 3);
-    EXPECT_EQ(tiles[0]->findChild<QLabel*>("amount")->text(), ltr(QStringLiteral("-110")));
-    EXPECT_FALSE(tiles[0]->findChild<QLabel*>("profit"));
-    EXPECT_TRUE(tiles[0]->findChild<QLabel*>("subtitle")->text().contains(QStringLiteral("المحل")));
-    EXPECT_EQ(tiles[1]->findChild<QLabel*>("profit")->text(), QStringLiteral("عمولة 10"));
+    const WalletTxModel* today = overview->todayModel();
+    ASSERT_EQ(today->rowCount(), 3);
+    EXPECT_EQ(today->headingRows(), 0);
+    auto tile = [today](int row, int role) { return today->index(row, 0).data(role); };
+    EXPECT_EQ(tile(0, WalletTxModel::AmountRole).toString(), ltr(QStringLiteral("-110")));
+    EXPECT_EQ(tile(0, WalletTxModel::ProfitRole).toString(), QString());
+    EXPECT_TRUE(tile(0, WalletTxModel::SubtitleRole).toString().contains(QStringLiteral("المحل")));
+    EXPECT_EQ(tile(1, WalletTxModel::ProfitRole).toString(), QStringLiteral("عمولة 10"));
+    EXPECT_EQ(tile(2, WalletTxModel::AmountRole).toString(), ltr(QStringLiteral("+1,000")));
+    auto* list = overview->findChild<QWidget*>("todayBox")->findChild<QListView*>(QStringLiteral("txList"));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->height(), 3 * WalletTxDelegate::kTileHeight);
 }
 
 TEST_F(WalletsScreenTest, DetailShowsFiguresReconcilesAndListsTwoHundred) {
