@@ -15,12 +15,14 @@
 #include <QTest>
 #include <QTextLayout>
 
+#include "support/theme_in_force.h"
 #include "ui/controls.h"
 #include "ui/theme.h"
 #include "ui/views.h"
 
 namespace zv {
 namespace {
+using test::ThemeInForce;
 
 TEST(Theme, BundledFontsAnswerToTheirFamilyName) {
     ASSERT_TRUE(registerFonts());
@@ -109,12 +111,6 @@ TEST(Widgets, ChoiceChipsKeepExactlyOneChosen) {
     EXPECT_FALSE(chips.findChild<QAbstractButton*>("chip_general")->isChecked());
     EXPECT_EQ(spy.count(), 1);
 }
-
-// The theme's sheet in force for one test; the next test starts without it.
-struct ThemeInForce {
-    ThemeInForce() { applyTheme(buildTheme(appPalettes()[0])); }
-    ~ThemeInForce() { qApp->setStyleSheet(QString()); }
-};
 
 // The widget as it shows on its parent (a white card), cut out of the parent's picture.
 QImage shownOnCard(QWidget* card, QWidget* w) {

@@ -181,7 +181,9 @@ void fitWalletTxList(QListView* list) {
         height += list->model()->index(i, 0).data(WalletTxModel::HeadingRole).isValid()
                       ? WalletTxDelegate::kHeadingHeight
                       : WalletTxDelegate::kTileHeight;
-    list->setFixedHeight(height);
+    // And the room the theme's frame and padding take above and below the rows.
+    list->ensurePolished();
+    list->setFixedHeight(height + list->height() - list->contentsRect().height());
 }
 
 }  // namespace zv

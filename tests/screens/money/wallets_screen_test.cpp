@@ -13,6 +13,7 @@
 #include "screens/money/wallets_screen.h"
 #include "support/counter_fixture.h"
 #include "support/qt_print.h"
+#include "support/theme_in_force.h"
 #include "ui/bidi.h"
 #include "ui/controls.h"
 #include "ui/format.h"
@@ -211,6 +212,22 @@ TEST_F(WalletsScreenTest, TilesShowTheSignedAmountAndOnlyAPositiveCommission) {
     auto* list = overview->findChild<QWidget*>("todayBox")->findChild<QListView*>(QStringLiteral("txList"));
     ASSERT_TRUE(list);
     EXPECT_EQ(list->height(), 3 * WalletTxDelegate::kTileHeight);
+}
+
+// The theme pads lists: the moves' lists, which never scroll, still show their last row whole.
+TEST_F(WalletsScreenTest, MoveListsShowTheirLastRowWholeUnderTheTheme) {
+    test::ThemeInForce theme;
+    auto w = wallet(QStringLiteral("المحل"), 1000);
+    f.store.walletTx(WalletTxKind::receive, QString(), *w, 200);
+    auto* detail = push(new WalletDetailScreen(f.ctx, w));
+    auto* overview = push(new WalletsScreen(f.ctx));
+    const std::pair<const char*, QWidget*> screens[] = {{"detail", detail}, {"overview", overview}};
+    for (const auto& [name, screen] : screens) {
+        const auto* list = screen->findChild<QListView*>(QStringLiteral("txList"));
+        ASSERT_TRUE(list) << name;
+        const QModelIndex last = list->model()->index(list->model()->rowCount() - 1, 0);
+        EXPECT_LE(list->visualRect(last).bottom(), list->viewport()->rect().bottom()) << name;
+    }
 }
 
 TEST_F(WalletsScreenTest, DetailShowsFiguresReconcilesAndListsTwoHundred) {
