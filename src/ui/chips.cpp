@@ -11,6 +11,10 @@
 
 namespace zv {
 
+namespace {
+constexpr char kChipDot[] = "chipDot";  // the colour of the dot the chip shows, invalid for none
+}  // namespace
+
 QPushButton* makeChip(QWidget* parent) {
     auto* chip = new QPushButton(parent);
     chip->setCheckable(true);
@@ -75,10 +79,12 @@ void setChoiceChips(QWidget* row, std::vector<QPushButton*>& chips, const std::v
         chip->setText(c.label);
         const bool checked = c.value == chosen;
         chip->setChecked(checked);
-        if (c.dot.isValid() && !checked)
-            chip->setIcon(dotIcon(c.dot));
-        else if (!chip->icon().isNull())
-            chip->setIcon(QIcon());
+        // The dot is drawn again only when it changes: a new icon measures and paints the chip anew.
+        const QColor dot = c.dot.isValid() && !checked ? c.dot : QColor();
+        if (chip->property(kChipDot).value<QColor>() != dot || chip->icon().isNull() == dot.isValid()) {
+            chip->setIcon(dot.isValid() ? dotIcon(dot) : QIcon());
+            chip->setProperty(kChipDot, dot);
+        }
         chip->disconnect(receiver);
         QObject::connect(chip, &QPushButton::clicked, receiver, [pick, v = c.value] { pick(v); });
     }
