@@ -4,7 +4,9 @@
 // A wallet's balance is never stored; it is summed from its transactions every time. The limits
 // count outgoing amounts on the transaction's own calendar day and month, from local midnights.
 
+#include <QHash>
 #include <cmath>
+#include <vector>
 
 #include "data/app_store.h"
 #include "data/money.h"
@@ -166,8 +168,32 @@ RecordList<Wallet> AppStore::activeWallets() const {
 }
 
 double AppStore::walletsTotal() const {
+    // One pass over the moves for every wallet at once, each wallet's moves added in their order and
+    // the wallets' balances then in theirs: the same sum, to the last bit, as their balances one by
+    // one. Wallets that share an id (a document edited by hand) each count the id's moves, as their
+    // own balances would.
+    constexpr std::size_t kNone = std::size_t(-1);
+    QHash<QString, std::size_t> first;
+    first.reserve(qsizetype(wallets.size()));
+    std::vector<std::size_t> sameId(wallets.size(), kNone);
+    for (std::size_t i = wallets.size(); i-- > 0;) {
+        auto it = first.find(wallets[i]->id);
+        if (it == first.end()) {
+            first.insert(wallets[i]->id, i);
+        } else {
+            sameId[i] = *it;
+            *it = i;
+        }
+    }
+    std::vector<double> balances(wallets.size(), 0.0);
+    for (const auto& t : walletTxs) {
+        const auto it = first.constFind(t->walletId);
+        if (it == first.cend()) continue;
+        const double delta = t->walletDelta();
+        for (std::size_t i = *it; i != kNone; i = sameId[i]) balances[i] += delta;
+    }
     double sum = 0;
-    for (const auto& w : wallets) sum += walletBalance(*w);
+    for (const double b : balances) sum += b;
     return sum;
 }
 

@@ -264,6 +264,23 @@ TEST_F(WalletsTest, ReconcileRecordsTheDifferenceOfAtLeastAPiastre) {
     EXPECT_DOUBLE_EQ(store->walletBalance(*other), 300);
 }
 
+// The total over every wallet is the sum of their balances to the last bit, however their moves
+// interleave: amounts such as 0.1 do not add up the same in another order.
+TEST_F(WalletsTest, TheTotalIsTheSumOfTheBalancesExactly) {
+    auto bank = std::make_shared<Wallet>("w-2", "البنك", WalletProvider::bank);
+    auto spare = std::make_shared<Wallet>("w-3", "احتياطي", WalletProvider::vodafone);
+    spare->active = false;
+    store->saveWallet(bank);
+    store->saveWallet(spare);
+    fund(0, 100000);
+    const double amounts[] = {0.1, 0.2, 1e6, 0.3, 7.77, 1e-3, 3.3, 0.7};
+    const std::shared_ptr<Wallet> order[] = {wallet, bank, spare, bank, wallet, spare, wallet, bank};
+    for (std::size_t i = 0; i < std::size(amounts); ++i) store->walletTx("adjust", "", *order[i], amounts[i]);
+    double byWallet = 0;
+    for (const auto& w : store->wallets) byWallet += store->walletBalance(*w);
+    EXPECT_EQ(store->walletsTotal(), byWallet);
+}
+
 TEST_F(WalletsTest, QueriesOverWalletsAndTheirTransactions) {
     auto other = std::make_shared<Wallet>("w-2", "البنك", WalletProvider::bank);
     other->active = false;
