@@ -1,5 +1,6 @@
 #include "ui/card_list.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,6 +22,22 @@ namespace {
 QColor tint(QColor c, double alpha) {
     c.setAlphaF(alpha);
     return c;
+}
+
+// How far a column's picture reaches past its texts' boxes, for glyphs that overhang them; the
+// columns keep wider gaps between them.
+constexpr double kSpill = 4;
+
+// The advance of a text in a font on the painter's device, measured once for the texts painted
+// lately: shaping a text again for its width costs as much as painting it.
+int textAdvance(QPainter& p, const QFont& font, const QString& text) {
+    static QHash<QString, int> advances;
+    const QString key = font.key() + QString::number(p.device()->logicalDpiX()) + u'|' + text;
+    if (const auto it = advances.constFind(key); it != advances.cend()) return *it;
+    if (advances.size() >= 8192) advances.clear();
+    const int w = QFontMetrics(font, p.device()).horizontalAdvance(text);
+    advances.insert(key, w);
+    return w;
 }
 }  // namespace
 
@@ -113,35 +130,47 @@ void CardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const 
     // Dates, phones, signed amounts and Latin names keep their order inside the Arabic text.
     const QString trailing = isolateLtrRuns(index.data(CardRole::Trailing).toString());
     const QString pill = isolateLtrRuns(index.data(CardRole::Pill).toString());
-    p->setFont(appFont(15, QFont::ExtraBold));
-    const double trailingW = trailing.isEmpty() ? 0 : p->fontMetrics().horizontalAdvance(trailing);
-    p->setFont(appFont(12, QFont::Bold));
-    const double pillW = pill.isEmpty() ? 0 : p->fontMetrics().horizontalAdvance(pill) + 18;
+    const QFont trailingFont = appFont(15, QFont::ExtraBold), pillFont = appFont(12, QFont::Bold);
+    const double trailingW = trailing.isEmpty() ? 0 : textAdvance(*p, trailingFont, trailing);
+    const double pillW = pill.isEmpty() ? 0 : textAdvance(*p, pillFont, pill) + 18;
     const double endW = std::max(trailingW, pillW);
     const double mid = card.center().y();
-    if (!trailing.isEmpty()) {
-        QColor c = index.data(CardRole::TrailingColor).value<QColor>();
-        if (!c.isValid()) c = colors::text;
-        p->setPen(c);
-        p->setFont(appFont(15, QFont::ExtraBold));
-        const double h = pill.isEmpty() ? card.height() : card.height() / 2;
-        const double top = pill.isEmpty() ? card.top() : mid - h + 2;
-        p->drawText(atEnd(endInset, endW, top, h), Qt::AlignVCenter | Qt::AlignTrailing, trailing);
-    }
-    if (!pill.isEmpty()) {
-        const QColor c = index.data(CardRole::PillColor).value<QColor>();
-        const double top = trailing.isEmpty() ? mid - 12 : mid + 2;
-        QRectF box = atEnd(endInset, endW, top, 24);
-        box = rtl ? QRectF(box.left(), box.top(), pillW, 24)
-                  : QRectF(box.right() - pillW, box.top(), pillW, 24);
-        paintCached(*p, box, QStringLiteral("pill|%1").arg(c.rgba()), [&c](QPainter& q, const QRectF& r) {
-            q.setPen(Qt::NoPen);
-            q.setBrush(tint(c, 0.12));
-            q.drawRoundedRect(r, 12, 12);
+    // Shaping the texts is the dearest part of a row left: each column's texts are drawn once over
+    // the card's colour and then copied, under a key naming all they show.
+    const QRectF inside = card.adjusted(1, 1, -1, -1);
+    if (endW > 0) {
+        QColor trailingColor = index.data(CardRole::TrailingColor).value<QColor>();
+        if (!trailingColor.isValid()) trailingColor = colors::text;
+        const QColor pillColor = index.data(CardRole::PillColor).value<QColor>();
+        const QRectF column = atEnd(endInset, endW, card.top(), card.height());
+        const QString key = QStringLiteral("cardEnd|") + trailing + u'|' + pill + u'|' +
+                            QString::number(trailingColor.rgba(), 16) + u'|' +
+                            QString::number(pillColor.rgba(), 16) + u'|' + QString::number(endW) + u'|' +
+                            QString::number(card.height()) + (rtl ? u'r' : u'l');
+        const auto area = [&] {
+            return QRectF(column.left() - kSpill, inside.top(), column.width() + 2 * kSpill, inside.height());
+        };
+        paintCachedOver(*p, key, column.topLeft(), colors::surface, area, [&](QPainter& q) {
+            if (!trailing.isEmpty()) {
+                q.setPen(trailingColor);
+                q.setFont(trailingFont);
+                const double h = pill.isEmpty() ? card.height() : card.height() / 2;
+                const double top = pill.isEmpty() ? card.top() : mid - h + 2;
+                q.drawText(atEnd(endInset, endW, top, h), Qt::AlignVCenter | Qt::AlignTrailing, trailing);
+            }
+            if (!pill.isEmpty()) {
+                const double top = trailing.isEmpty() ? mid - 12 : mid + 2;
+                QRectF box = atEnd(endInset, endW, top, 24);
+                box = rtl ? QRectF(box.left(), box.top(), pillW, 24)
+                          : QRectF(box.right() - pillW, box.top(), pillW, 24);
+                q.setPen(Qt::NoPen);
+                q.setBrush(tint(pillColor, 0.12));
+                q.drawRoundedRect(box, 12, 12);
+                q.setPen(pillColor);
+                q.setFont(pillFont);
+                q.drawText(box, Qt::AlignCenter, pill);
+            }
         });
-        p->setPen(c);
-        p->setFont(appFont(12, QFont::Bold));
-        p->drawText(box, Qt::AlignCenter, pill);
     }
 
     // Title and subtitle between the two.
@@ -153,56 +182,116 @@ void CardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const 
     const double lineH = 20;
     const QVariant progress = index.data(CardRole::Progress);
     const double blockH = lineH + (progress.isValid() ? 12 : 0) + subLines * 18;
-    double y = mid - blockH / 2;
-    p->setPen(colors::text);
-    p->setFont(appFont(14, QFont::Bold));
-    const QFontMetrics tfm(p->font());
     const bool marked = index.data(CardRole::Marked).toBool();
-    const double markW = marked ? 74 : 0;
-    const QString shownTitle = tfm.elidedText(title, Qt::ElideRight, int(textW - markW));
-    p->drawText(QRectF(textX, y, textW, lineH), Qt::AlignVCenter | Qt::AlignLeading, shownTitle);
-    if (marked) {
-        const double tw = tfm.horizontalAdvance(shownTitle) + 6;
-        // The online store's mark: a cloud with a tick and "أونلاين" in its blue.
-        const double w = 68;
-        const QRectF m =
-            rtl ? QRectF(textX + textW - tw - w, y + 1, w, 18) : QRectF(textX + tw, y + 1, w, 18);
-        const QColor blue(0x2F, 0x6B, 0xFF);
-        p->setPen(Qt::NoPen);
-        p->setBrush(tint(blue, 0.12));
-        p->drawRoundedRect(m, 9, 9);
-        const QRectF icon(rtl ? m.right() - 20 : m.left() + 8, m.top() + 3, 12, 12);
-        p->drawPixmap(icon.topLeft(), iconPixmap(Icon::CloudCheck, blue, 12));
-        p->setPen(blue);
-        p->setFont(appFont(11, QFont::Bold));
-        p->drawText(rtl ? m.adjusted(6, 0, -22, 0) : m.adjusted(22, 0, -6, 0), Qt::AlignCenter,
-                    QStringLiteral("أونلاين"));
-    }
-    y += lineH;
-    if (progress.isValid()) {
-        p->setPen(Qt::NoPen);
-        p->setBrush(colors::border);
-        p->drawRoundedRect(QRectF(textX, y + 3, textW, 6), 3, 3);
-        const double done = textW * std::clamp(progress.toDouble(), 0.0, 1.0);
-        p->setBrush(BrandContext::primary());
-        p->drawRoundedRect(QRectF(rtl ? textX + textW - done : textX, y + 3, done, 6), 3, 3);
-        y += 12;
-    }
-    p->setPen(colors::grey);
-    p->setFont(appFont(12));
-    const QFontMetrics sfm(p->font());
-    for (const QString& line : subtitle.split(u'\n')) {
-        if (subLines == 0) break;
-        p->drawText(QRectF(textX, y, textW, 18), Qt::AlignVCenter | Qt::AlignLeading,
-                    isolateLtrRuns(sfm.elidedText(line, Qt::ElideRight, int(textW))));
-        y += 18;
-    }
+    const QRectF column(textX, card.top(), textW, card.height());
+    const QFont titleFont = appFont(14, QFont::Bold), subtitleFont = appFont(12);
+    const QString key = QStringLiteral("cardText|") + title + u'|' + subtitle + u'|' +
+                        (progress.isValid() ? QString::number(progress.toDouble()) : QString()) + u'|' +
+                        (marked ? u'm' : u'-') + QString::number(textW) + u'|' +
+                        QString::number(card.height()) + u'|' +
+                        QString::number(BrandContext::primary().rgba(), 16) + (rtl ? u'r' : u'l');
+    // The picture is as wide as its texts, from the column's leading edge: a whole column's width
+    // would take the room of several rows' pictures.
+    const auto area = [&] {
+        const QFontMetrics tfm(titleFont, p->device()), sfm(subtitleFont, p->device());
+        const QString shownTitle = tfm.elidedText(title, Qt::ElideRight, int(textW - (marked ? 74 : 0)));
+        double extent = tfm.horizontalAdvance(shownTitle) + (marked ? 6 + 68 : 0);
+        if (progress.isValid()) extent = textW;
+        if (subLines > 0)
+            for (const QString& line : subtitle.split(u'\n'))
+                extent = std::max<double>(
+                    extent,
+                    sfm.horizontalAdvance(isolateLtrRuns(sfm.elidedText(line, Qt::ElideRight, int(textW)))));
+        extent = std::min(extent, textW);
+        const double left = rtl ? column.right() - extent : column.left();
+        return QRectF(left - kSpill, inside.top(), extent + 2 * kSpill, inside.height());
+    };
+    const auto drawTexts = [&](QPainter& q) {
+        double y = mid - blockH / 2;
+        q.setPen(colors::text);
+        q.setFont(titleFont);
+        const QFontMetrics tfm(q.font());
+        const double markW = marked ? 74 : 0;
+        const QString shownTitle = tfm.elidedText(title, Qt::ElideRight, int(textW - markW));
+        q.drawText(QRectF(textX, y, textW, lineH), Qt::AlignVCenter | Qt::AlignLeading, shownTitle);
+        if (marked) {
+            const double tw = tfm.horizontalAdvance(shownTitle) + 6;
+            // The online store's mark: a cloud with a tick and "أونلاين" in its blue.
+            const double w = 68;
+            const QRectF m =
+                rtl ? QRectF(textX + textW - tw - w, y + 1, w, 18) : QRectF(textX + tw, y + 1, w, 18);
+            const QColor blue(0x2F, 0x6B, 0xFF);
+            q.setPen(Qt::NoPen);
+            q.setBrush(tint(blue, 0.12));
+            q.drawRoundedRect(m, 9, 9);
+            const QRectF icon(rtl ? m.right() - 20 : m.left() + 8, m.top() + 3, 12, 12);
+            q.drawPixmap(icon.topLeft(), iconPixmap(Icon::CloudCheck, blue, 12));
+            q.setPen(blue);
+            q.setFont(appFont(11, QFont::Bold));
+            q.drawText(rtl ? m.adjusted(6, 0, -22, 0) : m.adjusted(22, 0, -6, 0), Qt::AlignCenter,
+                       QStringLiteral("أونلاين"));
+        }
+        y += lineH;
+        if (progress.isValid()) {
+            q.setPen(Qt::NoPen);
+            q.setBrush(colors::border);
+            q.drawRoundedRect(QRectF(textX, y + 3, textW, 6), 3, 3);
+            const double done = textW * std::clamp(progress.toDouble(), 0.0, 1.0);
+            q.setBrush(BrandContext::primary());
+            q.drawRoundedRect(QRectF(rtl ? textX + textW - done : textX, y + 3, done, 6), 3, 3);
+            y += 12;
+        }
+        q.setPen(colors::grey);
+        q.setFont(subtitleFont);
+        const QFontMetrics sfm(q.font());
+        for (const QString& line : subtitle.split(u'\n')) {
+            if (subLines == 0) break;
+            q.drawText(QRectF(textX, y, textW, 18), Qt::AlignVCenter | Qt::AlignLeading,
+                       isolateLtrRuns(sfm.elidedText(line, Qt::ElideRight, int(textW))));
+            y += 18;
+        }
+    };
+    // A block taller than the card (a long subtitle) spills over its frame, drawn in place.
+    if (mid - blockH / 2 - kSpill < inside.top() || mid + blockH / 2 + kSpill > inside.bottom())
+        drawTexts(*p);
+    else
+        paintCachedOver(*p, key, column.topLeft(), colors::surface, area, drawTexts);
     p->restore();
 }
 
+namespace {
+
+// Every row of a card list has the delegate's one height, so new data in rows never moves a row:
+// they are only painted again. (The list view would lay every row out again on the next paint, and
+// find each changed row's place one by one.)
+class CardListView final : public QListView {
+  public:
+    using QListView::QListView;
+
+  protected:
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles) override {
+        if (topLeft == bottomRight) {
+            QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+            return;
+        }
+        viewport()->update();
+        if (QAccessible::isActive()) {
+            QAccessibleTableModelChangeEvent event(this, QAccessibleTableModelChangeEvent::DataChanged);
+            event.setFirstRow(topLeft.row());
+            event.setFirstColumn(topLeft.column());
+            event.setLastRow(bottomRight.row());
+            event.setLastColumn(bottomRight.column());
+            QAccessible::updateAccessibility(&event);
+        }
+    }
+};
+
+}  // namespace
+
 QListView* makeCardList(QWidget* parent, QAbstractItemModel* model, int rowHeight,
                         const QString& objectName) {
-    auto* list = new QListView(parent);
+    auto* list = new CardListView(parent);
     list->setObjectName(objectName);
     list->setModel(model);
     list->setItemDelegate(new CardDelegate(rowHeight, list));

@@ -184,5 +184,134 @@ TEST(CardList, ARowsColoursArePaintedWhenTheyChange) {
     EXPECT_LT(differing, 20);
 }
 
+// Paints the list's first row into an image, as the list does (from the pictures) or, under a
+// scale a hair off one, directly as a print does.
+QImage paintedRow(QListView* list, bool direct) {
+    QImage image(list->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    if (direct) p.scale(1.000001, 1.000001);
+    QStyleOptionViewItem option;
+    option.initFrom(list->viewport());
+    const QModelIndex first = list->model()->index(0, 0);
+    option.rect = list->visualRect(first);
+    option.direction = list->layoutDirection();
+    list->itemDelegate()->paint(&p, option, first);
+    return image;
+}
+
+// How many pixels may differ between a row painted from its pictures and drawn directly: the
+// online mark's icon, a picture itself, is resampled under the scale.
+int allowedDiffering(const QModelIndex& row) {
+    return row.data(CardRole::Marked).toBool() ? 60 : 20;
+}
+
+// The pixels that differ visibly between two pictures of a row.
+int differing(const QImage& a, const QImage& b) {
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor c = a.pixelColor(x, y), d = b.pixelColor(x, y);
+            if (std::abs(c.red() - d.red()) > 8 || std::abs(c.green() - d.green()) > 8 ||
+                std::abs(c.blue() - d.blue()) > 8)
+                ++n;
+        }
+    return n;
+}
+
+// A list of one row over `model`, laid out in `direction`.
+struct OneRowList {
+    OneRowList(QStandardItemModel& model, Qt::LayoutDirection direction) {
+        host.setLayoutDirection(direction);
+        host.resize(420, 120);
+        list = makeCardList(&host, &model, 74, QStringLiteral("list"));
+        list->setGeometry(host.rect());
+        host.show();
+        settleFully();
+    }
+    QWidget host;
+    QListView* list;
+};
+
+// The texts of a row are copied from pictures too: every kind of row, either way round, looks as
+// it does drawn directly.
+TEST(CardList, RowsCopiedFromTheirPicturesLookAsDrawnDirectly) {
+    const QString longLatin = QStringLiteral("Samsung Galaxy S24 Ultra 512GB Titanium Grey Dual SIM Edition");
+    const std::vector<std::pair<const char*, std::vector<std::pair<int, QVariant>>>> rows = {
+        {"title", {{CardRole::Title, QStringLiteral("شاحن سريع")}}},
+        {"all texts",
+         {{CardRole::Title, QStringLiteral("جراب iPhone 15")},
+          {CardRole::Subtitle, QStringLiteral("شركة 1  •  فئة 2\nدخل 2025/03/07  02:05 PM")},
+          {CardRole::Trailing, QStringLiteral("-230 ج.م")},
+          {CardRole::TrailingColor, QColor(Qt::red)},
+          {CardRole::Pill, QStringLiteral("متاح")},
+          {CardRole::PillColor, QColor(Qt::darkGreen)},
+          {CardRole::Lead, int(CardLead::Avatar)},
+          {CardRole::LeadText, QStringLiteral("عميل")},
+          {CardRole::LeadColor, QColor(Qt::blue)}}},
+        {"marked and progress",
+         {{CardRole::Title, longLatin},
+          {CardRole::Marked, true},
+          {CardRole::Progress, 0.4},
+          {CardRole::Subtitle, longLatin},
+          {CardRole::Pill, QStringLiteral("هدف")},
+          {CardRole::PillColor, QColor(Qt::magenta)}}},
+    };
+    for (const Qt::LayoutDirection direction : {Qt::RightToLeft, Qt::LeftToRight})
+        for (const auto& [name, roles] : rows) {
+            QStandardItemModel model;
+            auto* item = new QStandardItem();
+            for (const auto& [role, value] : roles) item->setData(value, role);
+            model.appendRow(item);
+            OneRowList shown(model, direction);
+            const QImage cached = paintedRow(shown.list, false);
+            EXPECT_LT(differing(cached, paintedRow(shown.list, true)), allowedDiffering(model.index(0, 0)))
+                << name << " " << direction;
+            EXPECT_EQ(paintedRow(shown.list, false), cached) << name << " " << direction;
+            QImage blank(cached.size(), cached.format());
+            blank.fill(Qt::white);
+            EXPECT_GT(differing(cached, blank), 200) << name;
+        }
+}
+
+// A picture is never shown for texts it was not made of: each kind of change of a row's data
+// paints the row anew, as drawn directly.
+TEST(CardList, EachKindOfChangeOfARowsTextsIsPainted) {
+    QStandardItemModel model;
+    auto* item = new QStandardItem();
+    item->setData(QStringLiteral("كابل شحن"), CardRole::Title);
+    item->setData(QStringLiteral("شركة 1  •  فئة 2"), CardRole::Subtitle);
+    item->setData(QStringLiteral("120 ج.م"), CardRole::Trailing);
+    item->setData(QStringLiteral("5 قطعة"), CardRole::Pill);
+    item->setData(QColor(Qt::darkGreen), CardRole::PillColor);
+    model.appendRow(item);
+    OneRowList shown(model, Qt::RightToLeft);
+    const std::vector<std::pair<int, QVariant>> changes = {
+        {CardRole::Title, QStringLiteral("كابل شحن 2")},
+        {CardRole::Subtitle, QStringLiteral("شركة 1  •  فئة 3")},
+        {CardRole::Subtitle, QStringLiteral("شركة 1  •  فئة 3\nسطر تاني")},
+        {CardRole::Trailing, QStringLiteral("125 ج.م")},
+        {CardRole::TrailingColor, QColor(Qt::red)},
+        {CardRole::Pill, QStringLiteral("4 قطعة")},
+        {CardRole::PillColor, QColor(Qt::red)},
+        {CardRole::Marked, true},
+        {CardRole::Progress, 0.5},
+        {CardRole::Progress, 0.75},
+        {CardRole::Trailing, QString()},
+        {CardRole::Pill, QString()},
+    };
+    QImage before = shown.list->viewport()->grab().toImage();
+    for (const auto& [role, value] : changes) {
+        item->setData(value, role);
+        settleFully();
+        const QImage now = shown.list->viewport()->grab().toImage();
+        EXPECT_NE(now, before) << role;
+        const QImage cached = paintedRow(shown.list, false);
+        EXPECT_LT(differing(cached, paintedRow(shown.list, true)), allowedDiffering(model.index(0, 0)))
+            << role;
+        before = now;
+    }
+}
+
 }  // namespace
 }  // namespace zv

@@ -9,9 +9,6 @@ namespace zv {
 
 namespace {
 
-// Ends every name and barcode in the searched text, so that no match runs from one into the next.
-constexpr QChar kEnd = QChar(0);
-
 bool sameText(const QString& copy, const QString& own) {
     return copy.constData() == own.constData() && copy.size() == own.size();
 }
@@ -38,10 +35,8 @@ void CatalogSearch::update(const std::vector<std::shared_ptr<Product>>& products
     QHash<QString, int> numbers;
     qsizetype length = 0;
     for (const auto& p : products) length += p->name.size() + p->barcode.size() + 2;
-    text_.clear();
-    text_.reserve(length);
-    starts_.clear();
-    starts_.reserve(products.size() + 1);
+    texts_.clear();
+    texts_.reserve(length, products.size());
     for (const auto& p : products) {
         auto it = numbers.constFind(p->categoryId);
         if (it == numbers.cend()) {
@@ -49,32 +44,18 @@ void CatalogSearch::update(const std::vector<std::shared_ptr<Product>>& products
             categories_.push_back(p->categoryId);
         }
         entries_.push_back({p.get(), p->name, p->barcode, p->categoryId, *it});
-        starts_.push_back(text_.size());
-        text_ += p->name;
-        text_ += kEnd;
-        text_ += p->barcode;
-        text_ += kEnd;
+        texts_.beginEntry();
+        texts_.add(p->name);
+        texts_.add(p->barcode);
     }
-    starts_.push_back(text_.size());
 }
 
 void CatalogSearch::matching(const QString& query, std::vector<Product*>& out) const {
     out.clear();
-    if (query.contains(kEnd)) {  // never typed; read it the long way rather than across two products
-        for (const Entry& e : entries_)
-            if (e.name.contains(query) || e.barcode.contains(query)) out.push_back(e.product);
-        return;
-    }
-    std::size_t i = 0;
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype at = text_.indexOf(query, from);
-        if (at < 0) break;
-        while (starts_[i + 1] <= at) ++i;
-        out.push_back(entries_[i].product);
-        // The product is in; its barcode need not be searched as well.
-        from = starts_[++i];
-    }
+    if (texts_.forEachHolding(query, [&](std::size_t i) { out.push_back(entries_[i].product); })) return;
+    // A query that is never typed, read the long way rather than across two products.
+    for (const Entry& e : entries_)
+        if (e.name.contains(query) || e.barcode.contains(query)) out.push_back(e.product);
 }
 
 void CatalogSearch::inCategories(const std::vector<QString>& categoryIds, std::vector<Product*>& out) const {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "screens/common/joined_texts.h"
 #include "ui/store_told.h"
 
 namespace zv {
@@ -40,10 +41,7 @@ class CatalogSearch {
         int category;
     };
     std::vector<Entry> entries_;
-    // Every name and barcode, each ended by a separator no query holds; the starts of each
-    // product's part.
-    QString text_;
-    std::vector<qsizetype> starts_;
+    JoinedTexts texts_;                // every product's name and barcode, an entry each
     std::vector<QString> categories_;  // the distinct category ids, by number
     StoreTold told_;                   // whether the store read through update(store) told of a change since
 };

@@ -51,11 +51,6 @@ std::optional<double> deviceSalePrice(const AppStore& store, const Device& devic
 
 // ---- DeviceSearch ----
 
-namespace {
-// Ends every IMEI in the searched text, so that no match runs from one into the next.
-constexpr QChar kImeiEnd = QChar(0);
-}  // namespace
-
 void DeviceSearch::read(const AppStore& store) {
     devices_.clear();
     status_.clear();
@@ -63,13 +58,12 @@ void DeviceSearch::read(const AppStore& store) {
     statuses_.clear();
     names_.clear();
     imeis_.clear();
-    starts_.clear();
     std::unordered_map<QString, int> products;
     for (const auto& p : store.products)
         if (products.emplace(p->id, int(names_.size())).second) names_.push_back(nameSearchForm(p->name));
     qsizetype length = 0;
     for (const auto& d : store.devices) length += d->imei.size() + 1;
-    imeis_.reserve(length);
+    imeis_.reserve(length, store.devices.size());
     devices_.reserve(store.devices.size());
     for (const auto& d : store.devices) {
         devices_.push_back(d.get());
@@ -78,11 +72,9 @@ void DeviceSearch::read(const AppStore& store) {
         status_.push_back(int(s - statuses_.begin()));
         const auto p = products.find(d->productId);
         product_.push_back(p == products.end() ? -1 : p->second);
-        starts_.push_back(imeis_.size());
-        imeis_ += d->imei;
-        imeis_ += kImeiEnd;
+        imeis_.beginEntry();
+        imeis_.add(d->imei);
     }
-    starts_.push_back(imeis_.size());
 }
 
 void DeviceSearch::matching(const AppStore& store, const QString& status, const QString& text,
@@ -99,18 +91,9 @@ void DeviceSearch::matching(const AppStore& store, const QString& status, const 
     const std::size_t n = devices_.size();
     if (!serial.isEmpty()) {
         hits_.assign(n, 0);
-        if (serial.contains(kImeiEnd)) {  // never typed; read it the long way rather than across two IMEIs
+        // A serial that is never typed is read the long way rather than across two IMEIs.
+        if (!imeis_.forEachHolding(serial, [this](std::size_t i) { hits_[i] = 1; }))
             for (std::size_t i = 0; i < n; ++i) hits_[i] = devices_[i]->imei.contains(serial);
-        } else {
-            std::size_t i = 0;
-            for (qsizetype from = 0;;) {
-                const qsizetype at = imeis_.indexOf(serial, from);
-                if (at < 0) break;
-                while (starts_[i + 1] <= at) ++i;
-                hits_[i] = 1;
-                from = starts_[++i];
-            }
-        }
         const QString name = nameSearchForm(text);
         nameHits_.resize(names_.size());
         for (std::size_t p = 0; p < names_.size(); ++p) nameHits_[p] = names_[p].contains(name);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "screens/app_context.h"
+#include "screens/common/joined_texts.h"
 #include "ui/row_model.h"
 #include "ui/store_told.h"
 
@@ -57,8 +58,7 @@ class DeviceSearch {
     std::vector<int> product_;  // by device: its product's place in names_, -1 for none
     std::vector<QString> statuses_;
     std::vector<QString> names_;  // the products' names in their search form
-    QString imeis_;               // every IMEI, each ended by a separator no serial holds
-    std::vector<qsizetype> starts_;
+    JoinedTexts imeis_;           // every device's IMEI, an entry each
     std::vector<char> hits_, nameHits_;
 };
 

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListView>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -457,6 +458,72 @@ TEST_F(ProductsScreenTest, TheSearchFollowsEveryChangeOfTheProducts) {
         EXPECT_EQ(inStore.size(), expected[i].size()) << changes[i].first;
         EXPECT_EQ(names(), inStore) << changes[i].first;
         EXPECT_EQ(pickerNames(), inStore) << changes[i].first;
+    }
+}
+
+// A row's texts are copied from pictures made once: each change a row shows (its name, price,
+// stock and unit, category and company colour) is painted, as the row looks drawn directly.
+TEST_F(ProductsScreenTest, TheListPaintsEveryChangeOfItsRows) {
+    auto charger = f.product(QStringLiteral("شاحن"), 100, 5);
+    f.product(QStringLiteral("كابل"), 50, 3);
+    auto company = f.store.addCompany(QStringLiteral("سامسونج"));
+    auto section = f.store.addSection(company->id, QStringLiteral("إكسسوار"));
+    auto category = f.store.addCategory(section->id, QStringLiteral("شواحن"));
+    open();
+    auto* list = screen->findChild<QListView*>(QStringLiteral("list"));
+    QWidget* rows = list->viewport();
+    // The rows as the list paints them (from the pictures) or, under a scale a hair off one,
+    // drawn directly as a print is.
+    const auto painted = [&](bool direct) {
+        QImage image(rows->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        if (direct) p.scale(1.000001, 1.000001);
+        for (int r = 0; r < screen->model()->rowCount(); ++r) {
+            const QModelIndex row = screen->model()->index(r, 0);
+            QStyleOptionViewItem option;
+            option.initFrom(rows);
+            option.rect = list->visualRect(row);
+            option.direction = Qt::RightToLeft;
+            list->itemDelegate()->paint(&p, option, row);
+        }
+        return image;
+    };
+    const auto differing = [](const QImage& a, const QImage& b) {
+        int n = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QColor c = a.pixelColor(x, y), d = b.pixelColor(x, y);
+                n += std::abs(c.red() - d.red()) > 8 || std::abs(c.green() - d.green()) > 8 ||
+                     std::abs(c.blue() - d.blue()) > 8;
+            }
+        return n;
+    };
+    const auto save = [&](std::function<void(Product&)> edit) {
+        edit(*charger);
+        f.store.upsertProduct(charger);
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"renamed", [&] { save([](Product& p) { p.name = QStringLiteral("جراب"); }); }},
+        {"repriced", [&] { f.store.adjustPrices(std::nullopt, 10); }},
+        {"sold out", [&] { save([](Product& p) { p.stock = 0; }); }},
+        {"unit", [&] { save([](Product& p) { p.unit = QStringLiteral("علبة"); }); }},
+        {"category", [&] { save([&](Product& p) { p.categoryId = category->id; }); }},
+        {"company colour",
+         [&] {
+             company->color = 0xFF2F6BFF;
+             f.store.commit(Changes{}.add(company));
+         }},
+        {"searched", [&] { f.type(screen, "search", QStringLiteral("ج")); }},
+    };
+    QImage before = painted(false);
+    for (const auto& [what, change] : changes) {
+        change();
+        test::settle();
+        const QImage now = painted(false);
+        EXPECT_NE(now, before) << what;
+        EXPECT_LT(differing(now, painted(true)), 40) << what;
+        before = now;
     }
 }
 
