@@ -161,13 +161,15 @@ FinancialPositionScreen::FinancialPositionScreen(AppContext& ctx, QWidget* paren
 
 RowKV* FinancialPositionScreen::addRow(QVBoxLayout* into, const char* name, const QString& key, bool bold,
                                        const QColor& color) {
-    auto* r = new RowKV(key, QString(), bold, color);
+    auto* r = new RowKV(key, QString(), bold, color, into->parentWidget());
     r->setObjectName(QLatin1String(name));
     into->addWidget(r);
     return r;
 }
 
 void FinancialPositionScreen::build(QWidget* page) {
+    // Each widget is made in the widget it ends in: one moved there by its layout would take its
+    // style, font and palette twice, and a page of dozens of them opens that much slower.
     auto* body = new QVBoxLayout(page);
     body->setContentsMargins(14, 14, 14, 14);
     body->setSpacing(12);
@@ -175,21 +177,22 @@ void FinancialPositionScreen::build(QWidget* page) {
 
     // The period.
     QVBoxLayout* pc = nullptr;
-    body->addWidget(makeCard(page, &pc));
+    QFrame* period = makeCard(page, &pc);
+    body->addWidget(period);
     auto* head = new QHBoxLayout();
-    auto* clock = new QLabel(page);
+    pc->addLayout(head);
+    auto* clock = new QLabel(period);
     clock->setPixmap(iconPixmap(Icon::Clock, primary, 20));
     head->addWidget(clock);
-    head->addWidget(text(QStringLiteral("فترة الاستعلام"), 15, QFont::Bold, colors::text, page), 1);
-    pc->addLayout(head);
+    head->addWidget(text(QStringLiteral("فترة الاستعلام"), 15, QFont::Bold, colors::text, period), 1);
     auto* dates = new QHBoxLayout();
     dates->setSpacing(10);
-    fromBox_ = dateBox(
-        QStringLiteral("من"), "fromBox", [this] { pick(true); }, page, dates);
-    toBox_ = dateBox(
-        QStringLiteral("إلى"), "toBox", [this] { pick(false); }, page, dates);
     pc->addLayout(dates);
-    presets_ = new ChoiceChips(page);
+    fromBox_ = dateBox(
+        QStringLiteral("من"), "fromBox", [this] { pick(true); }, period, dates);
+    toBox_ = dateBox(
+        QStringLiteral("إلى"), "toBox", [this] { pick(false); }, period, dates);
+    presets_ = new ChoiceChips(period);
     presets_->setObjectName(QStringLiteral("presets"));
     const std::pair<QString, QString> chips[] = {{kToday, QStringLiteral("اليوم")},
                                                  {kWeek, QStringLiteral("هذا الأسبوع")},
@@ -205,31 +208,33 @@ void FinancialPositionScreen::build(QWidget* page) {
     // What moved in the period.
     body->addWidget(new SectionTitle(QStringLiteral("متغيرات فترة الاستعلام"), nullptr, page));
     QVBoxLayout* mc = nullptr;
-    body->addWidget(makeCard(page, &mc));
+    QFrame* moved = makeCard(page, &mc);
+    body->addWidget(moved);
     QVBoxLayout* cb = nullptr;
-    mc->addWidget(box("cashBox", primary, false, page, &cb));
-    cb->addWidget(text(QStringLiteral("حركة الصندوق خلال الفترة"), 14, QFont::Bold, primary, page));
+    QFrame* cashBox = box("cashBox", primary, false, moved, &cb);
+    mc->addWidget(cashBox);
+    cb->addWidget(text(QStringLiteral("حركة الصندوق خلال الفترة"), 14, QFont::Bold, primary, cashBox));
     cashIn_ = addRow(cb, "cashIn", QStringLiteral("مقبوضات / داخل"));
     cashOut_ = addRow(cb, "cashOut", QStringLiteral("مدفوعات / خارج"));
-    cb->addWidget(makeDivider(page));
+    cb->addWidget(makeDivider(cashBox));
     cashNet_ = addRow(cb, "cashNet", QStringLiteral("الصافي (الداخل − الخارج)"), true);
     auto* note = text(QStringLiteral("للعرض فقط — ليست أرباحاً ولا تغيّر الرصيد الحالي"), 12, QFont::Normal,
-                      colors::grey, page);
+                      colors::grey, cashBox);
     note->setWordWrap(true);
     cb->addWidget(note);
     sales_ = addRow(mc, "sales", QStringLiteral("مبيعات الفترة"));
     cost_ = addRow(mc, "cost", QStringLiteral("تكلفة البضاعة المباعة"));
     QVBoxLayout* pb = nullptr;
-    profitBox_ = box("profitBox", colors::green, true, page, &pb);
-    pb->addWidget(text(QStringLiteral("أرباح الفترة"), 14, QFont::Bold, colors::text, page));
-    profit_ = new QLabel(page);
+    profitBox_ = box("profitBox", colors::green, true, moved, &pb);
+    pb->addWidget(text(QStringLiteral("أرباح الفترة"), 14, QFont::Bold, colors::text, profitBox_));
+    profit_ = new QLabel(profitBox_);
     profit_->setObjectName(QStringLiteral("profit"));
     profit_->setFont(appFont(26, QFont::Black));
     pb->addWidget(profit_);
     mc->addWidget(profitBox_);
     auto* rule = text(
         QStringLiteral("الأرباح = المبيعات − التكلفة (من فواتير البيع فقط) — زيادة كمية المخزن مش أرباح"), 12,
-        QFont::Normal, colors::grey, page);
+        QFont::Normal, colors::grey, moved);
     rule->setWordWrap(true);
     rule->setAlignment(Qt::AlignCenter);
     mc->addWidget(rule);
@@ -238,44 +243,47 @@ void FinancialPositionScreen::build(QWidget* page) {
     body->addWidget(new SectionTitle(
         QStringLiteral("أرصدة حالية (ثابتة) — المخزن / العملاء / الموردين / الصندوق"), nullptr, page));
     QVBoxLayout* mine = nullptr;
-    body->addWidget(group(colors::green, Icon::Check, QStringLiteral("لي"), page, &mine));
+    QFrame* mineCard = group(colors::green, Icon::Check, QStringLiteral("لي"), page, &mine);
+    body->addWidget(mineCard);
     stockValue_ = addRow(mine, "stockValue", QStringLiteral("قيمة المخزن"), true);
     storeRows_ = new QVBoxLayout();
     storeRows_->setSpacing(0);
     mine->addLayout(storeRows_);
-    mine->addWidget(makeDivider(page));
+    mine->addWidget(makeDivider(mineCard));
     customersDebt_ = addRow(mine, "customersDebt", QStringLiteral("المتبقي عند العملاء"));
     cash_ = addRow(mine, "cash", QStringLiteral("الفلوس معاك (الصندوق)"));
     wallets_ = addRow(mine, "wallets", QStringLiteral("رصيد المحافظ"));
     advances_ = addRow(mine, "advances", QStringLiteral("سلف مدفوعة للموردين"));
-    mine->addWidget(makeDivider(page));
+    mine->addWidget(makeDivider(mineCard));
     mine_ = addRow(mine, "totalMine", QStringLiteral("إجمالي لي"), true, colors::green);
 
     QVBoxLayout* owed = nullptr;
-    body->addWidget(group(colors::red, Icon::Receipt, QStringLiteral("علي"), page, &owed));
+    QFrame* owedCard = group(colors::red, Icon::Receipt, QStringLiteral("علي"), page, &owed);
+    body->addWidget(owedCard);
     suppliersDebt_ = addRow(owed, "suppliersDebt", QStringLiteral("ذمم الموردين"));
     customersCredit_ = addRow(owed, "customersCredit", QStringLiteral("أرصدة العملاء (له)"));
-    owed->addWidget(makeDivider(page));
+    owed->addWidget(makeDivider(owedCard));
     owed_ = addRow(owed, "totalOwed", QStringLiteral("إجمالي علي"), true, colors::red);
 
     QVBoxLayout* tc = nullptr;
-    body->addWidget(makeCard(page, &tc));
-    tc->addWidget(text(QStringLiteral("المجموع"), 16, QFont::Bold, colors::text, page));
-    tc->addWidget(text(QStringLiteral("إجمالي لي − إجمالي علي"), 12, QFont::Normal, colors::grey, page));
+    QFrame* total = makeCard(page, &tc);
+    body->addWidget(total);
+    tc->addWidget(text(QStringLiteral("المجموع"), 16, QFont::Bold, colors::text, total));
+    tc->addWidget(text(QStringLiteral("إجمالي لي − إجمالي علي"), 12, QFont::Normal, colors::grey, total));
     auto* netRow = new QHBoxLayout();
-    net_ = new FitLabel(34, QFont::Black, page);
+    tc->addLayout(netRow);
+    net_ = new FitLabel(34, QFont::Black, total);
     net_->setObjectName(QStringLiteral("net"));
     netRow->addWidget(net_, 1);
-    pill_ = new Pill(QString(), colors::green, page);
+    pill_ = new Pill(QString(), colors::green, total);
     pill_->setObjectName(QStringLiteral("pill"));
     netRow->addWidget(pill_);
-    tc->addLayout(netRow);
-    sentence_ = text(QString(), 14, QFont::Bold, colors::green, page);
+    sentence_ = text(QString(), 14, QFont::Bold, colors::green, total);
     sentence_->setObjectName(QStringLiteral("sentence"));
     sentence_->setWordWrap(true);
     tc->addWidget(sentence_);
     auto* caveat = text(QStringLiteral("تقدير مبسّط من الأرصدة المسجّلة — للمراجعة المحاسبية فقط."), 12,
-                        QFont::Normal, colors::grey, page);
+                        QFont::Normal, colors::grey, total);
     caveat->setWordWrap(true);
     tc->addWidget(caveat);
     body->addStretch(1);
