@@ -13,6 +13,15 @@ namespace {
 // Room around the rectangle for strokes and antialiasing that reach past it.
 constexpr int kMargin = 3;
 
+// A painter on a picture starts with the state of the painter it stands in for.
+void drawLike(QPainter& picture, const QPainter& p) {
+    picture.setRenderHints(p.renderHints());
+    picture.setLayoutDirection(p.layoutDirection());
+    picture.setFont(p.font());
+    picture.setPen(p.pen());
+    picture.setBrush(p.brush());
+}
+
 }  // namespace
 
 void paintCached(QPainter& p, const QRectF& rect, const QString& key,
@@ -41,11 +50,7 @@ void paintCached(QPainter& p, const QRectF& rect, const QString& key,
         picture.setDevicePixelRatio(dpr);
         picture.fill(Qt::transparent);
         QPainter q(&picture);
-        q.setRenderHints(p.renderHints());
-        q.setLayoutDirection(p.layoutDirection());
-        q.setFont(p.font());
-        q.setPen(p.pen());
-        q.setBrush(p.brush());
+        drawLike(q, p);
         draw(q, QRectF(QPointF(kMargin, kMargin) + fraction, rect.size()));
         q.end();
         QPixmapCache::insert(full, picture);
@@ -91,11 +96,7 @@ void paintCachedOver(QPainter& p, const QString& key, const QPointF& anchor, con
         picture.setDevicePixelRatio(dpr);
         picture.fill(under);
         QPainter q(&picture);
-        q.setRenderHints(p.renderHints());
-        q.setLayoutDirection(p.layoutDirection());
-        q.setFont(p.font());
-        q.setPen(p.pen());
-        q.setBrush(p.brush());
+        drawLike(q, p);
         q.setTransform(p.transform() *
                        QTransform::fromTranslate(-(whole.x() + place.x()), -(whole.y() + place.y())));
         draw(q);
