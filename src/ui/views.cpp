@@ -61,6 +61,22 @@ void setShown(QWidget* widget, bool shown) {
     if (showing != shown) widget->setVisible(shown);
 }
 
+QString plainTextSheet(const QColor& color) {
+    const QString name = color.alpha() == 255 ? color.name() : color.name(QColor::HexArgb);
+    return QStringLiteral("color: %1; background: transparent; border: none;").arg(name);
+}
+
+QLabel* plainText(const QString& text, int pixelSize, int weight, const QColor& color, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    l->setFont(appFont(pixelSize, weight));
+    l->setStyleSheet(plainTextSheet(color));
+    return l;
+}
+
+void setStyleSheetOnce(QWidget* widget, const QString& sheet) {
+    if (widget->styleSheet() != sheet) widget->setStyleSheet(sheet);
+}
+
 QWidget* makeDivider(QWidget* parent) {
     auto* line = new QWidget(parent);
     line->setObjectName(QStringLiteral("divider"));
@@ -181,9 +197,7 @@ void RowKV::setKey(const QString& key) {
 
 void RowKV::setColor(const QColor& color) {
     const QString style = color.isValid() ? QStringLiteral("color: %1;").arg(color.name()) : QString();
-    // Set again, a style sheet polishes the label again though nothing changed.
-    for (QLabel* l : {key_, value_})
-        if (l->styleSheet() != style) l->setStyleSheet(style);
+    for (QLabel* l : {key_, value_}) setStyleSheetOnce(l, style);
 }
 
 SectionTitle::SectionTitle(const QString& title, QWidget* trailing, QWidget* parent) : QWidget(parent) {

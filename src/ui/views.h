@@ -28,6 +28,16 @@ void layCartButton(QPushButton* button, QLabel** text, QLabel** total);
 // A thin line across a card between its parts.
 QWidget* makeDivider(QWidget* parent);
 
+// A label's text in the colour (a see-through one too), on no ground or frame of its own.
+QString plainTextSheet(const QColor& color);
+// A label of the text in the application's font at the pixel size and weight, in that colour.
+QLabel* plainText(const QString& text, int pixelSize, int weight, const QColor& color,
+                  QWidget* parent = nullptr);
+
+// Gives the widget the style sheet unless it has it already: a style sheet set again polishes the
+// widget and everything in it anew, though nothing changed.
+void setStyleSheetOnce(QWidget* widget, const QString& sheet);
+
 // Shows or hides the widget only when that changes whether it shows. Showing a widget lays it out
 // at once; a screen that refreshes before it is first shown would lay out and polish its children
 // early, and Qt polishes them all again when the screen then goes into the navigator.

@@ -27,13 +27,6 @@ const QString kToday = QStringLiteral("today");
 const QString kWeek = QStringLiteral("week");
 const QString kMonth = QStringLiteral("month");
 
-QLabel* text(const QString& s, int size, int weight, const QColor& color, QWidget* parent) {
-    auto* l = new QLabel(s, parent);
-    l->setFont(appFont(size, weight));
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(color.name()));
-    return l;
-}
-
 QColor tinted(QColor c, double alpha) {
     c.setAlphaF(alpha);
     return c;
@@ -55,14 +48,10 @@ QFrame* box(const char* name, const QColor& color, bool border, QWidget* parent,
     return f;
 }
 
-// A style sheet set again polishes the widget and everything in it again, though nothing changed.
-void setSheet(QWidget* w, const QString& sheet) {
-    if (w->styleSheet() != sheet) w->setStyleSheet(sheet);
-}
-
 void setBoxColor(QFrame* f, const QColor& color) {
-    setSheet(f, QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }")
-                    .arg(f->objectName(), tinted(color, 0.08).name(QColor::HexArgb), color.name()));
+    setStyleSheetOnce(
+        f, QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }")
+               .arg(f->objectName(), tinted(color, 0.08).name(QColor::HexArgb), color.name()));
 }
 
 // A card headed by an icon and a title in the group's colour.
@@ -74,7 +63,7 @@ QFrame* group(const QColor& color, Icon icon, const QString& title, QWidget* par
     auto* i = new QLabel(card);
     i->setPixmap(iconPixmap(icon, color, 22));
     head->addWidget(i);
-    head->addWidget(text(title, 18, QFont::Black, color, card), 1);
+    head->addWidget(plainText(title, 18, QFont::Black, color, card), 1);
     col->addLayout(head);
     *rows = col;
     return card;
@@ -92,8 +81,8 @@ QLabel* dateBox(const QString& caption, const char* name, std::function<void()> 
     auto* col = new QVBoxLayout(f);
     col->setContentsMargins(12, 8, 12, 8);
     col->setSpacing(2);
-    col->addWidget(text(caption, 12, QFont::Normal, colors::grey, f));
-    auto* day = text(QString(), 15, QFont::Bold, colors::text, f);
+    col->addWidget(plainText(caption, 12, QFont::Normal, colors::grey, f));
+    auto* day = plainText(QString(), 15, QFont::Bold, colors::text, f);
     day->setObjectName(QStringLiteral("day"));
     col->addWidget(day);
     into->addWidget(f, 1);
@@ -184,7 +173,7 @@ void FinancialPositionScreen::build(QWidget* page) {
     auto* clock = new QLabel(period);
     clock->setPixmap(iconPixmap(Icon::Clock, primary, 20));
     head->addWidget(clock);
-    head->addWidget(text(QStringLiteral("فترة الاستعلام"), 15, QFont::Bold, colors::text, period), 1);
+    head->addWidget(plainText(QStringLiteral("فترة الاستعلام"), 15, QFont::Bold, colors::text, period), 1);
     auto* dates = new QHBoxLayout();
     dates->setSpacing(10);
     pc->addLayout(dates);
@@ -213,26 +202,26 @@ void FinancialPositionScreen::build(QWidget* page) {
     QVBoxLayout* cb = nullptr;
     QFrame* cashBox = box("cashBox", primary, false, moved, &cb);
     mc->addWidget(cashBox);
-    cb->addWidget(text(QStringLiteral("حركة الصندوق خلال الفترة"), 14, QFont::Bold, primary, cashBox));
+    cb->addWidget(plainText(QStringLiteral("حركة الصندوق خلال الفترة"), 14, QFont::Bold, primary, cashBox));
     cashIn_ = addRow(cb, "cashIn", QStringLiteral("مقبوضات / داخل"));
     cashOut_ = addRow(cb, "cashOut", QStringLiteral("مدفوعات / خارج"));
     cb->addWidget(makeDivider(cashBox));
     cashNet_ = addRow(cb, "cashNet", QStringLiteral("الصافي (الداخل − الخارج)"), true);
-    auto* note = text(QStringLiteral("للعرض فقط — ليست أرباحاً ولا تغيّر الرصيد الحالي"), 12, QFont::Normal,
-                      colors::grey, cashBox);
+    auto* note = plainText(QStringLiteral("للعرض فقط — ليست أرباحاً ولا تغيّر الرصيد الحالي"), 12,
+                           QFont::Normal, colors::grey, cashBox);
     note->setWordWrap(true);
     cb->addWidget(note);
     sales_ = addRow(mc, "sales", QStringLiteral("مبيعات الفترة"));
     cost_ = addRow(mc, "cost", QStringLiteral("تكلفة البضاعة المباعة"));
     QVBoxLayout* pb = nullptr;
     profitBox_ = box("profitBox", colors::green, true, moved, &pb);
-    pb->addWidget(text(QStringLiteral("أرباح الفترة"), 14, QFont::Bold, colors::text, profitBox_));
+    pb->addWidget(plainText(QStringLiteral("أرباح الفترة"), 14, QFont::Bold, colors::text, profitBox_));
     profit_ = new QLabel(profitBox_);
     profit_->setObjectName(QStringLiteral("profit"));
     profit_->setFont(appFont(26, QFont::Black));
     pb->addWidget(profit_);
     mc->addWidget(profitBox_);
-    auto* rule = text(
+    auto* rule = plainText(
         QStringLiteral("الأرباح = المبيعات − التكلفة (من فواتير البيع فقط) — زيادة كمية المخزن مش أرباح"), 12,
         QFont::Normal, colors::grey, moved);
     rule->setWordWrap(true);
@@ -268,8 +257,9 @@ void FinancialPositionScreen::build(QWidget* page) {
     QVBoxLayout* tc = nullptr;
     QFrame* total = makeCard(page, &tc);
     body->addWidget(total);
-    tc->addWidget(text(QStringLiteral("المجموع"), 16, QFont::Bold, colors::text, total));
-    tc->addWidget(text(QStringLiteral("إجمالي لي − إجمالي علي"), 12, QFont::Normal, colors::grey, total));
+    tc->addWidget(plainText(QStringLiteral("المجموع"), 16, QFont::Bold, colors::text, total));
+    tc->addWidget(
+        plainText(QStringLiteral("إجمالي لي − إجمالي علي"), 12, QFont::Normal, colors::grey, total));
     auto* netRow = new QHBoxLayout();
     tc->addLayout(netRow);
     net_ = new FitLabel(34, QFont::Black, total);
@@ -278,12 +268,12 @@ void FinancialPositionScreen::build(QWidget* page) {
     pill_ = new Pill(QString(), colors::green, total);
     pill_->setObjectName(QStringLiteral("pill"));
     netRow->addWidget(pill_);
-    sentence_ = text(QString(), 14, QFont::Bold, colors::green, total);
+    sentence_ = plainText(QString(), 14, QFont::Bold, colors::green, total);
     sentence_->setObjectName(QStringLiteral("sentence"));
     sentence_->setWordWrap(true);
     tc->addWidget(sentence_);
-    auto* caveat = text(QStringLiteral("تقدير مبسّط من الأرصدة المسجّلة — للمراجعة المحاسبية فقط."), 12,
-                        QFont::Normal, colors::grey, total);
+    auto* caveat = plainText(QStringLiteral("تقدير مبسّط من الأرصدة المسجّلة — للمراجعة المحاسبية فقط."), 12,
+                             QFont::Normal, colors::grey, total);
     caveat->setWordWrap(true);
     tc->addWidget(caveat);
     body->addStretch(1);
@@ -362,8 +352,7 @@ void FinancialPositionScreen::refresh() {
     cost_->setValue(money(cost));
     const QColor profitColor = sales - cost >= 0 ? colors::green : colors::red;
     profit_->setText(rtlText(money(sales - cost)));
-    setSheet(profit_,
-             QStringLiteral("color: %1; background: transparent; border: none;").arg(profitColor.name()));
+    setStyleSheetOnce(profit_, plainTextSheet(profitColor));
     setBoxColor(profitBox_, profitColor);
 
     // One row per store; the rows are kept and only their texts change.
@@ -416,12 +405,12 @@ void FinancialPositionScreen::refresh() {
     const bool surplus = net >= 0;  // false for a value that is not a number
     const QColor c = surplus ? colors::green : colors::red;
     net_->setFitText(rtlText(money(net)));
-    setSheet(net_, QStringLiteral("color: %1;").arg(c.name()));
+    setStyleSheetOnce(net_, QStringLiteral("color: %1;").arg(c.name()));
     pill_->setText(surplus ? QStringLiteral("زائد") : QStringLiteral("عجز"));
     pill_->setColor(c);
     sentence_->setText(surplus ? QStringLiteral("الموقف المالي زائد — ما لك يغطي ما عليك.")
                                : QStringLiteral("الموقف المالي عجز — ما عليك أكبر من ما لك."));
-    setSheet(sentence_, QStringLiteral("color: %1; background: transparent; border: none;").arg(c.name()));
+    setStyleSheetOnce(sentence_, plainTextSheet(c));
 }
 
 }  // namespace zv

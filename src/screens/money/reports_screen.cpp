@@ -33,13 +33,6 @@ struct Period {
 };
 const Period kPeriods[] = {{"اليوم", 1}, {"7 أيام", 7}, {"30 يوم", 30}, {"الكل", 0}};
 
-QLabel* text(const QString& s, int size, int weight, const QColor& color, QWidget* parent = nullptr) {
-    auto* l = new QLabel(s, parent);
-    l->setFont(appFont(size, weight));
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(color.name()));
-    return l;
-}
-
 // The white card of the pie and its legend, painted rather than styled: a style sheet of its own
 // would make Qt polish every legend row again whenever the screen changes parent.
 class PieCard final : public QWidget {
@@ -253,7 +246,7 @@ ListCard::ListCard(bool ranked, const QColor& valueColor, QWidget* parent) : QFr
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 8, 12, 8);
     if (ranked) {
-        rank_ = text(QString(), 13, QFont::Bold, Qt::white, this);
+        rank_ = plainText(QString(), 13, QFont::Bold, Qt::white, this);
         rank_->setFixedSize(28, 28);
         rank_->setAlignment(Qt::AlignCenter);
         rank_->setStyleSheet(
@@ -262,12 +255,12 @@ ListCard::ListCard(bool ranked, const QColor& valueColor, QWidget* parent) : QFr
     }
     auto* texts = new QVBoxLayout();
     texts->setSpacing(0);
-    title_ = text(QString(), 14, QFont::Bold, colors::text, this);
+    title_ = plainText(QString(), 14, QFont::Bold, colors::text, this);
     texts->addWidget(title_);
-    subtitle_ = text(QString(), 12, QFont::Normal, colors::grey, this);
+    subtitle_ = plainText(QString(), 12, QFont::Normal, colors::grey, this);
     texts->addWidget(subtitle_);
     row->addLayout(texts, 1);
-    value_ = text(QString(), 14, QFont::Bold, valueColor, this);
+    value_ = plainText(QString(), 14, QFont::Bold, valueColor, this);
     row->addWidget(value_);
 }
 
@@ -351,7 +344,8 @@ ReportsScreen::ReportsScreen(AppContext& ctx, QWidget* parent) : QWidget(parent)
     auto* pieCard = new PieCard(page);
     auto* pc = new QVBoxLayout(pieCard);
     pc->setContentsMargins(12, 12, 12, 12);
-    noSales_ = text(QStringLiteral("لا توجد مبيعات في هذه الفترة"), 13, QFont::Normal, colors::grey, pieCard);
+    noSales_ =
+        plainText(QStringLiteral("لا توجد مبيعات في هذه الفترة"), 13, QFont::Normal, colors::grey, pieCard);
     noSales_->setObjectName(QStringLiteral("noSales"));
     noSales_->setAlignment(Qt::AlignCenter);
     pc->addWidget(noSales_);

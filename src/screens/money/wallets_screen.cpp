@@ -72,14 +72,6 @@ class TapCard final : public QFrame {
     std::function<void()> onTap_;
 };
 
-QLabel* label(const QString& text, int size, int weight, const QColor& color, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setFont(appFont(size, weight));
-    l->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent; border: none;").arg(color.name(QColor::HexArgb)));
-    return l;
-}
-
 void openForm(QWidget* from, AppContext& ctx, std::shared_ptr<Wallet> wallet) {
     if (auto* nav = Navigator::of(from)) nav->push(new WalletFormScreen(ctx, std::move(wallet)));
 }
@@ -117,15 +109,15 @@ QWidget* walletCard(AppContext& ctx, const std::shared_ptr<Wallet>& w, const Wal
     hl->addWidget(icon);
     auto* names = new QVBoxLayout();
     names->setSpacing(0);
-    auto* name = label(w->name, 15, QFont::Bold, Qt::white, head);
+    auto* name = plainText(w->name, 15, QFont::Bold, Qt::white, head);
     name->setObjectName(QStringLiteral("name"));
     names->addWidget(name);
     QColor dim(255, 255, 255, 200);
-    auto* number = label(ltr(w->number), 12, QFont::Normal, dim, head);
+    auto* number = plainText(ltr(w->number), 12, QFont::Normal, dim, head);
     number->setObjectName(QStringLiteral("number"));
     names->addWidget(number);
     hl->addLayout(names, 1);
-    auto* balance = label(money(figures.balance), 20, QFont::Black, Qt::white, head);
+    auto* balance = plainText(money(figures.balance), 20, QFont::Black, Qt::white, head);
     balance->setObjectName(QStringLiteral("balance"));
     hl->addWidget(balance);
     col->addWidget(head);
@@ -135,16 +127,16 @@ QWidget* walletCard(AppContext& ctx, const std::shared_ptr<Wallet>& w, const Wal
     body->setSpacing(6);
     col->addLayout(body);
     if (!w->active) {
-        auto* off = label(QStringLiteral("متوقفة"), 13, QFont::Normal, colors::grey, c);
+        auto* off = plainText(QStringLiteral("متوقفة"), 13, QFont::Normal, colors::grey, c);
         off->setObjectName(QStringLiteral("stopped"));
         body->addWidget(off);
         return c;
     }
     if (w->dailyLimit > 0) {
         const double used = figures.usedToday;
-        auto* text = label(QStringLiteral("الخارج النهارده ") + money(used) + QStringLiteral(" من حد ") +
-                               money(w->dailyLimit),
-                           12, QFont::Normal, colors::grey, c);
+        auto* text = plainText(QStringLiteral("الخارج النهارده ") + money(used) + QStringLiteral(" من حد ") +
+                                   money(w->dailyLimit),
+                               12, QFont::Normal, colors::grey, c);
         text->setObjectName(QStringLiteral("usedToday"));
         body->addWidget(text);
         const double share = std::clamp(used / w->dailyLimit, 0.0, 1.0);
