@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "support/app_fixture.h"
+#include "support/painted_rows.h"
 #include "support/text_probe.h"
 #include "ui/card_list.h"
 #include "ui/icons.h"
@@ -160,63 +161,20 @@ TEST(CardList, ARowsColoursArePaintedWhenTheyChange) {
     EXPECT_EQ(red, redAgain);
 
     // A scale a hair off one paints directly instead of copying.
-    const auto painted = [&](double scale) {
-        QImage image(list->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::white);
-        QPainter p(&image);
-        p.scale(scale, scale);
-        QStyleOptionViewItem option;
-        option.initFrom(list->viewport());
-        option.rect = list->visualRect(model.index(0, 0));
-        option.direction = Qt::RightToLeft;
-        list->itemDelegate()->paint(&p, option, model.index(0, 0));
-        return image;
-    };
-    const QImage cached = painted(1), direct = painted(1.000001);
-    int differing = 0;
-    for (int y = 0; y < cached.height(); ++y)
-        for (int x = 0; x < cached.width(); ++x) {
-            const QColor a = cached.pixelColor(x, y), b = direct.pixelColor(x, y);
-            if (std::abs(a.red() - b.red()) > 8 || std::abs(a.green() - b.green()) > 8 ||
-                std::abs(a.blue() - b.blue()) > 8)
-                ++differing;
-        }
-    EXPECT_LT(differing, 20);
+    const QImage cached = test::paintedRows(list, false, Qt::RightToLeft, 1);
+    EXPECT_LT(test::visiblyDiffering(cached, test::paintedRows(list, true, Qt::RightToLeft, 1)), 20);
 }
 
 // Paints the list's first row into an image, as the list does (from the pictures) or, under a
 // scale a hair off one, directly as a print does.
 QImage paintedRow(QListView* list, bool direct) {
-    QImage image(list->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    QPainter p(&image);
-    if (direct) p.scale(1.000001, 1.000001);
-    QStyleOptionViewItem option;
-    option.initFrom(list->viewport());
-    const QModelIndex first = list->model()->index(0, 0);
-    option.rect = list->visualRect(first);
-    option.direction = list->layoutDirection();
-    list->itemDelegate()->paint(&p, option, first);
-    return image;
+    return test::paintedRows(list, direct, list->layoutDirection(), 1);
 }
 
 // How many pixels may differ between a row painted from its pictures and drawn directly: the
 // online mark's icon, a picture itself, is resampled under the scale.
 int allowedDiffering(const QModelIndex& row) {
     return row.data(CardRole::Marked).toBool() ? 60 : 20;
-}
-
-// The pixels that differ visibly between two pictures of a row.
-int differing(const QImage& a, const QImage& b) {
-    int n = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QColor c = a.pixelColor(x, y), d = b.pixelColor(x, y);
-            if (std::abs(c.red() - d.red()) > 8 || std::abs(c.green() - d.green()) > 8 ||
-                std::abs(c.blue() - d.blue()) > 8)
-                ++n;
-        }
-    return n;
 }
 
 // A list of one row over `model`, laid out in `direction`.
@@ -265,12 +223,13 @@ TEST(CardList, RowsCopiedFromTheirPicturesLookAsDrawnDirectly) {
             model.appendRow(item);
             OneRowList shown(model, direction);
             const QImage cached = paintedRow(shown.list, false);
-            EXPECT_LT(differing(cached, paintedRow(shown.list, true)), allowedDiffering(model.index(0, 0)))
+            EXPECT_LT(test::visiblyDiffering(cached, paintedRow(shown.list, true)),
+                      allowedDiffering(model.index(0, 0)))
                 << name << " " << direction;
             EXPECT_EQ(paintedRow(shown.list, false), cached) << name << " " << direction;
             QImage blank(cached.size(), cached.format());
             blank.fill(Qt::white);
-            EXPECT_GT(differing(cached, blank), 200) << name;
+            EXPECT_GT(test::visiblyDiffering(cached, blank), 200) << name;
         }
 }
 
@@ -307,7 +266,8 @@ TEST(CardList, EachKindOfChangeOfARowsTextsIsPainted) {
         const QImage now = shown.list->viewport()->grab().toImage();
         EXPECT_NE(now, before) << role;
         const QImage cached = paintedRow(shown.list, false);
-        EXPECT_LT(differing(cached, paintedRow(shown.list, true)), allowedDiffering(model.index(0, 0)))
+        EXPECT_LT(test::visiblyDiffering(cached, paintedRow(shown.list, true)),
+                  allowedDiffering(model.index(0, 0)))
             << role;
         before = now;
     }

@@ -18,6 +18,7 @@
 #include "screens/stock/product_picker_sheet.h"
 #include "screens/stock/products_screen.h"
 #include "support/counter_fixture.h"
+#include "support/painted_rows.h"
 #include "support/wait.h"
 #include "ui/card_list.h"
 #include "ui/controls.h"
@@ -471,34 +472,9 @@ TEST_F(ProductsScreenTest, TheListPaintsEveryChangeOfItsRows) {
     auto category = f.store.addCategory(section->id, QStringLiteral("شواحن"));
     open();
     auto* list = screen->findChild<QListView*>(QStringLiteral("list"));
-    QWidget* rows = list->viewport();
     // The rows as the list paints them (from the pictures) or, under a scale a hair off one,
     // drawn directly as a print is.
-    const auto painted = [&](bool direct) {
-        QImage image(rows->size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::white);
-        QPainter p(&image);
-        if (direct) p.scale(1.000001, 1.000001);
-        for (int r = 0; r < screen->model()->rowCount(); ++r) {
-            const QModelIndex row = screen->model()->index(r, 0);
-            QStyleOptionViewItem option;
-            option.initFrom(rows);
-            option.rect = list->visualRect(row);
-            option.direction = Qt::RightToLeft;
-            list->itemDelegate()->paint(&p, option, row);
-        }
-        return image;
-    };
-    const auto differing = [](const QImage& a, const QImage& b) {
-        int n = 0;
-        for (int y = 0; y < a.height(); ++y)
-            for (int x = 0; x < a.width(); ++x) {
-                const QColor c = a.pixelColor(x, y), d = b.pixelColor(x, y);
-                n += std::abs(c.red() - d.red()) > 8 || std::abs(c.green() - d.green()) > 8 ||
-                     std::abs(c.blue() - d.blue()) > 8;
-            }
-        return n;
-    };
+    const auto painted = [&](bool direct) { return test::paintedRows(list, direct, Qt::RightToLeft); };
     const auto save = [&](std::function<void(Product&)> edit) {
         edit(*charger);
         f.store.upsertProduct(charger);
@@ -522,7 +498,7 @@ TEST_F(ProductsScreenTest, TheListPaintsEveryChangeOfItsRows) {
         test::settle();
         const QImage now = painted(false);
         EXPECT_NE(now, before) << what;
-        EXPECT_LT(differing(now, painted(true)), 40) << what;
+        EXPECT_LT(test::visiblyDiffering(now, painted(true)), 40) << what;
         before = now;
     }
 }
