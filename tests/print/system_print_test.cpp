@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QBuffer>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -240,5 +245,59 @@ TEST(SystemPrint, FailuresReachTheCaller) {
         EXPECT_THROW(test::wait(printPdfPages(out.printer, c.pdf, 0, -1, noWindow)), std::runtime_error)
             << c.what;
         EXPECT_FALSE(QFile::exists(out.file)) << c.what;
+    }
+}
+
+// The desktop dialog: Print with a page range prints those pages into the chosen file, Cancel
+// prints nothing.
+TEST(SystemPrint, TheDesktopDialogPrintsWhatIsChosen) {
+    const QByteArray pdf = squaresPdf(5);
+    struct Case {
+        const char* what;
+        bool print;
+        int from, to;  // 0: every page
+        std::vector<int> pages;
+    } cases[] = {
+        {"every page", true, 0, 0, {0, 1, 2, 3, 4}},
+        {"pages 2 to 3", true, 2, 3, {1, 2}},
+        {"cancelled", false, 0, 0, {}},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("printed.pdf");
+        QWidget window;
+        window.show();
+        QtPrintDialog desktop(&window);
+        auto job = desktop.printPdf("عقد T-7", pdf);
+        auto* dialog = window.findChild<QPrintDialog*>();
+        ASSERT_TRUE(dialog) << c.what;
+        EXPECT_EQ(dialog->windowTitle(), "عقد T-7");
+        auto* printers = dialog->findChild<QComboBox*>("printers");
+        printers->setCurrentIndex(printers->findText("Print to File (PDF)"));
+        dialog->findChild<QLineEdit*>("filename")->setText(file);
+        if (c.from) {
+            dialog->findChild<QAbstractButton*>("printRange")->click();
+            dialog->findChild<QSpinBox*>("from")->setValue(c.from);
+            dialog->findChild<QSpinBox*>("to")->setValue(c.to);
+        }
+        if (c.print)
+            dialog->accept();
+        else
+            dialog->reject();
+        test::wait(std::move(job));
+        ASSERT_EQ(QFile::exists(file), c.print) << c.what;
+        if (!c.print) continue;
+        const QByteArray printed = fileBytes(file);
+        const auto paper = test::pdfPageSizes(printed);
+        ASSERT_EQ(paper.size(), qsizetype(c.pages.size())) << c.what;
+        // Shrunk only where the paper (A4 or Letter, by the machine's locale) is smaller.
+        const QSizeF page = test::pdfPageSizes(pdf)[0];
+        const double fit =
+            std::min({1.0, paper[0].width() / page.width(), paper[0].height() / page.height()});
+        for (size_t i = 0; i < c.pages.size(); ++i) {
+            const QRectF ink = inkIn(pdf, c.pages[i]);
+            expectSameRect(inkIn(printed, int(i)), QRectF(ink.topLeft() * fit, ink.size() * fit),
+                           std::string(c.what) + ", page " + std::to_string(c.pages[i]));
+        }
     }
 }
