@@ -14,6 +14,8 @@ class LoadedPdf {
   public:
     explicit LoadedPdf(const QByteArray& pdf);
     QPdfDocument& doc() { return doc_; }
+    // Where the bytes are, for a document of another thread to load.
+    QString fileName() const { return file_.fileName(); }
 
   private:
     QTemporaryFile file_;

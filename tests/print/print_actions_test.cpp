@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 
@@ -147,6 +148,45 @@ TEST_F(PrintActionsTest, A4AndSystemPrinterGoToTheDialogShareToAFile) {
         }
         EXPECT_TRUE(bt.calls.isEmpty());
         EXPECT_EQ(message(), std::nullopt);
+    }
+}
+
+// Through the system printer the document is printed once the dialog closes: a printed job says
+// nothing more, a printer that fails says so in red.
+TEST_F(PrintActionsTest, SystemPrinterPrintsAndSpeaksOnlyOfAFailure) {
+    QTemporaryDir dir;
+    auto plan = std::make_shared<InstallmentPlan>();
+    plan->number = 7;
+    const std::optional<Message> nothing;
+    const Message failed{"الطباعة ماكملتش: std::runtime_error", true};
+    struct Case {
+        const char* entry;  // nullptr: the contract
+        QString into;
+        std::optional<Message> message;
+        bool printed;
+    } cases[] = {
+        {"printA4", dir.filePath("a4.pdf"), nothing, true},
+        {"printRoll", dir.filePath("roll.pdf"), nothing, true},
+        {nullptr, dir.filePath("contract.pdf"), nothing, true},
+        {"printA4", dir.filePath("missing/a4.pdf"), failed, false},
+        {nullptr, dir.filePath("missing/contract.pdf"), failed, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry ? c.entry : "contract");
+        delete screen.window()->findChild<QLabel*>("toast");
+        dialog.jobs.clear();
+        dialog.printInto = c.into;
+        if (c.entry)
+            choose(invoice(), c.entry);
+        else
+            test::wait(printContract(&screen, env(), plan, QStringLiteral("عقد بيع بالتقسيط\nتوقيع البائع")));
+        ASSERT_EQ(dialog.jobs.size(), 1u);
+        EXPECT_EQ(message(), c.message);
+        ASSERT_EQ(QFile::exists(c.into), c.printed);
+        if (!c.printed) continue;
+        QFile file(c.into);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(test::pdfPageSizes(file.readAll()).size(), test::pdfPageSizes(dialog.jobs[0].pdf).size());
     }
 }
 
