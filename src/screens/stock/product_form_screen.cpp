@@ -22,7 +22,7 @@ namespace zv {
 
 namespace {
 
-QLabel* greyNote(const QString& text, QWidget* parent) {
+QLabel* formNote(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
     l->setWordWrap(true);
     l->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(colors::grey.name()));
@@ -39,7 +39,7 @@ ToggleSwitch* switchRow(QVBoxLayout* form, QWidget* parent, const char* name, co
     auto* t = new QLabel(title, row);
     t->setFont(appFont(14, QFont::Bold));
     texts->addWidget(t);
-    if (!subtitle.isEmpty()) texts->addWidget(greyNote(subtitle, row));
+    if (!subtitle.isEmpty()) texts->addWidget(formNote(subtitle, row));
     lay->addLayout(texts, 1);
     auto* sw = new ToggleSwitch(row);
     sw->setObjectName(QLatin1String(name));
@@ -136,7 +136,7 @@ ProductFormScreen::ProductFormScreen(AppContext& ctx, std::shared_ptr<Product> p
     price3_ = field("price3", QStringLiteral("سعر ثالث"), true);
     pair(price1_, price2_, price3_);
     form->addWidget(
-        greyNote(QStringLiteral("«آخر سعر للفاتورة» يُحسب تلقائياً لكل عميل من سجل مبيعاته."), body));
+        formNote(QStringLiteral("«آخر سعر للفاتورة» يُحسب تلقائياً لكل عميل من سجل مبيعاته."), body));
 
     if (isNew()) {
         cost_ = field("cost", QStringLiteral("سعر الشراء - التكلفة"), true);
@@ -152,7 +152,7 @@ ProductFormScreen::ProductFormScreen(AppContext& ctx, std::shared_ptr<Product> p
                 new RowKV(QStringLiteral("متوسط التكلفة المرجح"), money(p.cost), true, {}, stockCard_);
             avg->setObjectName(QStringLiteral("averageCost"));
             lay->addWidget(avg);
-            lay->addWidget(greyNote(QStringLiteral("بيتحدّث تلقائياً مع كل فاتورة شراء"), stockCard_));
+            lay->addWidget(formNote(QStringLiteral("بيتحدّث تلقائياً مع كل فاتورة شراء"), stockCard_));
             auto* line = new QWidget(stockCard_);
             line->setFixedHeight(1);
             line->setAttribute(Qt::WA_StyledBackground);
