@@ -19,10 +19,11 @@ QCoro::Task<> run(ZarvelaStart start) {
                            start.profileDir ? QString::fromUtf8(start.profileDir) : QString(), true};
     auto& app = *application();
     const bool ok = co_await app.start(start.host, std::move(config));
+    const bool handedOver = !ok && app.handedOver();
     if (!ok) application().reset();
     if (!start.ready) co_return;
     if (!ok) {
-        start.ready(start.context, 1);
+        start.ready(start.context, handedOver ? kZarvelaHandedOver : kZarvelaFailed);
         co_return;
     }
     // Ready once the first screen has been laid out and drawn.

@@ -1,8 +1,11 @@
 #include "app/startup.h"
 
 #include <QDir>
+#include <QGuiApplication>
+#include <QMessageBox>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <cstdio>
 
 #include "app/birsa_app.h"
 #include "app/demo_shot.h"
@@ -12,6 +15,7 @@
 #include "platform/bluetooth_link.h"
 #include "platform/clock.h"
 #include "platform/file_dialogs.h"
+#include "platform/folder_lock.h"
 #include "platform/log.h"
 #include "platform/map_tiles.h"
 #include "platform/preferences.h"
@@ -29,6 +33,38 @@ int badDocuments(Preferences& prefs) {
     for (const QString& key : prefs.keys())
         if (key.startsWith(QLatin1String(AppStore::kBadDocumentPrefix))) ++n;
     return n;
+}
+
+QString folderUnusableText(const QString& folder) {
+    return QStringLiteral(
+               "مش قادر أعمل فولدر البيانات أو أكتب فيه:\n%1\nاتأكد إن الفولدر ده موجود ومسموح "
+               "بالكتابة فيه، وبعدين افتح البرنامج تاني.")
+        .arg(QDir::toNativeSeparators(folder));
+}
+
+QString alreadyOpenText() {
+    return QStringLiteral("البرنامج مفتوح بالفعل. ارجع لشباكه المفتوح، أو اقفله وافتحه تاني.");
+}
+
+// Why the program cannot start, on the standard error and in a message box, but only on a screen
+// someone sees: on the offscreen and minimal platforms a box nobody can close would keep the
+// program from ever ending.
+void tellStartProblem(const QString& text) {
+    std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+    std::fflush(stderr);
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return;
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("زرفيلا"), text, QMessageBox::Ok);
+    box.setLayoutDirection(Qt::RightToLeft);
+    box.exec();
+}
+
+// Brings a window that shows forward; one still starting shows itself once it is drawn.
+void bringForward(QWidget* window) {
+    if (!window->isVisible()) return;
+    if (window->isMinimized()) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->raise();
+    window->activateWindow();
 }
 }  // namespace
 
@@ -60,7 +96,30 @@ QCoro::Task<bool> Application::start(QWidget* host, StartConfig config) {
     const DemoStart demo = DemoStart::fromAddress(config.startAddress);
 
     const QString folder = config.profileDir.isEmpty() ? FilePreferences::defaultFolder() : config.profileDir;
-    if (folder.isEmpty() || !QDir().mkpath(folder)) co_return false;
+    if (folder.isEmpty() || !QDir().mkpath(folder)) {
+        tellStartProblem(folderUnusableText(folder));
+        co_return false;
+    }
+    // The folder is taken before anything in it is read or written.
+    FolderLock::Result taken = FolderLock::take(folder);
+    if (taken.outcome == FolderLock::Outcome::Held) {
+        // The folder belongs to the program that runs already: its window comes forward and this
+        // start ends, having touched nothing in the folder.
+        handedOver_ = askToShow(folder);
+        if (!handedOver_) tellStartProblem(alreadyOpenText());
+        co_return false;
+    }
+    if (taken.outcome == FolderLock::Outcome::Unusable) {
+        log_ = LogFile::open(folder);
+        if (log_) qCCritical(logApp) << "the data folder cannot be written:" << taken.error;
+        tellStartProblem(folderUnusableText(folder));
+        co_return false;
+    }
+    lock_ = std::move(taken.lock);
+    showRequests_ = std::make_unique<ShowRequests>(folder);
+    QObject::connect(showRequests_.get(), &ShowRequests::showAsked, showRequests_.get(), [hostGuard] {
+        if (hostGuard) bringForward(hostGuard->window());
+    });
     log_ = LogFile::open(folder);
     if (log_ && config.catchCrashes) log_->catchCrashes();
     qCInfo(logApp) << "starting";

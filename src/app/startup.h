@@ -23,6 +23,8 @@ class TileLoader;
 class UrlLauncher;
 class Clock;
 class LogFile;
+class FolderLock;
+class ShowRequests;
 struct AppContext;
 
 struct StartConfig {
@@ -44,8 +46,12 @@ class Application {
     ~Application();
 
     // Loads the store (and the services that exist), applies the demo option and builds the
-    // root view inside `host`. False when the application cannot start.
+    // root view inside `host`. False when the application cannot start: its data folder cannot be
+    // written (said in a message) or another running program has it (see handedOver).
     QCoro::Task<bool> start(QWidget* host, StartConfig config);
+    // After a start that returned false: the program that has the data folder was reached and
+    // brings its window forward, so this one has nothing to say and ends.
+    bool handedOver() const { return handedOver_; }
 
     AppStore* store() const { return store_.get(); }
     PrintService* printService() const { return print_.get(); }
@@ -53,7 +59,9 @@ class Application {
     BirsaApp* root() const;
 
   private:
-    std::unique_ptr<LogFile> log_;  // first made, last gone: everything else may still log
+    std::unique_ptr<FolderLock> lock_;  // held until everything else, the store's last save too, is gone
+    std::unique_ptr<ShowRequests> showRequests_;
+    std::unique_ptr<LogFile> log_;  // made right after the lock, gone before it: everything else may log
     std::unique_ptr<Preferences> prefs_;
     std::unique_ptr<Clock> clock_;
     std::unique_ptr<UrlLauncher> urls_;
@@ -68,6 +76,7 @@ class Application {
     std::unique_ptr<TovrixSync> tovrix_;
     std::unique_ptr<AppContext> ctx_;
     QPointer<BirsaApp> root_;
+    bool handedOver_ = false;
 };
 
 }  // namespace zv

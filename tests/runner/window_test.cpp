@@ -30,6 +30,25 @@ TEST(StartRect, ScaledByTheMonitorsDpiAndCutToWholePixels) {
     }
 }
 
+TEST(FitInside, NeverLargerThanTheFreeAreaAndMovedOnlyAsFarAsNeeded) {
+    struct Case {
+        const char* name;
+        Rect outer, area, expected;
+    } const cases[] = {
+        {"room enough", {10, 10, 1280, 720}, {0, 0, 1920, 1040}, {10, 10, 1280, 720}},
+        {"a screen of the window's size", {10, 10, 1280, 720}, {0, 0, 1280, 720}, {0, 0, 1280, 720}},
+        {"a panel along the top", {10, 10, 1280, 720}, {0, 32, 1280, 688}, {0, 32, 1280, 688}},
+        {"a task bar below", {10, 10, 1280, 720}, {0, 0, 1366, 728}, {10, 8, 1280, 720}},
+        {"a smaller screen", {15, 15, 1920, 1080}, {0, 0, 1280, 984}, {0, 0, 1280, 984}},
+        {"a screen on the right", {1930, 10, 1280, 720}, {1920, 0, 1024, 768}, {1920, 10, 1024, 720}},
+        {"no area known", {10, 10, 1280, 720}, {0, 0, 0, 0}, {10, 10, 1280, 720}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fitInside(c.outer, c.area), c.expected);
+    }
+}
+
 TEST(TitleBar, FollowsTheSystemThemeAndStaysWithoutAValue) {
     struct Case {
         std::optional<std::uint32_t> value;

@@ -26,4 +26,8 @@ struct Rect {
 // dpi / 96, each cut towards zero, the size being the outer one (frame and title bar included).
 Rect startRect(Point origin, Size size, int dpi);
 
+// The outer rectangle made to fit `area` (the free part of a screen, in the same unit): never
+// wider or taller than it, and moved as little as needed to lie inside it.
+Rect fitInside(Rect outer, Rect area);
+
 }  // namespace zv::runner

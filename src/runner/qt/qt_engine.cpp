@@ -28,8 +28,12 @@ QtViewController::~QtViewController() {
 void QtViewController::onReady(void* context, int status) {
     auto* self = static_cast<QtViewController*>(context);
     if (status != 0) {
-        // The application could not start after all: the run ends with the failure's code.
-        QCoreApplication::exit(1);
+        // The run ends: with 0 when the program that has the data folder shows its window instead,
+        // with 1 when the application could not start. Queued, since this may come before the
+        // loop runs, when an exit would be lost.
+        const int code = status == kZarvelaHandedOver ? 0 : 1;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
         return;
     }
     self->ready_ = true;

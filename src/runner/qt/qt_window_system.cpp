@@ -4,7 +4,10 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
+#include <QWindow>
+#include <algorithm>
 #include <cmath>
 
 namespace zv::runner {
@@ -85,14 +88,39 @@ void QtTopWindow::placeAt(Rect outer) {
 void QtTopWindow::place() {
     // Qt measures in device-independent pixels, which already carry the monitor's DPI / 96.
     const double scale = devicePixelRatioF();
-    const QMargins frame = isVisible() ? QMargins(geometry().left() - frameGeometry().left(),
-                                                  geometry().top() - frameGeometry().top(),
-                                                  frameGeometry().right() - geometry().right(),
-                                                  frameGeometry().bottom() - geometry().bottom())
-                                       : QMargins();
-    move(QPoint(int(outer_.left / scale), int(outer_.top / scale)));
-    resize(int(outer_.width / scale) - frame.left() - frame.right(),
-           int(outer_.height / scale) - frame.top() - frame.bottom());
+    const QPoint origin(int(outer_.left / scale), int(outer_.top / scale));
+    QScreen* on = QGuiApplication::screenAt(origin);
+    if (!on) on = screen();
+    const QRect free = on ? on->availableGeometry() : QRect();
+    // Never larger than the screen it opens on, frame and title bar included.
+    const Rect fitted =
+        fitInside({origin.x(), origin.y(), int(outer_.width / scale), int(outer_.height / scale)},
+                  {free.x(), free.y(), free.width(), free.height()});
+    const QMargins frame = frame_ = frameNow();
+    move(QPoint(fitted.left, fitted.top));
+    resize(fitted.width - frame.left() - frame.right(), fitted.height - frame.top() - frame.bottom());
+}
+
+QMargins QtTopWindow::shownFrame() const {
+    if (!isVisible()) return {};
+    const QRect inner = geometry(), outer = frameGeometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
+}
+
+QMargins QtTopWindow::frameNow() {
+    if (const QMargins shown = shownFrame(); !shown.isNull()) return shown;
+    // Not shown yet (or the window manager has not framed it yet): what the platform already knows
+    // of the frame, else an estimate from the style, corrected once the real frame is known.
+    if (windowFlags() & Qt::FramelessWindowHint) return {};
+    winId();
+    if (const QWindow* native = windowHandle()) {
+        if (const QMargins known = native->frameMargins(); !known.isNull()) return known;
+    }
+    const int border = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+    const int title =
+        std::max(style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this), 2 * fontMetrics().height());
+    return {border, title + border, border, border};
 }
 
 void QtTopWindow::deliver(WindowEvent event) {
@@ -101,8 +129,17 @@ void QtTopWindow::deliver(WindowEvent event) {
 
 bool QtTopWindow::event(QEvent* event) {
     switch (event->type()) {
+        case QEvent::Move:
         case QEvent::Resize:
-            deliver(WindowEvent::Resized);
+            // The first time the shown window's real frame is known: placed again when it differs
+            // from the one the window was sized for, unless the user has maximised it meanwhile.
+            if (!frameSettled_ && isVisible()) {
+                if (const QMargins shown = shownFrame(); !shown.isNull()) {
+                    frameSettled_ = true;
+                    if (shown != frame_ && windowState() == Qt::WindowNoState) place();
+                }
+            }
+            if (event->type() == QEvent::Resize) deliver(WindowEvent::Resized);
             break;
         case QEvent::WindowActivate:
         case QEvent::WindowDeactivate:

@@ -33,8 +33,9 @@ class QtWindowSystem final : public WindowSystem {
 class QtTopWindow final : public QWidget {
   public:
     QtTopWindow(RunnerWindow* owner, Rect outer);
-    // Puts the outer rectangle (device pixels, frame included) on the screen; once shown, the
-    // frame is known and the placing is repeated.
+    // Puts the outer rectangle (device pixels, frame included) on the screen, cut to the free part
+    // of the screen it opens on. The frame is counted before the window shows (as the platform
+    // knows it, or estimated); once the shown window's real frame is known, it is placed again.
     void place();
     void placeAt(Rect outer);
     void forget() { owner_ = nullptr; }
@@ -45,8 +46,12 @@ class QtTopWindow final : public QWidget {
 
   private:
     void deliver(WindowEvent event);
+    QMargins shownFrame() const;
+    QMargins frameNow();
     RunnerWindow* owner_;
     Rect outer_;
+    QMargins frame_;  // the frame the window was last sized for
+    bool frameSettled_ = false;
 };
 
 }  // namespace zv::runner

@@ -70,6 +70,13 @@ int Win32WindowSystem::monitorDpiNearest(Point point) {
 
 NativeWindow Win32WindowSystem::createWindow(const std::string& title, Rect outer, RunnerWindow* owner) {
     const std::wstring wideTitle = wideFromUtf8(title);
+    // Never larger than the work area (the screen less the task bar) of the monitor it opens on.
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    if (GetMonitorInfoW(MonitorFromPoint(POINT{outer.left, outer.top}, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        const RECT& work = monitor.rcWork;
+        outer = fitInside(outer, {work.left, work.top, work.right - work.left, work.bottom - work.top});
+    }
     return CreateWindowExW(0, kWindowClassName, wideTitle.c_str(), WS_OVERLAPPEDWINDOW, outer.left, outer.top,
                            outer.width, outer.height, nullptr, nullptr, GetModuleHandleW(nullptr), owner);
 }

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "runner/core/engine_window.h"
 #include "runner/win32/win32_window_system.h"
 #include "runner_fakes.h"
@@ -98,6 +100,26 @@ TEST(Win32EngineWindow, HiddenUntilTheFirstFrameThenFollowsItsMessagesUntilClose
     EXPECT_EQ(window.handle(), nullptr);
     EXPECT_TRUE(quitPosted(&code));
     EXPECT_EQ(code, 0);
+}
+
+TEST(Win32EngineWindow, TheFullSizeFitsTheWorkAreaOfASmallerScreen) {
+    Win32WindowSystem system;
+    ChildViewEngine engine;
+    EngineWindow window(system, engine, {}, {});
+    const Rect wanted = startRect({10, 10}, {1280, 720}, system.monitorDpiNearest({10, 10}));
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromPoint(POINT{10, 10}, MONITOR_DEFAULTTONEAREST), &monitor));
+    const RECT work = monitor.rcWork;
+    // Wine's display without a screen is smaller than the full size.
+    ASSERT_LT(work.right - work.left, wanted.width);
+    ASSERT_TRUE(window.create("Zarvela", {10, 10}, {1280, 720}));
+    const RECT placed = windowRect(static_cast<HWND>(window.handle()));
+    EXPECT_GE(placed.left, work.left);
+    EXPECT_GE(placed.top, work.top);
+    EXPECT_LE(placed.right, work.right);
+    EXPECT_LE(placed.bottom, work.bottom);
+    EXPECT_EQ(placed.right - placed.left, std::min<LONG>(wanted.width, work.right - work.left));
 }
 
 TEST(Win32EngineWindow, AnEngineWithoutAViewFailsTheCreationAndShowsNothing) {
