@@ -6,8 +6,6 @@
 #include <array>
 #include <cstring>
 #include <limits>
-#include <map>
-#include <set>
 #include <type_traits>
 
 #include "data/json_tree.h"
@@ -89,44 +87,57 @@ Json parseJson(std::string_view utf8) {
 // ---- JsonObjectFiller, JsonTreeBuilder
 
 namespace {
-// Below this many keys a walk over them is as quick as an index.
+// Below this many keys a walk over them is as quick as anything else. From there on, members are put
+// behind one another as they come and their keys are compared once, when the object is complete.
 constexpr std::size_t kIndexedFrom = 16;
 
-// Orders the places of an object's members by their keys, and finds a key among them.
-struct KeyOrder {
-    using is_transparent = void;
-    const Json::object_t* members;
-    std::string_view at(std::size_t i) const { return members->begin()[std::ptrdiff_t(i)].first; }
-    bool operator()(std::size_t a, std::size_t b) const { return at(a) < at(b); }
-    bool operator()(std::size_t a, std::string_view b) const { return at(a) < b; }
-    bool operator()(std::string_view a, std::size_t b) const { return a < at(b); }
-};
-}  // namespace
+// For the n keys key(0), ..., key(n-1): for each, the place of the first equal key, or none when no key
+// repeats (as a rule). One sort of their places: n log n comparisons and no allocation for each key, so
+// that no choice of keys can make it slow.
+template <class KeyOf>
+std::vector<std::uint32_t> firstPlacesOfKeys(std::size_t n, const KeyOf& key) {
+    std::vector<std::uint32_t> order(n);
+    for (std::size_t i = 0; i < n; ++i) order[i] = std::uint32_t(i);
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const int c = key(a).compare(key(b));
+        return c < 0 || (c == 0 && a < b);
+    });
+    bool repeated = false;
+    for (std::size_t i = 1; i < n && !repeated; ++i) repeated = key(order[i - 1]) == key(order[i]);
+    if (!repeated) return {};
+    std::vector<std::uint32_t> first(n);
+    for (std::size_t i = 0, from = 0; i < n; ++i) {
+        if (i > 0 && key(order[i - 1]) != key(order[i])) from = i;
+        first[order[i]] = order[from];  // the lowest place of equal keys sorts first
+    }
+    return first;
+}
 
-// A tree, so that no choice of keys can make it slow. It holds places, which stay as members are
-// added behind, and the members' vector, whose heap place stays while the object's node moves.
-struct JsonKeyIndex : std::set<std::size_t, KeyOrder> {
-    using std::set<std::size_t, KeyOrder>::set;
-};
-
-namespace {
-// The value of `k` in `object`, added as null when the object holds no such key yet.
-Json& member(Json& object, std::unique_ptr<JsonKeyIndex>& index, std::string&& k) {
-    Json::object_t& members = object.get_ref<Json::object_t&>();
+// Each repeated key of the list keeps its first place and takes its last value.
+void settleRepeatedKeys(Json::object_t& members) {
     Json::object_t::Container& list = members;
-    if (!index) {
+    const std::vector<std::uint32_t> first =
+        firstPlacesOfKeys(list.size(), [&](std::size_t i) { return std::string_view(list[i].first); });
+    if (first.empty()) return;
+    Json::object_t::Container kept;
+    kept.reserve(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (first[i] != i) list[first[i]].second = std::move(list[i].second);
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (first[i] == i) kept.emplace_back(list[i].first, std::move(list[i].second));
+    list.swap(kept);
+}
+
+// The value of `k` in `object`: while the object is small, its existing member or a new null one; once
+// `large`, always a new one (settleRepeatedKeys folds the repeats when the object is complete).
+Json& member(Json& object, bool& large, std::string&& k) {
+    Json::object_t::Container& list = object.get_ref<Json::object_t&>();
+    if (!large) {
         for (auto& m : list)
             if (m.first == k) return m.second;
-        list.emplace_back(std::move(k), nullptr);
-        if (list.size() >= kIndexedFrom) {
-            index = std::make_unique<JsonKeyIndex>(KeyOrder{&members});
-            for (std::size_t i = 0; i < list.size(); ++i) index->insert(i);
-        }
-        return list.back().second;
+        large = list.size() + 1 >= kIndexedFrom;
     }
-    if (auto it = index->find(std::string_view(k)); it != index->end()) return list[*it].second;
     list.emplace_back(std::move(k), nullptr);
-    index->insert(list.size() - 1);
     return list.back().second;
 }
 }  // namespace
@@ -135,13 +146,19 @@ JsonObjectFiller::JsonObjectFiller() = default;
 JsonObjectFiller::~JsonObjectFiller() = default;
 
 Json& JsonObjectFiller::operator[](std::string key) {
-    return member(object_, index_, std::move(key));
+    return member(object_, large_, std::move(key));
 }
 
-// An object or list being built, with the index of an object's keys once it is large.
+Json JsonObjectFiller::take() {
+    if (large_) settleRepeatedKeys(object_.get_ref<Json::object_t&>());
+    large_ = false;
+    return std::move(object_);
+}
+
+// An object or list being built; an object marked once it is large.
 struct JsonTreeBuilder::Open {
     Json* node;
-    std::unique_ptr<JsonKeyIndex> index;
+    bool large;
 };
 
 JsonTreeBuilder::JsonTreeBuilder() = default;
@@ -149,17 +166,18 @@ JsonTreeBuilder::~JsonTreeBuilder() = default;
 
 void JsonTreeBuilder::start(Json v) {
     Json* at = place(std::move(v));
-    open_.push_back(Open{at, nullptr});
+    open_.push_back(Open{at, false});
 }
 
 bool JsonTreeBuilder::end() {
+    if (open_.back().large) settleRepeatedKeys(open_.back().node->get_ref<Json::object_t&>());
     open_.pop_back();
     return open_.empty();
 }
 
 void JsonTreeBuilder::key(std::string& k) {
     Open& o = open_.back();
-    slot_ = &member(*o.node, o.index, std::move(k));
+    slot_ = &member(*o.node, o.large, std::move(k));
 }
 
 void JsonTreeBuilder::value(Json v) {
@@ -409,29 +427,29 @@ std::vector<std::pair<std::string_view, JsonIn>> JsonIn::members() const {
         for (const auto& [k, v] : tree_->items()) out.emplace_back(k, JsonIn(v));
         return out;
     }
-    // As in a tree: a repeated key keeps its first place and its last value. The keys seen are found
-    // in an index, so that an object of very many keys costs no more than a list as long.
+    // As in a tree: a repeated key keeps its first place and its last value. The keys are compared once
+    // all are in, so that an object of very many keys costs no more than a list as long.
     const simdjson::dom::object object = element(parsed_).get_object().value_unsafe();
-    std::map<std::string_view, std::size_t> seen;  // from kIndexedFrom keys on
     for (auto field : object) {
-        std::size_t at = out.size();
-        if (seen.empty()) {
-            at = std::size_t(
-                std::find_if(out.begin(), out.end(), [&](const auto& m) { return m.first == field.key; }) -
-                out.begin());
-        } else if (auto it = seen.find(field.key); it != seen.end()) {
-            at = it->second;
-        }
-        if (at < out.size()) {
-            out[at].second = view(field.value);
-            continue;
+        if (out.size() < kIndexedFrom) {
+            auto same = std::ranges::find_if(out, [&](const auto& m) { return m.first == field.key; });
+            if (same != out.end()) {
+                same->second = view(field.value);
+                continue;
+            }
         }
         out.emplace_back(field.key, view(field.value));
-        if (!seen.empty())
-            seen.emplace(field.key, at);
-        else if (out.size() == kIndexedFrom)
-            for (std::size_t i = 0; i < out.size(); ++i) seen.emplace(out[i].first, i);
     }
+    if (out.size() <= kIndexedFrom) return out;
+    const std::vector<std::uint32_t> first =
+        firstPlacesOfKeys(out.size(), [&](std::size_t i) { return out[i].first; });
+    if (first.empty()) return out;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < out.size(); ++i)
+        if (first[i] != i) out[first[i]].second = out[i].second;
+    for (std::size_t i = 0; i < out.size(); ++i)
+        if (first[i] == i) out[kept++] = out[i];
+    out.erase(out.begin() + std::ptrdiff_t(kept), out.end());
     return out;
 }
 

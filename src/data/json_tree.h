@@ -2,10 +2,10 @@
 
 // Building nlohmann's ordered objects key by key walks every key before each one, so an object of
 // n keys costs n*n: a hostile text of one object of 200,000 keys would hold a reader for minutes.
-// These build the same objects through an index of their keys. (parseJson, json_read.h, uses them:
-// its time grows with the text's length alone, however many keys an object holds.)
+// These build the same objects putting a large object's members behind one another and comparing its
+// keys once, when it is complete. (parseJson, json_read.h, uses them: its time grows with the text's
+// length alone, however many keys an object holds.)
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,12 +13,10 @@
 
 namespace zv {
 
-// The places of a large object's members ordered by their keys (json_read.cpp).
-struct JsonKeyIndex;
-
 // Fills one object as `object[key] = value` would, key after key (a repeated key keeps its first
-// place and takes its last value), but finds the keys of a large object in an index: nlohmann's
-// ordered objects walk every key before, which makes n keys cost n*n.
+// place and takes its last value), without walking every key before each one as nlohmann's ordered
+// objects do, which makes n keys cost n*n. Each value is given whole: past a few keys, a repeated
+// key's value starts as null again and takes the place of the first one at take().
 class JsonObjectFiller {
   public:
     JsonObjectFiller();
@@ -27,16 +25,16 @@ class JsonObjectFiller {
     JsonObjectFiller& operator=(const JsonObjectFiller&) = delete;
 
     Json& operator[](std::string key);  // the member's value, null when it is new
-    Json take() { return std::move(object_); }
+    Json take();
 
   private:
     Json object_ = Json::object();
-    std::unique_ptr<JsonKeyIndex> index_;
+    bool large_ = false;  // its keys are compared at take()
 };
 
 // Builds a tree from a parser's events as nlohmann's own builder does (a repeated key keeps its first
-// place and its last value), but finds the keys of a large object in an index instead of walking all
-// the keys before them: nlohmann's ordered objects would make an object of n keys cost n*n.
+// place and its last value), but compares the keys of a large object once, when it ends, instead of
+// walking all the keys before each one: nlohmann's ordered objects would make n keys cost n*n.
 class JsonTreeBuilder {
   public:
     JsonTreeBuilder();

@@ -37,7 +37,9 @@ std::shared_ptr<Product> Product::fromJson(JsonIn o) {
     p->price3 = numD(o, "price3");
     p->stock = numD(o, "stock");
     if (const auto m = objectOpt(o, "cashierStock")) {
-        for (const auto& [store, qty] : m->members()) p->cashierStock[SharedTexts::text(store)] = numD(qty);
+        // Written in key order, so mostly each goes at the end: no search for each one.
+        for (const auto& [store, qty] : m->members())
+            p->cashierStock.insert_or_assign(p->cashierStock.end(), SharedTexts::text(store), numD(qty));
     }
     p->minStock = numD(o, "minStock");
     p->online = flagOr(o, "online", true);

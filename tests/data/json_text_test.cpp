@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data/json_read.h"
+#include "data/json_tree.h"
 #include "support/json_keys.h"
 
 using namespace zv;
@@ -50,8 +51,9 @@ std::vector<std::pair<std::string, std::string>> written(JsonIn o) {
 
 }  // namespace
 
-// Large objects find their keys through an index; what they read must stay what nlohmann's own tree
-// reads: a repeated key keeps its first place and takes its last value, wherever the repeat falls.
+// Large objects compare their keys apart from nlohmann's walk; what they read and build must stay what
+// nlohmann's own tree reads: a repeated key keeps its first place and takes its last value, wherever
+// the repeat falls.
 TEST(JsonText, LargeObjectsReadAsNlohmannsOwnTree) {
     auto repeated = [](int count, std::vector<std::pair<int, std::string>> again) {
         auto m = numbered(count);
@@ -89,6 +91,12 @@ TEST(JsonText, LargeObjectsReadAsNlohmannsOwnTree) {
             const Json own = Json::parse(text);
             EXPECT_EQ(parseJson(text).dump(), own.dump());
         }
+        // Filled key by key, the same object.
+        JsonObjectFiller filler;
+        for (const auto& [k, v] : c.members)
+            filler[Json::parse('"' + k + '"').get<std::string>()] = Json::parse(v);
+        EXPECT_EQ(filler.take().dump(), Json::parse(inner).dump());
+
         // The records' own parser gives the same members.
         QuickParser quick;
         const auto parsed = quick.parse(inner, 0);
