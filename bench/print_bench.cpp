@@ -37,12 +37,14 @@ QCoro::Task<QByteArray> receiptToEscPos(const Docs& docs, AppSettings shop, Invo
     co_return EscPos::document(pages, true);
 }
 
-// The largest resident size since the last reset, in MB (Linux).
-double peakMb() {
+// A size line of /proc/self/status in MB (Linux): VmHWM the largest resident size since the last
+// reset, VmRSS the one now.
+double statusMb(const char* key) {
     std::ifstream status("/proc/self/status");
     std::string line;
+    const std::string prefix = std::string(key) + ":";
     while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024;
+        if (line.rfind(prefix, 0) == 0) return std::atof(line.c_str() + prefix.size()) / 1024;
     return -1;
 }
 void resetPeak() {
@@ -72,12 +74,14 @@ void printTheOldWay(QPrinter& printer, const QByteArray& pdf) {
 }
 
 struct PrintFigures {
-    double ms = 0, stallMs = 0, peak = 0, fileMb = 0;
+    double ms = 0, stallMs = 0, start = 0, peak = 0, fileMb = 0;
 };
 
 void show(const char* what, const PrintFigures& f) {
-    std::printf("%-34s %8.1f ms, the window stopped at most %7.1f ms, peak %6.1f MB, file %5.2f MB\n", what,
-                f.ms, f.stallMs, f.peak, f.fileMb);
+    std::printf(
+        "%-34s %8.1f ms, the window stopped at most %7.1f ms, resident %5.1f MB then at most %6.1f MB, "
+        "file %5.2f MB\n",
+        what, f.ms, f.stallMs, f.start, f.peak, f.fileMb);
 }
 }  // namespace
 
@@ -149,11 +153,12 @@ int main(int argc, char** argv) {
         QPrinter printer(QPrinter::HighResolution);
         setUpPrinter(printer, file);
         resetPeak();
+        before.start = statusMb("VmRSS");
         QElapsedTimer t;
         t.start();
         printTheOldWay(printer, contract);
         before.ms = before.stallMs = bench::ms(t);
-        before.peak = peakMb();
+        before.peak = statusMb("VmHWM");
         before.fileMb = fileMb(file);
     }
     show("before (1200 dpi, on the UI thread)", before);
@@ -171,6 +176,7 @@ int main(int argc, char** argv) {
             sinceTick.restart();
         });
         resetPeak();
+        after.start = statusMb("VmRSS");
         QElapsedTimer t;
         t.start();
         sinceTick.start();
@@ -178,7 +184,7 @@ int main(int argc, char** argv) {
         QCoro::waitFor(printPdfPages(printer, contract, 0, -1, QPointer<QWidget>()));
         after.ms = bench::ms(t);
         after.stallMs = std::max(after.stallMs, bench::ms(sinceTick));
-        after.peak = peakMb();
+        after.peak = statusMb("VmHWM");
         after.fileMb = fileMb(file);
     }
     show("now (300 dpi, a page a step)", after);

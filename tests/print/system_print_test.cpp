@@ -248,28 +248,29 @@ TEST(SystemPrint, FailuresReachTheCaller) {
     }
 }
 
-// The desktop dialog: Print with a page range prints those pages into the chosen file, Cancel
-// prints nothing.
+// The desktop dialog: Print with a page range prints those pages into the chosen file; Cancel,
+// or the window closing under the dialog, prints nothing and ends the job.
 TEST(SystemPrint, TheDesktopDialogPrintsWhatIsChosen) {
     const QByteArray pdf = squaresPdf(5);
     struct Case {
         const char* what;
-        bool print;
+        enum { print, cancel, closeWindow } action;
         int from, to;  // 0: every page
         std::vector<int> pages;
     } cases[] = {
-        {"every page", true, 0, 0, {0, 1, 2, 3, 4}},
-        {"pages 2 to 3", true, 2, 3, {1, 2}},
-        {"cancelled", false, 0, 0, {}},
+        {"every page", Case::print, 0, 0, {0, 1, 2, 3, 4}},
+        {"pages 2 to 3", Case::print, 2, 3, {1, 2}},
+        {"cancelled", Case::cancel, 0, 0, {}},
+        {"the window closed", Case::closeWindow, 0, 0, {}},
     };
     for (const auto& c : cases) {
         QTemporaryDir dir;
         const QString file = dir.filePath("printed.pdf");
-        QWidget window;
-        window.show();
-        QtPrintDialog desktop(&window);
+        auto window = std::make_unique<QWidget>();
+        window->show();
+        QtPrintDialog desktop(window.get());
         auto job = desktop.printPdf("عقد T-7", pdf);
-        auto* dialog = window.findChild<QPrintDialog*>();
+        auto* dialog = window->findChild<QPrintDialog*>();
         ASSERT_TRUE(dialog) << c.what;
         EXPECT_EQ(dialog->windowTitle(), "عقد T-7");
         auto* printers = dialog->findChild<QComboBox*>("printers");
@@ -280,13 +281,15 @@ TEST(SystemPrint, TheDesktopDialogPrintsWhatIsChosen) {
             dialog->findChild<QSpinBox*>("from")->setValue(c.from);
             dialog->findChild<QSpinBox*>("to")->setValue(c.to);
         }
-        if (c.print)
+        if (c.action == Case::print)
             dialog->accept();
-        else
+        else if (c.action == Case::cancel)
             dialog->reject();
+        else
+            window.reset();
         test::wait(std::move(job));
-        ASSERT_EQ(QFile::exists(file), c.print) << c.what;
-        if (!c.print) continue;
+        ASSERT_EQ(QFile::exists(file), c.action == Case::print) << c.what;
+        if (c.action != Case::print) continue;
         const QByteArray printed = fileBytes(file);
         const auto paper = test::pdfPageSizes(printed);
         ASSERT_EQ(paper.size(), qsizetype(c.pages.size())) << c.what;
