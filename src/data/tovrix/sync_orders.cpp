@@ -238,7 +238,7 @@ int TovrixSync::_applyOrders(const std::vector<const Json*>& page, const Reverse
         }
     }
     // Whatever else changed meanwhile is looked at as after any commit of the store.
-    _onStoreChanged();
+    if (_detectChanges()) debounce_.start(pushDelay);
     if (done.failure) std::rethrow_exception(done.failure);
     if (unreadable) std::rethrow_exception(unreadable);
     return int(done.merged.size());
