@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QThreadPool>
 #include <cstdio>
 
 #include "bench_util.h"
@@ -41,6 +42,153 @@ void fillInvoices(AppStore& s, int n, const DateTime& now) {
         inv->date = now.addDays(-1 - i / 200);
         inv->cashier = QStringLiteral("المدير");
         s.invoices.push_back(inv);
+    }
+}
+
+// An engine over the store, connected to the fake platform, with the first `linked` products of the
+// catalogue linked, chosen for the online store and in step online.
+std::unique_ptr<TovrixSync> linkedEngine(AppStore& store, Preferences& prefs, SecureStorage& secrets,
+                                         const Clock& clock, test::FakeTovrix& fake, int linked,
+                                         bool select = true) {
+    QCoro::waitFor(bench::awaited(prefs.remove(QString::fromLatin1(TovrixSync::kStateKey))));
+    auto sync = std::make_unique<TovrixSync>(store, prefs, secrets, clock);
+    sync->clientWait = [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; };
+    sync->pushDelay = std::chrono::hours(1);  // pushed only when the bench says so
+    QCoro::waitFor(sync->load());
+    QCoro::waitFor(sync->saveConnection(fake.token, fake.baseUrl()));
+    QCoro::waitFor(sync->testConnection());
+    for (int i = 0; i < linked; ++i) {
+        const auto& p = store.products[size_t(i)];
+        const QString online = QStringLiteral("op-") + p->id;
+        if (!fake.inventory.contains(online)) {
+            fake.products.push_back({online, Json{{"title", "x"}}, {}});
+            fake.inventory[online] = TovrixSync::wholeStock(*p);
+        }
+        sync->links.set(p->id, TovrixLink{online, std::nullopt, false});
+        if (select) sync->selected.insert(p->id);
+        sync->sigs.set(p->id, TovrixSync::signature(*p, select));
+        sync->pushed.set(p->id, TovrixSync::wholeStock(*p));
+    }
+    QCoro::waitFor(sync->_save());
+    return sync;
+}
+
+// The catalogue becomes `count` products "c-0" ... (each with 1,000 in stock).
+void setCatalogue(AppStore& store, int count) {
+    std::erase_if(store.products, [](const auto& p) { return p->id.startsWith(u"c-"); });
+    for (int i = 0; i < count; ++i) {
+        auto p = std::make_shared<Product>();
+        p->id = QStringLiteral("c-%1").arg(i);
+        p->name = QStringLiteral("صنف %1").arg(i);
+        p->categoryId = QStringLiteral("cat-general");
+        p->price = 100;
+        p->cost = 60;
+        p->stock = 1000;
+        store.products.insert(store.products.begin() + i, p);
+    }
+    store.commit();
+    QCoro::waitFor(bench::awaited(store.lastSave()));
+}
+
+// Lets the saves still on their way (the store's and the engine's) end, as between two sales.
+void settle(AppStore& store) {
+    QCoro::waitFor(bench::awaited(store.lastSave()));
+    for (int i = 0; i < 50; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+}
+
+void sales(AppStore& store, Preferences& prefs, SecureStorage& secrets, const Clock& clock,
+           test::FakeTovrix& fake) {
+    // Before (the engine looked up every linked product by a scan of the catalogue and wrote its
+    // whole state on the UI thread at every sale), at 100,000 invoices on the reference machine:
+    // 500/500 linked 1.99 ms a sale, 2,000/2,000 11.7 ms, 8,000/8,000 111 ms, 8,000/20,000 218 ms.
+    const std::vector<std::pair<int, int>> sizes{{1000, 1000}, {8000, 8000}, {8000, 20000}};
+    for (const auto& [linked, catalogue] : sizes) {
+        setCatalogue(store, catalogue);
+        auto sync = linkedEngine(store, prefs, secrets, clock, fake, linked);
+        settle(store);
+        bench::Figures f;
+        // The first look after the catalogue was replaced indexes it: timed apart.
+        double first = 0;
+        for (int i = 0; i < 42; ++i) {
+            const auto& p = store.products[size_t(i * 97 % linked)];
+            std::vector<Line> lines{Line(p->id, p->name, 1, p->price, p->cost)};
+            QElapsedTimer t;
+            t.start();
+            store.saveSale(lines, p->price);
+            if (i == 0)
+                first = bench::ms(t);
+            else
+                f.add(bench::ms(t));
+            settle(store);
+        }
+        char what[96];
+        std::snprintf(what, sizeof what, "a sale with %d products linked (of %d)", linked, catalogue);
+        f.print(what, 1);
+        std::printf(
+            "  %zu stock jobs queued by the sales; the first sale after the catalogue was replaced %.2f ms\n",
+            sync->queue.size(), first);
+    }
+}
+
+void manyAtOnce(AppStore& store, Preferences& prefs, SecureStorage& secrets, const Clock& clock,
+                test::FakeTovrix& fake) {
+    constexpr int n = 8000;
+    setCatalogue(store, n);
+    // Before: 5.4 s unlinked, 8.8 s linked; one stock commit over all 8,000 took 2.7 s.
+    for (bool linked : {false, true}) {
+        auto sync = linkedEngine(store, prefs, secrets, clock, fake, linked ? n : 0, false);
+        QStringList ids;
+        for (int i = 0; i < n; ++i) ids << store.products[size_t(i)]->id;
+        settle(store);
+        QElapsedTimer t;
+        t.start();
+        QCoro::waitFor(sync->setSelected(ids, true));
+        bench::Figures f;
+        f.add(bench::ms(t));
+        f.print(linked ? "selecting all of 8,000 (linked)" : "selecting all of 8,000 (not linked)", 50);
+        settle(store);
+        QCoro::waitFor(sync->flushQueue());  // the jobs the selection queued go out first
+        settle(store);
+        Changes moved;
+        for (int i = 0; i < n; ++i) {
+            store.products[size_t(i)]->stock -= 2;
+            moved.add(store.products[size_t(i)]);
+        }
+        t.restart();
+        store.commit(moved);
+        bench::Figures c;
+        c.add(bench::ms(t));
+        // Not linked, the figure is the store's own commit (its save started) alone.
+        c.print(linked ? "a stock commit over 8,000" : "a stock commit over 8,000 (none linked)", 50);
+        std::printf("  %zu stock jobs queued by it\n", sync->queue.size());
+    }
+}
+
+void pushes(AppStore& store, Preferences& prefs, SecureStorage& secrets, const Clock& clock,
+            test::FakeTovrix& fake) {
+    // Before, on the reference machine: 5.2 ms a job with 1,000 queued, 9.4 ms with 2,000, 18 ms
+    // with 4,000 (each job found by a scan of the queue, the whole state saved twice a job).
+    constexpr int n = 8000;
+    setCatalogue(store, n);
+    auto sync = linkedEngine(store, prefs, secrets, clock, fake, n);
+    for (int queued : {1000, 2000, 4000, 8000}) {
+        settle(store);
+        Changes moved;
+        for (int i = 0; i < queued; ++i) {
+            store.products[size_t(i)]->stock -= 1;
+            moved.add(store.products[size_t(i)]);
+        }
+        store.commit(moved);
+        settle(store);
+        const size_t jobs = sync->queue.size();
+        QElapsedTimer t;
+        t.start();
+        QCoro::waitFor(sync->flushQueue());
+        const double total = bench::ms(t);
+        std::printf("push cost per job with %5zu queued: %.2f ms (%zu left)\n", jobs,
+                    total / double(std::max<size_t>(1, jobs)), sync->queue.size());
     }
 }
 
@@ -138,5 +286,12 @@ int main(int argc, char** argv) {
     const double pushMs = bench::ms(t);
     std::printf("  pushed in %.0f ms, per job %.2f ms; %zu left in the queue\n", pushMs,
                 pushMs / std::max(1, changes), sync.queue.size());
+
+    // ---- the link at size: sales, many products at once, the push queue
+    sync.dispose();
+    fake.orders.clear();
+    sales(store, prefs, secrets, clock, fake);
+    manyAtOnce(store, prefs, secrets, clock, fake);
+    pushes(store, prefs, secrets, clock, fake);
     return 0;
 }

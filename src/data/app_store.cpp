@@ -317,6 +317,8 @@ void AppStore::_commit(const Changes& changes) {
 }
 
 void AppStore::_tell(const StoreChange& change) {
+    if (change.all()) productIds_.forget();  // anything may have changed, ids in place included
+    productIds_.follow(change.namedProducts());
     if (change.all()) {
         _moveEnds();
         settingsAt_ = settings;
@@ -371,6 +373,7 @@ void AppStore::saveAgain() {
 
 void AppStore::_fromJson(const Json& doc) {
     static_cast<StoreData&>(*this) = readDocument(doc, pins_);
+    productIds_.forget();
 }
 
 void AppStore::_prepareData(StoreData& next) {
@@ -382,9 +385,11 @@ void AppStore::_prepareData(StoreData& next) {
         _allocateAll();
     } catch (...) {
         std::swap(mine, next);
+        productIds_.forget();
         throw;
     }
     std::swap(mine, next);
+    productIds_.forget();
 }
 
 }  // namespace zv

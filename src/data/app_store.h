@@ -35,6 +35,7 @@
 #include "data/list_sum.h"
 #include "data/party_index.h"
 #include "data/pin_hash.h"
+#include "data/product_index.h"
 #include "data/sales_digest.h"
 #include "data/store_change.h"
 #include "data/store_data.h"
@@ -308,7 +309,10 @@ class AppStore : public QObject, public StoreData {
     };
     JournalReplay _replayJournal(StoreData& next, JournalRead& read);
     // Takes over data made ready by `_prepareData`.
-    void _adoptData(StoreData&& next) { static_cast<StoreData&>(*this) = std::move(next); }
+    void _adoptData(StoreData&& next) {
+        static_cast<StoreData&>(*this) = std::move(next);
+        productIds_.forget();
+    }
     quint64 commits_ = 0;       // commits of this run, to tell whether any came in between
     quint64 plainCommits_ = 0;  // of them, those that named nothing, so that saving looked at every record
     // The records of one kind named by the commits after `generation` (a value of commits_), for
@@ -705,6 +709,8 @@ class AppStore : public QObject, public StoreData {
     // The parties' invoices and settlements, brought up to date with their lists when read.
     mutable PartyIndex<Invoice, &invoiceAccountKind> partyInvoices_;
     mutable PartyIndex<CashMove, &cashAccountKind> partyCash_;
+    // productById without a scan of the products.
+    ProductIdIndex productIds_;
 };
 
 template <class T>

@@ -62,8 +62,10 @@ std::shared_ptr<ProductCategory> AppStore::addCategory(const QString& sectionId,
 }
 
 void AppStore::upsertProduct(const std::shared_ptr<Product>& product) {
-    if (std::find(products.begin(), products.end(), product) == products.end())
+    if (std::find(products.begin(), products.end(), product) == products.end()) {
         products.insert(products.begin(), product);
+        productIds_.putFirst(products, product);
+    }
     _commit(Changes{}.add(product));  // edited in place, or first in its list
 }
 
@@ -79,7 +81,9 @@ std::shared_ptr<Product> AppStore::saveProduct(const std::shared_ptr<Product>& p
 void AppStore::deleteProduct(const std::shared_ptr<Product>& product) {
     // Invoices, devices and orders keep the id and name they recorded.
     StoreTransaction txn(*this);
+    const bool listed = std::find(products.begin(), products.end(), product) != products.end();
     txn.remove(products, product);
+    if (listed) productIds_.removed(products, *product);
     txn.commit();  // the list's length tells the save
 }
 
@@ -99,7 +103,7 @@ void AppStore::adjustPrices(const std::optional<QString>& companyId, double perc
 // ---- Lookups
 
 std::shared_ptr<Product> AppStore::productById(const QString& id) const {
-    return firstWithId(products, id);
+    return productIds_.find(products, id);
 }
 std::shared_ptr<Company> AppStore::companyById(const QString& id) const {
     return firstWithId(companies, id);

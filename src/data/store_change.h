@@ -10,6 +10,7 @@
 #include <tuple>
 #include <type_traits>
 #include <unordered_set>
+#include <vector>
 
 #include "data/changes.h"
 
@@ -39,6 +40,9 @@ class StoreChange {
     StoreChange(const Changes& named, std::bitset<kKinds> endsMoved, bool settings)
         : moved_(endsMoved), settings_(settings) {
         addNamed(named, std::make_index_sequence<kKinds>{});
+        products_ = named.of<Product>();
+        productIds_.reserve(products_.size());
+        for (const Product* p : products_) productIds_.push_back(p->id);
     }
 
     bool all() const { return all_; }
@@ -59,6 +63,12 @@ class StoreChange {
     bool names(const T& record) const {
         return all_ || records_.contains(&record);
     }
+
+    // The ids of the products named as changed, in the order named (repeats kept), as they were at
+    // the commit; with all(), none. For a listener that keeps figures by product id.
+    const std::vector<QString>& productIds() const { return productIds_; }
+    // The same products by identity, for the store's own index (valid during the commit only).
+    const std::vector<const Product*>& namedProducts() const { return products_; }
 
   private:
     template <class T>
@@ -88,6 +98,8 @@ class StoreChange {
     std::bitset<kKinds> named_;
     bool settings_ = false;
     std::unordered_set<const void*> records_;
+    std::vector<const Product*> products_;
+    std::vector<QString> productIds_;
 };
 
 }  // namespace zv

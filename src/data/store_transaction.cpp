@@ -89,6 +89,7 @@ void StoreTransaction::rollback() {
         if (list.size() > e.size) list.resize(e.size);
     });
     store_.idCounter = idCounter_;
+    store_.productIds_.forget();
 
     // A party's settlements follow from its invoices and moves, which are back as they were.
     auto& parties = journal_->parties;

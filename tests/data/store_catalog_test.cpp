@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "support/shop_fixture.h"
 
 using namespace zv;
@@ -214,4 +216,69 @@ TEST_F(Catalog, MovementsListEveryLineNewestInvoiceFirst) {
     EXPECT_EQ(moves[1].line->price, 95);
     EXPECT_EQ(moves[2].invoice, purchase);
     EXPECT_TRUE(store->movementsOf("p-none").empty());
+}
+
+TEST_F(Catalog, TheProductIndexFollowsEveryKindOfChange) {
+    // Each kind of change against a lookup that scans the list: the first product of the id.
+    auto scan = [&](const QString& id) -> std::shared_ptr<Product> {
+        for (const auto& p : store->products)
+            if (p->id == id) return p;
+        return nullptr;
+    };
+    auto a = addProduct("أ", 10, 5, 1);
+    auto b = addProduct("ب", 10, 5, 1);
+    auto c = addProduct("ج", 10, 5, 1);
+    const QString aId = a->id, bId = b->id, cId = c->id;
+    const QString backup = store->exportBackup().text;
+    const Json document = store->_toJson();
+    auto product = [](const QString& id) {
+        auto p = std::make_shared<Product>();
+        p->id = id;
+        p->name = id;
+        return p;
+    };
+    struct Case {
+        const char* change;
+        std::function<void()> make;
+    };
+    const std::vector<Case> cases{
+        {"a new product put first", [&] { store->upsertProduct(product("new-1")); }},
+        {"a product of an id already there put first", [&] { store->upsertProduct(product(bId)); }},
+        {"an id changed in place and saved",
+         [&] {
+             auto p = scan(aId);
+             p->id = "renamed";
+             store->upsertProduct(p);
+         }},
+        {"an id changed in place, a plain commit",
+         [&] {
+             scan(cId)->id = "renamed-2";
+             store->commit();
+         }},
+        {"the first of two of one id deleted", [&] { store->deleteProduct(scan(bId)); }},
+        {"a product deleted", [&] { store->deleteProduct(scan(cId)); }},
+        {"a backup restored", [&] { EXPECT_EQ(QCoro::waitFor(store->importBackup(backup)), std::nullopt); }},
+        {"a document read", [&] { store->_fromJson(document); }},
+        {"a failed transaction rolled back",
+         [&] {
+             StoreTransaction txn(*store);
+             store->upsertProduct(product("never"));
+             txn.remove(store->products, scan(aId));
+         }},
+        {"the list changed directly, a plain commit",
+         [&] {
+             store->products.erase(store->products.begin());
+             store->products.push_back(product("pushed"));
+             store->commit();
+         }},
+    };
+    QStringList ids{aId, bId, cId, "new-1", "renamed", "renamed-2", "never", "pushed"};
+    for (const Case& k : cases) {
+        for (const QString& id : ids) EXPECT_EQ(store->productById(id), scan(id)) << k.change;  // built
+        k.make();
+        for (const QString& id : ids)
+            EXPECT_EQ(store->productById(id), scan(id)) << k.change << ", " << id.toStdString();
+    }
+    // The restore and the read brought back the three as they were.
+    EXPECT_TRUE(store->productById("pushed"));
 }

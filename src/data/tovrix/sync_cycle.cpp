@@ -64,57 +64,59 @@ QCoro::Task<void> TovrixSync::flushQueue() {
     if (failure) std::rethrow_exception(failure);
 }
 
-void TovrixSync::_onStoreChanged() {
+void TovrixSync::_onStoreChanged(const StoreChange& change) {
     if (importing_) return;
-    if (_detectChanges()) debounce_.start(pushDelay);
+    if (_detectChanges(true, &change)) debounce_.start(pushDelay);
 }
 
-bool TovrixSync::_detectChanges(bool save) {
+bool TovrixSync::_detectChanges(bool save, const StoreChange* change) {
     if (!hasToken()) return false;
     bool changedAny = false;
-    const QStringList ids = links.keys();
-    for (const QString& id : ids) {
-        const auto product = store_.productById(id);
-        if (!product) {
-            if (selected.remove(id)) changedAny |= _enqueue(SyncJob::product, id);
-            continue;
+    if (!change || change->all()) {
+        const QStringList ids = links.keys();
+        for (const QString& id : ids) changedAny |= _detectProduct(id);
+    } else if (change->touches<Product>()) {
+        if (change->listMoved<Product>()) {
+            // Products came or went: a linked one may be gone.
+            QStringList gone;
+            for (const auto& [id, link] : links)
+                if (selected.contains(id) && !store_.productById(id)) gone << id;
+            for (const QString& id : gone) changedAny |= _detectProduct(id);
         }
-        if (syncStock && selected.contains(id)) {
-            const qint64 whole = wholeStock(*product);
-            const auto last = pushed.value(id);
-            if (!last || *last != whole) {
-                const SyncJob* waiting = nullptr;
-                for (const auto& job : queue)
-                    if (job.kind == SyncJob::stock && job.id == id) {
-                        waiting = &job;
-                        break;
-                    }
-                if (!waiting || waiting->available != whole)
-                    changedAny |= _enqueue(SyncJob::stock, id, whole);
-            }
-        }
-        if (syncProducts) {
-            if (const QString* kept = sigs.find(id)) {
-                const QString sig = signature(*product, selected.contains(id));
-                if (sig != *kept) {
-                    changedAny |= _enqueue(SyncJob::product, id);
-                    sigs.set(id, sig);
-                }
-            }
-        }
+        for (const QString& id : change->productIds())
+            if (links.contains(id)) changedAny |= _detectProduct(id);
     }
     if (changedAny && save) _save();
     if (changedAny) notify();
     return changedAny;
 }
 
+bool TovrixSync::_detectProduct(const QString& id) {
+    const auto product = store_.productById(id);
+    if (!product) return selected.remove(id) && _enqueue(SyncJob::product, id);
+    bool changed = false;
+    if (syncStock && selected.contains(id)) {
+        const qint64 whole = wholeStock(*product);
+        const auto last = pushed.value(id);
+        if (!last || *last != whole) changed |= _enqueue(SyncJob::stock, id, whole);
+    }
+    if (syncProducts) {
+        if (const QString* kept = sigs.find(id)) {
+            const QString sig = signature(*product, selected.contains(id));
+            if (sig != *kept) {
+                changed |= _enqueue(SyncJob::product, id);
+                sigs.set(id, sig);
+            }
+        }
+    }
+    return changed;
+}
+
 bool TovrixSync::_enqueue(const QString& kind, const QString& id, std::optional<qint64> available) {
-    const QString key = kind + u':' + id;
-    for (auto& job : queue) {
-        if (job.key() != key) continue;
-        if (job.available == available) return false;
-        job.available = available;
-        job.at = now();
+    if (SyncJob* job = queue.find(kind, id)) {
+        if (job->available == available) return false;
+        job->available = available;
+        job->at = now();
         return true;
     }
     queue.push_back(SyncJob{kind, id, available, 0, now()});
@@ -126,10 +128,22 @@ QCoro::Task<void> TovrixSync::_flush() {
     // Settings that never passed a connection test push nothing: a 404 from a wrong address must
     // not be taken for products deleted online.
     if (!verified_) co_return;
+    tried_.clear();
+    markedAhead_.clear();
+    // Jobs counted as tried ahead of their run but never run give the count back; the saves after
+    // the push store that.
+    const std::unique_ptr<TovrixSync, void (*)(TovrixSync*)> giveBack(this, [](TovrixSync* s) {
+        for (const QString& key : std::as_const(s->markedAhead_))
+            if (SyncJob* j = s->queue.find(key); j && j->attempts > 0) --j->attempts;
+        s->markedAhead_.clear();
+        s->tried_.clear();
+    });
     bool dropped = false;
     while (!queue.empty()) {
-        const SyncJob job = queue.front();
-        triedKey_.clear();
+        SyncJob job = queue.front();
+        const QString key = job.key();
+        // Its run sees the count it had before this push.
+        if (markedAhead_.remove(key)) --job.attempts;
         try {
             co_await _run(job);
         } catch (const TovrixException& e) {
@@ -137,25 +151,24 @@ QCoro::Task<void> TovrixSync::_flush() {
             platformError_ = e;
         } catch (...) {
             // Whatever happened, the next run of this job takes the guarded path.
-            if (!queue.empty() && queue.front().key() == job.key() && triedKey_ != job.key())
-                ++queue.front().attempts;
+            if (SyncJob* at = queue.find(key); at && !tried_.contains(key)) ++at->attempts;
             throw;
         }
         if (platformError_) {
             const TovrixException e = *platformError_;
             platformError_.reset();
-            auto at = std::find_if(queue.begin(), queue.end(),
-                                   [&](const SyncJob& j) { return j.key() == job.key(); });
+            SyncJob* at = queue.find(key);
             const int s = e.status.value_or(-1);
             if (!e.status || s == 401 || s == 403 || s == 429 || s >= 500) {
                 // A run counted as tried before it sent its change is not counted twice.
-                if (at != queue.end() && triedKey_ != job.key()) ++at->attempts;
+                if (at && !tried_.contains(key)) ++at->attempts;
                 _log(QStringLiteral("الرفع متأجل (") + QString::number(queue.size()) +
                          QStringLiteral(" تغيير في الطابور): ") + e.message,
                      true);
                 co_return;
             }
-            if (at != queue.end()) queue.erase(at);
+            queue.remove(key);
+            tried_.remove(key);
             dropped = true;
             const auto product = store_.productById(job.id);
             const QString name = product ? product->name : job.id;
@@ -165,13 +178,13 @@ QCoro::Task<void> TovrixSync::_flush() {
             } else {
                 _log(name + QStringLiteral(": ") + e.message, true);
             }
-            co_await _save();
+            // Not waited for: a job run again after an exit sets what it set, or is refused again.
+            _save();
             continue;
         }
-        auto at =
-            std::find_if(queue.begin(), queue.end(), [&](const SyncJob& j) { return j.key() == job.key(); });
-        if (at != queue.end()) queue.erase(at);
-        co_await _save();
+        queue.remove(key);
+        tried_.remove(key);
+        _save();
     }
     if (!dropped) lastError.reset();
 }

@@ -169,8 +169,16 @@ int TovrixSync::_applyOrders(const std::vector<const Json*>& page, const Reverse
         }
     };
 
+    // An order that cannot be read stops the page there: the orders before it are still merged.
+    std::exception_ptr unreadable;
     for (const Json* o : page) {
-        auto read = _orderFrom(*o, reverse);
+        std::optional<OnlineOrder> read;
+        try {
+            read = _orderFrom(*o, reverse);
+        } catch (...) {
+            unreadable = std::current_exception();
+            break;
+        }
         if (!read) continue;
         const QString externalId = *read->externalId;
         const auto stored = store_.externalOrder(QStringLiteral("tovrix"), externalId);
@@ -197,7 +205,10 @@ int TovrixSync::_applyOrders(const std::vector<const Json*>& page, const Reverse
         fresh.push_back(!last);
         batch.push_back(ExternalOrder{std::move(*read), tracked});
     }
-    if (batch.empty()) return 0;
+    if (batch.empty()) {
+        if (unreadable) std::rethrow_exception(unreadable);
+        return 0;
+    }
 
     // The page's commit is the sync's own change: nothing of it is a local change to push.
     ExternalImport done;
@@ -227,8 +238,9 @@ int TovrixSync::_applyOrders(const std::vector<const Json*>& page, const Reverse
         }
     }
     // Whatever else changed meanwhile is looked at as after any commit of the store.
-    _onStoreChanged();
+    if (_detectChanges()) debounce_.start(pushDelay);
     if (done.failure) std::rethrow_exception(done.failure);
+    if (unreadable) std::rethrow_exception(unreadable);
     return int(done.merged.size());
 }
 

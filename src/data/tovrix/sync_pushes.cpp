@@ -125,11 +125,28 @@ QCoro::Task<void> TovrixSync::_pushStock(QString id, std::shared_ptr<Product> pr
 
 QCoro::Task<bool> TovrixSync::_markTried(QString kind, QString id) {
     const QString key = kind + u':' + id;
-    auto job = std::find_if(queue.begin(), queue.end(), [&](const SyncJob& j) { return j.key() == key; });
-    if (job == queue.end()) co_return false;
+    if (const auto at = tried_.constFind(key); at != tried_.cend()) co_return *at;
+    SyncJob* job = queue.find(key);
+    if (!job) co_return false;
     ++job->attempts;
-    triedKey_ = key;
-    co_return co_await _save();
+    QStringList marked{key};
+    // The stock jobs behind it that would send a difference too are marked in the same save.
+    bool behind = false;
+    for (const SyncJob& j : queue) {
+        if (&j == job) {
+            behind = true;
+            continue;
+        }
+        if (!behind || j.kind != SyncJob::stock || j.attempts != 0 || tried_.contains(j.key())) continue;
+        ++queue.find(j.key())->attempts;
+        marked << j.key();
+        markedAhead_.insert(j.key());
+    }
+    for (const QString& k : marked) tried_.insert(k, false);
+    const bool saved = co_await _save();
+    for (const QString& k : marked)
+        if (auto at = tried_.find(k); at != tried_.end()) *at = saved;
+    co_return saved;
 }
 
 QCoro::Task<qint64> TovrixSync::_resyncStock(std::shared_ptr<Product> product, TovrixLink link,

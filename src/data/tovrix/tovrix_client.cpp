@@ -322,10 +322,13 @@ QCoro::Task<TovrixClient::Answer> TovrixClient::send(QByteArray method, QUrl url
         const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const int status = statusAttr.isValid() ? statusAttr.toInt() : 0;
         // A refusal that came whole is decided by its status, whatever the HTTP stack calls it (it
-        // reports 400, 407 and 418 with codes of its connection and protocol failures). Any other
+        // reports 400, 407 and 418 with codes of its connection and protocol failures, and a 307 or
+        // 308 to a body that can be sent only once as a failure to send it again). Any other
         // failure means no whole answer came, even after a head.
-        bool transport =
-            timedOut || (netError != QNetworkReply::NoError && !(status >= 400 && isStatusError(netError)));
+        const bool redirected =
+            status >= 300 && status <= 399 && netError == QNetworkReply::ContentReSendError;
+        bool transport = timedOut || (netError != QNetworkReply::NoError && !redirected &&
+                                      !(status >= 400 && isStatusError(netError)));
         std::optional<Answer> answer;
         if (!transport) {
             Answer a;

@@ -2,6 +2,7 @@
 
 #include <QCoroFuture>
 #include <QRegularExpression>
+#include <QThreadPool>
 #include <cmath>
 
 #include "data/app_store.h"
@@ -29,6 +30,15 @@ TovrixSync::TovrixSync(AppStore& store, Preferences& prefs, SecureStorage& secre
 
 TovrixSync::~TovrixSync() {
     dispose();
+    // A save still on its way, or asked for after it, would land after a new engine's: what it
+    // would have written is written now.
+    if (saving_ || nextSave_) {
+        prefs_.setString(QString::fromLatin1(kStateKey), QString::fromStdString(_toJson().dump()));
+        if (nextSave_) {
+            nextSave_->addResult(true);
+            nextSave_->finish();
+        }
+    }
 }
 
 DateTime TovrixSync::now() const {
@@ -208,10 +218,7 @@ void TovrixSync::_fromJson(const Json& o) {
         if (const Json* a = arrayAt("queue"))
             for (const auto& v : *a)
                 guard([&] {
-                    SyncJob job = SyncJob::fromJson(v);
-                    for (const auto& other : queue)
-                        if (other.key() == job.key()) return;  // one job per key
-                    queue.push_back(std::move(job));
+                    queue.push_back(SyncJob::fromJson(v));  // one job per key: a repeat is left out
                 });
     });
     pushed.clear();
@@ -302,21 +309,178 @@ QCoro::Task<void> TovrixSync::load() {
     // The saved settings passed their last connection test.
     verified_ = connectedAt.has_value();
     QObject::disconnect(storeListener_);
-    storeListener_ = connect(&store_, &AppStore::changed, this, &TovrixSync::_onStoreChanged);
+    storeListener_ = connect(&store_, &AppStore::changedWith, this, &TovrixSync::_onStoreChanged);
     _detectChanges(false);
     co_await _save();
 }
 
-QCoro::Task<bool> TovrixSync::_save() {
-    if (keepUnread_) {
-        keepUnread_ = false;
-        const QString badKey = QString::fromLatin1(kBadStateKey);
-        co_await prefs_.setString(badKey, unreadText_);
-        unreadText_.clear();
+// What a save writes, taken on the UI thread and turned into text on another. The large sections
+// that did not change since the last save come as the text made of them then.
+struct TovrixSync::StateCopy {
+    Json head = Json::object();  // the small members before "links", in their order
+    Json tail = Json::object();  // those after "sigs"
+    template <class V>
+    struct Section {
+        quint64 version = 0;
+        std::shared_ptr<const std::string> text;  // still to be made when none
+        std::vector<std::pair<QString, V>> items;
+    };
+    Section<TovrixLink> links;
+    Section<bool> selected;
+    Section<qint64> pushed;
+    Section<QString> sigs;
+    std::vector<SyncJob> queue;
+    std::vector<SyncLogEntry> log;
+};
+
+namespace {
+
+std::string objectText(const std::string& key, const Json& value) {
+    return Json(key).dump() + ':' + value.dump();
+}
+
+}  // namespace
+
+TovrixSync::StateCopy TovrixSync::_copy() {
+    auto time = [](const std::optional<DateTime>& t) { return jdateOrNull(t); };
+    auto takeSection = [](auto& out, const auto& map, const SectionText& before) {
+        out.version = map.version();
+        if (before.text && before.version == map.version())
+            out.text = before.text;
+        else
+            out.items.assign(map.begin(), map.end());
+    };
+    StateCopy c;
+    c.head["baseUrl"] = ss(baseUrl);
+    c.head["syncProducts"] = syncProducts;
+    c.head["syncStock"] = syncStock;
+    c.head["syncOrders"] = syncOrders;
+    c.head["shopId"] = ss(shopId);
+    c.head["shopName"] = ss(shopName);
+    c.head["currency"] = ss(currency);
+    c.head["connectedAt"] = time(connectedAt);
+    takeSection(c.links, links, linksText_);
+    c.selected.version = selected.version();
+    if (selectedText_.text && selectedText_.version == selected.version()) {
+        c.selected.text = selectedText_.text;
+    } else {
+        const QStringList ids = selected.ids();
+        c.selected.items.reserve(size_t(ids.size()));
+        for (const QString& id : ids) c.selected.items.emplace_back(id, true);
     }
-    const QString text = QString::fromStdString(_toJson().dump());
+    c.queue.assign(queue.begin(), queue.end());
+    takeSection(c.pushed, pushed, pushedText_);
+    takeSection(c.sigs, sigs, sigsText_);
+    c.tail["ordersCursor"] = time(ordersCursor);
+    c.tail["supportsAdjust"] = supportsAdjust ? Json(*supportsAdjust) : Json(nullptr);
+    c.tail["supportsBulk"] = supportsBulk ? Json(*supportsBulk) : Json(nullptr);
+    if (scopes) {
+        Json sc = Json::array();
+        for (const auto& x : *scopes) sc.push_back(ss(x));
+        c.tail["scopes"] = sc;
+    } else {
+        c.tail["scopes"] = nullptr;
+    }
+    c.tail["lastSync"] = time(lastSync);
+    c.tail["lastError"] = lastError ? jtext(*lastError) : Json(nullptr);
+    c.log = log;
+    return c;
+}
+
+// The same bytes as _toJson().dump(): an object's text is its members' texts in order.
+std::string TovrixSync::_stateText(StateCopy& c) {
+    auto made = [](auto& section, auto&& value) {
+        if (!section.text) {
+            JsonObjectFiller f;
+            for (const auto& [id, v] : section.items) f[ss(id)] = value(v);
+            section.text = std::make_shared<const std::string>(f.take().dump());
+        }
+        return *section.text;
+    };
+    if (!c.selected.text) {
+        Json s = Json::array();
+        for (const auto& item : c.selected.items) s.push_back(ss(item.first));
+        c.selected.text = std::make_shared<const std::string>(s.dump());
+    }
+    Json q = Json::array();
+    for (const auto& job : c.queue) q.push_back(job.toJson());
+    Json lg = Json::array();
+    for (const auto& e : c.log) lg.push_back(e.toJson());
+
+    std::string out = c.head.dump();
+    out.pop_back();  // the closing brace
+    out += ',' + Json("links").dump() + ':' + made(c.links, [](const TovrixLink& l) { return l.toJson(); });
+    out += ',' + Json("selected").dump() + ':' + *c.selected.text;
+    out += ',' + objectText("queue", q);
+    out += ',' + Json("pushed").dump() + ':' + made(c.pushed, [](qint64 v) { return Json(v); });
+    out += ',' + Json("sigs").dump() + ':' + made(c.sigs, [](const QString& v) { return Json(ss(v)); });
+    std::string tail = c.tail.dump();
+    tail.erase(0, 1);  // the opening brace
+    tail.pop_back();
+    out += ',' + tail;
+    out += ',' + objectText("log", lg) + '}';
+    return out;
+}
+
+QCoro::Task<bool> TovrixSync::_save() {
+    QPointer<TovrixSync> self(this);
+    QFuture<bool> done;
+    if (!saving_) {
+        auto round = std::make_shared<QPromise<bool>>();
+        round->start();
+        done = round->future();
+        _saveRounds(round);
+    } else {
+        if (!nextSave_) {
+            nextSave_ = std::make_shared<QPromise<bool>>();
+            nextSave_->start();
+        }
+        done = nextSave_->future();
+    }
+    const bool ok = co_await done;
+    // An engine gone meanwhile has nobody to resume.
+    if (!self) co_await std::suspend_always{};
+    co_return ok;
+}
+
+QCoro::Task<void> TovrixSync::_saveRounds(std::shared_ptr<QPromise<bool>> round) {
+    saving_ = true;
+    QPointer<TovrixSync> self(this);
+    Preferences& prefs = prefs_;
     const QString key = QString::fromLatin1(kStateKey);
-    co_return co_await prefs_.setString(key, text);
+    auto finish = [](const std::shared_ptr<QPromise<bool>>& p, bool ok) {
+        p->addResult(ok);
+        p->finish();
+    };
+    while (round) {
+        if (keepUnread_) {
+            keepUnread_ = false;
+            const QString badKey = QString::fromLatin1(kBadStateKey);
+            const QString unread = std::exchange(unreadText_, QString());
+            co_await prefs.setString(badKey, unread);
+            if (!self) co_return finish(round, false);
+        }
+        auto copy = std::make_shared<StateCopy>(_copy());
+        auto made = std::make_shared<QPromise<QString>>();
+        made->start();
+        QFuture<QString> text = made->future();
+        QThreadPool::globalInstance()->start([copy, made] {
+            made->addResult(QString::fromStdString(_stateText(*copy)));
+            made->finish();
+        });
+        const QString written = co_await text;
+        // The engine wrote its newest state itself when it went.
+        if (!self) co_return finish(round, false);
+        linksText_ = {copy->links.version, copy->links.text};
+        selectedText_ = {copy->selected.version, copy->selected.text};
+        pushedText_ = {copy->pushed.version, copy->pushed.text};
+        sigsText_ = {copy->sigs.version, copy->sigs.text};
+        const bool ok = co_await prefs.setString(key, written);
+        if (!self) co_return finish(round, ok);
+        finish(round, ok);
+        round = std::exchange(nextSave_, nullptr);
+    }
+    saving_ = false;
 }
 
 QString TovrixSync::_scrub(const QString& text) const {

@@ -11,6 +11,8 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <QPromise>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -29,6 +31,7 @@ namespace zv {
 
 class AppStore;
 class Clock;
+class StoreChange;
 class OnlineOrder;
 class Preferences;
 class Product;
@@ -58,7 +61,7 @@ class TovrixSync : public QObject {
     std::optional<DateTime> connectedAt;
     OrderedMap<TovrixLink> links;
     OrderedSet selected;
-    std::vector<SyncJob> queue;
+    SyncQueue queue;
     OrderedMap<qint64> pushed;
     OrderedMap<QString> sigs;
     std::optional<DateTime> ordersCursor;
@@ -99,6 +102,8 @@ class TovrixSync : public QObject {
 
     // ---- state and log (tovrix_sync.cpp)
     QCoro::Task<void> load();
+    // Stores the state as it is now; true once stored. Saves asked for while one is on its way
+    // become one save after it. The text is made off the UI thread.
     QCoro::Task<bool> _save();
     Json _toJson() const;
     void _fromJson(const Json& state);  // reads what it can; returns with the rest at defaults
@@ -111,8 +116,12 @@ class TovrixSync : public QObject {
     void dispose();
     QCoro::Task<void> syncNow();
     QCoro::Task<void> flushQueue();
-    void _onStoreChanged();
-    bool _detectChanges(bool save = true);
+    // After a commit of the store: change detection of what the commit changed.
+    void _onStoreChanged(const StoreChange& change);
+    // Looks at every linked product, or only at those the change names (and, when products came or
+    // went, at which linked ones are gone).
+    bool _detectChanges(bool save = true, const StoreChange* change = nullptr);
+    bool _detectProduct(const QString& id);
     bool _enqueue(const QString& kind, const QString& id, std::optional<qint64> available = std::nullopt);
     QCoro::Task<void> _flush();
 
@@ -120,7 +129,8 @@ class TovrixSync : public QObject {
     QCoro::Task<void> _run(SyncJob job);
     QCoro::Task<void> _pushStock(QString id, std::shared_ptr<Product> product, TovrixLink link,
                                  bool uncertain);
-    // Counts the queued job as tried and saves; false when the saved state may not say so.
+    // Counts the queued job as tried and saves, with every other stock job behind it not yet
+    // tried, so that one save serves the push; false when the saved state may not say so.
     QCoro::Task<bool> _markTried(QString kind, QString id);
     QCoro::Task<qint64> _resyncStock(std::shared_ptr<Product> product, TovrixLink link,
                                      std::optional<qint64> available);
@@ -182,7 +192,21 @@ class TovrixSync : public QObject {
     QMetaObject::Connection storeListener_;
     bool importing_ = false;  // the store's commit is the sync's own import of orders
     bool verified_ = false;
-    QString triedKey_;                              // the job of the running push already counted as tried
+    // Jobs of the running push counted as tried before their run, and whether that was stored.
+    QHash<QString, bool> tried_;
+    QSet<QString> markedAhead_;  // of them, those not yet run
+    // Saving: one save at a time, the saves asked for meanwhile joined into the next one.
+    struct StateCopy;
+    struct SectionText {
+        quint64 version = ~quint64(0);
+        std::shared_ptr<const std::string> text;
+    };
+    StateCopy _copy();
+    static std::string _stateText(StateCopy& copy);
+    QCoro::Task<void> _saveRounds(std::shared_ptr<QPromise<bool>> round);
+    bool saving_ = false;
+    std::shared_ptr<QPromise<bool>> nextSave_;
+    SectionText linksText_, selectedText_, pushedText_, sigsText_;
     std::optional<TovrixException> platformError_;  // carried out of a catch block to be awaited on
     bool keepUnread_ = false;                       // the saved text had parts that could not be read
     QString unreadText_;

@@ -187,6 +187,33 @@ TEST_F(SyncOrders, AListingCutAtThePageCapResumesFromItsLastStamp) {
     EXPECT_EQ(store->orders.size(), 202u);
 }
 
+TEST_F(SyncOrders, AnUnreadableOrderStopsThePullAtItself) {
+    fake.addOrder(order("701", "new", 1, "2026-03-01T09:00:00Z"));
+    Json broken = order("702", "new", 2, "2026-03-01T09:01:00Z");
+    broken["line_items"] = "not a list";
+    fake.addOrder(broken);
+    fake.addOrder(order("703", "new", 3, "2026-03-01T09:02:00Z"));
+    const auto cursor = sync->ordersCursor;
+    EXPECT_ANY_THROW(wait(sync->pullOrders()));
+    // The order before it is merged with its stock, which is not pushed back; none after it is.
+    ASSERT_TRUE(stored("701"));
+    EXPECT_FALSE(stored("702"));
+    EXPECT_FALSE(stored("703"));
+    EXPECT_EQ(phone->stock, 9);
+    EXPECT_EQ(sync->pushed.value(phone->id), 9);
+    EXPECT_TRUE(sync->queue.empty());
+    EXPECT_EQ(sync->ordersCursor, cursor);
+
+    // Once it reads, the next pull takes it and the rest, and the first one is not taken twice.
+    for (auto& o : fake.orders)
+        if (o["id"] == "702") o = order("702", "new", 2, "2026-03-01T09:01:00Z");
+    EXPECT_EQ(wait(sync->pullOrders()), 2);
+    EXPECT_TRUE(stored("702"));
+    EXPECT_TRUE(stored("703"));
+    EXPECT_EQ(phone->stock, 4);
+    EXPECT_TRUE(sync->queue.empty());
+}
+
 TEST_F(SyncOrders, ReadingAnOrder) {
     const auto reverse = sync->_reverseLinks();
     Json o{{"id", 9},

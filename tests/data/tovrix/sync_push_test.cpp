@@ -171,11 +171,14 @@ TEST_F(SyncPush, AJobTriedOnceCountsOneAttempt) {
 
 TEST_F(SyncPush, ARefusalTheStackReportsAsAFailureDropsItsJobAndThePushGoesOn) {
     int stock = 9;
-    for (int status : {400, 407, 418}) {
+    // 307 and 308 come with a body that could not be sent again, which the stack reports too.
+    for (int status : {400, 407, 418, 307, 308}) {
         const int sent = fake.count("/inventory_levels/");
         setStock(phone, stock);
         setStock(cover, stock - 5);
-        fake.refuse("/inventory_levels/", status, Json{{"errors", "مرفوض"}});
+        QList<std::pair<QByteArray, QByteArray>> headers;
+        if (status < 400) headers.push_back({"Location", "http://127.0.0.1:1/x"});
+        fake.refuse("/inventory_levels/", status, Json{{"errors", "مرفوض"}}, 1, headers);
         wait(sync->flushQueue());
         EXPECT_TRUE(sync->queue.empty()) << status;
         EXPECT_EQ(fake.count("/inventory_levels/"), sent + 2) << status;  // nothing tried twice

@@ -354,6 +354,28 @@ TEST_F(ClientTest, RedirectsAreNotFollowed) {
     EXPECT_EQ(fake.count("/shop.json"), 1);
 }
 
+TEST_F(ClientTest, ARedirectToAChangeIsARefusal) {
+    // The body of a change goes out once, so the stack also reports that it could not send it again.
+    addProduct("p1", 10);
+    for (int status : {307, 308}) {
+        auto cl = make();
+        fake.requests.clear();
+        const QList<std::pair<QByteArray, QByteArray>> elsewhere{{"Location", "http://127.0.0.1:1/x"}};
+        fake.refuse("/adjust.json", status, Json::object(), 1, elsewhere);
+        auto e = refusal(cl->adjustInventory(-1, "p1", std::nullopt));
+        EXPECT_EQ(e.status, status);
+        EXPECT_EQ(e.message, "Tovrix رفض الطلب") << status;
+        EXPECT_FALSE(e.isNetwork());
+        fake.refuse("/set.json", status, Json{{"errors", "لا"}}, 1, elsewhere);
+        e = refusal(cl->setInventory(4, "p1", std::nullopt));
+        EXPECT_EQ(e.status, status);
+        EXPECT_EQ(e.message, "Tovrix رفض الطلب: لا") << status;
+        EXPECT_EQ(fake.requests.size(), 2u) << status;
+        EXPECT_TRUE(cl->waits.empty()) << status;
+        EXPECT_EQ(fake.level("p1"), 10);
+    }
+}
+
 TEST_F(ClientTest, ListsFollowTheLinkHeader) {
     for (int i = 0; i < 7; ++i) addProduct(QString::number(i), i);
     fake.pageSize = 3;
