@@ -346,12 +346,17 @@ FloatingButton::FloatingButton(Icon icon, const QString& text, const QColor& col
     setObjectName(QStringLiteral("fab"));
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(52);
-    setStyleSheet(QStringLiteral("QPushButton#fab { background: %1; color: white; border-radius: 16px;"
-                                 " padding: 0 20px; font-weight: 700; }")
-                      .arg(color.name()));
+    setColor(color);
     parent->installEventFilter(this);
     place();
     raise();
+}
+
+void FloatingButton::setColor(const QColor& color) {
+    setStyleSheetOnce(this,
+                      QStringLiteral("QPushButton#fab { background: %1; color: white; border-radius: 16px;"
+                                     " padding: 0 20px; font-weight: 700; }")
+                          .arg(color.name()));
 }
 
 bool FloatingButton::eventFilter(QObject* o, QEvent* e) {
@@ -381,19 +386,17 @@ QFrame* makeCard(QWidget* parent, QVBoxLayout** layout, int margin) {
 
 LinkCard::LinkCard(Icon icon, const QColor& color, const QString& title, const QString& subtitle,
                    QWidget* parent)
-    : QFrame(parent) {
+    : QFrame(parent), icon_(icon) {
     setProperty("card", true);
     setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(12);
-    auto* circle = new QLabel(this);
-    circle->setFixedSize(44, 44);
-    circle->setAlignment(Qt::AlignCenter);
-    circle->setPixmap(iconPixmap(icon, color, 22));
-    circle->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 22px;").arg(tint(color, 0.12).name(QColor::HexArgb)));
-    row->addWidget(circle);
+    circle_ = new QLabel(this);
+    circle_->setFixedSize(44, 44);
+    circle_->setAlignment(Qt::AlignCenter);
+    setColor(color);
+    row->addWidget(circle_);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(2);
     title_ = new QLabel(rtlText(title), this);
@@ -428,6 +431,14 @@ QString LinkCard::subtitle() const {
 void LinkCard::setAccent(const QColor& color, bool chevron) {
     title_->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
     chevron_->setVisible(chevron);
+}
+
+void LinkCard::setColor(const QColor& color) {
+    if (color == color_) return;
+    color_ = color;
+    circle_->setPixmap(iconPixmap(icon_, color, 22));
+    circle_->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 22px;").arg(tint(color, 0.12).name(QColor::HexArgb)));
 }
 
 void LinkCard::mouseReleaseEvent(QMouseEvent* e) {

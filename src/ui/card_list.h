@@ -69,6 +69,7 @@ class FloatingButton final : public QPushButton {
     Q_OBJECT
   public:
     FloatingButton(Icon icon, const QString& text, const QColor& color, QWidget* parent);
+    void setColor(const QColor& color);
 
   protected:
     bool eventFilter(QObject* o, QEvent* e) override;
@@ -92,6 +93,8 @@ class LinkCard final : public QFrame {
     QString subtitle() const;
     // Title and subtitle in that colour (the sign-out card's red), the chevron left out.
     void setAccent(const QColor& color, bool chevron);
+    // The icon and its circle in another colour.
+    void setColor(const QColor& color);
 
   signals:
     void clicked();
@@ -100,9 +103,12 @@ class LinkCard final : public QFrame {
     void mouseReleaseEvent(QMouseEvent* e) override;
 
   private:
+    QLabel* circle_;
     QLabel* title_;
     QLabel* subtitle_;
     QLabel* chevron_;
+    Icon icon_;
+    QColor color_;
 };
 
 // A colour stored as 32-bit ARGB.

@@ -19,12 +19,14 @@ QPushButton* makeChip(QWidget* parent) {
     auto* chip = new QPushButton(parent);
     chip->setCheckable(true);
     chip->setAutoDefault(false);
-    chip->setStyleSheet(
-        QStringLiteral(
-            "QPushButton { min-height: 34px; border: 1px solid %1; border-radius: 17px; padding: 0 14px;"
-            " background: white; color: %3; font-size: 14px; font-weight: 600; }"
-            "QPushButton:checked { background: %2; color: white; border-color: %2; }")
-            .arg(colors::border.name(), BrandContext::primary().name(), colors::text.name()));
+    followTheme(chip, [chip] {
+        chip->setStyleSheet(
+            QStringLiteral(
+                "QPushButton { min-height: 34px; border: 1px solid %1; border-radius: 17px; padding: 0 14px;"
+                " background: white; color: %3; font-size: 14px; font-weight: 600; }"
+                "QPushButton:checked { background: %2; color: white; border-color: %2; }")
+                .arg(colors::border.name(), BrandContext::primary().name(), colors::text.name()));
+    });
     return chip;
 }
 

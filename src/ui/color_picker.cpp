@@ -11,6 +11,7 @@
 #include "ui/icons.h"
 #include "ui/store_follow.h"
 #include "ui/theme.h"
+#include "ui/views.h"
 
 namespace zv {
 
@@ -85,6 +86,7 @@ ThemeColorPicker::ThemeColorPicker(AppStore& store, QWidget* parent) : QFrame(pa
     row->setSpacing(8);
     auto* icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("paletteIcon"));
+    setBrandPixmap(icon, Icon::Palette, 22);
     row->addWidget(icon);
     auto* label = new QLabel(QStringLiteral("لون التطبيق"), this);
     label->setFont(appFont(14, QFont::Bold));
@@ -111,10 +113,6 @@ void ThemeColorPicker::refresh() {
     // The stored index as it stands, not clamped: an index out of range selects no circle.
     const auto stored = store_.settings.themeIndex;
     for (int i = 0; i < circles_.size(); ++i) circles_[i]->setSelected(stored == i);
-    // Drawn again only for a new primary colour: a pixmap set again lays out and paints the row.
-    if (BrandContext::primary() == iconColor_) return;
-    iconColor_ = BrandContext::primary();
-    findChild<QLabel*>(QStringLiteral("paletteIcon"))->setPixmap(iconPixmap(Icon::Palette, iconColor_, 22));
 }
 
 }  // namespace zv

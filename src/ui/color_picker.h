@@ -20,7 +20,6 @@ class ThemeColorPicker final : public QFrame {
     void refresh();
     AppStore& store_;
     QList<class PaletteCircle*> circles_;
-    QColor iconColor_;  // the colour the palette icon was drawn in
 };
 
 }  // namespace zv

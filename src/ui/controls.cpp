@@ -210,7 +210,7 @@ void ChoiceChips::addChoice(const QString& value, const QString& label) {
     chip->setCheckable(true);
     chip->setAutoDefault(false);
     chip->setProperty("value", value);
-    chip->setStyleSheet(chipStyle());
+    followTheme(chip, [chip] { chip->setStyleSheet(chipStyle()); });
     connect(chip, &QPushButton::clicked, this, [this, value] {
         const bool changed = value_ != value;
         setValue(value);

@@ -86,14 +86,13 @@ MonthCalendar::MonthCalendar(QDate selected, QDate first, QDate last, QWidget* p
         head->setMinimumWidth(cell);
         grid->addWidget(head, 0, c);
     }
-    const QString style = cellStyle();
     for (int r = 0; r < kWeeks; ++r)
         for (int c = 0; c < 7; ++c) {
             auto* b = new QToolButton(this);
             b->setCheckable(true);
             b->setAutoRaise(true);
             b->setFixedSize(cell, 36);
-            b->setStyleSheet(style);
+            followTheme(b, [b] { b->setStyleSheet(cellStyle()); });
             connect(b, &QToolButton::clicked, this, [this, b] {
                 const QDate d = b->property("date").toDate();
                 if (d.isValid()) setSelectedDate(d);

@@ -1,9 +1,12 @@
 #include "ui/icons.h"
 
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmapCache>
 #include <cmath>
+
+#include "ui/theme.h"
 
 namespace zv {
 namespace {
@@ -537,6 +540,54 @@ QIcon makeIcon(Icon icon, const QColor& color, int size, bool filled) {
     result.addPixmap(iconPixmap(icon, color, size, filled, 1.0));
     result.addPixmap(iconPixmap(icon, color, size, filled, 2.0));
     return result;
+}
+
+namespace {
+
+// Draws through the icon makeIcon gives for the primary colour of the moment.
+class BrandIconEngine final : public QIconEngine {
+  public:
+    BrandIconEngine(Icon icon, int size, bool filled) : icon_(icon), size_(size), filled_(filled) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        current().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return current().actualSize(size, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return current().pixmap(size, 1.0, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
+        return current().pixmap(size / scale, scale, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        return current().availableSizes(mode, state);
+    }
+    bool isNull() override { return false; }
+    QIconEngine* clone() const override { return new BrandIconEngine(icon_, size_, filled_); }
+
+  private:
+    const QIcon& current() {
+        const QColor primary = BrandContext::primary();
+        if (drawn_.isNull() || primary != color_) {
+            color_ = primary;
+            drawn_ = makeIcon(icon_, primary, size_, filled_);
+        }
+        return drawn_;
+    }
+
+    Icon icon_;
+    int size_;
+    bool filled_;
+    QColor color_;
+    QIcon drawn_;
+};
+
+}  // namespace
+
+QIcon brandIcon(Icon icon, int size, bool filled) {
+    return QIcon(new BrandIconEngine(icon, size, filled));
 }
 
 }  // namespace zv

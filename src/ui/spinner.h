@@ -20,6 +20,7 @@ class ButtonSpinner final : public QObject {
     // Running shows the arc and keeps it turning; stopping gives the button back `icon`.
     void setRunning(bool running, const QIcon& icon);
     bool running() const { return timer_.isActive(); }
+    void setColor(const QColor& color) { color_ = color; }
 
   private:
     void frame();

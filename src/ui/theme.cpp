@@ -241,6 +241,12 @@ void applyTheme(const Theme& theme) {
     QApplication::setPalette(theme.qpalette);
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
         app->setStyleSheet(theme.styleSheet);
+    emit ThemeSignals::instance().changed();
+}
+
+ThemeSignals& ThemeSignals::instance() {
+    static ThemeSignals one;
+    return one;
 }
 
 const Theme& BrandContext::theme() {

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QLinearGradient>
+#include <QObject>
 #include <QPalette>
 #include <QString>
 #include <array>
@@ -93,5 +94,30 @@ struct BrandContext {
     static QLinearGradient brandGradient(const QRectF& rect);
     static QLinearGradient gradientOf(const AppPalette& palette, const QRectF& rect);
 };
+
+// Says when applyTheme puts another theme in force. What paints reads the theme then anyway; this is
+// for what keeps a colour of it (a label's pixmap, a widget's own style sheet).
+class ThemeSignals final : public QObject {
+    Q_OBJECT
+  public:
+    static ThemeSignals& instance();
+  signals:
+    void changed();
+};
+
+// Runs `apply` now and again after each new theme, while `owner` lives.
+template <class Apply>
+void followTheme(QObject* owner, Apply apply) {
+    apply();
+    QObject::connect(&ThemeSignals::instance(), &ThemeSignals::changed, owner, std::move(apply));
+}
+
+// Gives a kit widget of one colour (a stat card, a pill, a floating button) the primary colour of
+// each theme through its setColor.
+template <class W>
+W* inBrandColor(W* widget) {
+    followTheme(widget, [widget] { widget->setColor(BrandContext::primary()); });
+    return widget;
+}
 
 }  // namespace zv

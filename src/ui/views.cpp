@@ -73,6 +73,11 @@ QLabel* plainText(const QString& text, int pixelSize, int weight, const QColor& 
     return l;
 }
 
+void setBrandPixmap(QLabel* label, Icon icon, int size) {
+    followTheme(label,
+                [label, icon, size] { label->setPixmap(iconPixmap(icon, BrandContext::primary(), size)); });
+}
+
 void setStyleSheetOnce(QWidget* widget, const QString& sheet) {
     if (widget->styleSheet() != sheet) widget->setStyleSheet(sheet);
 }
@@ -88,19 +93,17 @@ QWidget* makeDivider(QWidget* parent) {
 
 StatCard::StatCard(const QString& title, const QString& value, Icon icon, const QColor& color,
                    std::function<void()> onTap, QWidget* parent)
-    : QFrame(parent), titleText_(title), value_(value), onTap_(std::move(onTap)) {
+    : QFrame(parent), titleText_(title), value_(value), icon_(icon), onTap_(std::move(onTap)) {
     setProperty("card", true);
     if (onTap_) setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(10);
-    auto* box = new QLabel(this);
-    box->setFixedSize(40, 40);
-    box->setAlignment(Qt::AlignCenter);
-    box->setPixmap(iconPixmap(icon, color, 22));
-    box->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 10px;").arg(rgba(withAlpha(color, 0.12))));
-    row->addWidget(box);
+    box_ = new QLabel(this);
+    box_->setFixedSize(40, 40);
+    box_->setAlignment(Qt::AlignCenter);
+    setColor(color);
+    row->addWidget(box_);
     auto* col = new QVBoxLayout();
     col->setSpacing(2);
     title_ = new QLabel(title, this);
@@ -124,6 +127,14 @@ QString StatCard::title() const {
 void StatCard::setTitle(const QString& title) {
     titleText_ = title;
     fitValue();  // also elides the title
+}
+
+void StatCard::setColor(const QColor& color) {
+    if (color == color_) return;
+    color_ = color;
+    box_->setPixmap(iconPixmap(icon_, color, 22));
+    box_->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 10px;").arg(rgba(withAlpha(color, 0.12))));
 }
 
 void StatCard::setValue(const QString& value) {

@@ -34,6 +34,9 @@ QString plainTextSheet(const QColor& color);
 QLabel* plainText(const QString& text, int pixelSize, int weight, const QColor& color,
                   QWidget* parent = nullptr);
 
+// Shows the icon in the primary colour of each theme put in force while the label lives.
+void setBrandPixmap(QLabel* label, Icon icon, int size);
+
 // Gives the widget the style sheet unless it has it already: a style sheet set again polishes the
 // widget and everything in it anew, though nothing changed.
 void setStyleSheetOnce(QWidget* widget, const QString& sheet);
@@ -51,6 +54,8 @@ class StatCard final : public QFrame {
              std::function<void()> onTap = {}, QWidget* parent = nullptr);
     void setValue(const QString& value);
     void setTitle(const QString& title);
+    // The icon and its box in another colour.
+    void setColor(const QColor& color);
     QString title() const;
     QString value() const { return value_; }
 
@@ -60,10 +65,13 @@ class StatCard final : public QFrame {
 
   private:
     void fitValue();
+    QLabel* box_;
     QLabel* title_;
     QLabel* valueLabel_;
     QString titleText_;
     QString value_;
+    Icon icon_;
+    QColor color_;
     std::function<void()> onTap_;
 };
 

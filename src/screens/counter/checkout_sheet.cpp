@@ -36,7 +36,7 @@ namespace {
 class SumRow final : public QWidget {
   public:
     SumRow(const QString& name, QWidget* parent, bool bold = false, const QColor& color = colors::text)
-        : QWidget(parent) {
+        : QWidget(parent), bold_(bold) {
         setObjectName(name);
         auto* lay = new QHBoxLayout(this);
         lay->setContentsMargins(0, 2, 0, 2);
@@ -44,12 +44,16 @@ class SumRow final : public QWidget {
         key_->setObjectName(QStringLiteral("key"));
         value_ = new QLabel(this);
         value_->setObjectName(QStringLiteral("value"));
-        const QString style = QStringLiteral("color: %1;%2")
-                                  .arg(color.name(), bold ? QStringLiteral(" font-weight: 700;") : QString());
-        key_->setStyleSheet(style);
-        value_->setStyleSheet(style);
+        setColor(color);
         lay->addWidget(key_, 1);
         lay->addWidget(value_);
+    }
+    void setColor(const QColor& color) {
+        const QString style =
+            QStringLiteral("color: %1;%2")
+                .arg(color.name(), bold_ ? QStringLiteral(" font-weight: 700;") : QString());
+        key_->setStyleSheet(style);
+        value_->setStyleSheet(style);
     }
     void set(const QString& key, const QString& value, bool shown) {
         key_->setText(key);
@@ -58,6 +62,7 @@ class SumRow final : public QWidget {
     }
 
   private:
+    bool bold_;
     QLabel* key_;
     QLabel* value_;
 };
@@ -242,7 +247,7 @@ CheckoutSheet::CheckoutSheet(QWidget* context, AppContext& ctx, std::vector<Line
         firstDueButton_ = new QPushButton(installmentBox_);
         firstDueButton_->setObjectName(QStringLiteral("firstDue"));
         firstDueButton_->setProperty("variant", QStringLiteral("outlined"));
-        firstDueButton_->setIcon(makeIcon(Icon::Calendar, BrandContext::primary()));
+        firstDueButton_->setIcon(brandIcon(Icon::Calendar));
         connect(firstDueButton_, &QPushButton::clicked, this, [this] { pickFirstDue(); });
         box->addWidget(firstDueButton_);
         customerIdField_ =
@@ -250,8 +255,10 @@ CheckoutSheet::CheckoutSheet(QWidget* context, AppContext& ctx, std::vector<Line
         customerIdField_->setInputMethodHints(Qt::ImhDigitsOnly);
         box->addWidget(customerIdField_);
         auto* heading = new QLabel(QStringLiteral("الكفيل"), installmentBox_);
-        heading->setStyleSheet(
-            QStringLiteral("color: %1; font-weight: 700;").arg(BrandContext::primary().name()));
+        followTheme(heading, [heading] {
+            heading->setStyleSheet(
+                QStringLiteral("color: %1; font-weight: 700;").arg(BrandContext::primary().name()));
+        });
         box->addWidget(heading);
         auto* g = new QHBoxLayout();
         guarantorName_ = field(QStringLiteral("guarantorName"), QStringLiteral("الاسم"), installmentBox_);
@@ -293,7 +300,7 @@ CheckoutSheet::CheckoutSheet(QWidget* context, AppContext& ctx, std::vector<Line
         new SumRow(QStringLiteral("sum_remaining"), summary_, false, colors::error);
         new SumRow(QStringLiteral("sum_financed"), summary_);
         new SumRow(QStringLiteral("sum_markup"), summary_);
-        new SumRow(QStringLiteral("sum_monthly"), summary_, true, BrandContext::primary());
+        inBrandColor(new SumRow(QStringLiteral("sum_monthly"), summary_, true, BrandContext::primary()));
         new SumRow(QStringLiteral("sum_last"), summary_);
         new SumRow(QStringLiteral("sum_installments"), summary_);
         for (auto* r : summary_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))

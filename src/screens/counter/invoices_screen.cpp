@@ -200,10 +200,12 @@ InvoicesScreen::InvoicesScreen(AppContext& ctx, QWidget* parent) : QWidget(paren
         b->setCheckable(true);
         b->setProperty("variant", QStringLiteral("text"));
         // The open tab is underlined; the others are grey.
-        b->setStyleSheet(QStringLiteral("QPushButton { color: %1; border-radius: 0;"
-                                        " border-bottom: 2px solid transparent; }"
-                                        "QPushButton:checked { color: %2; border-bottom: 2px solid %2; }")
-                             .arg(colors::grey.name(), BrandContext::primary().name()));
+        followTheme(b, [b] {
+            b->setStyleSheet(QStringLiteral("QPushButton { color: %1; border-radius: 0;"
+                                            " border-bottom: 2px solid transparent; }"
+                                            "QPushButton:checked { color: %2; border-bottom: 2px solid %2; }")
+                                 .arg(colors::grey.name(), BrandContext::primary().name()));
+        });
         connect(b, &QPushButton::clicked, this, [this, i] { setTab(i); });
         tabRow->addWidget(b);
         tabs_.push_back(b);
@@ -541,7 +543,7 @@ InvoiceDetailScreen::InvoiceDetailScreen(AppContext& ctx, std::shared_ptr<Invoic
     planButton_ = new QPushButton(body);
     planButton_->setObjectName(QStringLiteral("planButton"));
     planButton_->setProperty("variant", QStringLiteral("outlined"));
-    planButton_->setIcon(makeIcon(Icon::Calendar, BrandContext::primary()));
+    planButton_->setIcon(brandIcon(Icon::Calendar));
     connect(planButton_, &QPushButton::clicked, this, [this] {
         if (auto p = plan(); p && ctx_.openPlan) ctx_.openPlan(this, p);
     });
@@ -557,8 +559,7 @@ InvoiceDetailScreen::InvoiceDetailScreen(AppContext& ctx, std::shared_ptr<Invoic
         const auto party = store_.partyById(invoice_->partyId);
         openWhatsApp(this, ctx_.urls, party ? party->phone : QString(), shareText());
     });
-    auto* print =
-        new QPushButton(makeIcon(Icon::Print, BrandContext::primary()), QStringLiteral("طباعة"), body);
+    auto* print = new QPushButton(brandIcon(Icon::Print), QStringLiteral("طباعة"), body);
     print->setObjectName(QStringLiteral("print"));
     print->setProperty("variant", QStringLiteral("outlined"));
     connect(print, &QPushButton::clicked, this, [this] {

@@ -275,12 +275,14 @@ PosScreen::PosScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(c
         row->setContentsMargins(16, 2, 16, 2);
         row->setSpacing(6);
         auto* box = new QLabel(storeRow_);
-        box->setPixmap(iconPixmap(Icon::Box, BrandContext::primary(), 18));
+        setBrandPixmap(box, Icon::Box, 18);
         row->addWidget(box);
         storeLine_ = new QLabel(storeRow_);
         storeLine_->setObjectName(QStringLiteral("storeLine"));
-        storeLine_->setStyleSheet(
-            QStringLiteral("color: %1; font-weight: 600;").arg(BrandContext::primary().name()));
+        followTheme(storeLine_, [line = storeLine_] {
+            line->setStyleSheet(
+                QStringLiteral("color: %1; font-weight: 600;").arg(BrandContext::primary().name()));
+        });
         row->addWidget(storeLine_, 1);
     }
     col->addWidget(storeRow_);

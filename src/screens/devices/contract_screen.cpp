@@ -143,8 +143,7 @@ ContractScreen::ContractScreen(AppContext& ctx, std::shared_ptr<InstallmentPlan>
         new QPushButton(makeIcon(Icon::Print, Qt::white), QStringLiteral("طباعة A4"), page.body);
     printButton->setObjectName(QStringLiteral("print"));
     connect(printButton, &QPushButton::clicked, this, [this] { print(false); });
-    auto* shareButton = new QPushButton(makeIcon(Icon::Share, BrandContext::primary()),
-                                        QStringLiteral("مشاركة PDF"), page.body);
+    auto* shareButton = new QPushButton(brandIcon(Icon::Share), QStringLiteral("مشاركة PDF"), page.body);
     shareButton->setObjectName(QStringLiteral("share"));
     shareButton->setProperty("variant", QStringLiteral("outlined"));
     connect(shareButton, &QPushButton::clicked, this, [this] { print(true); });

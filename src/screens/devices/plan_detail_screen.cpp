@@ -124,13 +124,11 @@ PlanDetailScreen::PlanDetailScreen(AppContext& ctx, std::shared_ptr<InstallmentP
     connect(collectFee_, &QPushButton::clicked, this, [this] { collectLateFee(); });
     col->addWidget(collectFee_);
     auto* buttons = new QHBoxLayout();
-    remind_ =
-        new QPushButton(makeIcon(Icon::Chat, BrandContext::primary()), QStringLiteral("تذكير واتساب"), body);
+    remind_ = new QPushButton(brandIcon(Icon::Chat), QStringLiteral("تذكير واتساب"), body);
     remind_->setObjectName(QStringLiteral("remind"));
     remind_->setProperty("variant", QStringLiteral("outlined"));
     connect(remind_, &QPushButton::clicked, this, &PlanDetailScreen::remind);
-    auto* contract =
-        new QPushButton(makeIcon(Icon::Receipt, BrandContext::primary()), QStringLiteral("العقد"), body);
+    auto* contract = new QPushButton(brandIcon(Icon::Receipt), QStringLiteral("العقد"), body);
     contract->setObjectName(QStringLiteral("contract"));
     contract->setProperty("variant", QStringLiteral("outlined"));
     connect(contract, &QPushButton::clicked, this, [this] {
@@ -139,7 +137,7 @@ PlanDetailScreen::PlanDetailScreen(AppContext& ctx, std::shared_ptr<InstallmentP
     buttons->addWidget(remind_, 1);
     buttons->addWidget(contract, 1);
     col->addLayout(buttons);
-    invoice_ = new QPushButton(makeIcon(Icon::Receipt, BrandContext::primary()), QString(), body);
+    invoice_ = new QPushButton(brandIcon(Icon::Receipt), QString(), body);
     invoice_->setObjectName(QStringLiteral("invoice"));
     invoice_->setProperty("variant", QStringLiteral("text"));
     connect(invoice_, &QPushButton::clicked, this, [this] {

@@ -34,7 +34,7 @@ const QString kHidden = QStringLiteral("••••••");
 QToolButton* smallButton(QWidget* parent, const char* name, Icon icon, const QString& tip) {
     auto* b = new QToolButton(parent);
     b->setObjectName(QLatin1String(name));
-    b->setIcon(makeIcon(icon, BrandContext::primary(), 18));
+    b->setIcon(brandIcon(icon, 18));
     b->setToolTip(tip);
     b->setAutoRaise(true);
     return b;
@@ -174,7 +174,7 @@ RepairDetailScreen::RepairDetailScreen(AppContext& ctx, std::shared_ptr<RepairTi
 
     QVBoxLayout* pc = nullptr;
     col->addWidget(namedCard(body, &pc, "partsCard"));
-    addPart_ = new QPushButton(makeIcon(Icon::Add, BrandContext::primary()), QStringLiteral("قطعة"), body);
+    addPart_ = new QPushButton(brandIcon(Icon::Add), QStringLiteral("قطعة"), body);
     addPart_->setObjectName(QStringLiteral("addPart"));
     addPart_->setProperty("variant", QStringLiteral("text"));
     connect(addPart_, &QPushButton::clicked, this, [this] { addPart(); });

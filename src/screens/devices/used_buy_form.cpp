@@ -87,7 +87,9 @@ UsedBuyForm::UsedBuyForm(AppStore& store, bool tradeIn, const QString& sellerNam
 
     auto* heading = new QLabel(QStringLiteral("فحص الجهاز"), this);
     heading->setFont(appFont(15, QFont::ExtraBold));
-    heading->setStyleSheet(QStringLiteral("color: %1;").arg(BrandContext::primary().name()));
+    followTheme(heading, [heading] {
+        heading->setStyleSheet(QStringLiteral("color: %1;").arg(BrandContext::primary().name()));
+    });
     col->addWidget(heading);
     auto* chipsBox = new QWidget(this);
     chipsBox->setObjectName(QStringLiteral("checks"));

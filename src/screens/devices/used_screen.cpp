@@ -96,7 +96,8 @@ UsedBuysScreen::UsedBuysScreen(AppContext& ctx, QWidget* parent) : QWidget(paren
         page.body);
     empty_->setObjectName(QStringLiteral("empty"));
     page.column->addWidget(empty_, 1);
-    auto* buy = new FloatingButton(Icon::Add, QStringLiteral("شراء مستعمل"), BrandContext::primary(), this);
+    auto* buy = inBrandColor(
+        new FloatingButton(Icon::Add, QStringLiteral("شراء مستعمل"), BrandContext::primary(), this));
     connect(buy, &QPushButton::clicked, this, [this] {
         if (auto* nav = Navigator::of(this)) nav->push(new UsedBuyScreen(ctx_));
     });
@@ -172,7 +173,7 @@ UsedBuyDetailScreen::UsedBuyDetailScreen(AppContext& ctx, std::shared_ptr<UsedBu
     }
     cc->addWidget(checksBox);
 
-    history_ = new QPushButton(makeIcon(Icon::Calendar, BrandContext::primary()), QString(), body);
+    history_ = new QPushButton(brandIcon(Icon::Calendar), QString(), body);
     history_->setObjectName(QStringLiteral("deviceHistory"));
     history_->setProperty("variant", QStringLiteral("outlined"));
     connect(history_, &QPushButton::clicked, this, [this] {

@@ -162,7 +162,6 @@ void FinancialPositionScreen::build(QWidget* page) {
     auto* body = new QVBoxLayout(page);
     body->setContentsMargins(14, 14, 14, 14);
     body->setSpacing(12);
-    const QColor primary = BrandContext::primary();
 
     // The period.
     QVBoxLayout* pc = nullptr;
@@ -171,7 +170,7 @@ void FinancialPositionScreen::build(QWidget* page) {
     auto* head = new QHBoxLayout();
     pc->addLayout(head);
     auto* clock = new QLabel(period);
-    clock->setPixmap(iconPixmap(Icon::Clock, primary, 20));
+    setBrandPixmap(clock, Icon::Clock, 20);
     head->addWidget(clock);
     head->addWidget(plainText(QStringLiteral("فترة الاستعلام"), 15, QFont::Bold, colors::text, period), 1);
     auto* dates = new QHBoxLayout();
@@ -200,9 +199,18 @@ void FinancialPositionScreen::build(QWidget* page) {
     QFrame* moved = makeCard(page, &mc);
     body->addWidget(moved);
     QVBoxLayout* cb = nullptr;
-    QFrame* cashBox = box("cashBox", primary, false, moved, &cb);
+    QFrame* cashBox = box("cashBox", BrandContext::primary(), false, moved, &cb);
     mc->addWidget(cashBox);
-    cb->addWidget(plainText(QStringLiteral("حركة الصندوق خلال الفترة"), 14, QFont::Bold, primary, cashBox));
+    QLabel* cashTitle = plainText(QStringLiteral("حركة الصندوق خلال الفترة"), 14, QFont::Bold,
+                                  BrandContext::primary(), cashBox);
+    cb->addWidget(cashTitle);
+    followTheme(cashBox, [cashBox, cashTitle] {
+        const QColor primary = BrandContext::primary();
+        setStyleSheetOnce(
+            cashBox, QStringLiteral("QFrame#cashBox { background: %1; border: none; border-radius: 12px; }")
+                         .arg(tinted(primary, 0.08).name(QColor::HexArgb)));
+        setStyleSheetOnce(cashTitle, plainTextSheet(primary));
+    });
     cashIn_ = addRow(cb, "cashIn", QStringLiteral("مقبوضات / داخل"));
     cashOut_ = addRow(cb, "cashOut", QStringLiteral("مدفوعات / خارج"));
     cb->addWidget(makeDivider(cashBox));

@@ -323,11 +323,12 @@ ReportsScreen::ReportsScreen(AppContext& ctx, QWidget* parent) : QWidget(parent)
         {"gross", "مجمل الربح", Icon::Chart, colors::green},
         {"expenses", "المصروفات", Icon::Money, colors::red},
         {"net", "صافي الربح", Icon::Wallet, colors::purple},
-        {"average", "متوسط الفاتورة", Icon::Receipt, BrandContext::primary()},
+        {"average", "متوسط الفاتورة", Icon::Receipt, QColor()},  // the brand colour of each theme
     };
     for (int i = 0; i < 6; ++i) {
         auto* card = new StatCard(QString::fromUtf8(figures[i].title), QString(), figures[i].icon,
                                   figures[i].color, {}, page);
+        if (!figures[i].color.isValid()) inBrandColor(card);
         card->setObjectName(QLatin1String(figures[i].name));
         grid->addWidget(card, i / 2, i % 2);
         figures_.push_back(card);

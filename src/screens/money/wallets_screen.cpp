@@ -202,8 +202,8 @@ WalletsScreen::WalletsScreen(AppContext& ctx, QWidget* parent) : QWidget(parent)
 
     auto* figures = new QHBoxLayout();
     figures->setSpacing(10);
-    total_ = new StatCard(QStringLiteral("رصيد كل المحافظ"), QString(), Icon::Wallet, BrandContext::primary(),
-                          {}, content);
+    total_ = inBrandColor(new StatCard(QStringLiteral("رصيد كل المحافظ"), QString(), Icon::Wallet,
+                                       BrandContext::primary(), {}, content));
     total_->setObjectName(QStringLiteral("total"));
     today_ =
         new StatCard(QStringLiteral("عمولات النهارده"), QString(), Icon::Chart, colors::green, {}, content);
@@ -220,8 +220,7 @@ WalletsScreen::WalletsScreen(AppContext& ctx, QWidget* parent) : QWidget(parent)
     cards_->setSpacing(12);
     body->addLayout(cards_);
 
-    auto* add = new QPushButton(makeIcon(Icon::Add, BrandContext::primary()),
-                                QStringLiteral("إضافة محفظة / خط"), content);
+    auto* add = new QPushButton(brandIcon(Icon::Add), QStringLiteral("إضافة محفظة / خط"), content);
     add->setObjectName(QStringLiteral("addWallet"));
     add->setProperty("variant", QStringLiteral("outlined"));
     connect(add, &QPushButton::clicked, this, [this] { openForm(this, ctx_, nullptr); });
@@ -243,9 +242,11 @@ WalletsScreen::WalletsScreen(AppContext& ctx, QWidget* parent) : QWidget(parent)
 
     auto* fab = new QPushButton(makeIcon(Icon::ArrowUpRight, Qt::white), QStringLiteral("عملية جديدة"), this);
     fab->setObjectName(QStringLiteral("newTx"));
-    fab->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 16px; "
-                                      "min-height: 52px; padding: 0 18px; }")
-                           .arg(BrandContext::primary().name()));
+    followTheme(fab, [fab] {
+        fab->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 16px; "
+                                          "min-height: 52px; padding: 0 18px; }")
+                               .arg(BrandContext::primary().name()));
+    });
     connect(fab, &QPushButton::clicked, this, [this] { showWalletTxSheet(this, ctx_); });
     auto* fabRow = new QHBoxLayout();
     fabRow->setContentsMargins(14, 0, 14, 14);
@@ -325,8 +326,7 @@ WalletDetailScreen::WalletDetailScreen(AppContext& ctx, std::shared_ptr<Wallet> 
     tx->setObjectName(QStringLiteral("newTx"));
     connect(tx, &QPushButton::clicked, this,
             [this] { showWalletTxSheet(this, ctx_, WalletTxKind::send, wallet_); });
-    auto* rec = new QPushButton(makeIcon(Icon::Check, BrandContext::primary()), QStringLiteral("ضبط الرصيد"),
-                                content);
+    auto* rec = new QPushButton(brandIcon(Icon::Check), QStringLiteral("ضبط الرصيد"), content);
     rec->setObjectName(QStringLiteral("reconcile"));
     rec->setProperty("variant", QStringLiteral("outlined"));
     connect(rec, &QPushButton::clicked, this, [this] { reconcile(); });

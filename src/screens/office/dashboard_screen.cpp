@@ -248,9 +248,9 @@ DashboardScreen::DashboardScreen(AppContext& ctx, std::function<void(int)> onTab
         new StatCard(
             QStringLiteral("رصيد الخزنة"), QString(), Icon::Wallet, colors::green,
             [this, safe] { push(safe); }, statsBox),
-        new StatCard(
+        inBrandColor(new StatCard(
             QStringLiteral("مستحقات العملاء"), QString(), Icon::People, BrandContext::primary(),
-            [this] { onTab_ ? onTab_(kCustomersTab) : void(); }, statsBox),
+            [this] { onTab_ ? onTab_(kCustomersTab) : void(); }, statsBox)),
         new StatCard(
             QStringLiteral("مستحقات الموردين"), QString(), Icon::Truck, colors::error,
             [this, suppliers] { push(suppliers); }, statsBox),
@@ -378,10 +378,12 @@ QWidget* DashboardScreen::buildRepsCard(QWidget* parent) {
 QWidget* DashboardScreen::buildOnlineCard(QWidget* parent) {
     auto* card = new TapFrame(parent);
     card->setObjectName(QStringLiteral("onlineCard"));
-    card->setStyleSheet(
-        QStringLiteral(
-            "QFrame#onlineCard { background: white; border: 1.5px solid %1; border-radius: 18px; }")
-            .arg(BrandContext::primary().name()));
+    followTheme(card, [card] {
+        card->setStyleSheet(
+            QStringLiteral(
+                "QFrame#onlineCard { background: white; border: 1.5px solid %1; border-radius: 18px; }")
+                .arg(BrandContext::primary().name()));
+    });
     if (ScreenFactory orders = dashboardScreenFactory(DashTarget::OnlineOrders))
         card->onTap = [this, orders] { push(orders); };
     auto* row = new QHBoxLayout(card);

@@ -11,6 +11,7 @@
 
 #include "ui/controls.h"
 #include "ui/theme.h"
+#include "ui/views.h"
 
 namespace zv {
 
@@ -163,7 +164,7 @@ QuickTile::QuickTile(Icon icon, const QString& title, QWidget* parent) : TapFram
     col->setContentsMargins(6, 10, 6, 8);
     col->setSpacing(6);
     auto* pic = new QLabel(this);
-    pic->setPixmap(iconPixmap(icon, BrandContext::primary(), 26));
+    setBrandPixmap(pic, icon, 26);
     pic->setAlignment(Qt::AlignCenter);
     col->addWidget(pic);
     title_ = new QLabel(title, this);

@@ -120,7 +120,9 @@ PrinterSettingsScreen::PrinterSettingsScreen(AppContext& ctx, QWidget* parent) :
         radio->setObjectName(QStringLiteral("kind_") + printerKindName(k.kind));
         radio->setAutoExclusive(false);  // the settings decide which one is on
         r->addWidget(radio);
-        r->addWidget(iconLabel(k.icon, BrandContext::primary(), row));
+        QLabel* pic = iconLabel(k.icon, BrandContext::primary(), row);
+        setBrandPixmap(pic, k.icon, 24);
+        r->addWidget(pic);
         // A subtitle may start with Latin text ("ESC/POS ..."): it still reads from the right.
         titled(r, row, QString::fromUtf8(k.title), rtlText(QString::fromUtf8(k.subtitle)));
         const PrinterKind kind = k.kind;
@@ -209,8 +211,7 @@ PrinterSettingsScreen::PrinterSettingsScreen(AppContext& ctx, QWidget* parent) :
     saveButton->setObjectName(QStringLiteral("save"));
     connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
     list->addWidget(saveButton);
-    auto* test = new QPushButton(makeIcon(Icon::Print, BrandContext::primary()),
-                                 QStringLiteral("طباعة تجربة"), content);
+    auto* test = new QPushButton(brandIcon(Icon::Print), QStringLiteral("طباعة تجربة"), content);
     test->setObjectName(QStringLiteral("testPrint"));
     test->setProperty("variant", QStringLiteral("outlined"));
     connect(test, &QPushButton::clicked, this, [this] { testPrint(); });

@@ -169,8 +169,7 @@ SafeScreen::SafeScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_
     expense->setObjectName(QStringLiteral("expense"));
     expense->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: white; }").arg(colors::error.name()));
-    auto* deposit =
-        new QPushButton(makeIcon(Icon::Add, BrandContext::primary()), QStringLiteral("إيداع نقدي"), this);
+    auto* deposit = new QPushButton(brandIcon(Icon::Add), QStringLiteral("إيداع نقدي"), this);
     deposit->setObjectName(QStringLiteral("deposit"));
     deposit->setProperty("variant", QStringLiteral("outlined"));
     connect(expense, &QPushButton::clicked, this, [this] { recordMove(true); });

@@ -64,7 +64,7 @@ TapFrame* linkEntry(QWidget* parent, const char* name, Icon icon, const QString&
     auto* r = new QHBoxLayout(row);
     r->setContentsMargins(0, 4, 0, 4);
     auto* pic = new QLabel(row);
-    pic->setPixmap(iconPixmap(icon, BrandContext::primary(), 24));
+    setBrandPixmap(pic, icon, 24);
     r->addWidget(pic);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(2);
@@ -130,8 +130,7 @@ SettingsScreen::SettingsScreen(AppContext& ctx, QWidget* parent) : QWidget(paren
     backup->setObjectName(QStringLiteral("saveBackup"));
     connect(backup, &QPushButton::clicked, this, [this] { saveBackup(); });
     bc->addWidget(backup);
-    auto* restore = new QPushButton(makeIcon(Icon::Upload, BrandContext::primary()),
-                                    QStringLiteral("استرجاع من ملف"), content);
+    auto* restore = new QPushButton(brandIcon(Icon::Upload), QStringLiteral("استرجاع من ملف"), content);
     restore->setObjectName(QStringLiteral("restoreBackup"));
     restore->setProperty("variant", QStringLiteral("outlined"));
     connect(restore, &QPushButton::clicked, this, [this] { restoreBackup(); });
@@ -185,8 +184,7 @@ SettingsScreen::SettingsScreen(AppContext& ctx, QWidget* parent) : QWidget(paren
 
     switchCard(QStringLiteral("إعدادات البيع"), kSaleSwitches);
 
-    auto* add =
-        new QPushButton(makeIcon(Icon::Add, BrandContext::primary()), QStringLiteral("إضافة"), content);
+    auto* add = new QPushButton(brandIcon(Icon::Add), QStringLiteral("إضافة"), content);
     add->setObjectName(QStringLiteral("addCashier"));
     add->setProperty("variant", QStringLiteral("text"));
     connect(add, &QPushButton::clicked, this, [this] { addCashier(); });

@@ -195,9 +195,12 @@ QPushButton* OrderCard::addButton(QWidget* row, const char* name, const QString&
     if (n == QLatin1String("ship")) icon = Icon::Truck;
     if (n == QLatin1String("deliver")) icon = Icon::Check;
     if (n == QLatin1String("whatsapp")) icon = Icon::Chat;
-    if (icon)
-        b->setIcon(makeIcon(
-            *icon, variant ? (fill.isValid() ? fill : BrandContext::primary()) : QColor(Qt::white), 18));
+    if (icon) {
+        if (variant && !fill.isValid())
+            b->setIcon(brandIcon(*icon, 18));
+        else
+            b->setIcon(makeIcon(*icon, variant ? fill : QColor(Qt::white), 18));
+    }
     if (variant) {
         b->setProperty("variant", QLatin1String(variant));
         // An outlined button in a colour takes it for its text and border.

@@ -43,9 +43,13 @@ QLabel* text(const QString& s, QWidget* parent, const char* name, int px = 13, b
     return l;
 }
 
+// An invalid colour is the brand colour of each theme.
 QLabel* picture(Icon icon, const QColor& color, int size, QWidget* parent) {
     auto* l = new QLabel(parent);
-    l->setPixmap(iconPixmap(icon, color, size, false, parent->devicePixelRatioF()));
+    if (color.isValid())
+        l->setPixmap(iconPixmap(icon, color, size, false, parent->devicePixelRatioF()));
+    else
+        setBrandPixmap(l, icon, size);
     l->setAlignment(Qt::AlignTop);
     return l;
 }
@@ -64,7 +68,8 @@ QVBoxLayout* iconRow(QVBoxLayout* card, Icon icon, const QColor& color, QWidget*
 
 QPushButton* button(const QString& label, Icon icon, const QColor& iconColor, QWidget* parent,
                     const char* name, const char* variant = nullptr) {
-    auto* b = new QPushButton(makeIcon(icon, iconColor, 20), label, parent);
+    auto* b = new QPushButton(iconColor.isValid() ? makeIcon(icon, iconColor, 20) : brandIcon(icon, 20),
+                              label, parent);
     b->setObjectName(QLatin1String(name));
     b->setAutoDefault(false);
     if (variant) b->setProperty("variant", QLatin1String(variant));
@@ -118,6 +123,11 @@ SyncStatusCard::SyncStatusCard(TovrixSync& sync, QWidget* parent) : QFrame(paren
     syncNow_ = button(QString(), Icon::Refresh, BrandContext::theme().scheme.onPrimaryContainer, this,
                       "syncNow", "tonal");
     spinner_ = new ButtonSpinner(syncNow_, BrandContext::theme().scheme.onPrimaryContainer);
+    followTheme(spinner_, [this] {
+        const QColor onTonal = BrandContext::theme().scheme.onPrimaryContainer;
+        spinner_->setColor(onTonal);
+        if (!spinner_->running()) syncNow_->setIcon(makeIcon(Icon::Refresh, onTonal, 20));
+    });
     connect(syncNow_, &QPushButton::clicked, this, [this] { syncNow(); });
     col->addWidget(syncNow_);
     refresh();
@@ -169,18 +179,18 @@ TovrixScreen::TovrixScreen(AppContext& ctx, TovrixSync& sync, QWidget* parent)
     const PageFrame page = makePageFrame(this, "tovrixScreen", QStringLiteral("ربط متجر Tovrix"));
     QWidget* body = page.body;
     QVBoxLayout* col = page.column;
-    const QColor primary = BrandContext::primary();
+    const QColor brand;  // invalid: the brand colour of each theme
 
     QVBoxLayout* c = nullptr;
     col->addWidget(namedCard(body, &c, "infoCard"));
-    iconRow(c, Icon::Refresh, primary, body)
+    iconRow(c, Icon::Refresh, brand, body)
         ->addWidget(
             text(QStringLiteral("كتالوج واحد ومخزون واحد: اللي بيتباع في المحل بيقل من المتجر الأونلاين، "
                                 "وطلبات الأونلاين بتخصم من مخزن المحل."),
                  body, "info"));
 
     newShop_ = namedCard(body, &c, "newShopCard");
-    QVBoxLayout* ns = iconRow(c, Icon::Shop, primary, newShop_);
+    QVBoxLayout* ns = iconRow(c, Icon::Shop, brand, newShop_);
     ns->addWidget(text(QStringLiteral("ليس لديك متجر إلكتروني؟"), newShop_, "newShopTitle", 15, true));
     ns->addWidget(text(QStringLiteral("أنشئ متجرك على Tovrix، ثم ارجع هنا واربطه بمفتاح الوصول."), newShop_,
                        "newShopLine", 13, false, colors::grey));
@@ -244,7 +254,7 @@ TovrixScreen::TovrixScreen(AppContext& ctx, TovrixSync& sync, QWidget* parent)
     col->addWidget(currencyCard_);
 
     openHome_ = button(QStringLiteral("مافيش متجر؟ افتح متجرك على ") + TovrixPlatform::siteName,
-                       Icon::OpenInNew, primary, body, "openHome", "text");
+                       Icon::OpenInNew, brand, body, "openHome", "text");
     connect(openHome_, &QPushButton::clicked, this, [this] { ctx_.urls.openExternal(homeUrl()); });
     col->addWidget(openHome_);
 
@@ -258,7 +268,7 @@ TovrixScreen::TovrixScreen(AppContext& ctx, TovrixSync& sync, QWidget* parent)
         auto* row = new QHBoxLayout(linkTile_);
         row->setContentsMargins(14, 12, 14, 12);
         row->setSpacing(12);
-        row->addWidget(picture(Icon::Link, primary, 26, linkTile_), 0, Qt::AlignVCenter);
+        row->addWidget(picture(Icon::Link, brand, 26, linkTile_), 0, Qt::AlignVCenter);
         auto* texts = new QVBoxLayout();
         texts->setSpacing(2);
         texts->addWidget(text(QStringLiteral("ربط المنتجات"), linkTile_, "linkTitle", 15, true));

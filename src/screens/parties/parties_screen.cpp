@@ -335,8 +335,7 @@ PartyDetailScreen::PartyDetailScreen(AppContext& ctx, std::shared_ptr<Party> par
     settleButton->setStyleSheet(
         QStringLiteral("QPushButton#settle { background: %1; color: white; }").arg(colors::green.name()));
     connect(settleButton, &QPushButton::clicked, this, [this] { settle(); });
-    remind_ =
-        new QPushButton(makeIcon(Icon::Chat, BrandContext::primary()), QStringLiteral("تذكير واتساب"), top);
+    remind_ = new QPushButton(brandIcon(Icon::Chat), QStringLiteral("تذكير واتساب"), top);
     remind_->setObjectName(QStringLiteral("remind"));
     remind_->setProperty("variant", QStringLiteral("outlined"));
     connect(remind_, &QPushButton::clicked, this, [this] { remind(); });

@@ -52,8 +52,7 @@ class RepSheetContent final : public QWidget {
         buttons->setSpacing(10);
         auto* call = new QPushButton(makeIcon(Icon::Phone, Qt::white), QStringLiteral("اتصال"), this);
         call->setObjectName(QStringLiteral("call"));
-        auto* chat =
-            new QPushButton(makeIcon(Icon::Chat, BrandContext::primary()), QStringLiteral("واتساب"), this);
+        auto* chat = new QPushButton(brandIcon(Icon::Chat), QStringLiteral("واتساب"), this);
         chat->setObjectName(QStringLiteral("chat"));
         chat->setProperty("variant", QStringLiteral("outlined"));
         buttons->addWidget(call, 1);
@@ -75,6 +74,8 @@ class RepSheetContent final : public QWidget {
                              QStringLiteral("أهلاً ") + r->name + QStringLiteral("، "));
         });
         connect(&tracker_, &RepTracker::changed, this, [this] { refresh(); });
+        // A moving rep is drawn in the brand colour.
+        connect(&ThemeSignals::instance(), &ThemeSignals::changed, this, [this] { refresh(); });
         refresh();
     }
 

@@ -283,14 +283,17 @@ RepsMapScreen::RepsMapScreen(AppContext& ctx, RepTracker& tracker, QString repId
         QColor color;
         const char* status;
         QString caption;
-    } entries[] = {{BrandContext::primary(), "moving", QStringLiteral("في الطريق")},
+    } entries[] = {{QColor(), "moving", QStringLiteral("في الطريق")},  // the brand colour of each theme
                    {colors::orange, "stopped", QStringLiteral("عند عميل")},
                    {colors::grey, "offline", QStringLiteral("غير متصل")}};
     for (const auto& e : entries) {
         auto* cell = new QHBoxLayout();
         cell->setSpacing(6);
         auto* dot = new reps::StatusCircle(10, std::nullopt, false, top);
-        dot->setColor(e.color);
+        if (e.color.isValid())
+            dot->setColor(e.color);
+        else
+            inBrandColor(dot);
         cell->addWidget(dot);
         auto* count = new QLabel(top);
         count->setObjectName(QStringLiteral("count_") + QString::fromLatin1(e.status));
@@ -348,6 +351,8 @@ RepsMapScreen::RepsMapScreen(AppContext& ctx, RepTracker& tracker, QString repId
         refresh();
     });
     connect(&tracker_, &RepTracker::changed, this, [this] { refresh(); });
+    // A moving rep is drawn in the brand colour.
+    connect(&ThemeSignals::instance(), &ThemeSignals::changed, this, [this] { refresh(); });
     refresh();
 }
 

@@ -86,8 +86,7 @@ RepTile::RepTile(AppContext& ctx, RepTracker& tracker, QString repId, QWidget* p
 
     auto* trackRow = new QHBoxLayout();
     trackRow->addStretch(1);
-    track_ = new QPushButton(makeIcon(Icon::Locate, BrandContext::primary(), 18),
-                             QStringLiteral("تتبّع على الخريطة"), this);
+    track_ = new QPushButton(brandIcon(Icon::Locate, 18), QStringLiteral("تتبّع على الخريطة"), this);
     track_->setObjectName(QStringLiteral("track"));
     track_->setProperty("variant", QStringLiteral("text"));
     trackRow->addWidget(track_);
@@ -161,11 +160,12 @@ RepsScreen::RepsScreen(AppContext& ctx, RepTracker& tracker, QWidget* parent)
     collections_->setObjectName(QStringLiteral("collections"));
     collections_->setFont(appFont(14, QFont::DemiBold));
     hc->addWidget(collections_);
-    auto* open = new QPushButton(makeIcon(Icon::Map, BrandContext::primary()),
-                                 QStringLiteral("افتح الخريطة المباشرة"), hero);
+    auto* open = new QPushButton(brandIcon(Icon::Map), QStringLiteral("افتح الخريطة المباشرة"), hero);
     open->setObjectName(QStringLiteral("openMap"));
-    open->setStyleSheet(
-        QStringLiteral("QPushButton { background: white; color: %1; }").arg(BrandContext::primary().name()));
+    followTheme(open, [open] {
+        open->setStyleSheet(QStringLiteral("QPushButton { background: white; color: %1; }")
+                                .arg(BrandContext::primary().name()));
+    });
     connect(open, &QPushButton::clicked, this, [this] { openMap(); });
     hc->addWidget(open);
     body->addWidget(hero);
@@ -179,6 +179,8 @@ RepsScreen::RepsScreen(AppContext& ctx, RepTracker& tracker, QWidget* parent)
     body->addStretch(1);
 
     connect(&tracker_, &RepTracker::changed, this, [this] { refresh(); });
+    // A moving rep is drawn in the brand colour.
+    connect(&ThemeSignals::instance(), &ThemeSignals::changed, this, [this] { refresh(); });
     refresh();
 }
 

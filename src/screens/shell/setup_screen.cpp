@@ -26,7 +26,7 @@ SetupScreen::SetupScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ct
     col->setSpacing(10);
 
     auto* icon = new QLabel(column);
-    icon->setPixmap(iconPixmap(Icon::Shop, BrandContext::primary(), 64));
+    setBrandPixmap(icon, Icon::Shop, 64);
     icon->setAlignment(Qt::AlignCenter);
     col->addWidget(icon);
     auto* title = new QLabel(QStringLiteral("أهلًا بك في زرفيلا"), column);

@@ -32,7 +32,8 @@ CatalogScreen::CatalogScreen(AppContext& ctx, QWidget* parent) : QWidget(parent)
     empty_ = new EmptyState(Icon::Tree, QStringLiteral("أضف شركة ثم أقسامها وتصنيفاتها"), this);
     empty_->setObjectName(QStringLiteral("empty"));
     col->addWidget(empty_, 1);
-    auto* fab = new FloatingButton(Icon::Shop, QStringLiteral("شركة جديدة"), BrandContext::primary(), this);
+    auto* fab = inBrandColor(
+        new FloatingButton(Icon::Shop, QStringLiteral("شركة جديدة"), BrandContext::primary(), this));
     connect(fab, &QPushButton::clicked, this, [this] { addCompany(); });
     followStore(
         this, ctx_.store,
@@ -122,8 +123,7 @@ void CatalogScreen::refresh() {
                 title->setObjectName(QStringLiteral("title"));
                 title->setFont(appFont(14, QFont::Bold));
                 row->addWidget(title, 1);
-                auto* add = new QPushButton(makeIcon(Icon::Add, BrandContext::primary(), 16),
-                                            QStringLiteral("تصنيف"), block);
+                auto* add = new QPushButton(brandIcon(Icon::Add, 16), QStringLiteral("تصنيف"), block);
                 add->setObjectName(QStringLiteral("addCategory"));
                 add->setProperty("variant", QStringLiteral("text"));
                 connect(add, &QPushButton::clicked, this, [this, id = section->id] { addCategory(id); });
@@ -152,8 +152,8 @@ void CatalogScreen::refresh() {
                 }
                 cardLay->addWidget(block);
             }
-            auto* addSectionButton = new QPushButton(makeIcon(Icon::Folder, BrandContext::primary(), 16),
-                                                     QStringLiteral("إضافة قسم"), card);
+            auto* addSectionButton =
+                new QPushButton(brandIcon(Icon::Folder, 16), QStringLiteral("إضافة قسم"), card);
             addSectionButton->setObjectName(QStringLiteral("addSection"));
             addSectionButton->setProperty("variant", QStringLiteral("text"));
             connect(addSectionButton, &QPushButton::clicked, this,

@@ -142,8 +142,8 @@ ProductsScreen::ProductsScreen(AppContext& ctx, QWidget* parent) : QWidget(paren
     auto* stats = new QHBoxLayout();
     stats->setContentsMargins(12, 12, 12, 4);
     stats->setSpacing(10);
-    count_ =
-        new StatCard(QStringLiteral("عدد الأصناف"), QString(), Icon::Grid, BrandContext::primary(), {}, this);
+    count_ = inBrandColor(new StatCard(QStringLiteral("عدد الأصناف"), QString(), Icon::Grid,
+                                       BrandContext::primary(), {}, this));
     count_->setObjectName(QStringLiteral("countCard"));
     value_ = new StatCard(QStringLiteral("قيمة المخزن (بالتكلفة)"), QString(), Icon::Box, colors::purple, {},
                           this);
@@ -196,7 +196,8 @@ ProductsScreen::ProductsScreen(AppContext& ctx, QWidget* parent) : QWidget(paren
     empty_->setObjectName(QStringLiteral("empty"));
     col->addWidget(empty_, 1);
 
-    auto* fab = new FloatingButton(Icon::Add, QStringLiteral("إضافة منتج"), BrandContext::primary(), this);
+    auto* fab = inBrandColor(
+        new FloatingButton(Icon::Add, QStringLiteral("إضافة منتج"), BrandContext::primary(), this));
     connect(fab, &QPushButton::clicked, this, [this] {
         if (auto* nav = Navigator::of(this)) nav->push(new ProductFormScreen(ctx_, nullptr));
     });

@@ -88,8 +88,7 @@ PurchaseScreen::PurchaseScreen(AppContext& ctx, QWidget* parent) : QWidget(paren
     linesBox_->addWidget(none);
     lay->addLayout(linesBox_);
 
-    auto* add =
-        new QPushButton(makeIcon(Icon::Add, BrandContext::primary()), QStringLiteral("إضافة صنف"), body);
+    auto* add = new QPushButton(brandIcon(Icon::Add), QStringLiteral("إضافة صنف"), body);
     add->setObjectName(QStringLiteral("addLine"));
     add->setProperty("variant", QStringLiteral("outlined"));
     connect(add, &QPushButton::clicked, this, [this] { addLine(); });

@@ -68,7 +68,7 @@ SuppliersHubScreen::SuppliersHubScreen(AppContext& ctx, QWidget* parent) : QWidg
         {QStringLiteral("اضافة مورد جديد"), QStringLiteral("بيانات المورد ورصيده الافتتاحي"), Icon::Add,
          colors::green, [this] { return new PartyFormScreen(ctx_, true); }},
         {QStringLiteral("الأرصدة الافتتاحية والمبالغ النقدية للموردين"),
-         QStringLiteral("تعديل الافتتاحي وتسجيل سداد نقدي أو سلفة"), Icon::Swap, BrandContext::primary(),
+         QStringLiteral("تعديل الافتتاحي وتسجيل سداد نقدي أو سلفة"), Icon::Swap, QColor(),
          [this] { return new SupplierOpeningScreen(ctx_); }},
         {QStringLiteral("المبالغ المتبقية للموردين من الفواتير الآجل"),
          QStringLiteral("الفواتير المفتوحة بالأقدم والسداد عليها"), Icon::Money, colors::orange,
@@ -86,6 +86,7 @@ SuppliersHubScreen::SuppliersHubScreen(AppContext& ctx, QWidget* parent) : QWidg
     int i = 0;
     for (const Entry& e : entries) {
         auto* card = new LinkCard(e.icon, e.color, e.title, e.subtitle, this);
+        if (!e.color.isValid()) inBrandColor(card);  // the brand colour of each theme
         card->setObjectName(QStringLiteral("entry_%1").arg(++i));
         connect(card, &LinkCard::clicked, this, [this, make = e.make] { pushScreen(this, make()); });
         lay->addWidget(card);
@@ -125,8 +126,7 @@ class SupplierOpeningRow final : public QFrame {
         col->addWidget(opening_);
         col->addWidget(balance_);
         auto* buttons = new QHBoxLayout();
-        auto* edit =
-            new QPushButton(makeIcon(Icon::Edit, BrandContext::primary()), QStringLiteral("الافتتاحي"), this);
+        auto* edit = new QPushButton(brandIcon(Icon::Edit), QStringLiteral("الافتتاحي"), this);
         edit->setObjectName(QStringLiteral("editOpening"));
         edit->setProperty("variant", QStringLiteral("outlined"));
         auto* pay = new QPushButton(makeIcon(Icon::Money, Qt::white), QStringLiteral("سداد نقدي"), this);
@@ -271,7 +271,7 @@ class OpenInvoicesSection final : public QWidget {
         auto* col = new QVBoxLayout(this);
         col->setContentsMargins(0, 0, 0, 0);
         col->setSpacing(6);
-        auto* pay = new QPushButton(makeIcon(Icon::Money, BrandContext::primary()), QStringLiteral("سداد"));
+        auto* pay = new QPushButton(brandIcon(Icon::Money), QStringLiteral("سداد"));
         pay->setObjectName(QStringLiteral("pay"));
         pay->setProperty("variant", QStringLiteral("text"));
         title_ = new SectionTitle(QString(), pay, this);
