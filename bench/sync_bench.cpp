@@ -8,6 +8,11 @@
 // minutes. Now (RelWithDebInfo, loaded machine, json.load scale x3.09) at 100,000 invoices, 1,000
 // orders in 20 pages: 8.9 ms a page, 0.18 ms an order, one commit.
 // 1,000 stock changes: detected in 86 ms, pushed at 9.7 ms a job (one HTTP call and one save).
+// Then, with every product linked and chosen for the online store: one sale with N of P products
+// linked (median and max of 41 on the UI thread), choosing all of 8,000 products, one commit that
+// moves the stock of all 8,000, and pushing 1,000 to 8,000 queued stock jobs. The link's change
+// detection looks only at what the commit changed, and its state is made into text and stored off
+// the UI thread, one save at a time.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -103,7 +108,8 @@ void sales(AppStore& store, Preferences& prefs, SecureStorage& secrets, const Cl
     // Before (the engine looked up every linked product by a scan of the catalogue and wrote its
     // whole state on the UI thread at every sale), at 100,000 invoices on the reference machine:
     // 500/500 linked 1.99 ms a sale, 2,000/2,000 11.7 ms, 8,000/8,000 111 ms, 8,000/20,000 218 ms.
-    const std::vector<std::pair<int, int>> sizes{{1000, 1000}, {8000, 8000}, {8000, 20000}};
+    // None linked: the sale's own cost, for comparison.
+    const std::vector<std::pair<int, int>> sizes{{0, 8000}, {1000, 1000}, {8000, 8000}, {8000, 20000}};
     for (const auto& [linked, catalogue] : sizes) {
         setCatalogue(store, catalogue);
         auto sync = linkedEngine(store, prefs, secrets, clock, fake, linked);
@@ -112,7 +118,7 @@ void sales(AppStore& store, Preferences& prefs, SecureStorage& secrets, const Cl
         // The first look after the catalogue was replaced indexes it: timed apart.
         double first = 0;
         for (int i = 0; i < 42; ++i) {
-            const auto& p = store.products[size_t(i * 97 % linked)];
+            const auto& p = store.products[size_t(i * 97 % (linked ? linked : catalogue))];
             std::vector<Line> lines{Line(p->id, p->name, 1, p->price, p->cost)};
             QElapsedTimer t;
             t.start();
@@ -144,10 +150,15 @@ void manyAtOnce(AppStore& store, Preferences& prefs, SecureStorage& secrets, con
         settle(store);
         QElapsedTimer t;
         t.start();
-        QCoro::waitFor(sync->setSelected(ids, true));
+        // The UI thread is busy until the selection waits for its save; the save is made and
+        // stored off it.
+        auto selecting = sync->setSelected(ids, true);
         bench::Figures f;
         f.add(bench::ms(t));
+        QCoro::waitFor(std::move(selecting));
+        const double stored = bench::ms(t);
         f.print(linked ? "selecting all of 8,000 (linked)" : "selecting all of 8,000 (not linked)", 50);
+        std::printf("  stored %.1f ms after it began, %zu jobs queued\n", stored, sync->queue.size());
         settle(store);
         QCoro::waitFor(sync->flushQueue());  // the jobs the selection queued go out first
         settle(store);

@@ -464,10 +464,15 @@ QCoro::Task<void> TovrixSync::_saveRounds(std::shared_ptr<QPromise<bool>> round)
         auto made = std::make_shared<QPromise<QString>>();
         made->start();
         QFuture<QString> text = made->future();
-        QThreadPool::globalInstance()->start([copy, made] {
+        auto make = [copy, made] {
             made->addResult(QString::fromStdString(_stateText(*copy)));
             made->finish();
-        });
+        };
+        // A small state is written at once, as it costs less than handing it over.
+        if (links.size() + selected.size() + queue.size() < kSmallState)
+            make();
+        else
+            QThreadPool::globalInstance()->start(make);
         const QString written = co_await text;
         // The engine wrote its newest state itself when it went.
         if (!self) co_return finish(round, false);

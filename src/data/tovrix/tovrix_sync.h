@@ -45,6 +45,9 @@ class TovrixSync : public QObject {
     // The saved text as it was, kept before the first save when part of it could not be read.
     static constexpr char kBadStateKey[] = "zarvela_tovrix_v1_unread";
     static constexpr int kLogSize = 200;
+    // Up to this many links, choices and queued jobs together the state is made into text on the
+    // UI thread; a larger one on another.
+    static constexpr size_t kSmallState = 500;
 
     TovrixSync(AppStore& store, Preferences& prefs, SecureStorage& secrets, const Clock& clock,
                QObject* parent = nullptr);
