@@ -341,6 +341,7 @@ CheckoutSheet::CheckoutSheet(QWidget* context, AppContext& ctx, std::vector<Line
         });
     syncCustomers();
     refresh();
+    askBeforeLeaving(this, [this] { return bool(tradeIn_); });
 }
 
 // ---- Amounts

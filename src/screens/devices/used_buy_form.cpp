@@ -259,6 +259,7 @@ class TradeInSheet final : public BottomSheet {
             draft = std::move(d);
             finish(1);
         }));
+        askBeforeLeaving(this);
     }
     std::optional<UsedDraft> draft;
 };
