@@ -81,6 +81,11 @@ void BirsaApp::showEvent(QShowEvent* e) {
     watchWindow();  // a window that took the view in after it was made
 }
 
+void BirsaApp::focusInEvent(QFocusEvent* e) {
+    QWidget::focusInEvent(e);
+    nav_->setFocus(e->reason());
+}
+
 bool BirsaApp::eventFilter(QObject* watched, QEvent* e) {
     if (watched != watched_ || e->type() != QEvent::Close || closeAgreed_)
         return QWidget::eventFilter(watched, e);

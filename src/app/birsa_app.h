@@ -32,6 +32,8 @@ class BirsaApp final : public QWidget {
     void resizeEvent(QResizeEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
+    // The window gives the view its focus on every activation: it goes on to the screen shown.
+    void focusInEvent(QFocusEvent* e) override;
 
   private:
     // Closing the window while the last change is not stored asks first.

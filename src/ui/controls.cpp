@@ -406,19 +406,48 @@ class LeaveGuard final : public QObject {
 };
 
 QCoro::Task<> leave(QPointer<QWidget> screen) {
-    const auto* guard =
-        screen->findChild<LeaveGuard*>(QStringLiteral("leaveGuard"), Qt::FindDirectChildrenOnly);
-    if (guard && guard->typed()) {
-        const QString title = QStringLiteral("تخرج من غير ما تحفظ؟");
-        const QString message = QStringLiteral("اللي كتبته في الصفحة دي هيضيع.");
-        QWidget* context = screen;
-        const bool yes = co_await confirm(context, title, message);
-        if (!yes || !screen) co_return;
-    }
+    const bool go = co_await mayLeave(screen);
+    if (!go || !screen) co_return;
     if (auto* nav = Navigator::of(screen)) nav->popTo(screen);
 }
 
 }  // namespace
+
+QCoro::Task<bool> mayLeave(QWidget* form) {
+    QPointer<QWidget> self(form);
+    const auto* guard =
+        form->findChild<LeaveGuard*>(QStringLiteral("leaveGuard"), Qt::FindDirectChildrenOnly);
+    if (!guard || !guard->typed()) co_return true;
+    const QString title = QStringLiteral("تخرج من غير ما تحفظ؟");
+    const QString message = QStringLiteral("اللي كتبته في الصفحة دي هيضيع.");
+    const bool yes = co_await confirm(form, title, message);
+    if (!self) co_return false;
+    co_return yes;
+}
+
+namespace {
+// Lets the field take Enter as usual and then stops the key there, so that it never reaches the
+// dialog or sheet around it.
+class OwnEnter final : public QObject {
+  public:
+    explicit OwnEnter(QWidget* field) : QObject(field) { field->installEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress || !isEnterKey(static_cast<QKeyEvent*>(e))) return false;
+        o->event(e);
+        e->accept();
+        return true;
+    }
+};
+}  // namespace
+
+void keepOwnEnter(QWidget* field) {
+    new OwnEnter(field);
+}
+
+bool isEnterKey(const QKeyEvent* e) {
+    return (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+           (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
 
 TopBar::TopBar(const QString& title, Back back, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("topBar"));
@@ -598,7 +627,13 @@ void BottomSheet::finish(int result) {
     done_ = true;
     emit finished(result);
     close();
-    returnFocus(focusBefore_, parentWidget());
+    returnFocus(returnTo_ ? returnTo_ : focusBefore_, parentWidget());
+}
+
+QCoro::Task<> BottomSheet::dismissAsking() {
+    QPointer<BottomSheet> self(this);
+    const bool go = co_await mayLeave(this);
+    if (self && go) dismiss();
 }
 
 QCoro::Task<int> BottomSheet::run() {
@@ -624,12 +659,17 @@ bool BottomSheet::eventFilter(QObject* o, QEvent* e) {
 }
 
 void BottomSheet::mousePressEvent(QMouseEvent* e) {
-    if (!panel_->geometry().contains(e->position().toPoint())) dismiss();
+    if (!panel_->geometry().contains(e->position().toPoint())) dismissAsking();
 }
 
 void BottomSheet::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Escape) {
-        dismiss();
+        dismissAsking();
+        return;
+    }
+    // A field that does not take Enter itself hands it on to here.
+    if (isEnterKey(e) && main_) {
+        if (main_->isVisible() && main_->isEnabled()) main_->click();
         return;
     }
     QWidget::keyPressEvent(e);

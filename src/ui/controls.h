@@ -14,6 +14,7 @@
 #include "ui/icons.h"
 
 class QBoxLayout;
+class QKeyEvent;
 class QPainter;
 class QLabel;
 class QToolButton;
@@ -170,8 +171,18 @@ class TopBar final : public QWidget {
 
 // From here on, leaving the form by its back button or Escape asks first when something was
 // typed: a text field holds other text than it does now, or `unsaved` (when given) says so.
-// With nothing typed it closes at once. Call it once the form's fields are filled.
+// With nothing typed it closes at once. Call it once the form's fields are filled. A dialog or a
+// sheet takes it too: its Escape then asks in the same way.
 void askBeforeLeaving(QWidget* screen, std::function<bool()> unsaved = {});
+// True when the form may go: nothing was typed in it since askBeforeLeaving, or the user agreed
+// to lose it ("تخرج من غير ما تحفظ؟").
+QCoro::Task<bool> mayLeave(QWidget* form);
+
+// Enter in this field does what the field itself says (a search, a scanner's code) and goes no
+// further: it never presses the main action of the dialog or sheet the field is in.
+void keepOwnEnter(QWidget* field);
+// The key is Enter or Return with no modifier but the keypad's.
+bool isEnterKey(const QKeyEvent* e);
 
 // After a dialog or a sheet: the widget that had the focus before gets it back, or else the
 // screen shown under it, so that typing and Escape reach the screen again.
@@ -184,6 +195,11 @@ class BottomSheet : public QWidget {
   public:
     explicit BottomSheet(QWidget* context, const QString& title = {});
     QVBoxLayout* content() const { return content_; }
+    // The button Enter presses (when it is shown and enabled) from any field that has no Enter
+    // of its own.
+    void setMainAction(QAbstractButton* button) { main_ = button; }
+    // Where the focus goes when the sheet closes, in place of the widget that had it before.
+    void setReturnFocus(QWidget* target) { returnTo_ = target; }
     void open();
     void finish(int result);  // closes with the result; the sheet deletes itself
     void dismiss() { finish(0); }
@@ -201,8 +217,12 @@ class BottomSheet : public QWidget {
 
   private:
     void place();
+    // Escape or a tap on the backdrop: asks first when something typed would be lost.
+    QCoro::Task<> dismissAsking();
     QWidget* panel_;
     QVBoxLayout* content_;
+    QPointer<QAbstractButton> main_;
+    QPointer<QWidget> returnTo_;
     QPointer<QWidget> focusBefore_;
     bool done_ = false;
 };

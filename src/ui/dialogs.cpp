@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoroSignal>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -37,6 +38,9 @@ void toast(QWidget* context, const QString& message, bool error) {
     label->show();
     label->raise();
     QTimer::singleShot(kToastMillis, label, &QObject::deleteLater);
+    // It speaks of the screen it is shown over: it goes when another screen takes the top.
+    if (auto* nav = qobject_cast<Navigator*>(window))
+        QObject::connect(nav, &Navigator::topChanged, label, &QObject::deleteLater);
 }
 
 KitDialog::KitDialog(QWidget* context, const QString& title) : QDialog(Navigator::overlayHost(context)) {
@@ -72,7 +76,8 @@ void KitDialog::showEvent(QShowEvent* e) {
 QPushButton* KitDialog::addAction(const QString& text, const char* variant) {
     auto* b = new QPushButton(text, this);
     if (variant) b->setProperty("variant", QString::fromLatin1(variant));
-    // Enter in a field must not press a button behind the user's back.
+    // No button is Qt's default: Enter goes to the main action alone (keyPressEvent), and never
+    // to a button that merely has the focus.
     b->setAutoDefault(false);
     b->setDefault(false);
     actions_->addWidget(b);
@@ -90,7 +95,32 @@ QPushButton* KitDialog::addYesAction(const QString& text) {
     auto* b = addAction(text, nullptr);
     b->setObjectName(QStringLiteral("yes"));
     connect(b, &QPushButton::clicked, this, &QDialog::accept);
+    main_ = b;
     return b;
+}
+
+void KitDialog::accept() {
+    if (acceptCheck_ && !acceptCheck_()) return;
+    QDialog::accept();
+}
+
+void KitDialog::keyPressEvent(QKeyEvent* e) {
+    // Fields hand Enter on to here unless they keep it (keepOwnEnter).
+    if (isEnterKey(e)) {
+        if (main_ && main_->isVisible() && main_->isEnabled()) main_->click();
+        return;
+    }
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        rejectAsking();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+QCoro::Task<> KitDialog::rejectAsking() {
+    QPointer<KitDialog> self(this);
+    const bool go = co_await mayLeave(this);
+    if (self && go) reject();
 }
 
 namespace {
@@ -153,7 +183,7 @@ QCoro::Task<std::optional<double>> askAmount(QWidget* context, QString title, st
     dlg->body()->addWidget(field);
     dlg->addNoAction(QStringLiteral("إلغاء"));
     dlg->addYesAction(QStringLiteral("حفظ"));
-    QObject::connect(field, &QLineEdit::returnPressed, dlg, &QDialog::accept);
+    askBeforeLeaving(dlg);
     field->setFocus();
     QPointer<QDialog> guard(dlg);
     const int r = co_await runDialog(dlg);
@@ -171,6 +201,9 @@ QCoro::Task<std::optional<QString>> askText(QWidget* context, QString title, QSt
     dlg->body()->addWidget(field);
     dlg->addNoAction(QStringLiteral("إلغاء"));
     dlg->addYesAction(QStringLiteral("حفظ"));
+    // Enter in the field does not close this one.
+    keepOwnEnter(field);
+    askBeforeLeaving(dlg);
     field->setFocus();
     QPointer<QDialog> guard(dlg);
     const int r = co_await runDialog(dlg);

@@ -35,7 +35,10 @@ void Navigator::setHome(QWidget* screen) {
         stack_->removeWidget(old);
         old->deleteLater();
     }
-    if (stack_->currentWidget() == screen) screen->setFocus();
+    if (stack_->currentWidget() == screen) {
+        screen->setFocus();
+        emit topChanged();
+    }
 }
 
 void Navigator::push(QWidget* screen) {
@@ -44,6 +47,7 @@ void Navigator::push(QWidget* screen) {
     stack_->setCurrentWidget(screen);
     screen->setFocus();
     emit pushed(screen);
+    emit topChanged();
 }
 
 void Navigator::pop() {
@@ -52,7 +56,10 @@ void Navigator::pop() {
     stack_->removeWidget(top);
     top->deleteLater();
     stack_->setCurrentIndex(stack_->count() - 1);
+    // Typing goes on where the screen under it starts.
+    if (QWidget* now = stack_->currentWidget()) now->setFocus();
     emit popped();
+    emit topChanged();
 }
 
 void Navigator::popTo(QWidget* screen) {
@@ -78,6 +85,20 @@ void Navigator::keyPressEvent(QKeyEvent* e) {
             return;
         }
     pop();
+}
+
+void Navigator::focusInEvent(QFocusEvent* e) {
+    QWidget::focusInEvent(e);
+    // A sheet open over the screens keeps it.
+    QWidget* target = stack_->currentWidget();
+    for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (w != stack_ && !w->isWindow() && w->isVisible() && w->focusPolicy() != Qt::NoFocus) target = w;
+    if (!target) return;
+    QWidget* last = target->focusWidget();
+    if (last && last != this && last->isVisible() && last->isEnabled() && target->isAncestorOf(last))
+        last->setFocus(e->reason());
+    else
+        target->setFocus(e->reason());
 }
 
 QWidget* Navigator::top() const {

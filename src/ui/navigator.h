@@ -40,10 +40,15 @@ class Navigator final : public QWidget {
   signals:
     void pushed(QWidget* screen);
     void popped();
+    // Another screen is on top now: pushed, uncovered by a pop, or a new home in view.
+    void topChanged();
 
   protected:
     // Escape goes back from a pushed screen, as its back button does.
     void keyPressEvent(QKeyEvent* e) override;
+    // Focus given to the navigator itself goes on to the sheet or the screen on top: where typing
+    // was in it, else where it starts.
+    void focusInEvent(QFocusEvent* e) override;
 
   private:
     QStackedWidget* stack_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
@@ -68,6 +69,54 @@ TEST(Gate, SigningInOnTheSignInScreenShowsTheShell) {
     test::settle();
     EXPECT_EQ(app.findChild<LoginScreen*>(), nullptr);  // gone, not hidden under the shell
     EXPECT_TRUE(app.findChild<HomeShell*>()->isVisible());
+}
+
+// The desktop window takes the view in after it is made and gives the view its focus whenever
+// the window is activated: typing still starts in the home screen's field, and a pushed form
+// keeps the field that was being typed in.
+TEST(Gate, TheWindowsFocusGoesOnToTheFieldWhereTypingStarts) {
+    const struct {
+        const char* start;
+        bool setUp;
+        const char* field;
+    } cases[] = {{"first start", false, "shopName"}, {"restart", true, "pin"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        test::AppFixture fx;
+        if (c.setUp) fx.setUpShop();
+        auto* app = new BirsaApp(*fx.ctx);
+        QWidget window;
+        window.resize(1000, 700);
+        app->setParent(&window);  // as the desktop runner does
+        app->setGeometry(window.rect());
+        app->show();
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        app->setFocus();  // the runner, on every activation
+        test::settle();
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), QLatin1String(c.field));
+    }
+
+    test::AppFixture fx;
+    fx.setUpShop();
+    fx.store->login(fx.store->cashiers.front(), QStringLiteral("1234"));
+    QWidget window;
+    window.resize(1000, 700);
+    auto* app = new BirsaApp(*fx.ctx, &window);
+    app->setGeometry(window.rect());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* form = new QWidget();
+    auto* first = new QLineEdit(form);
+    auto* second = new QLineEdit(form);
+    form->setFocusProxy(first);
+    app->navigator()->push(form);
+    test::settle();
+    second->setFocus();
+    app->setFocus();
+    test::settle();
+    EXPECT_EQ(QApplication::focusWidget(), second);
 }
 
 TEST(Gate, TheCustomerOptionWinsOverEverything) {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoroTask>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -10,6 +11,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "support/app_fixture.h"
 #include "ui/controls.h"
@@ -140,6 +142,56 @@ TEST(Navigator, FocusComesBackToTheScreenAfterADialogOrASheet) {
     EXPECT_EQ(QCoro::waitFor(shown), 0);
     test::settle();
     EXPECT_EQ(QApplication::focusWidget(), field);
+}
+
+// A toast speaks of the screen it was shown over: it goes as soon as another screen is on top,
+// and stays while that screen is.
+TEST(Navigator, AToastGoesWhenAnotherScreenTakesTheTop) {
+    Navigator nav;
+    nav.resize(400, 600);
+    nav.show();
+    nav.setHome(new QWidget());
+    auto toastShown = [&] {
+        test::settle();
+        for (auto* t : nav.findChildren<QLabel*>(QStringLiteral("toast"), Qt::FindDirectChildrenOnly))
+            if (t->isVisible()) return t->text();
+        return QString();
+    };
+    const struct {
+        const char* what;
+        std::function<void()> then;  // after the red toast over the pushed screen
+        bool stays;
+    } cases[] = {
+        {"another screen pushed", [&] { nav.push(new QWidget()); }, false},
+        {"its screen popped", [&] { nav.pop(); }, false},
+        {"a new home under it", [&] { nav.setHome(new QWidget()); }, true},  // not on top: still seen
+        {"a sheet opened and closed over it",
+         [&] {
+             auto* sheet = new BottomSheet(nav.top());
+             sheet->open();
+             sheet->dismiss();
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        nav.popAll();
+        nav.push(new QWidget());
+        toast(nav.top(), QStringLiteral("اكتب السعر"), true);
+        ASSERT_EQ(toastShown(), QStringLiteral("اكتب السعر"));
+        c.then();
+        EXPECT_EQ(toastShown(), c.stays ? QStringLiteral("اكتب السعر") : QString());
+    }
+
+    // Over the home screen, a new home in view takes it away; one shown after a pop stays.
+    nav.popAll();
+    toast(nav.top(), QStringLiteral("الرقم السري غير متطابق"), true);
+    nav.setHome(new QWidget());
+    EXPECT_EQ(toastShown(), QString());
+    nav.push(new QWidget());
+    nav.pop();
+    toast(nav.top(), QStringLiteral("تم حفظ المنتج"));
+    EXPECT_EQ(toastShown(), QStringLiteral("تم حفظ المنتج"));
 }
 
 TEST(Navigator, HomeIsReplacedInPlaceAndPushedScreensStay) {

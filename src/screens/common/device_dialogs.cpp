@@ -18,6 +18,7 @@
 #include "data/app_store.h"
 #include "data/serials.h"
 #include "ui/bidi.h"
+#include "ui/controls.h"
 #include "ui/format.h"
 #include "ui/theme.h"
 #include "ui/views.h"
@@ -240,6 +241,8 @@ PickDevicesDialog::PickDevicesDialog(QWidget* context, const QString& productNam
         sync();
     });
     connect(search_, &QLineEdit::returnPressed, this, &PickDevicesDialog::submit);
+    // A scanner's Enter ticks its device; only Enter elsewhere adds the ticked ones.
+    keepOwnEnter(search_);
     connect(model_, &DeviceChoiceModel::chosenChanged, this, &PickDevicesDialog::sync);
     search_->setFocus();
     sync();
@@ -343,6 +346,7 @@ EnterSerialsDialog::EnterSerialsDialog(QWidget* context, const QString& productN
     connect(field_, &QPlainTextEdit::textChanged, this, &EnterSerialsDialog::sync);
     field_->setFocus();
     sync();
+    askBeforeLeaving(this);
 }
 
 void EnterSerialsDialog::sync() {

@@ -151,6 +151,10 @@ CheckoutSheet::CheckoutSheet(QWidget* context, AppContext& ctx, std::vector<Line
     priceNoteLabel_ = new QLabel(body);
     priceNoteLabel_->setObjectName(QStringLiteral("priceNote"));
     priceNoteLabel_->setStyleSheet(QStringLiteral("color: %1;").arg(colors::green.name()));
+    // Its line is kept even while there is no note, so that choosing a customer moves nothing
+    // under the user's next tap.
+    priceNoteLabel_->ensurePolished();
+    priceNoteLabel_->setMinimumHeight(priceNoteLabel_->fontMetrics().height());
     col->addWidget(priceNoteLabel_);
 
     // Lines
@@ -344,6 +348,7 @@ CheckoutSheet::CheckoutSheet(QWidget* context, AppContext& ctx, std::vector<Line
         });
     syncCustomers();
     refresh();
+    askBeforeLeaving(this, [this] { return bool(tradeIn_); });
 }
 
 // ---- Amounts
@@ -684,7 +689,6 @@ void CheckoutSheet::syncSummary() {
 void CheckoutSheet::refresh() {
     syncChosenCustomer();
     priceNoteLabel_->setText(priceNote_);
-    priceNoteLabel_->setVisible(!priceNote_.isEmpty());
     syncLines();
     {
         const QSignalBlocker block(mode_);

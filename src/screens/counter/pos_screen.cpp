@@ -268,6 +268,8 @@ PosScreen::PosScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(c
     connect(search_, &QLineEdit::returnPressed, this, [this] { onSubmit(search_->text()); });
     searchLay->addWidget(search_);
     col->addWidget(searchBox);
+    // A scanner types into the search whenever the counter is shown.
+    setFocusProxy(search_);
 
     storeRow_ = new QWidget(this);
     {
@@ -479,6 +481,8 @@ QCoro::Task<> PosScreen::checkout() {
     // The sale's detail goes up while the sheet still covers the screen, so that the closing
     // sheet uncovers it at once rather than the catalog painted in between.
     connect(sheet, &CheckoutSheet::saved, this, &PosScreen::showSaved);
+    // The next scan goes to the search, not to the cart bar the sheet was opened from.
+    sheet->setReturnFocus(search_);
     co_await sheet->run();
     if (self) syncCart();
 }

@@ -146,6 +146,14 @@ UsedBuyForm::UsedBuyForm(AppStore& store, bool tradeIn, const QString& sellerNam
     connect(submit_, &QPushButton::clicked, this, &UsedBuyForm::submit);
     col->addWidget(submit_);
 
+    // A shown error speaks of what was typed: it goes as soon as a field is edited.
+    for (auto* f : findChildren<TextField*>())
+        connect(f, &QLineEdit::textChanged, this, [this] {
+            if (error_.isEmpty()) return;
+            error_.clear();
+            sync();
+        });
+
     followStore(
         this, store_, [](const StoreChange& c) { return c.touches<Product>(); }, [this] { syncProducts(); });
     syncProducts();
@@ -253,6 +261,7 @@ class TradeInSheet final : public BottomSheet {
             draft = std::move(d);
             finish(1);
         }));
+        askBeforeLeaving(this);
     }
     std::optional<UsedDraft> draft;
 };

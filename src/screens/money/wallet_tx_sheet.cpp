@@ -139,11 +139,13 @@ WalletTxSheet::WalletTxSheet(QWidget* context, AppContext& ctx, const QString& k
     saveButton_->setMinimumHeight(52);
     content()->addWidget(saveButton_);
     connect(saveButton_, &QPushButton::clicked, this, &WalletTxSheet::save);
+    setMainAction(saveButton_);
 
     followStore(
         this, ctx_.store, [](const StoreChange& c) { return c.touches<Wallet, WalletTx>(); },
         [this] { refresh(); });
     refresh();
+    askBeforeLeaving(this);
 }
 
 bool WalletTxSheet::hasFee() const {

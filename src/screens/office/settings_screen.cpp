@@ -364,6 +364,13 @@ QCoro::Task<> SettingsScreen::addCashier() {
     dlg->body()->addWidget(admin);
     dlg->addNoAction(QStringLiteral("إلغاء"));
     dlg->addYesAction(QStringLiteral("إضافة"));
+    // Checked before the dialog closes, so that a refusal keeps what was typed.
+    dlg->setAcceptCheck([self, name, pin] {
+        if (!name->text().trimmed().isEmpty() && pin->text().trimmed().size() >= 4) return true;
+        toast(self, QStringLiteral("اكتب الاسم ورقم سري 4 أرقام على الأقل"), true);
+        return false;
+    });
+    askBeforeLeaving(dlg);
     name->setFocus();
     QPointer<QDialog> guard(dlg);
     const int answer = co_await runDialog(dlg);
@@ -373,10 +380,6 @@ QCoro::Task<> SettingsScreen::addCashier() {
     const bool manager = admin->isChecked();
     guard->deleteLater();
     if (answer != QDialog::Accepted || !self) co_return;
-    if (n.isEmpty() || p.size() < 4) {
-        toast(self, QStringLiteral("اكتب الاسم ورقم سري 4 أرقام على الأقل"), true);
-        co_return;
-    }
     ctx_.store.addCashier(n, p, manager);
 }
 

@@ -217,6 +217,8 @@ PartyFormScreen::PartyFormScreen(AppContext& ctx, bool supplier, std::shared_ptr
         return f;
     };
     name_ = field("name", QStringLiteral("الاسم *"), Icon::Person, false);
+    // Typing starts in the name whenever the form is shown.
+    setFocusProxy(name_);
     phone_ = field("phone", QStringLiteral("رقم الهاتف / واتساب"), Icon::Phone, true);
     address_ = field("address", QStringLiteral("العنوان"), Icon::Location, false);
     if (!supplier)

@@ -1,5 +1,6 @@
 #include "screens/shell/home_shell.h"
 
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QStackedWidget>
 #include <QTimer>
@@ -86,6 +87,13 @@ void HomeShell::selectTab(int index) {
     pages_->setCurrentIndex(index);
     rail_->setSelected(index);
     bottom_->setSelected(index);
+    // Typing goes where the tab starts it (the counter's search).
+    if (isVisible()) tabs_[index]->setFocus();
+}
+
+void HomeShell::focusInEvent(QFocusEvent* e) {
+    QWidget::focusInEvent(e);
+    if (QWidget* tab = tabs_.value(selected_)) tab->setFocus(e->reason());
 }
 
 bool HomeShell::railShown() const {

@@ -31,6 +31,8 @@ class HomeShell final : public QWidget {
   protected:
     void resizeEvent(QResizeEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    // The shell hands its focus on to the tab shown.
+    void focusInEvent(QFocusEvent* e) override;
 
   private:
     void refreshBadge();

@@ -59,7 +59,6 @@ LoginScreen::LoginScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ct
     form->addWidget(pin_);
     // The screen's focus is the PIN's: typing starts there as soon as the screen shows.
     setFocusProxy(pin_);
-    pin_->setFocus();
     error_ = new QLabel(card);
     error_->setObjectName(QStringLiteral("pinError"));
     error_->setStyleSheet(QStringLiteral("color: %1;").arg(colors::error.name()));

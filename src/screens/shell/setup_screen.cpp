@@ -48,6 +48,8 @@ SetupScreen::SetupScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ct
         return f;
     };
     shopName_ = field("shopName", QStringLiteral("اسم المحل"), Icon::Shop);
+    // Typing starts in the shop's name as soon as the screen shows.
+    setFocusProxy(shopName_);
     phone_ = field("phone", QStringLiteral("رقم التليفون (اختياري)"), Icon::Phone);
     phone_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
 

@@ -95,6 +95,8 @@ ProductFormScreen::ProductFormScreen(AppContext& ctx, std::shared_ptr<Product> p
     name_ = field("name", QStringLiteral("اسم المنتج *"), false);
     name_->setLeadingIcon(Icon::Tag);
     form->addWidget(name_);
+    // Typing starts in the name whenever the form is shown.
+    setFocusProxy(name_);
     description_ = field("description", QStringLiteral("الوصف"), false);
     form->addWidget(description_);
 

@@ -46,6 +46,7 @@ QCoro::Task<std::optional<QStringList>> askNumbers(QWidget* context, QString tit
     }
     dlg->addNoAction(QStringLiteral("إلغاء"));
     dlg->addYesAction(yes);
+    askBeforeLeaving(dlg);
     if (!edits.isEmpty()) edits.front()->setFocus();
     QPointer<QDialog> guard(dlg);
     const int r = co_await runDialog(dlg);

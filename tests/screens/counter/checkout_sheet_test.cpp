@@ -9,6 +9,7 @@
 #include "data/app_store.h"
 #include "screens/counter/checkout_sheet.h"
 #include "screens/counter/pos_screen.h"
+#include "screens/devices/device_openers.h"
 #include "support/counter_fixture.h"
 #include "ui/bidi.h"
 #include "ui/controls.h"
@@ -152,6 +153,46 @@ TEST_F(CheckoutTest, CustomerPricesFallBackToTheLevel) {
     sheet->setCustomer(nullptr);
     EXPECT_EQ(cart[0].price, 90);
     EXPECT_EQ(sheet->priceNote(), QString());
+}
+
+// The note that the customer's last prices were applied has its line kept while it is absent:
+// choosing a customer moves nothing under the next tap.
+TEST_F(CheckoutTest, TheLastPriceNoteMovesNothingWhenItAppearsOrGoes) {
+    auto a = f.product(QStringLiteral("شاحن"), 100, 5);
+    auto c = f.customer(QStringLiteral("منى"));
+    auto inv = std::make_shared<Invoice>();
+    inv->id = f.store.newId();
+    inv->number = 1;
+    inv->type = QStringLiteral("sale");
+    inv->partyId = c->id;
+    inv->date = f.store.clock().now();
+    inv->lines.push_back(Line(a->id, a->name, 1, 95, 50));
+    f.store.invoices.insert(f.store.invoices.begin(), inv);
+    cart.push_back(lineOf(a, 1));
+    DeviceOpeners openers(f.ctx);  // the trade-in entry shows, below the note
+    open();
+    auto places = [this] {
+        QStringList out;
+        for (const char* name : {"mode", "tradeIn", "discount", "line_0", "save"}) {
+            auto* w = sheet->findChild<QWidget*>(QLatin1String(name));
+            out << QStringLiteral("%1@%2,%3")
+                       .arg(QLatin1String(name))
+                       .arg(w->mapTo(sheet, QPoint()).x())
+                       .arg(w->mapTo(sheet, QPoint()).y());
+        }
+        return out;
+    };
+    ASSERT_FALSE(sheet->findChild<QWidget*>("tradeIn")->isHidden());
+    const QStringList before = places();
+    sheet->setCustomer(c);
+    test::settle();
+    ASSERT_EQ(sheet->priceNote(), QStringLiteral("تم تطبيق آخر سعر للعميل على 1 صنف"));
+    EXPECT_EQ(places(), before);
+    sheet->setCustomer(nullptr);
+    test::settle();
+    ASSERT_EQ(sheet->priceNote(), QString());
+    EXPECT_EQ(places(), before);
+    sheet->dismiss();
 }
 
 TEST_F(CheckoutTest, QuantityChanges) {

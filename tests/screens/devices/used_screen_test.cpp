@@ -86,6 +86,34 @@ TEST_F(UsedTest, FormChecksInOrder) {
     EXPECT_EQ(form.errorText(), QString());
 }
 
+// A shown error goes as soon as a field is edited, before the next submit.
+TEST_F(UsedTest, TheErrorGoesOnceAFieldIsEdited) {
+    const struct {
+        bool tradeIn;
+        const char* error;
+        const char* fix;  // the field typed in next
+    } cases[] = {
+        {false, "اكتب الـIMEI", "imei"},          {true, "اكتب الـIMEI", "imei"},
+        {false, "اكتب السعر", "price"},           {true, "اكتب السعر", "price"},
+        {false, "اكتب اسم البايع", "sellerName"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        UsedBuyForm form(f.store, c.tradeIn, QString(), QString(), [](UsedDraft) {});
+        form.setProduct(phone);
+        if (QLatin1String(c.fix) != QLatin1String("imei"))
+            fill(form, "imei", QStringLiteral("356938035643809"));
+        if (QLatin1String(c.fix) == QLatin1String("sellerName")) fill(form, "price", QStringLiteral("100"));
+        form.submit();
+        ASSERT_EQ(form.errorText(), QString::fromUtf8(c.error));
+        auto* label = form.findChild<QLabel*>("error");
+        EXPECT_FALSE(label->isHidden());
+        QTest::keyClicks(form.findChild<QLineEdit*>(QLatin1String(c.fix)), QStringLiteral("5"));
+        EXPECT_EQ(form.errorText(), QString());
+        EXPECT_TRUE(label->isHidden());
+    }
+}
+
 TEST_F(UsedTest, ImeiHintBatteryAndButton) {
     std::optional<UsedDraft> got;
     UsedBuyForm form(f.store, false, QString(), QString(), [&](UsedDraft d) { got = std::move(d); });

@@ -217,6 +217,9 @@ TEST_F(SettingsScreenTest, CashiersAreAddedWithTheirPinRulesAndRemovedAfterAQues
         EXPECT_EQ(f.toastText(),
                   refused ? QStringLiteral("اكتب الاسم ورقم سري 4 أرقام على الأقل") : QString())
             << c.name;
+        // A refused one stays open with what was typed, until it is cancelled.
+        EXPECT_EQ(f.openDialog<QDialog>("addCashierDialog") == dlg, refused) << c.name;
+        if (refused) answer("addCashierDialog", "no");
         if (auto* t = f.nav->window()->findChild<QLabel*>("toast")) delete t;
     }
     EXPECT_EQ(userNames(s), (QStringList{QStringLiteral("أحمد"), QStringLiteral("سارة"),
