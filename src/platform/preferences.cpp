@@ -53,7 +53,7 @@ std::optional<QByteArray> Preferences::getJournal(const QString&) {
     return std::nullopt;
 }
 
-QFuture<bool> Preferences::appendJournal(const QString&, QByteArray) {
+QFuture<bool> Preferences::appendJournal(const QString&, QByteArray, qint64) {
     return readyFuture(false);
 }
 
@@ -62,6 +62,10 @@ QFuture<bool> Preferences::replaceJournal(const QString&, QByteArray) {
 }
 
 QFuture<bool> Preferences::moveJournal(const QString&, const QString&) {
+    return readyFuture(false);
+}
+
+QFuture<bool> Preferences::keepJournalAside(const QString&, const QString&) {
     return readyFuture(false);
 }
 
@@ -81,9 +85,26 @@ QFuture<bool> MemoryPreferences::setString(const QString& key, const QString& va
         held_.push_back(Held{key, value, promise});
         return promise->future();
     }
-    if (fails(key)) return readyFuture(false);
+    if (fails(key) || folderReadOnly_) return readyFuture(false);
+    const auto old = values_.find(key);
+    if (limitsSpace_ &&
+        !fitsValue(value.toUtf8().size(), old == values_.end() ? 0 : old->second.toUtf8().size()))
+        return readyFuture(false);
     values_[key] = value;
     return readyFuture(true);
+}
+
+bool MemoryPreferences::takeSpace(qint64 bytes) {
+    if (!limitsSpace_) return true;
+    if (bytes > *freeSpace_) return false;
+    *freeSpace_ -= bytes;
+    return true;
+}
+
+bool MemoryPreferences::fitsValue(qint64 bytes, qint64 old) {
+    if (!takeSpace(bytes)) return false;
+    if (limitsSpace_) *freeSpace_ += old;
+    return true;
 }
 
 void MemoryPreferences::releaseHeldWrites() {
@@ -103,18 +124,37 @@ std::optional<QByteArray> MemoryPreferences::getJournal(const QString& key) {
     return it->second;
 }
 
-QFuture<bool> MemoryPreferences::appendJournal(const QString& key, QByteArray bytes) {
+QFuture<bool> MemoryPreferences::appendJournal(const QString& key, QByteArray bytes, qint64 after) {
     ++writes_;
     auto it = journals_.find(key);
     if (!keepsJournals_ || fails(key) || it == journals_.end()) return readyFuture(false);
+    if (after >= 0 && it->second.size() != after) {
+        if (it->second.size() < after) return readyFuture(false);
+        if (limitsSpace_) *freeSpace_ += it->second.size() - after;
+        it->second.truncate(after);
+    }
+    if (!takeSpace(bytes.size())) return readyFuture(false);
     it->second += bytes;
     return readyFuture(true);
 }
 
 QFuture<bool> MemoryPreferences::replaceJournal(const QString& key, QByteArray bytes) {
     ++writes_;
-    if (!keepsJournals_ || fails(key)) return readyFuture(false);
+    if (!keepsJournals_ || fails(key) || folderReadOnly_) return readyFuture(false);
+    const auto old = journals_.find(key);
+    if (!fitsValue(bytes.size(), old == journals_.end() ? 0 : old->second.size())) return readyFuture(false);
     journals_[key] = std::move(bytes);
+    return readyFuture(true);
+}
+
+QFuture<bool> MemoryPreferences::keepJournalAside(const QString& from, const QString& to) {
+    ++writes_;
+    if (!keepsJournals_ || fails(from) || fails(to) || journals_.count(to)) return readyFuture(false);
+    auto it = journals_.find(from);
+    if (it != journals_.end()) {
+        journals_[to] = std::move(it->second);
+        journals_.erase(from);
+    }
     return readyFuture(true);
 }
 
@@ -304,10 +344,11 @@ std::optional<QByteArray> FilePreferences::getJournal(const QString& key) {
     return f.readAll();
 }
 
-QFuture<bool> FilePreferences::appendJournal(const QString& key, QByteArray bytes) {
-    return enqueueAction(
-        QStringLiteral("appending to the journal of ") + key,
-        [path = journalFileFor(key), bytes = std::move(bytes)] { return appendToFileSynced(path, bytes); });
+QFuture<bool> FilePreferences::appendJournal(const QString& key, QByteArray bytes, qint64 after) {
+    return enqueueAction(QStringLiteral("appending to the journal of ") + key,
+                         [path = journalFileFor(key), bytes = std::move(bytes), after] {
+                             return appendToFileSynced(path, bytes, after);
+                         });
 }
 
 QFuture<bool> FilePreferences::replaceJournal(const QString& key, QByteArray bytes) {
@@ -351,6 +392,18 @@ QFuture<bool> FilePreferences::moveJournal(const QString& from, const QString& t
                          [source = journalFileFor(from), target = journalFileFor(to), value = fileFor(to)] {
                              if (!QFile::exists(value)) return false;
                              return !QFile::exists(source) || renameFileSynced(source, target);
+                         });
+}
+
+QFuture<bool> FilePreferences::keepJournalAside(const QString& from, const QString& to) {
+    return enqueueAction(QStringLiteral("keeping the journal of ") + from + QStringLiteral(" aside as ") + to,
+                         [source = journalFileFor(from), target = journalFileFor(to)] {
+                             if (!QFile::exists(source)) return true;
+                             if (QFile::exists(target)) {
+                                 errno = EEXIST;
+                                 return false;
+                             }
+                             return renameFileSynced(source, target);
                          });
 }
 
