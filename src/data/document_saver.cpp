@@ -44,6 +44,12 @@ struct DocumentSaver::Run {
     bool entryOk = false;
     bool writing = false;  // write() reached: the appended entry's end may finish the run
     bool entryBroken = false;
+    // Where no other write comes first, the writer thread hands the entry to the preferences itself,
+    // and those who wait hear from the file writer as soon as it is synced: neither waits for the UI
+    // thread. The UI thread hears of it after them, for the journal's count.
+    bool appendAtOnce = false;
+    QFuture<bool> appended;
+    qint64 appendedBytes = 0;
 };
 
 DocumentSaver::DocumentSaver(Preferences& prefs, QString key, bool verify, QObject* parent)
@@ -224,13 +230,23 @@ std::shared_ptr<DocumentSaver::Run> DocumentSaver::takeQueued() {
 
 void DocumentSaver::startNext() {
     std::shared_ptr<Run> run = takeQueued();
+    run->appendAtOnce = !run->base.empty() && !hold_ && !afterHold_ && !afterStep_;
     pool_.start([this, run] {
         makeEntry(*run);
         // The first save after a start finds every block unformatted, which takes seconds on a large
         // shop: the entry does not wait for that.
-        if (!run->entry.isEmpty())
+        if (run->appendAtOnce && !run->entry.isEmpty()) {
+            run->appendedBytes = run->entry.size();
+            run->appended = prefs_.appendJournal(key_, std::exchange(run->entry, {}), run->after);
+            run->appended.then(QtFuture::Launch::Sync, [waiters = run->waiters](bool ok) {
+                for (const auto& p : waiters) {
+                    p->addResult(ok);
+                    p->finish();
+                }
+            });
             QMetaObject::invokeMethod(
                 this, [this, run] { appendEntry(run, true); }, Qt::QueuedConnection);
+        }
         if (beforeFormatting_) beforeFormatting_();
         formatDocument(*run);
         QMetaObject::invokeMethod(
@@ -301,6 +317,7 @@ void DocumentSaver::keepJournalFirst(QString key) {
 
 void DocumentSaver::handOff(std::shared_ptr<Run> run) {
     if (run->handed) return;
+    appendEntry(run, true);  // the writer's own append, if any, is heard of first
     run->handed = true;
     QElapsedTimer t;
     t.start();
@@ -394,16 +411,19 @@ void DocumentSaver::write(const std::shared_ptr<Run>& run) {
 }
 
 void DocumentSaver::appendEntry(const std::shared_ptr<Run>& run, bool early) {
-    if (run->entryHanded || run->entry.isEmpty()) return;
-    // Early, the copy kept first and the write before this one must be through; else write() hands
-    // the entry over in its turn.
-    if (early && (running_ != run || hold_ || afterHold_ || afterStep_)) return;
+    if (run->entryHanded) return;
+    // Early: the writer thread's append, handed over already; else write() hands the entry over in
+    // its turn.
+    if (early && !run->appended.isValid()) return;
+    if (!early && run->entry.isEmpty()) return;
     run->entryHanded = true;
-    const qint64 size = run->entry.size();
+    const bool atOnce = early;
+    const qint64 size = atOnce ? run->appendedBytes : run->entry.size();
     stats_.entryBytes = size;
-    const QByteArray entry = std::exchange(run->entry, {});
-    step(prefs_.appendJournal(key_, entry, run->after), [this, run, size](bool ok) {
-        resolve(run->waiters, ok);
+    const QFuture<bool> appended =
+        atOnce ? run->appended : prefs_.appendJournal(key_, std::exchange(run->entry, {}), run->after);
+    step(appended, [this, run, size](bool ok) {
+        resolve(run->waiters, ok);  // those who waited for an entry appended at once heard of it already
         noteWrite(ok, key_, size);
         if (ok) {
             appended_ = true;
@@ -545,10 +565,11 @@ void DocumentSaver::resolve(const std::vector<std::shared_ptr<QPromise<bool>>>& 
     // Those who waited hear of it before the sweep takes the UI thread.
     if (sweepDue_) sweepTimer_.start(kSweepAfterSaveMs);
     for (const auto& p : waiters) {
+        // Also those the file writer told already.
+        open_.erase(std::remove(open_.begin(), open_.end(), p), open_.end());
         if (p->future().isFinished()) continue;
         p->addResult(ok);
         p->finish();
-        open_.erase(std::remove(open_.begin(), open_.end(), p), open_.end());
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <cerrno>
+#include <mutex>
 #include <vector>
 
 #include "platform/atomic_file.h"
@@ -71,13 +72,23 @@ QFuture<bool> Preferences::keepJournalAside(const QString&, const QString&) {
 
 // ---- MemoryPreferences
 
+namespace {
+// The saver appends from its writer thread while the test's thread reads and writes.
+std::recursive_mutex& memoryPrefsMutex() {
+    static std::recursive_mutex m;
+    return m;
+}
+}  // namespace
+
 std::optional<QString> MemoryPreferences::getString(const QString& key) {
+    std::lock_guard lock(memoryPrefsMutex());
     auto it = values_.find(key);
     if (it == values_.end()) return std::nullopt;
     return it->second;
 }
 
 QFuture<bool> MemoryPreferences::setString(const QString& key, const QString& value) {
+    std::lock_guard lock(memoryPrefsMutex());
     ++writes_;
     if (heldKey_ && key == *heldKey_) {
         auto promise = std::make_shared<QPromise<bool>>();
@@ -95,6 +106,7 @@ QFuture<bool> MemoryPreferences::setString(const QString& key, const QString& va
 }
 
 bool MemoryPreferences::takeSpace(qint64 bytes) {
+    std::lock_guard lock(memoryPrefsMutex());
     if (!limitsSpace_) return true;
     if (bytes > *freeSpace_) return false;
     *freeSpace_ -= bytes;
@@ -102,12 +114,14 @@ bool MemoryPreferences::takeSpace(qint64 bytes) {
 }
 
 bool MemoryPreferences::fitsValue(qint64 bytes, qint64 old) {
+    std::lock_guard lock(memoryPrefsMutex());
     if (!takeSpace(bytes)) return false;
     if (limitsSpace_) *freeSpace_ += old;
     return true;
 }
 
 void MemoryPreferences::releaseHeldWrites() {
+    std::lock_guard lock(memoryPrefsMutex());
     heldKey_.reset();
     for (Held& h : std::exchange(held_, {})) {
         const bool ok = !fails(h.key);
@@ -118,6 +132,7 @@ void MemoryPreferences::releaseHeldWrites() {
 }
 
 std::optional<QByteArray> MemoryPreferences::getJournal(const QString& key) {
+    std::lock_guard lock(memoryPrefsMutex());
     if (!keepsJournals_) return std::nullopt;
     auto it = journals_.find(key);
     if (it == journals_.end()) return std::nullopt;
@@ -125,6 +140,7 @@ std::optional<QByteArray> MemoryPreferences::getJournal(const QString& key) {
 }
 
 QFuture<bool> MemoryPreferences::appendJournal(const QString& key, QByteArray bytes, qint64 after) {
+    std::lock_guard lock(memoryPrefsMutex());
     ++writes_;
     auto it = journals_.find(key);
     if (!keepsJournals_ || fails(key) || it == journals_.end()) return readyFuture(false);
@@ -139,6 +155,7 @@ QFuture<bool> MemoryPreferences::appendJournal(const QString& key, QByteArray by
 }
 
 QFuture<bool> MemoryPreferences::replaceJournal(const QString& key, QByteArray bytes) {
+    std::lock_guard lock(memoryPrefsMutex());
     ++writes_;
     if (!keepsJournals_ || fails(key) || folderReadOnly_) return readyFuture(false);
     const auto old = journals_.find(key);
@@ -148,6 +165,7 @@ QFuture<bool> MemoryPreferences::replaceJournal(const QString& key, QByteArray b
 }
 
 QFuture<bool> MemoryPreferences::keepJournalAside(const QString& from, const QString& to) {
+    std::lock_guard lock(memoryPrefsMutex());
     ++writes_;
     if (!keepsJournals_ || fails(from) || fails(to) || journals_.count(to)) return readyFuture(false);
     auto it = journals_.find(from);
@@ -159,6 +177,7 @@ QFuture<bool> MemoryPreferences::keepJournalAside(const QString& from, const QSt
 }
 
 QFuture<bool> MemoryPreferences::moveJournal(const QString& from, const QString& to) {
+    std::lock_guard lock(memoryPrefsMutex());
     ++writes_;
     if (!keepsJournals_ || fails(from) || fails(to) || !values_.count(to)) return readyFuture(false);
     auto it = journals_.find(from);
@@ -170,12 +189,14 @@ QFuture<bool> MemoryPreferences::moveJournal(const QString& from, const QString&
 }
 
 QFuture<bool> MemoryPreferences::remove(const QString& key) {
+    std::lock_guard lock(memoryPrefsMutex());
     if (failWrites_) return readyFuture(false);
     values_.erase(key);
     return readyFuture(true);
 }
 
 QStringList MemoryPreferences::keys() {
+    std::lock_guard lock(memoryPrefsMutex());
     QStringList out;
     for (const auto& [k, v] : values_) out << k;
     return out;

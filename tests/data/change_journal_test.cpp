@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QSemaphore>
 #include <QTest>
+#include <QThread>
 #include <atomic>
 #include <functional>
 
@@ -84,6 +86,24 @@ TEST_F(Journal, NamedCommitsAreEntriesThatAStartReplays) {
         // A sale costs about its own records, not a block of neighbours.
         EXPECT_LT(journal().size() - size, 8000);
         size = journal().size();
+        EXPECT_EQ(restarted(), snapshot());
+    }
+}
+
+// A named commit is durable without the UI thread: its entry goes from the writer thread straight to
+// the file writer, and the caller hears of it from there.
+TEST_F(Journal, ANamedCommitIsDurableWhileTheUiThreadHandlesNoEvents) {
+    const std::function<void()> changes[] = {[&] { sell(1000); }, [&] { pay(200); }, [&] { buy(); }};
+    for (const auto& change : changes) {
+        change();
+        const QFuture<bool> stored = store->lastSave();
+        QElapsedTimer t;
+        t.start();
+        while (!stored.isFinished() && t.elapsed() < 3000) QThread::msleep(1);
+        ASSERT_TRUE(stored.isFinished());
+        EXPECT_TRUE(stored.result());
+        ASSERT_TRUE(settle());
+        store->_saver().drain();
         EXPECT_EQ(restarted(), snapshot());
     }
 }
