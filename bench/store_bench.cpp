@@ -40,6 +40,7 @@
 #include "data/app_store.h"
 #include "data/serials.h"
 #include "data/store_document.h"
+#include "platform/atomic_file.h"
 #include "platform/clock.h"
 #include "platform/preferences.h"
 
@@ -641,6 +642,56 @@ void printJournalFigures(AppStore& s) {
                 double(s.saver().stats().compactionBytes) / 1e6);
 }
 
+// What the disk itself takes for a commit: an append of a journal entry's size to a file in the
+// shop's folder, synced (open, write, fdatasync, close, as the file writer does it).
+double appendSyncMs(const QString& folder, qint64 entryBytes) {
+    const QString path = folder + QStringLiteral("/bench_append_probe");
+    replaceFileAtomically(path, QByteArray("probe"));
+    const QByteArray entry(std::max<qint64>(entryBytes, 1), 'e');
+    bench::Figures f;
+    for (int i = 0; i < 31; ++i) {
+        QElapsedTimer t;
+        t.start();
+        appendToFileSynced(path, entry);
+        f.add(ms(t.nsecsElapsed()));
+    }
+    QFile::remove(path);
+    return f.median();
+}
+
+// A named commit made while the whole document is being written (the compaction its own previous
+// commit started past the journal's limit) until it is durable. The commits of a round that came only
+// after the compaction had ended are counted apart: they did not overlap the write.
+bool timeCommitsDuringCompaction(AppStore& s, FilePreferences& prefs, bench::Figures& f, int& overlapped) {
+    DocumentSaver& saver = s._saver();
+    overlapped = 0;
+    for (int round = 0; round < 9; ++round) {
+        prefs.flush();
+        saver.drain();
+        const qint64 compactions = saver.stats().compactions;
+        saver.setJournalLimit(1);
+        auto& first = *s.invoices[std::size_t(round * 53 + 7) % s.invoices.size()];
+        first.paid += 1;
+        s.commit(Changes{}.add(first));
+        if (!QCoro::waitFor(awaited(s.lastSave()))) return false;
+        saver.setJournalLimit(qint64(1) << 40);
+        s._sweepNow();
+        auto& during = *s.invoices[std::size_t(round * 53 + 29) % s.invoices.size()];
+        during.paid += 1;
+        QElapsedTimer w;
+        w.start();
+        s.commit(Changes{}.add(during));
+        if (!QCoro::waitFor(awaited(s.lastSave()))) return false;
+        f.add(ms(w.nsecsElapsed()));
+        if (saver.stats().compactions == compactions) ++overlapped;
+        s._sweepNow();
+    }
+    prefs.flush();
+    saver.drain();
+    saver.setJournalLimit(0);
+    return true;
+}
+
 bool measureCommit(AppStore& s, FilePreferences& prefs, qint64 bytes, long beforeLoadKb) {
     prefs.flush();
     const double loaded = double(statusKb("VmRSS:") - beforeLoadKb) / 1024;
@@ -658,6 +709,21 @@ bool measureCommit(AppStore& s, FilePreferences& prefs, qint64 bytes, long befor
     named.busy.print("  right after the previous save", 4);
     named.sweep.print("  idle sweep left once durable, at once", 0);
     named.writer.print("  named commit until durable (journal synced)", 10);
+    {
+        const double sync = appendSyncMs(prefs.folder(), s.saver().stats().entryBytes);
+        const double durable = named.writer.median();
+        std::printf(
+            "  %-42s median %7.2f ms | named commit until durable %.2f ms = %.1f times it (target 3: %s)\n",
+            "fdatasync of a journal-sized append", sync, durable, durable / sync,
+            durable <= 3 * sync ? "met" : "MISSED");
+    }
+    bench::Figures during;
+    int overlapped = 0;
+    if (!timeCommitsDuringCompaction(s, prefs, during, overlapped)) return false;
+    during.print("  named commit during a whole write until durable", 0);
+    std::printf("  %-42s %d of 9 durable before the whole write ended (max target 20 ms, here %.1f ms: %s)\n",
+                "", overlapped, 20 * bench::machineScale(),
+                during.values.back() <= 20 * bench::machineScale() ? "met" : "MISSED");
     plain.wall.print("  plain commit on the UI thread", 0);
     plain.cpu.print("  its CPU time", 0);
     plain.busy.print("  right after the previous save", 0);

@@ -224,6 +224,12 @@ QCoro::Task<void> AppStore::load(bool demo) {
             settingsAt_ = settings;
             if (journal.fits)
                 saver_->adoptJournal(journal.tie, journal.entries, journal.bytes, documentBytes);
+            if (journal.keepAside) {
+                const QString aside =
+                    QString::fromLatin1(kBadDocumentPrefix) + QString::number(clock_.now().toEpochMillis());
+                qCWarning(logData).noquote() << "the journal is kept under" << aside;
+                saver_->keepJournalFirst(aside);
+            }
             co_return;
         }
         const QString bad =
@@ -274,9 +280,11 @@ AppStore::JournalReplay AppStore::_replayJournal(StoreData& next, JournalRead& r
     out.bytes = found.wholeBytes;
     out.fits = found.belongs && !found.torn && out.entries == found.texts.size();
     // Whatever was left out is passed over, and the first save writes the document and a new journal.
+    // A torn end is what a kill leaves; anything else is kept.
+    out.keepAside = (!found.belongs && read.size > 0) || out.entries < found.texts.size();
     if (!found.belongs)
         qCWarning(logData).noquote() << "the journal of" << read.size
-                                     << "bytes does not follow the stored document and is passed over";
+                                     << "bytes does not follow the stored document; nothing of it is applied";
     else if (!out.fits)
         qCWarning(logData).noquote() << "the journal's first" << out.entries << "entries were applied; the"
                                      << (read.size - found.wholeBytes) << "bytes and"

@@ -303,6 +303,9 @@ class AppStore : public QObject, public StoreData {
     // Then the entries that follow the document applied to `next`, its data.
     struct JournalReplay {
         bool fits = false;  // the whole journal belongs to the document and was applied
+        // Of another document, or entries that stop at one not fitting the data with whole ones
+        // behind it: kept aside as it is, before a fresh journal starts.
+        bool keepAside = false;
         JournalTie tie;
         std::uint64_t entries = 0;
         qint64 bytes = 0;

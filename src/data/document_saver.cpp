@@ -31,6 +31,9 @@ struct DocumentSaver::Run {
     bool whole = false;
     bool compactOnly = false;
     std::vector<PartWriter> base;
+    std::vector<PartWriter>
+        prior;          // the same, kept on the UI thread: where the journal ends if the entry fails
+    qint64 after = -1;  // the journal's length before the entry
     JournalTie tie;
     std::uint64_t seq = 0;
     QByteArray entry;
@@ -41,6 +44,12 @@ struct DocumentSaver::Run {
     bool entryOk = false;
     bool writing = false;  // write() reached: the appended entry's end may finish the run
     bool entryBroken = false;
+    // Where no other write comes first, the writer thread hands the entry to the preferences itself,
+    // and those who wait hear from the file writer as soon as it is synced: neither waits for the UI
+    // thread. The UI thread hears of it after them, for the journal's count.
+    bool appendAtOnce = false;
+    QFuture<bool> appended;
+    qint64 appendedBytes = 0;
 };
 
 DocumentSaver::DocumentSaver(Preferences& prefs, QString key, bool verify, QObject* parent)
@@ -209,6 +218,8 @@ std::shared_ptr<DocumentSaver::Run> DocumentSaver::takeQueued() {
         if (!journalOk_ || lastParts_.size() != run->parts.size()) run->whole = true;
         if (!run->whole) {
             run->base = lastParts_;
+            run->prior = lastParts_;
+            run->after = journalBytes_;
             run->tie = tie_;
             run->seq = entries_ + 1;
         }
@@ -219,13 +230,23 @@ std::shared_ptr<DocumentSaver::Run> DocumentSaver::takeQueued() {
 
 void DocumentSaver::startNext() {
     std::shared_ptr<Run> run = takeQueued();
+    run->appendAtOnce = !run->base.empty() && !hold_ && !afterHold_ && !afterStep_;
     pool_.start([this, run] {
         makeEntry(*run);
         // The first save after a start finds every block unformatted, which takes seconds on a large
         // shop: the entry does not wait for that.
-        if (!run->entry.isEmpty())
+        if (run->appendAtOnce && !run->entry.isEmpty()) {
+            run->appendedBytes = run->entry.size();
+            run->appended = prefs_.appendJournal(key_, std::exchange(run->entry, {}), run->after);
+            run->appended.then(QtFuture::Launch::Sync, [waiters = run->waiters](bool ok) {
+                for (const auto& p : waiters) {
+                    p->addResult(ok);
+                    p->finish();
+                }
+            });
             QMetaObject::invokeMethod(
                 this, [this, run] { appendEntry(run, true); }, Qt::QueuedConnection);
+        }
         if (beforeFormatting_) beforeFormatting_();
         formatDocument(*run);
         QMetaObject::invokeMethod(
@@ -290,8 +311,13 @@ void DocumentSaver::keepFirst(QString key, QByteArray text, bool withJournal) {
     hold_ = std::make_shared<Hold>(Hold{std::move(key), std::move(text), withJournal});
 }
 
+void DocumentSaver::keepJournalFirst(QString key) {
+    hold_ = std::make_shared<Hold>(Hold{std::move(key), {}, true, true});
+}
+
 void DocumentSaver::handOff(std::shared_ptr<Run> run) {
     if (run->handed) return;
+    appendEntry(run, true);  // the writer's own append, if any, is heard of first
     run->handed = true;
     QElapsedTimer t;
     t.start();
@@ -304,13 +330,17 @@ void DocumentSaver::handOff(std::shared_ptr<Run> run) {
         if (running_ == run) running_.reset();
         journalOk_ = false;
         resolve(run->waiters, false);
-        setHealth({SaveTrouble::CannotWrite, run->bytes, -1});
+        writeHealth_ = {SaveTrouble::CannotWrite, run->bytes, -1};
+        setHealth();
     } else if (hold_) {
         auto hold = hold_;
-        holdCopy_ = prefs_.setUtf8(hold->key, hold->text);
+        holdCopy_ = hold->journalAlone ? readyFuture(true) : prefs_.setUtf8(hold->key, hold->text);
         // The document's journal goes with the copy, so that it is neither lost nor applied to what
         // the document becomes.
-        holdWrite_ = hold->journal && journaling_ ? prefs_.moveJournal(key_, hold->key) : holdCopy_;
+        if (hold->journalAlone)
+            holdWrite_ = prefs_.keepJournalAside(key_, hold->key);
+        else
+            holdWrite_ = hold->journal && journaling_ ? prefs_.moveJournal(key_, hold->key) : holdCopy_;
         afterHold_ = [this, run, hold](bool kept) {
             if (kept && hold_ == hold) hold_.reset();
             if (!journaling_ && running_ == run) running_.reset();
@@ -381,24 +411,32 @@ void DocumentSaver::write(const std::shared_ptr<Run>& run) {
 }
 
 void DocumentSaver::appendEntry(const std::shared_ptr<Run>& run, bool early) {
-    if (run->entryHanded || run->entry.isEmpty()) return;
-    // Early, the copy kept first and the write before this one must be through; else write() hands
-    // the entry over in its turn.
-    if (early && (running_ != run || hold_ || afterHold_ || afterStep_)) return;
+    if (run->entryHanded) return;
+    // Early: the writer thread's append, handed over already; else write() hands the entry over in
+    // its turn.
+    if (early && !run->appended.isValid()) return;
+    if (!early && run->entry.isEmpty()) return;
     run->entryHanded = true;
-    const qint64 size = run->entry.size();
+    const bool atOnce = early;
+    const qint64 size = atOnce ? run->appendedBytes : run->entry.size();
     stats_.entryBytes = size;
-    const QByteArray entry = std::exchange(run->entry, {});
-    step(prefs_.appendJournal(key_, entry), [this, run, size](bool ok) {
-        resolve(run->waiters, ok);
+    const QFuture<bool> appended =
+        atOnce ? run->appended : prefs_.appendJournal(key_, std::exchange(run->entry, {}), run->after);
+    step(appended, [this, run, size](bool ok) {
+        resolve(run->waiters, ok);  // those who waited for an entry appended at once heard of it already
         noteWrite(ok, key_, size);
         if (ok) {
             appended_ = true;
             ++entries_;
             journalBytes_ += size;
+        } else if (troubleOfFailedWrite(size, prefs_.freeSpaceFor(key_)) == SaveTrouble::CannotWrite) {
+            journalOk_ = false;  // the journal may be gone: the next save writes the whole document
         } else {
-            journalOk_ = false;  // the next save writes the whole document
+            // No room: the journal ends where it did, and the next entry, told from there, holds this
+            // one's changes too. It needs far less room than the whole document would.
+            lastParts_ = run->prior;
         }
+        run->prior.clear();
         run->entryDone = true;
         run->entryOk = ok;
         if (run->writing) finishEntry(run);
@@ -431,29 +469,31 @@ void DocumentSaver::writeWhole(const std::shared_ptr<Run>& run, bool fresh, std:
     };
     run->document = nullptr;
     stats_.bytes = run->bytes;
-    step(prefs_.setUtf8Pieces(key_, std::move(document)), [this, w, fresh, then](bool ok) {
-        if (!ok) {
-            // The old document and its journal are still on disk; only a save that had no entry
-            // leaves the journal behind the data.
-            if (fresh) journalOk_ = false;
-            then(false);
-            return;
-        }
-        const JournalTie tie{w->bytes, w->digest.value()};
-        documentBytes_ = qint64(tie.bytes);
-        ++stats_.compactions;
-        stats_.compactionBytes = documentBytes_ + kJournalHeaderBytes;
-        step(prefs_.replaceJournal(key_, journalHeader(tie)), [this, tie, then](bool started) {
-            // Not started: the old journal stays, tied to the old document, and is passed over.
-            journalOk_ = started;
-            if (started) {
-                tie_ = tie;
-                entries_ = 0;
-                journalBytes_ = kJournalHeaderBytes;
-            }
-            then(true);
-        });
-    });
+    step(prefs_.setUtf8Pieces(key_, std::move(document)),
+         [this, w, fresh, then, bytes = run->bytes](bool ok) {
+             noteWhole(ok, !fresh, bytes);
+             if (!ok) {
+                 // The old document and its journal are still on disk; only a save that had no entry
+                 // leaves the journal behind the data.
+                 if (fresh) journalOk_ = false;
+                 then(false);
+                 return;
+             }
+             const JournalTie tie{w->bytes, w->digest.value()};
+             documentBytes_ = qint64(tie.bytes);
+             ++stats_.compactions;
+             stats_.compactionBytes = documentBytes_ + kJournalHeaderBytes;
+             step(prefs_.replaceJournal(key_, journalHeader(tie)), [this, tie, then](bool started) {
+                 // Not started: the old journal stays, tied to the old document, and is passed over.
+                 journalOk_ = started;
+                 if (started) {
+                     tie_ = tie;
+                     entries_ = 0;
+                     journalBytes_ = kJournalHeaderBytes;
+                 }
+                 then(true);
+             });
+         });
 }
 
 void DocumentSaver::release(const std::shared_ptr<Run>& run) {
@@ -525,23 +565,38 @@ void DocumentSaver::resolve(const std::vector<std::shared_ptr<QPromise<bool>>>& 
     // Those who waited hear of it before the sweep takes the UI thread.
     if (sweepDue_) sweepTimer_.start(kSweepAfterSaveMs);
     for (const auto& p : waiters) {
+        // Also those the file writer told already.
+        open_.erase(std::remove(open_.begin(), open_.end(), p), open_.end());
         if (p->future().isFinished()) continue;
         p->addResult(ok);
         p->finish();
-        open_.erase(std::remove(open_.begin(), open_.end(), p), open_.end());
     }
 }
 
 void DocumentSaver::noteWrite(bool ok, const QString& key, qint64 bytes) {
     if (ok) {
-        setHealth({});
-        return;
+        writeHealth_ = {};
+    } else {
+        const std::optional<qint64> free = prefs_.freeSpaceFor(key);
+        writeHealth_ = {troubleOfFailedWrite(bytes, free), bytes, free.value_or(-1)};
     }
-    const std::optional<qint64> free = prefs_.freeSpaceFor(key);
-    setHealth({troubleOfFailedWrite(bytes, free), bytes, free.value_or(-1)});
+    setHealth();
 }
 
-void DocumentSaver::setHealth(SaveHealth health) {
+void DocumentSaver::noteWhole(bool ok, bool compaction, qint64 bytes) {
+    if (ok) {
+        compactionsFailed_ = 0;
+        compactHealth_ = {};
+    } else if (compaction && ++compactionsFailed_ >= 2) {
+        // Once may be a passing fault; the next compaction is tried as before.
+        const std::optional<qint64> free = prefs_.freeSpaceFor(key_);
+        compactHealth_ = {troubleOfFailedWrite(bytes, free), bytes, free.value_or(-1)};
+    }
+    setHealth();
+}
+
+void DocumentSaver::setHealth() {
+    const SaveHealth health = writeHealth_.ok() ? compactHealth_ : writeHealth_;
     if (health == health_) return;
     health_ = health;
     emit healthChanged();

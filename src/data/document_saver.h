@@ -80,6 +80,9 @@ class DocumentSaver : public QObject {
     // document only once the copy is stored. A save whose copy fails fails too, and the next save
     // tries the copy again. `withJournal`: the document's journal is moved to `key` with it.
     void keepFirst(QString key, QByteArray text, bool withJournal = false);
+    // The same for the document's journal alone, which does not fit the document: it is kept under
+    // `key` before any save may start a fresh journal.
+    void keepJournalFirst(QString key);
     bool keepingFirst() const { return bool(hold_); }
     void dropKeepFirst() { hold_.reset(); }
 
@@ -155,7 +158,9 @@ class DocumentSaver : public QObject {
     void resolve(const std::vector<std::shared_ptr<QPromise<bool>>>& waiters, bool ok);
     // After a finished write of `bytes` under `key`: what health() tells from now on.
     void noteWrite(bool ok, const QString& key, qint64 bytes);
-    void setHealth(SaveHealth health);
+    // After a finished write of the whole document; `compaction`: one the commits did not wait for.
+    void noteWhole(bool ok, bool compaction, qint64 bytes);
+    void setHealth();
 
     Preferences& prefs_;
     QString key_;
@@ -168,6 +173,7 @@ class DocumentSaver : public QObject {
         QString key;
         QByteArray text;
         bool journal = false;
+        bool journalAlone = false;  // no text: the journal is kept aside by itself
     };
     std::shared_ptr<Hold> hold_;
     // The run that waits for the copy's write (and the journal's move, the last one): it stays
@@ -178,6 +184,10 @@ class DocumentSaver : public QObject {
     QFuture<bool> last_;
     bool lastOk_ = true;
     SaveHealth health_;
+    // health_ is the last write's trouble, else the compactions': those fail without a commit
+    // failing, and are told once they fail twice in a row.
+    SaveHealth writeHealth_, compactHealth_;
+    int compactionsFailed_ = 0;
     Stats stats_;
     // The idle sweep: which list it compares and where, over the data of the last named save.
     const StoreData* sweepData_ = nullptr;

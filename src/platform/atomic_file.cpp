@@ -101,12 +101,21 @@ bool renameFileSynced(const QString& from, const QString& to) {
     return syncFolder(QFileInfo(to).absolutePath());
 }
 
-bool appendToFileSynced(const QString& path, const QByteArray& bytes) {
+bool appendToFileSynced(const QString& path, const QByteArray& bytes, qint64 after) {
     // Never created here: a journal begins with its header, written whole by a replace.
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat before {};
     bool ok = ::fstat(fd, &before) == 0;
+    if (ok && after >= 0 && before.st_size != after) {
+        if (before.st_size < after) {
+            ::close(fd);
+            errno = EIO;  // entries its writer counts are gone
+            return false;
+        }
+        ok = ::ftruncate(fd, after) == 0;
+        if (ok) before.st_size = after;
+    }
     ok = ok && writeAll(fd, bytes.constData(), bytes.size());
     ok = ok && ::fdatasync(fd) == 0;
     if (!ok) {
@@ -139,10 +148,11 @@ bool renameFileSynced(const QString& from, const QString& to) {
     return QFile::rename(from, to);
 }
 
-bool appendToFileSynced(const QString& path, const QByteArray& bytes) {
+bool appendToFileSynced(const QString& path, const QByteArray& bytes, qint64 after) {
     QFile f(path);
     if (!f.exists()) return false;
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) return false;
+    if (after >= 0 && f.size() != after && (f.size() < after || !f.resize(after))) return false;
     const qint64 before = f.size();
     bool ok = f.write(bytes) == bytes.size();
     ok = ok && f.flush() && _commit(f.handle()) == 0;

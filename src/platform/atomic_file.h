@@ -21,8 +21,10 @@ bool replaceFileAtomically(const QString& path, const QByteArray& bytes);
 bool replaceFileAtomically(const QString& path, const Utf8Pieces& pieces);
 
 // Appends `bytes` to the existing file at `path` and syncs its data. On any error the file is cut
-// back to its old length where it can be, and false is returned.
-bool appendToFileSynced(const QString& path, const QByteArray& bytes);
+// back to its old length where it can be, and false is returned. `after` (unless negative): the
+// length the file must have; anything past it (left by an append that failed and could not be cut
+// back) is cut off first, and a shorter file is refused.
+bool appendToFileSynced(const QString& path, const QByteArray& bytes, qint64 after = -1);
 
 // Renames the file at `from` to `to`, replacing it, and syncs the folder: after a crash either name
 // holds the whole file. False, with both left as they were, on any error.

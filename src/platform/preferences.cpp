@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <cerrno>
+#include <mutex>
 #include <vector>
 
 #include "platform/atomic_file.h"
@@ -53,7 +54,7 @@ std::optional<QByteArray> Preferences::getJournal(const QString&) {
     return std::nullopt;
 }
 
-QFuture<bool> Preferences::appendJournal(const QString&, QByteArray) {
+QFuture<bool> Preferences::appendJournal(const QString&, QByteArray, qint64) {
     return readyFuture(false);
 }
 
@@ -65,15 +66,29 @@ QFuture<bool> Preferences::moveJournal(const QString&, const QString&) {
     return readyFuture(false);
 }
 
+QFuture<bool> Preferences::keepJournalAside(const QString&, const QString&) {
+    return readyFuture(false);
+}
+
 // ---- MemoryPreferences
 
+namespace {
+// The saver appends from its writer thread while the test's thread reads and writes.
+std::recursive_mutex& memoryPrefsMutex() {
+    static std::recursive_mutex m;
+    return m;
+}
+}  // namespace
+
 std::optional<QString> MemoryPreferences::getString(const QString& key) {
+    std::lock_guard lock(memoryPrefsMutex());
     auto it = values_.find(key);
     if (it == values_.end()) return std::nullopt;
     return it->second;
 }
 
 QFuture<bool> MemoryPreferences::setString(const QString& key, const QString& value) {
+    std::lock_guard lock(memoryPrefsMutex());
     ++writes_;
     if (heldKey_ && key == *heldKey_) {
         auto promise = std::make_shared<QPromise<bool>>();
@@ -81,12 +96,32 @@ QFuture<bool> MemoryPreferences::setString(const QString& key, const QString& va
         held_.push_back(Held{key, value, promise});
         return promise->future();
     }
-    if (fails(key)) return readyFuture(false);
+    if (fails(key) || folderReadOnly_) return readyFuture(false);
+    const auto old = values_.find(key);
+    if (limitsSpace_ &&
+        !fitsValue(value.toUtf8().size(), old == values_.end() ? 0 : old->second.toUtf8().size()))
+        return readyFuture(false);
     values_[key] = value;
     return readyFuture(true);
 }
 
+bool MemoryPreferences::takeSpace(qint64 bytes) {
+    std::lock_guard lock(memoryPrefsMutex());
+    if (!limitsSpace_) return true;
+    if (bytes > *freeSpace_) return false;
+    *freeSpace_ -= bytes;
+    return true;
+}
+
+bool MemoryPreferences::fitsValue(qint64 bytes, qint64 old) {
+    std::lock_guard lock(memoryPrefsMutex());
+    if (!takeSpace(bytes)) return false;
+    if (limitsSpace_) *freeSpace_ += old;
+    return true;
+}
+
 void MemoryPreferences::releaseHeldWrites() {
+    std::lock_guard lock(memoryPrefsMutex());
     heldKey_.reset();
     for (Held& h : std::exchange(held_, {})) {
         const bool ok = !fails(h.key);
@@ -97,28 +132,52 @@ void MemoryPreferences::releaseHeldWrites() {
 }
 
 std::optional<QByteArray> MemoryPreferences::getJournal(const QString& key) {
+    std::lock_guard lock(memoryPrefsMutex());
     if (!keepsJournals_) return std::nullopt;
     auto it = journals_.find(key);
     if (it == journals_.end()) return std::nullopt;
     return it->second;
 }
 
-QFuture<bool> MemoryPreferences::appendJournal(const QString& key, QByteArray bytes) {
+QFuture<bool> MemoryPreferences::appendJournal(const QString& key, QByteArray bytes, qint64 after) {
+    std::lock_guard lock(memoryPrefsMutex());
     ++writes_;
     auto it = journals_.find(key);
     if (!keepsJournals_ || fails(key) || it == journals_.end()) return readyFuture(false);
+    if (after >= 0 && it->second.size() != after) {
+        if (it->second.size() < after) return readyFuture(false);
+        if (limitsSpace_) *freeSpace_ += it->second.size() - after;
+        it->second.truncate(after);
+    }
+    if (!takeSpace(bytes.size())) return readyFuture(false);
     it->second += bytes;
     return readyFuture(true);
 }
 
 QFuture<bool> MemoryPreferences::replaceJournal(const QString& key, QByteArray bytes) {
+    std::lock_guard lock(memoryPrefsMutex());
     ++writes_;
-    if (!keepsJournals_ || fails(key)) return readyFuture(false);
+    if (!keepsJournals_ || fails(key) || folderReadOnly_) return readyFuture(false);
+    const auto old = journals_.find(key);
+    if (!fitsValue(bytes.size(), old == journals_.end() ? 0 : old->second.size())) return readyFuture(false);
     journals_[key] = std::move(bytes);
     return readyFuture(true);
 }
 
+QFuture<bool> MemoryPreferences::keepJournalAside(const QString& from, const QString& to) {
+    std::lock_guard lock(memoryPrefsMutex());
+    ++writes_;
+    if (!keepsJournals_ || fails(from) || fails(to) || journals_.count(to)) return readyFuture(false);
+    auto it = journals_.find(from);
+    if (it != journals_.end()) {
+        journals_[to] = std::move(it->second);
+        journals_.erase(from);
+    }
+    return readyFuture(true);
+}
+
 QFuture<bool> MemoryPreferences::moveJournal(const QString& from, const QString& to) {
+    std::lock_guard lock(memoryPrefsMutex());
     ++writes_;
     if (!keepsJournals_ || fails(from) || fails(to) || !values_.count(to)) return readyFuture(false);
     auto it = journals_.find(from);
@@ -130,12 +189,14 @@ QFuture<bool> MemoryPreferences::moveJournal(const QString& from, const QString&
 }
 
 QFuture<bool> MemoryPreferences::remove(const QString& key) {
+    std::lock_guard lock(memoryPrefsMutex());
     if (failWrites_) return readyFuture(false);
     values_.erase(key);
     return readyFuture(true);
 }
 
 QStringList MemoryPreferences::keys() {
+    std::lock_guard lock(memoryPrefsMutex());
     QStringList out;
     for (const auto& [k, v] : values_) out << k;
     return out;
@@ -304,10 +365,11 @@ std::optional<QByteArray> FilePreferences::getJournal(const QString& key) {
     return f.readAll();
 }
 
-QFuture<bool> FilePreferences::appendJournal(const QString& key, QByteArray bytes) {
-    return enqueueAction(
-        QStringLiteral("appending to the journal of ") + key,
-        [path = journalFileFor(key), bytes = std::move(bytes)] { return appendToFileSynced(path, bytes); });
+QFuture<bool> FilePreferences::appendJournal(const QString& key, QByteArray bytes, qint64 after) {
+    return enqueueAction(QStringLiteral("appending to the journal of ") + key,
+                         [path = journalFileFor(key), bytes = std::move(bytes), after] {
+                             return appendToFileSynced(path, bytes, after);
+                         });
 }
 
 QFuture<bool> FilePreferences::replaceJournal(const QString& key, QByteArray bytes) {
@@ -351,6 +413,18 @@ QFuture<bool> FilePreferences::moveJournal(const QString& from, const QString& t
                          [source = journalFileFor(from), target = journalFileFor(to), value = fileFor(to)] {
                              if (!QFile::exists(value)) return false;
                              return !QFile::exists(source) || renameFileSynced(source, target);
+                         });
+}
+
+QFuture<bool> FilePreferences::keepJournalAside(const QString& from, const QString& to) {
+    return enqueueAction(QStringLiteral("keeping the journal of ") + from + QStringLiteral(" aside as ") + to,
+                         [source = journalFileFor(from), target = journalFileFor(to)] {
+                             if (!QFile::exists(source)) return true;
+                             if (QFile::exists(target)) {
+                                 errno = EEXIST;
+                                 return false;
+                             }
+                             return renameFileSynced(source, target);
                          });
 }
 

@@ -53,8 +53,10 @@ class Preferences {
     // The journal of `key` as stored, after every queued write.
     virtual std::optional<QByteArray> getJournal(const QString& key);
     // Appends `bytes` to the journal of `key`, which must exist; the future gives true once they are
-    // synced to the disk. In order with every other write; never merged with another.
-    virtual QFuture<bool> appendJournal(const QString& key, QByteArray bytes);
+    // synced to the disk. In order with every other write; never merged with another. `after`: the
+    // journal's length as its writer knows it (the whole entries stored); what a failed append left
+    // behind it is cut off first, and a journal shorter than that refuses the append.
+    virtual QFuture<bool> appendJournal(const QString& key, QByteArray bytes, qint64 after = -1);
     // Replaces the journal of `key` by `bytes` atomically (a new file, synced, renamed, the folder
     // synced), after every write queued before it.
     virtual QFuture<bool> replaceJournal(const QString& key, QByteArray bytes);
@@ -62,6 +64,9 @@ class Preferences {
     // before it, and only once `to` holds a value: a journal is never left without its document.
     // True also when `from` has none.
     virtual QFuture<bool> moveJournal(const QString& from, const QString& to);
+    // The journal of `from` alone becomes the journal of `to`, which must have none: a journal that
+    // does not fit its document, kept aside byte for byte. True also when `from` has none.
+    virtual QFuture<bool> keepJournalAside(const QString& from, const QString& to);
 };
 
 // For tests: everything stays in memory; writes succeed at once unless told to fail.
@@ -79,6 +84,15 @@ class MemoryPreferences final : public Preferences {
     // What freeSpaceFor tells (none at first).
     void setFreeSpace(std::optional<qint64> bytes) { freeSpace_ = bytes; }
     std::optional<qint64> freeSpaceFor(const QString&) override { return freeSpace_; }
+    // A disk of `bytes` free (none: no limit), which freeSpaceFor tells too: a write that does not fit
+    // fails, as with ENOSPC. A value needs room for its whole new copy beside the old one.
+    void setDiskSpace(std::optional<qint64> bytes) {
+        freeSpace_ = bytes;
+        limitsSpace_ = bytes.has_value();
+    }
+    // A folder whose files can be written but where no file can be made: values and new journals
+    // fail, appends go on.
+    void setFolderReadOnly(bool readOnly) { folderReadOnly_ = readOnly; }
     int writeCount() const { return writes_; }
     // Writes of `key` are stored, and their futures end, only at releaseHeldWrites(): a write that
     // takes its time, for work done meanwhile.
@@ -88,11 +102,15 @@ class MemoryPreferences final : public Preferences {
     void setKeepsJournals(bool keep) { keepsJournals_ = keep; }
     bool keepsJournals() const override { return keepsJournals_; }
     std::optional<QByteArray> getJournal(const QString& key) override;
-    QFuture<bool> appendJournal(const QString& key, QByteArray bytes) override;
+    QFuture<bool> appendJournal(const QString& key, QByteArray bytes, qint64 after = -1) override;
     QFuture<bool> replaceJournal(const QString& key, QByteArray bytes) override;
     QFuture<bool> moveJournal(const QString& from, const QString& to) override;
+    QFuture<bool> keepJournalAside(const QString& from, const QString& to) override;
 
   private:
+    // Whether `bytes` more fit on the disk (taking them), and a value of `bytes` replacing `old`.
+    bool takeSpace(qint64 bytes);
+    bool fitsValue(qint64 bytes, qint64 old);
     struct Held {
         QString key;
         QString value;
@@ -106,6 +124,8 @@ class MemoryPreferences final : public Preferences {
     std::vector<Held> held_;
     std::optional<QString> failKey_;
     std::optional<qint64> freeSpace_;
+    bool limitsSpace_ = false;
+    bool folderReadOnly_ = false;
     bool failWrites_ = false;
     int writes_ = 0;
 };
@@ -132,9 +152,10 @@ class FilePreferences final : public Preferences {
     std::optional<qint64> freeSpaceFor(const QString& key) override;
     bool keepsJournals() const override { return true; }
     std::optional<QByteArray> getJournal(const QString& key) override;
-    QFuture<bool> appendJournal(const QString& key, QByteArray bytes) override;
+    QFuture<bool> appendJournal(const QString& key, QByteArray bytes, qint64 after = -1) override;
     QFuture<bool> replaceJournal(const QString& key, QByteArray bytes) override;
     QFuture<bool> moveJournal(const QString& from, const QString& to) override;
+    QFuture<bool> keepJournalAside(const QString& from, const QString& to) override;
 
     QString folder() const { return folder_; }
     QString fileFor(const QString& key) const;

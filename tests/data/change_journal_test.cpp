@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QSemaphore>
 #include <QTest>
+#include <QThread>
 #include <atomic>
 #include <functional>
 
@@ -84,6 +86,24 @@ TEST_F(Journal, NamedCommitsAreEntriesThatAStartReplays) {
         // A sale costs about its own records, not a block of neighbours.
         EXPECT_LT(journal().size() - size, 8000);
         size = journal().size();
+        EXPECT_EQ(restarted(), snapshot());
+    }
+}
+
+// A named commit is durable without the UI thread: its entry goes from the writer thread straight to
+// the file writer, and the caller hears of it from there.
+TEST_F(Journal, ANamedCommitIsDurableWhileTheUiThreadHandlesNoEvents) {
+    const std::function<void()> changes[] = {[&] { sell(1000); }, [&] { pay(200); }, [&] { buy(); }};
+    for (const auto& change : changes) {
+        change();
+        const QFuture<bool> stored = store->lastSave();
+        QElapsedTimer t;
+        t.start();
+        while (!stored.isFinished() && t.elapsed() < 3000) QThread::msleep(1);
+        ASSERT_TRUE(stored.isFinished());
+        EXPECT_TRUE(stored.result());
+        ASSERT_TRUE(settle());
+        store->_saver().drain();
         EXPECT_EQ(restarted(), snapshot());
     }
 }
@@ -208,6 +228,127 @@ TEST_F(Journal, AFailedAppendFailsTheCommitAndTheNextWritesTheDocument) {
     EXPECT_EQ(saved(), snapshot());
     EXPECT_EQ(journal().size(), kJournalHeaderBytes);
     EXPECT_EQ(restarted(), snapshot());
+}
+
+// A full disk refuses the commits it cannot store, and the journal is not given up: once a little
+// room is back, far less than the whole document needs, the next commit is an append that holds the
+// refused ones' changes too.
+TEST_F(Journal, AfterAFullDiskTheNextCommitIsAnAppendAgain) {
+    for (int i = 0; i < 60; ++i) addCustomer(QStringLiteral("عميل بعنوان طويل في شارع بعيد %1").arg(i));
+    store->commit();
+    ASSERT_TRUE(settle());
+    const QString document = savedText();
+    const qint64 documentBytes = document.toUtf8().size();
+    const qint64 compactions = store->_saver().stats().compactions;
+    const QByteArray before = journal();
+    prefs.setDiskSpace(0);
+    sell(1000);
+    EXPECT_FALSE(settle());
+    EXPECT_EQ(store->saveHealth().trouble, SaveTrouble::DiskFull);
+    pay(100);
+    EXPECT_FALSE(settle());
+    EXPECT_EQ(journal(), before);
+
+    prefs.setDiskSpace(documentBytes / 2);
+    sell(500);
+    ASSERT_TRUE(settle());
+    store->_saver().drain();
+    EXPECT_TRUE(store->saveHealth().ok());
+    EXPECT_EQ(savedText(), document);
+    EXPECT_EQ(store->_saver().stats().compactions, compactions);
+    EXPECT_TRUE(journal().startsWith(before));
+    EXPECT_GT(journal().size(), before.size());
+    EXPECT_EQ(restarted(), snapshot());
+    pay(10);  // and the one after follows it
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(restarted(), snapshot());
+    prefs.setDiskSpace(std::nullopt);
+}
+
+// A compaction that fails leaves every commit stored by its entry and is tried again at the next;
+// failing twice in a row it shows as a save trouble, which an append stored meanwhile does not hide,
+// until one succeeds.
+TEST_F(Journal, CompactionsThatKeepFailingShowAsASaveTrouble) {
+    DocumentSaver& saver = store->_saver();
+    saver.setJournalLimit(1);  // every entry is past it
+    const QString document = savedText();
+    prefs.setFolderReadOnly(true);
+    const auto commit = [&](const std::function<void()>& change) {
+        change();
+        const bool stored = settle();
+        saver.drain();
+        return stored;
+    };
+    ASSERT_TRUE(commit([&] { sell(1000); }));
+    EXPECT_TRUE(store->saveHealth().ok());
+    ASSERT_TRUE(commit([&] { pay(100); }));
+    EXPECT_EQ(store->saveHealth().trouble, SaveTrouble::CannotWrite);
+    ASSERT_TRUE(commit([&] { pay(50); }));
+    EXPECT_EQ(store->saveHealth().trouble, SaveTrouble::CannotWrite);
+    EXPECT_EQ(savedText(), document);
+    EXPECT_EQ(restarted(), snapshot());
+
+    prefs.setFolderReadOnly(false);
+    ASSERT_TRUE(commit([&] { pay(20); }));
+    EXPECT_TRUE(store->saveHealth().ok());
+    EXPECT_EQ(saved(), snapshot());
+    EXPECT_EQ(journal().size(), kJournalHeaderBytes);
+    // A failure after a success counts from one again.
+    prefs.setFolderReadOnly(true);
+    ASSERT_TRUE(commit([&] { pay(10); }));
+    EXPECT_TRUE(store->saveHealth().ok());
+    prefs.setFolderReadOnly(false);
+}
+
+// A journal that does not fit the document beside it (another document's, or whole entries that stop
+// at one that does not fit the data) is applied not at all or up to that entry, and kept aside byte
+// for byte under the name an unreadable document gets, before the first commit starts a fresh one.
+TEST_F(Journal, AJournalThatDoesNotFitIsKeptAsideByteForByte) {
+    const QString document = savedText();
+    const Json none = snapshot();
+    sell(1000);
+    ASSERT_TRUE(settle());
+    const Json one = snapshot();
+    pay(100);
+    ASSERT_TRUE(settle());
+    const JournalTie tie = JournalTie::of(document.toUtf8());
+    const QByteArray mine = journal();
+    const JournalContents read = readJournal(mine, tie);
+    ASSERT_EQ(read.texts.size(), 2u);
+    const std::string first(read.texts[0]), second(read.texts[1]);
+    const JournalTie other{tie.bytes + 1, tie.digest};
+    const std::string pastTheEnd = R"({"cash":[100000,-1]})";
+    struct Case {
+        const char* what;
+        QByteArray journal;
+        Json expected;
+    };
+    const Case cases[] = {
+        {"another document's", journalHeader(other) + journalEntry(other, 1, first), none},
+        {"an entry that does not fit, whole ones behind it",
+         journalHeader(tie) + journalEntry(tie, 1, first) + journalEntry(tie, 2, pastTheEnd) +
+             journalEntry(tie, 3, second),
+         one},
+    };
+    std::vector<std::unique_ptr<AppStore>> killed;  // as if killed: going, each would fold its data in
+    killed.push_back(std::move(store));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clock.advanceSecs(60);  // a name of its own each time
+        prefs.setString(key(), document);
+        setJournal(c.journal);
+        store = reopen();
+        EXPECT_EQ(store->_toJson(), c.expected);
+        const QString aside =
+            QString::fromLatin1(AppStore::kBadDocumentPrefix) + QString::number(clock.now().toEpochMillis());
+        store->setTheme(4);
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(prefs.getJournal(aside), c.journal);
+        EXPECT_EQ(journal().size(), kJournalHeaderBytes);  // the fresh document's own
+        EXPECT_EQ(saved(), snapshot());
+        EXPECT_EQ(restarted(), snapshot());
+        killed.push_back(std::move(store));
+    }
 }
 
 // The document takes in its journal when the journal passes its size, when nothing is saved for a

@@ -349,3 +349,30 @@ TEST(FilePreferences, AJournalMovesWithItsDocument) {
     EXPECT_EQ(QDir(prefs.folder()).entryList({"*.journal*"}, QDir::Files), QStringList{"aside.journal"});
     EXPECT_EQ(prefs.keys(), (QStringList{"aside", "zarvela_db_v1"}));
 }
+
+// An append told where the journal ends first cuts off what a failed append left after that end,
+// and refuses a journal shorter than it; a journal kept aside alone never replaces another.
+TEST(FilePreferences, AnAppendGoesAfterTheEndItsWriterKnows) {
+    QTemporaryDir dir;
+    FilePreferences prefs(dir.filePath("p"));
+    const QString key = "zarvela_db_v1";
+    const auto done = [](QFuture<bool> f) {
+        f.waitForFinished();
+        return f.result();
+    };
+    ASSERT_TRUE(done(prefs.replaceJournal(key, "HEAD")));
+    EXPECT_TRUE(done(prefs.appendJournal(key, "a", 4)));
+    EXPECT_TRUE(done(prefs.appendJournal(key, "half of b")));  // as if its end failed
+    EXPECT_TRUE(done(prefs.appendJournal(key, "b", 5)));
+    EXPECT_EQ(prefs.getJournal(key), QByteArray("HEADab"));
+    EXPECT_FALSE(done(prefs.appendJournal(key, "c", 40)));
+    EXPECT_EQ(prefs.getJournal(key), QByteArray("HEADab"));
+
+    ASSERT_TRUE(done(prefs.replaceJournal("aside", "older")));
+    EXPECT_FALSE(done(prefs.keepJournalAside(key, "aside")));
+    EXPECT_EQ(prefs.getJournal("aside"), QByteArray("older"));
+    EXPECT_TRUE(done(prefs.keepJournalAside(key, "aside2")));
+    EXPECT_EQ(prefs.getJournal("aside2"), QByteArray("HEADab"));
+    EXPECT_EQ(prefs.getJournal(key), std::nullopt);
+    EXPECT_TRUE(prefs.keys().isEmpty());  // a journal alone is no key
+}
