@@ -92,10 +92,14 @@ namespace {
 constexpr std::size_t kIndexedFrom = 16;
 
 // For the n keys key(0), ..., key(n-1): for each, the place of the first equal key, or none when no key
-// repeats (as a rule). One sort of their places: n log n comparisons and no allocation for each key, so
-// that no choice of keys can make it slow.
+// repeats (as a rule). At most one sort of their places: n log n comparisons and no allocation for each
+// key, so that no choice of keys can make it slow.
 template <class KeyOf>
 std::vector<std::uint32_t> firstPlacesOfKeys(std::size_t n, const KeyOf& key) {
+    // Keys written from a sorted map come in order, and then none repeats: one pass tells.
+    bool ascending = true;
+    for (std::size_t i = 1; i < n && ascending; ++i) ascending = key(i - 1) < key(i);
+    if (ascending) return {};
     std::vector<std::uint32_t> order(n);
     for (std::size_t i = 0; i < n; ++i) order[i] = std::uint32_t(i);
     std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
