@@ -216,9 +216,9 @@ QCoro::Task<void> AppStore::load(bool demo) {
             text.reset();  // the records hold all of it now; kept, it would only raise the peak
             journalText.reset();
             saver_->prime(*this);
-            // Indexed soon after the first frame rather than at the first payment, which would wait for
-            // the whole lists. Whatever reads an account before then indexes it itself, and the index
-            // takes in every change made meanwhile.
+            // Indexed soon after the first frame, in slices between the events, rather than at the first
+            // payment, which would wait for the whole lists. Whatever reads an account before it is
+            // done walks the records not yet taken in, and the index takes in every change made meanwhile.
             QTimer::singleShot(kIndexPartiesAfterMs, this, [this] { _indexParties(); });
             _moveEnds();
             settingsAt_ = settings;
@@ -291,11 +291,6 @@ AppStore::JournalReplay AppStore::_replayJournal(StoreData& next, JournalRead& r
                                      << (found.texts.size() - out.entries)
                                      << "entries after them are dropped";
     return out;
-}
-
-void AppStore::_indexParties() const {
-    partyInvoices_.sync(invoices, commits_, [this](quint64 g) { return _namedSince<Invoice>(g); });
-    partyCash_.sync(cash, commits_, [this](quint64 g) { return _namedSince<CashMove>(g); });
 }
 
 void AppStore::_remember(std::optional<Changes> named) {

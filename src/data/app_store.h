@@ -354,9 +354,13 @@ class AppStore : public QObject, public StoreData {
     // they were made in), from the index by party.
     std::vector<Invoice*> _accountInvoices(const Party& party) const;
     std::vector<CashMove*> _accountSettlements(const Party& party) const;
-    // Brings the index by party up to the lists; a load does it this long after it ends.
+    // Starts bringing the index by party up to the lists, in slices of a few ms between the event loop's
+    // other events (nothing when they are under way); a load starts them this long after it ends.
     void _indexParties() const;
     static constexpr int kIndexPartiesAfterMs = 300;
+    // Takes at most `most` more records of each list into the index by party, after the changes since
+    // the last step; true when it knows both lists whole.
+    bool _indexPartiesStep(std::size_t most) const;
     // The statement, newest first, the opening line (when there is one) last.
     std::vector<LedgerEntry> ledger(const Party& party) const;
     // Opening + (total - paid) of its invoices - the sizes of its settlements.
@@ -714,6 +718,10 @@ class AppStore : public QObject, public StoreData {
     mutable PartyIndex<CashMove, &cashAccountKind> partyCash_;
     // productById without a scan of the products.
     ProductIdIndex productIds_;
+    mutable bool partySliceQueued_ = false;
+    // Accounts read by a walk since the index last knew the list whole.
+    mutable int invoiceWalks_ = 0, cashWalks_ = 0;
+    void _indexPartiesSlice() const;
 };
 
 template <class T>

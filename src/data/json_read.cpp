@@ -92,10 +92,14 @@ namespace {
 constexpr std::size_t kIndexedFrom = 16;
 
 // For the n keys key(0), ..., key(n-1): for each, the place of the first equal key, or none when no key
-// repeats (as a rule). One sort of their places: n log n comparisons and no allocation for each key, so
-// that no choice of keys can make it slow.
+// repeats (as a rule). At most one sort of their places: n log n comparisons and no allocation for each
+// key, so that no choice of keys can make it slow.
 template <class KeyOf>
 std::vector<std::uint32_t> firstPlacesOfKeys(std::size_t n, const KeyOf& key) {
+    // Keys written from a sorted map come in order, and then none repeats: one pass tells.
+    bool ascending = true;
+    for (std::size_t i = 1; i < n && ascending; ++i) ascending = key(i - 1) < key(i);
+    if (ascending) return {};
     std::vector<std::uint32_t> order(n);
     for (std::size_t i = 0; i < n; ++i) order[i] = std::uint32_t(i);
     std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
@@ -129,16 +133,31 @@ void settleRepeatedKeys(Json::object_t& members) {
 }
 
 // The value of `k` in `object`: while the object is small, its existing member or a new null one; once
-// `large`, always a new one (settleRepeatedKeys folds the repeats when the object is complete).
-Json& member(Json& object, bool& large, std::string&& k) {
-    Json::object_t::Container& list = object.get_ref<Json::object_t&>();
+// `large`, always a new one in `pending`, which holds keys that move (an object's own keys are const, so
+// its list would copy every member each time it grows). completeObject puts them in the object.
+Json& member(Json& object, bool& large, JsonPendingMembers& pending, std::string&& k) {
     if (!large) {
+        Json::object_t::Container& list = object.get_ref<Json::object_t&>();
         for (auto& m : list)
             if (m.first == k) return m.second;
-        large = list.size() + 1 >= kIndexedFrom;
+        if (list.size() + 1 < kIndexedFrom) {
+            list.emplace_back(std::move(k), nullptr);
+            return list.back().second;
+        }
+        large = true;
     }
-    list.emplace_back(std::move(k), nullptr);
-    return list.back().second;
+    pending.emplace_back(std::move(k), nullptr);
+    return pending.back().second;
+}
+
+// The pending members put behind the object's own, and each repeated key folded into its first place.
+void completeObject(Json& object, JsonPendingMembers& pending) {
+    Json::object_t& members = object.get_ref<Json::object_t&>();
+    Json::object_t::Container& list = members;
+    list.reserve(list.size() + pending.size());
+    for (auto& [k, v] : pending) list.emplace_back(std::move(k), std::move(v));
+    JsonPendingMembers().swap(pending);
+    settleRepeatedKeys(members);
 }
 }  // namespace
 
@@ -146,19 +165,20 @@ JsonObjectFiller::JsonObjectFiller() = default;
 JsonObjectFiller::~JsonObjectFiller() = default;
 
 Json& JsonObjectFiller::operator[](std::string key) {
-    return member(object_, large_, std::move(key));
+    return member(object_, large_, pending_, std::move(key));
 }
 
 Json JsonObjectFiller::take() {
-    if (large_) settleRepeatedKeys(object_.get_ref<Json::object_t&>());
+    if (large_) completeObject(object_, pending_);
     large_ = false;
     return std::move(object_);
 }
 
-// An object or list being built; an object marked once it is large.
+// An object or list being built; an object's members past the first few wait in `pending`.
 struct JsonTreeBuilder::Open {
     Json* node;
-    bool large;
+    bool large = false;
+    JsonPendingMembers pending;
 };
 
 JsonTreeBuilder::JsonTreeBuilder() = default;
@@ -166,18 +186,19 @@ JsonTreeBuilder::~JsonTreeBuilder() = default;
 
 void JsonTreeBuilder::start(Json v) {
     Json* at = place(std::move(v));
-    open_.push_back(Open{at, false});
+    open_.push_back(Open{at});
 }
 
 bool JsonTreeBuilder::end() {
-    if (open_.back().large) settleRepeatedKeys(open_.back().node->get_ref<Json::object_t&>());
+    Open& o = open_.back();
+    if (o.large) completeObject(*o.node, o.pending);
     open_.pop_back();
     return open_.empty();
 }
 
 void JsonTreeBuilder::key(std::string& k) {
     Open& o = open_.back();
-    slot_ = &member(*o.node, o.large, std::move(k));
+    slot_ = &member(*o.node, o.large, o.pending, std::move(k));
 }
 
 void JsonTreeBuilder::value(Json v) {
@@ -430,6 +451,7 @@ std::vector<std::pair<std::string_view, JsonIn>> JsonIn::members() const {
     // As in a tree: a repeated key keeps its first place and its last value. The keys are compared once
     // all are in, so that an object of very many keys costs no more than a list as long.
     const simdjson::dom::object object = element(parsed_).get_object().value_unsafe();
+    out.reserve(object.size());
     for (auto field : object) {
         if (out.size() < kIndexedFrom) {
             auto same = std::ranges::find_if(out, [&](const auto& m) { return m.first == field.key; });

@@ -7,11 +7,15 @@
 // length alone, however many keys an object holds.)
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/json_read.h"
 
 namespace zv {
+
+// The members of a large object being built, waiting to be put in it (json_read.cpp).
+using JsonPendingMembers = std::vector<std::pair<std::string, Json>>;
 
 // Fills one object as `object[key] = value` would, key after key (a repeated key keeps its first
 // place and takes its last value), without walking every key before each one as nlohmann's ordered
@@ -24,12 +28,13 @@ class JsonObjectFiller {
     JsonObjectFiller(const JsonObjectFiller&) = delete;
     JsonObjectFiller& operator=(const JsonObjectFiller&) = delete;
 
-    Json& operator[](std::string key);  // the member's value, null when it is new
+    Json& operator[](std::string key);  // the member's value, null when it is new; valid until the next key
     Json take();
 
   private:
     Json object_ = Json::object();
     bool large_ = false;  // its keys are compared at take()
+    JsonPendingMembers pending_;
 };
 
 // Builds a tree from a parser's events as nlohmann's own builder does (a repeated key keeps its first

@@ -7,7 +7,8 @@
 // It stays right the way the kept sums do (list_sum.h): records put in front of the list are added;
 // the records named by the commits since are looked at again, and after a commit that named nothing
 // every record is; any other change of the list (a record taken out or put at its back, a load, a
-// restore) makes it index the whole list again.
+// restore) makes it index the whole list again. It may take in a long list by steps, oldest records
+// first: until it knows them all, the records in front of those it knows are walked for a party.
 
 #include <QHash>
 #include <QString>
@@ -31,17 +32,20 @@ class PartyIndex {
   public:
     using List = std::vector<std::shared_ptr<T>>;
 
-    // Brings the index up to date with the list. `generation` counts the store's commits;
-    // namedSince(g) gives the records named by the commits after g, or no value when any may have
-    // changed.
+    // Brings what the index knows up to date with the list, then takes in at most `most` of the records
+    // it does not know yet, oldest first: a large list is indexed a few records at a time, each time
+    // following the changes since. True once it knows the whole list. `generation` counts the store's
+    // commits; namedSince(g) gives the records named by the commits after g, or no value when any may
+    // have changed.
     template <class NamedSince>
-    void sync(const List& list, quint64 generation, const NamedSince& namedSince) {
+    bool step(const List& list, quint64 generation, const NamedSince& namedSince, std::size_t most) {
         const std::size_t n = list.size(), k = known_.size();
-        // Still the list it knows, with the new records in front of it?
+        // Still the list it knows, with the records it does not know in front of them? (Those it has
+        // yet to take in are, to it, new records put in front of the list.)
         const bool extends = started_ && (k == 0 || (n >= k && list[n - k] == known_.back().record &&
                                                      list.back() == known_.front().record));
         if (!extends) {
-            restart();
+            restart(n);
         } else if (k > 0 && generation != at_) {
             // Known record j is list[n - 1 - j]; those in front of them are new.
             if (const std::optional<std::vector<const T*>> named = namedSince(at_)) {
@@ -52,7 +56,7 @@ class PartyIndex {
             } else {
                 for (std::size_t j = 0; j < k; ++j) {
                     if (list[n - 1 - j] != known_[j].record) {
-                        restart();
+                        restart(n);
                         break;
                     }
                     look(quint32(j));
@@ -61,17 +65,31 @@ class PartyIndex {
         }
         at_ = generation;
         // Oldest of the new ones first, so that every party's records stay in list order.
-        for (std::size_t i = n - known_.size(); i-- > 0;) add(list[i]);
+        const std::size_t left = n - known_.size(), taken = std::min(left, most);
+        for (std::size_t i = left; i-- > left - taken;) add(list[i]);
+        return taken == left;
     }
 
-    // The party's records of the kind, oldest first (the list's order read from its back).
-    std::vector<T*> of(const QString& partyId, int kind) const {
+    // The whole list indexed at once.
+    template <class NamedSince>
+    void sync(const List& list, quint64 generation, const NamedSince& namedSince) {
+        step(list, generation, namedSince, list.size());
+    }
+
+    // The party's records of the kind, oldest first (the list's order read from its back): those the
+    // index knows, then those in front of them it has yet to take in, found by a walk over these alone.
+    // Right after a step on the same list.
+    std::vector<T*> of(const List& list, const QString& partyId, int kind) const {
         std::vector<T*> out;
-        const int party = partyNo_.value(partyId, -1);
-        if (party < 0) return out;
-        const std::vector<quint32>& seqs = buckets_[std::size_t(party)][std::size_t(kind)];
-        out.reserve(seqs.size());
-        for (const quint32 s : seqs) out.push_back(known_[s].record.get());
+        if (const int party = partyNo_.value(partyId, -1); party >= 0) {
+            const std::vector<quint32>& seqs = buckets_[std::size_t(party)][std::size_t(kind)];
+            out.reserve(seqs.size());
+            for (const quint32 s : seqs) out.push_back(known_[s].record.get());
+        }
+        for (std::size_t i = list.size() - std::min(list.size(), known_.size()); i-- > 0;) {
+            T& r = *list[i];
+            if (r.partyId && KindOf(r) == kind && *r.partyId == partyId) out.push_back(&r);
+        }
         return out;
     }
 
@@ -87,9 +105,12 @@ class PartyIndex {
         Key key;
     };
 
-    void restart() {
+    // Room for the whole list at once: growing by steps would copy and rehash all it knows, in one go.
+    void restart(std::size_t size) {
         known_.clear();
+        known_.reserve(size);
         seqOf_.clear();
+        seqOf_.reserve(qsizetype(size));
         partyNo_.clear();
         buckets_.clear();
         started_ = true;

@@ -1,4 +1,6 @@
+#include <QElapsedTimer>
 #include <QHash>
+#include <QTimer>
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -125,14 +127,63 @@ int accountKind(const Party& p) {
 }
 }  // namespace
 
+namespace {
+// A slice of the index's building: about this long, checked every so many records.
+constexpr qint64 kPartySliceNs = 3'000'000;
+constexpr std::size_t kPartyStepRecords = 512;
+// Until the index knows a list whole, an account is read by a walk over the records it has yet to take
+// in; past this many such reads (a screen of every party's balance, say) it is finished at once.
+constexpr int kPartyWalksAtMost = 8;
+
+// The party's records of the kind in the list, from its index brought up to date; `later` asks for the
+// rest of the index to be built when it does not know the list whole yet.
+template <class Index, class NamedSince, class Later>
+auto accountOf(Index& index, const typename Index::List& list, quint64 generation,
+               const NamedSince& namedSince, int& walks, const Later& later, const QString& partyId,
+               int kind) {
+    if (index.step(list, generation, namedSince, walks < kPartyWalksAtMost ? 0 : list.size())) {
+        walks = 0;
+    } else {
+        ++walks;
+        later();
+    }
+    return index.of(list, partyId, kind);
+}
+}  // namespace
+
+bool AppStore::_indexPartiesStep(std::size_t most) const {
+    const bool invoicesKnown = partyInvoices_.step(
+        invoices, commits_, [this](quint64 g) { return _namedSince<Invoice>(g); }, most);
+    const bool cashKnown = partyCash_.step(
+        cash, commits_, [this](quint64 g) { return _namedSince<CashMove>(g); }, most);
+    return invoicesKnown && cashKnown;
+}
+
+void AppStore::_indexParties() const {
+    if (partySliceQueued_) return;
+    partySliceQueued_ = true;
+    QTimer::singleShot(0, this, [this] { _indexPartiesSlice(); });
+}
+
+void AppStore::_indexPartiesSlice() const {
+    partySliceQueued_ = false;
+    QElapsedTimer slice;
+    slice.start();
+    while (!_indexPartiesStep(kPartyStepRecords))
+        if (slice.nsecsElapsed() >= kPartySliceNs) return _indexParties();
+    invoiceWalks_ = cashWalks_ = 0;
+}
+
 std::vector<Invoice*> AppStore::_accountInvoices(const Party& party) const {
-    partyInvoices_.sync(invoices, commits_, [this](quint64 since) { return _namedSince<Invoice>(since); });
-    return partyInvoices_.of(party.id, accountKind(party));
+    return accountOf(
+        partyInvoices_, invoices, commits_, [this](quint64 since) { return _namedSince<Invoice>(since); },
+        invoiceWalks_, [this] { _indexParties(); }, party.id, accountKind(party));
 }
 
 std::vector<CashMove*> AppStore::_accountSettlements(const Party& party) const {
-    partyCash_.sync(cash, commits_, [this](quint64 since) { return _namedSince<CashMove>(since); });
-    return partyCash_.of(party.id, accountKind(party));
+    return accountOf(
+        partyCash_, cash, commits_, [this](quint64 since) { return _namedSince<CashMove>(since); },
+        cashWalks_, [this] { _indexParties(); }, party.id, accountKind(party));
 }
 
 void AppStore::_allocate(const Party& party, Changes* changes) {

@@ -103,6 +103,38 @@ class PartyIndexTest : public ShopFixture {
         }
     }
 
+    // Every party that has records or is listed, read through the store's index as a customer and as a
+    // supplier: what a walk over the lists gives, and what an index built at once over them gives.
+    void expectIndexAsBuiltAtOnce() {
+        PartyIndex<Invoice, &invoiceAccountKind> invoicesAtOnce;
+        PartyIndex<CashMove, &cashAccountKind> cashAtOnce;
+        invoicesAtOnce.sync(store->invoices, 0,
+                            [](quint64) { return std::optional<std::vector<const Invoice*>>(); });
+        cashAtOnce.sync(store->cash, 0,
+                        [](quint64) { return std::optional<std::vector<const CashMove*>>(); });
+        QStringList ids{"gone"};
+        for (const auto& p : store->customers) ids << p->id;
+        for (const auto& p : store->suppliers) ids << p->id;
+        for (const auto& inv : store->invoices)
+            if (inv->partyId) ids << *inv->partyId;
+        for (const auto& m : store->cash)
+            if (m->partyId) ids << *m->partyId;
+        ids.removeDuplicates();
+        for (const QString& id : ids) {
+            for (const bool supplier : {false, true}) {
+                SCOPED_TRACE(id.toStdString() + (supplier ? " as a supplier" : " as a customer"));
+                Party p;
+                p.id = id;
+                p.supplier = supplier;
+                const int kind = supplier ? 1 : 0;
+                EXPECT_EQ(store->_accountInvoices(p), scanInvoices(p));
+                EXPECT_EQ(store->_accountInvoices(p), invoicesAtOnce.of(store->invoices, id, kind));
+                EXPECT_EQ(store->_accountSettlements(p), scanSettlements(p));
+                EXPECT_EQ(store->_accountSettlements(p), cashAtOnce.of(store->cash, id, kind));
+            }
+        }
+    }
+
     std::shared_ptr<Product> cover;
     std::shared_ptr<Party> a, b, s;
 };
@@ -276,4 +308,133 @@ TEST_F(PartyIndexTest, AllocationThroughTheIndexEqualsTheWholeStoresAfterChanges
     for (const auto& m : store->cash) m->allocations.clear();
     store->_allocateAll();
     EXPECT_EQ(snapshot(), allocated);
+}
+
+// A large shop's index is built a few records at a time. Whatever changes between two steps, and
+// whether it touches records the index knows already or has yet to take in, an account read meanwhile
+// is what a walk over the lists gives, and the index built to its end equals one built at once.
+TEST_F(PartyIndexTest, AnIndexBuiltByStepsFollowsEveryChangeMadeMeanwhile) {
+    constexpr std::size_t kStep = 7;
+    // The oldest records, which the index's first steps take in; and one it has not reached yet.
+    const auto oldest = [](auto& list) { return list.back(); };
+    const auto newest = [](auto& list) { return list.front(); };
+    using Change = std::function<void()>;
+    const std::pair<const char*, Change> changes[] = {
+        {"a credit sale to a customer",
+         [&] {
+             std::vector<Line> lines{line(*store->products.front(), 2, 100)};
+             SaleOptions opt;
+             opt.customer = a;
+             store->saveSale(lines, 50, opt);
+         }},
+        {"a customer's payment", [&] { store->settle(*a, 140); }},
+        {"a purchase on credit and the supplier paid",
+         [&] {
+             std::vector<Line> lines{line(*store->products.front(), 3, 40)};
+             store->savePurchase(lines, s, 0);
+             store->settle(*s, 50);
+         }},
+        {"a return of a customer's sale",
+         [&] {
+             const auto sale = scanInvoices(*a).back();
+             const auto ret = invoice(a, "sale", -sale->total(), 0, DateTime(2026, 1, 9));
+             ret->returnOf = sale->id;
+             store->_allocate(*a);
+             store->commit(Changes{});
+         }},
+        {"an invoice the index knows given to another customer, named",
+         [&] {
+             const auto inv = oldest(store->invoices);
+             inv->partyId = b->id;
+             inv->type = "sale";
+             store->commit(Changes{}.add(inv));
+         }},
+        {"an invoice the index has yet to take in given to another customer, named",
+         [&] {
+             const auto inv = newest(store->invoices);
+             inv->partyId = b->id;
+             inv->type = "sale";
+             store->commit(Changes{}.add(inv));
+         }},
+        {"a receipt the index knows turned into an expense, plain commit",
+         [&] {
+             for (auto it = store->cash.rbegin(); it != store->cash.rend(); ++it)
+                 if ((*it)->kind == u"receipt") {
+                     (*it)->kind = "expense";
+                     break;
+                 }
+             store->commit();
+         }},
+        {"a customer taken out of its list, its records left",
+         [&] {
+             std::erase(store->customers, b);
+             store->commit(Changes{}.add(b));
+         }},
+        {"a customer's id changed, and its records with it",
+         [&] {
+             const QString old = a->id;
+             a->id = "a2";
+             Changes named;
+             for (const auto& inv : store->invoices)
+                 if (inv->partyId == old) named.add(inv), inv->partyId = a->id;
+             for (const auto& m : store->cash)
+                 if (m->partyId == old) named.add(m), m->partyId = a->id;
+             store->commit(named.add(a));
+         }},
+        {"an older record put at the back",
+         [&] {
+             auto inv = std::make_shared<Invoice>(*store->invoices.back());
+             inv->id = "older";
+             inv->partyId = s->id;
+             inv->type = "purchase";
+             store->invoices.push_back(inv);
+             store->commit(Changes{});
+         }},
+        {"a record the index knows taken out",
+         [&] {
+             store->cash.erase(store->cash.end() - 2);
+             store->commit(Changes{});
+         }},
+        {"a record the index has yet to take in taken out",
+         [&] {
+             store->invoices.erase(store->invoices.begin() + 1);
+             store->commit(Changes{});
+         }},
+        {"a change named more commits back than are remembered",
+         [&] {
+             const auto inv = oldest(store->invoices);
+             inv->partyId = s->id;
+             inv->type = "purchase";
+             store->commit(Changes{}.add(*inv));
+             for (int i = 0; i < 40; ++i) store->commit(Changes{});
+         }},
+        {"the document read again in place", [&] { store->_fromJson(store->_toJson()); }},
+        {"a backup restored",
+         [&] {
+             const BackupFile backup = store->exportBackup();
+             store->settle(*a, 10);
+             ASSERT_EQ(QCoro::waitFor(store->importBackup(backup.text)), std::nullopt);
+             a = store->partyById(a->id);
+         }},
+    };
+    const QString shop = savedText(), aId = a->id, bId = b->id, sId = s->id;
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        loadText(shop);
+        a = store->partyById(aId);
+        b = store->partyById(bId);
+        s = store->partyById(sId);
+        ASSERT_TRUE(a && b && s);
+        store->_fromJson(store->_toJson());  // whatever the load's own slices did, it starts from nothing
+        ASSERT_FALSE(store->_indexPartiesStep(kStep));
+        change();
+        store->_indexPartiesStep(kStep);
+        // The first account read before the index is done, as a sale's.
+        EXPECT_EQ(store->_accountInvoices(*a), scanInvoices(*a));
+        EXPECT_EQ(store->_accountSettlements(*a), scanSettlements(*a));
+        while (!store->_indexPartiesStep(kStep)) {
+        }
+        expectIndexAsBuiltAtOnce();
+        ASSERT_TRUE(settle());
+    }
 }
