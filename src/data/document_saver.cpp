@@ -238,7 +238,9 @@ void DocumentSaver::startNext() {
         if (run->appendAtOnce && !run->entry.isEmpty()) {
             run->appendedBytes = run->entry.size();
             run->appended = prefs_.appendJournal(key_, std::exchange(run->entry, {}), run->after);
+            // A failure is told by the UI thread, once the save's health says why.
             run->appended.then(QtFuture::Launch::Sync, [waiters = run->waiters](bool ok) {
+                if (!ok) return;
                 for (const auto& p : waiters) {
                     p->addResult(ok);
                     p->finish();
