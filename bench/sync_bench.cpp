@@ -12,7 +12,12 @@
 // linked (median and max of 41 on the UI thread), choosing all of 8,000 products, one commit that
 // moves the stock of all 8,000, and pushing 1,000 to 8,000 queued stock jobs. The link's change
 // detection looks only at what the commit changed, and its state is made into text and stored off
-// the UI thread, one save at a time.
+// the UI thread, one save at a time. Measured (RelWithDebInfo, loaded machine, json.load scale
+// x1.13) at 100,000 invoices: a sale 0.49 ms with none linked; 0.88 ms median with 1,000 of 1,000
+// linked, 0.84 ms with 8,000 of 8,000, 0.94 ms with 8,000 of 20,000 (before: 1.99 ms at 500 of
+// 500, 111 ms at 8,000 of 8,000, 218 ms at 8,000 of 20,000 on the reference machine); choosing all
+// of 8,000 linked 43 ms on the UI thread (before 8.8 s); a stock commit over 8,000 21 ms (before
+// 2.7 s); pushing 1.0 ms a job at 1,000, 2,000, 4,000 and 8,000 queued (before 5.2, 9.4, 18 ms).
 
 #include <QApplication>
 #include <QElapsedTimer>
