@@ -186,7 +186,7 @@ JsonTreeBuilder::~JsonTreeBuilder() = default;
 
 void JsonTreeBuilder::start(Json v) {
     Json* at = place(std::move(v));
-    open_.push_back(Open{at});
+    open_.push_back(Open{at, false, {}});
 }
 
 bool JsonTreeBuilder::end() {
@@ -445,6 +445,7 @@ std::vector<JsonIn> JsonIn::elements() const {
 std::vector<std::pair<std::string_view, JsonIn>> JsonIn::members() const {
     std::vector<std::pair<std::string_view, JsonIn>> out;
     if (tree_) {
+        out.reserve(tree_->size());
         for (const auto& [k, v] : tree_->items()) out.emplace_back(k, JsonIn(v));
         return out;
     }
