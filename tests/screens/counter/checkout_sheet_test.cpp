@@ -35,6 +35,17 @@ class CheckoutTest : public ::testing::Test {
     Line lineOf(const std::shared_ptr<Product>& p, double qty) {
         return Line(p->id, p->name, qty, p->price, p->cost);
     }
+    // An earlier sale of one unit of `p` to `c` at `price`: the customer's last price.
+    void pastSale(const std::shared_ptr<Party>& c, const std::shared_ptr<Product>& p, double price) {
+        auto inv = std::make_shared<Invoice>();
+        inv->id = f.store.newId();
+        inv->number = 1;
+        inv->type = QStringLiteral("sale");
+        inv->partyId = c->id;
+        inv->date = f.store.clock().now();
+        inv->lines.push_back(Line(p->id, p->name, 1, price, 50));
+        f.store.invoices.insert(f.store.invoices.begin(), inv);
+    }
 
     test::CounterFixture f;
     std::vector<Line> cart;
@@ -134,14 +145,7 @@ TEST_F(CheckoutTest, CustomerPricesFallBackToTheLevel) {
     auto a = f.product(QStringLiteral("شاحن"), 100, 5);
     auto b = f.product(QStringLiteral("جراب"), 50, 5);
     auto c = f.customer(QStringLiteral("منى"));
-    auto inv = std::make_shared<Invoice>();
-    inv->id = f.store.newId();
-    inv->number = 1;
-    inv->type = QStringLiteral("sale");
-    inv->partyId = c->id;
-    inv->date = f.store.clock().now();
-    inv->lines.push_back(Line(a->id, a->name, 1, 95, 50));
-    f.store.invoices.insert(f.store.invoices.begin(), inv);
+    pastSale(c, a, 95);
     cart.push_back(lineOf(a, 1));
     cart.push_back(lineOf(b, 1));
     cart[1].price = 44;  // an edit is overwritten either way
@@ -160,14 +164,7 @@ TEST_F(CheckoutTest, CustomerPricesFallBackToTheLevel) {
 TEST_F(CheckoutTest, TheLastPriceNoteMovesNothingWhenItAppearsOrGoes) {
     auto a = f.product(QStringLiteral("شاحن"), 100, 5);
     auto c = f.customer(QStringLiteral("منى"));
-    auto inv = std::make_shared<Invoice>();
-    inv->id = f.store.newId();
-    inv->number = 1;
-    inv->type = QStringLiteral("sale");
-    inv->partyId = c->id;
-    inv->date = f.store.clock().now();
-    inv->lines.push_back(Line(a->id, a->name, 1, 95, 50));
-    f.store.invoices.insert(f.store.invoices.begin(), inv);
+    pastSale(c, a, 95);
     cart.push_back(lineOf(a, 1));
     DeviceOpeners openers(f.ctx);  // the trade-in entry shows, below the note
     open();
