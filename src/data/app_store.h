@@ -158,6 +158,7 @@ struct InstallmentSaleOptions {
 };
 
 class AppStore;
+class Cart;
 
 // ---- The checkout: one sale at the counter with its trade-in and wallet payment (store_checkout.cpp).
 enum class CheckoutMode { cash, credit, installments };
@@ -177,14 +178,12 @@ struct CheckoutRequest {
     Guarantor guarantor;
 
     bool cash() const { return mode == CheckoutMode::cash; }
-    double subtotal(const std::vector<Line>& cart) const;
     double tradeValue() const { return tradeIn ? tradeIn->price : 0; }
-    double paidOf(const std::vector<Line>& cart) const;      // what the customer hands over now
-    double financedOf(const std::vector<Line>& cart) const;  // what is left on credit or installments
+    // Its amounts for a cart are the cart's (Cart::amounts).
 };
 // Why the checkout cannot go ahead, or none: the form's rules, in the order the counter reports them.
-std::optional<QString> checkoutRefusal(const AppStore& store, std::vector<Line>& cart,
-                                       const CheckoutRequest& r);
+// Puts the serials of the cart's lines into their normal form.
+std::optional<QString> checkoutRefusal(const AppStore& store, Cart& cart, const CheckoutRequest& r);
 
 // An installment due and the plan it belongs to.
 using DueInstallment = std::pair<std::shared_ptr<InstallmentPlan>, const Installment*>;
@@ -628,7 +627,7 @@ class AppStore : public QObject, public StoreData {
     // The trade-in bought, the sale (or installment sale) recorded and its payment moved into the
     // wallet, committed once; or SerialError with the first refusal, and nothing has changed. The
     // cart's serials come out in canonical form, and after a sale its lines carry their devices' cost.
-    std::shared_ptr<Invoice> checkout(std::vector<Line>& cart, const CheckoutRequest& request);
+    std::shared_ptr<Invoice> checkout(Cart& cart, const CheckoutRequest& request);
 
     // A party saved with its opening balance (none when 0) in one commit: upsertParty, then
     // setOpening (store_parties.cpp).

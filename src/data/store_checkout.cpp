@@ -4,6 +4,7 @@
 
 #include "data/amount_text.h"
 #include "data/app_store.h"
+#include "data/cart.h"
 #include "data/store_errors.h"
 
 namespace zv {
@@ -13,47 +14,30 @@ namespace {
 constexpr double kEps = 1e-9;
 }  // namespace
 
-double CheckoutRequest::subtotal(const std::vector<Line>& cart) const {
-    double s = 0;
-    for (const Line& l : cart) s += l.qty * l.price;
-    return s;
-}
-
-double CheckoutRequest::paidOf(const std::vector<Line>& cart) const {
-    if (cash()) return subtotal(cart) - discount - tradeValue();
-    return paid;
-}
-
-double CheckoutRequest::financedOf(const std::vector<Line>& cart) const {
-    if (cash()) return 0;
-    return subtotal(cart) - discount - paidOf(cart) - tradeValue();
-}
-
-std::optional<QString> checkoutRefusal(const AppStore& store, std::vector<Line>& cart,
-                                       const CheckoutRequest& r) {
+std::optional<QString> checkoutRefusal(const AppStore& store, Cart& cart, const CheckoutRequest& r) {
     const bool credit = r.mode == CheckoutMode::credit, installments = r.mode == CheckoutMode::installments;
-    const double sub = r.subtotal(cart), disc = r.discount, netV = sub - disc, tradeV = r.tradeValue(),
-                 paidV = r.paidOf(cart);
+    const CheckoutAmounts a = cart.amounts(r);
     const auto& customer = r.customer;
-    if (disc < 0 || disc > sub + kEps) return QStringLiteral("قيمة الخصم غير صحيحة");
+    if (a.discount < 0 || a.discount > a.subtotal + kEps) return QStringLiteral("قيمة الخصم غير صحيحة");
     if (credit && !customer) return QStringLiteral("اختر العميل للبيع الآجل");
     if (installments && !customer) return QStringLiteral("اختر العميل (التقسيط لازم يكون على عميل متسجل)");
-    if (installments && r.financedOf(cart) <= kEps)
+    if (installments && a.financed <= kEps)
         return QStringLiteral("المقدم مغطي الفاتورة كلها — مفيش حاجة تتقسّط");
     if (installments && r.guarantor.name.trimmed().isEmpty()) return QStringLiteral("اكتب اسم الكفيل");
-    if (tradeV > netV + kEps) return QStringLiteral("قيمة الاستبدال أكبر من الفاتورة");
+    if (a.tradeValue > a.net + kEps) return QStringLiteral("قيمة الاستبدال أكبر من الفاتورة");
     // In cash mode paid is what is left after the trade-in, and may come out a hair below 0.
-    if (paidV < -kEps || paidV + tradeV > netV + kEps) return QStringLiteral("المبلغ المدفوع غير صحيح");
+    if (a.paid < -kEps || a.paid + a.tradeValue > a.net + kEps)
+        return QStringLiteral("المبلغ المدفوع غير صحيح");
     if (!installments && customer && customer->creditLimit > 0 &&
-        customer->balance + (netV - paidV - tradeV) > customer->creditLimit + kEps)
+        customer->balance + (a.net - a.paid - a.tradeValue) > customer->creditLimit + kEps)
         return QStringLiteral("تجاوز حد الائتمان للعميل (") + amountText(customer->creditLimit) +
                QStringLiteral(" ج.م)");
-    return store.checkSerials(cart, true, store.currentStore());
+    return store.checkSerials(cart.lines_, true, store.currentStore());
 }
 
-std::shared_ptr<Invoice> AppStore::checkout(std::vector<Line>& cart, const CheckoutRequest& r) {
+std::shared_ptr<Invoice> AppStore::checkout(Cart& cart, const CheckoutRequest& r) {
     if (auto refusal = checkoutRefusal(*this, cart, r)) throw SerialError(*refusal);
-    const double disc = r.discount, tradeV = r.tradeValue(), paidV = r.paidOf(cart);
+    const CheckoutAmounts a = cart.amounts(r);
 
     StoreTransaction txn(*this);
     std::shared_ptr<UsedBuy> trade;
@@ -65,22 +49,20 @@ std::shared_ptr<Invoice> AppStore::checkout(std::vector<Line>& cart, const Check
     std::shared_ptr<Invoice> inv;
     if (r.mode == CheckoutMode::installments) {
         InstallmentSaleOptions opt;
-        opt.discount = disc;
+        opt.discount = a.discount;
         opt.customerIdNo = r.customerIdNo;
         opt.tradeIn = trade;
-        inv = saveInstallmentSale(r.customer, r.firstDue, r.guarantor, cart, r.months, paidV + tradeV,
+        inv = saveInstallmentSale(r.customer, r.firstDue, r.guarantor, cart.lines_, r.months, a.handedIn,
                                   r.lateFee, r.markupPercent, opt)
                   .first;
     } else {
         SaleOptions opt;
         opt.customer = r.customer;
-        opt.discount = disc;
+        opt.discount = a.discount;
         opt.tradeIn = trade;
-        // A cash sale hands in the net itself, not the net rebuilt from its parts.
-        const double paid = r.cash() ? r.subtotal(cart) - disc : paidV + tradeV;
-        inv = saveSale(cart, paid, opt);
+        inv = saveSale(cart.lines_, a.handedIn, opt);
     }
-    if (r.wallet && paidV > kEps) moveSalePaymentToWallet(*inv, *r.wallet, paidV);
+    if (r.wallet && a.paid > kEps) moveSalePaymentToWallet(*inv, *r.wallet, a.paid);
     txn.commit();
     return inv;
 }

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "data/app_store.h"
+#include "data/cart.h"
 #include "data/serials.h"
 #include "data/store_errors.h"
 #include "support/shop_fixture.h"
@@ -26,14 +27,14 @@ class Checkout : public ShopFixture {
     std::shared_ptr<Device> device = addDevice(kSold, *phone, 8000);
     std::shared_ptr<Party> customer = addCustomer(QStringLiteral("منى"));
     std::shared_ptr<Wallet> wallet;
-    std::vector<Line> cart;
+    Cart cart;
 
     void SetUp() override {
         ShopFixture::SetUp();
         wallet = std::make_shared<Wallet>(QStringLiteral("w-1"), QStringLiteral("فودافون المحل"),
                                           WalletProvider::vodafone);
         store->wallets.push_back(wallet);
-        cart = {line(*phone, 1, 10000, {kSold})};
+        cart = Cart({line(*phone, 1, 10000, {kSold})});
         store->commit();
         ASSERT_TRUE(settle());
     }
@@ -65,7 +66,7 @@ class Checkout : public ShopFixture {
     }
 
     // The refusal's message, or "" when the checkout went through.
-    QString refusal(std::vector<Line>& lines, const CheckoutRequest& r) {
+    QString refusal(Cart& lines, const CheckoutRequest& r) {
         try {
             store->checkout(lines, r);
         } catch (const SerialError& e) {
@@ -80,7 +81,7 @@ TEST_F(Checkout, RefusalsComeInTheCounterOrderAndChangeNothing) {
     customer->balance = 200;
     struct Case {
         const char* what;
-        std::function<void(CheckoutRequest&, std::vector<Line>&)> change;
+        std::function<void(CheckoutRequest&, Cart&)> change;
         QString message;
     };
     const Case cases[] = {
@@ -134,7 +135,7 @@ TEST_F(Checkout, RefusalsComeInTheCounterOrderAndChangeNothing) {
          QStringLiteral("تجاوز حد الائتمان للعميل (500 ج.م)")},
         {"serials, before the trade-in's own refusal",
          [this](auto& r, auto& lines) {
-             lines = {line(*phone, 1, 10000, {QStringLiteral("999")})};
+             lines = Cart({line(*phone, 1, 10000, {QStringLiteral("999")})});
              r.tradeIn->price = 0;
          },
          QStringLiteral("السيريال 999 مش متسجل في المخزن.")},
@@ -146,7 +147,7 @@ TEST_F(Checkout, RefusalsComeInTheCounterOrderAndChangeNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CheckoutRequest r = installments();
-        std::vector<Line> lines = cart;
+        Cart lines = cart;
         c.change(r, lines);
         EXPECT_EQ(refusal(lines, r), c.message);
         EXPECT_EQ(snapshot(), before);
@@ -227,7 +228,7 @@ TEST_F(Checkout, SaleRefusedAfterTheTradeInLeavesEverythingAsBefore) {
     QSignalSpy told(store.get(), &AppStore::changed);
     CheckoutRequest refused = installments();
     refused.months = 0;  // the installment sale's own rule, checked after the trade-in is in
-    std::vector<Line> lines = cart;
+    Cart lines = cart;
     EXPECT_EQ(refusal(lines, refused), QStringLiteral("عدد الأقساط لازم يكون 1 على الأقل."));
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(back->status, DeviceStatus::sold);
@@ -257,7 +258,7 @@ TEST_F(Checkout, SaleRefusedAfterTheTradeInLeavesEverythingAsBefore) {
 
 // What the form shows and what the checkout records come from the same amounts.
 TEST_F(Checkout, AmountsFollowTheMode) {
-    cart.push_back(line(*cable, 2, 150));
+    cart = Cart({cart[0], line(*cable, 2, 150)});
     struct Case {
         CheckoutMode mode;
         double typed, paid, financed;
@@ -272,9 +273,10 @@ TEST_F(Checkout, AmountsFollowTheMode) {
         r.mode = c.mode;
         r.discount = 200;
         r.paid = c.typed;
-        EXPECT_EQ(r.subtotal(cart), 10300);
-        EXPECT_EQ(r.paidOf(cart), c.paid);
-        EXPECT_EQ(r.financedOf(cart), c.financed);
+        const CheckoutAmounts a = cart.amounts(r);
+        EXPECT_EQ(a.subtotal, 10300);
+        EXPECT_EQ(a.paid, c.paid);
+        EXPECT_EQ(a.financed, c.financed);
     }
 }
 

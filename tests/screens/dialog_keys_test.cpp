@@ -53,7 +53,7 @@ class DialogKeysTest : public ::testing::Test {
                                           WalletProvider::vodafone);
         f.store.saveWallet(wallet);
         f.store.walletTx(WalletTxKind::adjust, QStringLiteral("رصيد افتتاحي"), *wallet, 20000);
-        cart.emplace_back(cable->id, cable->name, 1, cable->price, cable->cost);
+        cart = Cart({Line(cable->id, cable->name, 1, cable->price, cable->cost)});
     }
     static void key(QWidget* to, Qt::Key k) {
         QTest::keyClick(to, k);
@@ -73,7 +73,7 @@ class DialogKeysTest : public ::testing::Test {
     std::shared_ptr<Product> cable, phone;
     std::shared_ptr<Wallet> wallet;
     QString imei;
-    std::vector<Line> cart;
+    Cart cart;
     QPointer<PurchaseScreen> purchase;
     QPointer<SettingsScreen> settings;
     int answers = 0;  // results the kit's own dialogs gave that were not "nothing"
@@ -276,7 +276,7 @@ TEST_F(DialogKeysTest, EscapeOnTheCheckoutAsksOnceTermsWereTyped) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        auto* sheet = new CheckoutSheet(f.nav.get(), f.ctx, cart, 1);
+        auto* sheet = new CheckoutSheet(f.nav.get(), f.ctx, cart);
         auto result = sheet->run();
         test::settle();
         c.touch(sheet);

@@ -10,15 +10,12 @@
 #include <QStylePainter>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cmath>
+#include <initializer_list>
 #include <utility>
 
 #include "data/app_store.h"
-#include "data/counter_rules.h"
-#include "data/money.h"
 #include "data/serials.h"
 #include "data/store_errors.h"
-#include "screens/counter/pos_screen.h"
 #include "ui/bidi.h"
 #include "ui/date_picker.h"
 #include "ui/dialogs.h"
@@ -85,10 +82,39 @@ class ElidingComboBox final : public QComboBox {
     }
 };
 
-TextField* field(const QString& name, const QString& label, QWidget* parent) {
-    auto* f = new TextField(label, parent);
-    f->setObjectName(name);
-    return f;
+QLabel* label(const QString& name, QWidget* parent) {
+    auto* l = new QLabel(parent);
+    l->setObjectName(name);
+    return l;
+}
+
+// One field of the form: where the sheet keeps it, its object name, label (UTF-8) and first text.
+struct FieldSpec {
+    TextField** field;
+    const char* name;
+    const char* label;
+    const char* text = "";
+    Qt::InputMethodHints hints = Qt::ImhNone;
+    bool rebuilds = false;  // typing in it rebuilds the sheet
+};
+
+// A row of fields side by side; a single field takes the line alone.
+void addFields(CheckoutSheet* sheet, QVBoxLayout* box, QWidget* parent,
+               std::initializer_list<FieldSpec> fields) {
+    QHBoxLayout* row = fields.size() > 1 ? new QHBoxLayout() : nullptr;
+    for (const FieldSpec& spec : fields) {
+        auto* f = new TextField(QString::fromUtf8(spec.label), parent);
+        f->setObjectName(QLatin1String(spec.name));
+        f->setText(QString::fromUtf8(spec.text));  // before the sheet listens
+        f->setInputMethodHints(spec.hints);
+        if (spec.rebuilds) QObject::connect(f, &QLineEdit::textChanged, sheet, &CheckoutSheet::refresh);
+        *spec.field = f;
+        if (row)
+            row->addWidget(f);
+        else
+            box->addWidget(f);
+    }
+    if (row) box->addLayout(row);
 }
 
 }  // namespace
@@ -99,17 +125,36 @@ DateTime defaultFirstDue(const DateTime& now) {
     return DateTime(firstOfNext.addDays(today.day() - 1), 0);
 }
 
-CheckoutSheet::CheckoutSheet(QWidget* context, AppContext& ctx, std::vector<Line>& cart, int level)
+CheckoutSheet::CheckoutSheet(QWidget* context, AppContext& ctx, Cart& cart)
     : BottomSheet(context, QStringLiteral("إتمام الفاتورة")),
       ctx_(ctx),
       store_(ctx.store),
       cart_(cart),
-      level_(level),
-      firstDue_(defaultFirstDue(ctx.store.clock().now())),
-      datePicker_([](QWidget* c, QDate current, QDate first, QDate last) {
-          return askDate(c, QStringLiteral("أول قسط"), current, first, last);
-      }) {
+      firstDue_(defaultFirstDue(ctx.store.clock().now())) {
     setObjectName(QStringLiteral("checkoutSheet"));
+    // Built in reading order, which is also the order the keyboard's focus follows.
+    QVBoxLayout* col = addScrollingBody();
+    QWidget* body = col->parentWidget();
+    addCustomer(body, col);
+    linesBox_ = new QVBoxLayout();
+    linesBox_->setSpacing(6);
+    col->addLayout(linesBox_);
+    addMode(body, col);
+    addTradeIn(body, col);
+    addFields(this, col, body,
+              {{&discountField_, "discount", "الخصم", "", Qt::ImhFormattedNumbersOnly, true},
+               {&paidField_, "paid", "", "", Qt::ImhFormattedNumbersOnly, true}});
+    addInstallmentTerms(body, col);
+    addWallets(body, col);
+    addSummary(body, col);
+    addSaveButton();
+    followTheStore();
+    syncCustomers();
+    refresh();
+    askBeforeLeaving(this, [this] { return bool(tradeIn_); });
+}
+
+QVBoxLayout* CheckoutSheet::addScrollingBody() {
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -122,19 +167,20 @@ CheckoutSheet::CheckoutSheet(QWidget* context, AppContext& ctx, std::vector<Line
     scroll->setWidget(body);
     scroll->setMinimumHeight(420);
     content()->addWidget(scroll, 1);
+    return col;
+}
 
-    // Customer
-    {
-        auto* row = new QHBoxLayout();
-        row->setSpacing(6);
-        auto* icon = new QLabel(body);
-        icon->setPixmap(iconPixmap(Icon::Person, colors::grey, 18));
-        row->addWidget(icon);
-        auto* label = new QLabel(QStringLiteral("العميل"), body);
-        label->setObjectName(QStringLiteral("customerLabel"));
-        row->addWidget(label, 1);
-        col->addLayout(row);
-    }
+void CheckoutSheet::addCustomer(QWidget* body, QVBoxLayout* col) {
+    auto* row = new QHBoxLayout();
+    row->setSpacing(6);
+    auto* icon = new QLabel(body);
+    icon->setPixmap(iconPixmap(Icon::Person, colors::grey, 18));
+    row->addWidget(icon);
+    auto* label = new QLabel(QStringLiteral("العميل"), body);
+    label->setObjectName(QStringLiteral("customerLabel"));
+    row->addWidget(label, 1);
+    col->addLayout(row);
+
     customerBox_ = new ElidingComboBox(body);
     customerBox_->setObjectName(QStringLiteral("customer"));
     // Long names are cut rather than widening the sheet; the box never measures every customer.
@@ -148,6 +194,7 @@ CheckoutSheet::CheckoutSheet(QWidget* context, AppContext& ctx, std::vector<Line
         setCustomer(id.isEmpty() ? nullptr : chosen);
     });
     col->addWidget(customerBox_);
+
     priceNoteLabel_ = new QLabel(body);
     priceNoteLabel_->setObjectName(QStringLiteral("priceNote"));
     priceNoteLabel_->setStyleSheet(QStringLiteral("color: %1;").arg(colors::green.name()));
@@ -156,170 +203,138 @@ CheckoutSheet::CheckoutSheet(QWidget* context, AppContext& ctx, std::vector<Line
     priceNoteLabel_->ensurePolished();
     priceNoteLabel_->setMinimumHeight(priceNoteLabel_->fontMetrics().height());
     col->addWidget(priceNoteLabel_);
+}
 
-    // Lines
-    linesBox_ = new QVBoxLayout();
-    linesBox_->setSpacing(6);
-    col->addLayout(linesBox_);
-
-    // Payment mode
+void CheckoutSheet::addMode(QWidget* body, QVBoxLayout* col) {
     mode_ = new SegmentedButtons(body);
     mode_->setObjectName(QStringLiteral("mode"));
-    mode_->addSegment(QStringLiteral("نقدي"));
-    mode_->addSegment(QStringLiteral("آجل"));
-    mode_->addSegment(QStringLiteral("تقسيط"));
+    // Segment 0 cash, 1 credit, 2 installments (setMode).
+    for (const char* label : {"نقدي", "آجل", "تقسيط"}) mode_->addSegment(QString::fromUtf8(label));
     mode_->setSelected(0);
     connect(mode_, &SegmentedButtons::selectedChanged, this, &CheckoutSheet::setMode);
     col->addWidget(mode_);
+}
 
-    // Trade-in
+void CheckoutSheet::addTradeIn(QWidget* body, QVBoxLayout* col) {
     tradeInButton_ = new QPushButton(QStringLiteral("العميل هيسلّم جهاز قديم (استبدال)"), body);
     tradeInButton_->setObjectName(QStringLiteral("tradeIn"));
     tradeInButton_->setProperty("variant", QStringLiteral("outlined"));
     connect(tradeInButton_, &QPushButton::clicked, this, [this] { openTradeIn(); });
     col->addWidget(tradeInButton_);
+
     tradeInCard_ = new QFrame(body);
     tradeInCard_->setObjectName(QStringLiteral("tradeInCard"));
     tradeInCard_->setStyleSheet(
         QStringLiteral("QFrame#tradeInCard { background: %1; border-radius: 12px; }")
             .arg(QColor(colors::purple.red(), colors::purple.green(), colors::purple.blue(), 30)
                      .name(QColor::HexArgb)));
-    {
-        auto* row = new QHBoxLayout(tradeInCard_);
-        auto* texts = new QVBoxLayout();
-        tradeInName_ = new QLabel(tradeInCard_);
-        tradeInName_->setObjectName(QStringLiteral("tradeInName"));
-        tradeInImei_ = new QLabel(tradeInCard_);
-        tradeInImei_->setObjectName(QStringLiteral("tradeInImei"));
-        texts->addWidget(tradeInName_);
-        texts->addWidget(tradeInImei_);
-        row->addLayout(texts, 1);
-        tradeInValue_ = new QLabel(tradeInCard_);
-        tradeInValue_->setObjectName(QStringLiteral("tradeInValue"));
-        tradeInValue_->setStyleSheet(
-            QStringLiteral("color: %1; font-weight: 700;").arg(colors::purple.name()));
-        row->addWidget(tradeInValue_);
-        auto* remove = new QPushButton(tradeInCard_);
-        remove->setObjectName(QStringLiteral("removeTradeIn"));
-        remove->setIcon(makeIcon(Icon::Close, colors::grey));
-        remove->setFixedSize(36, 36);
-        remove->setStyleSheet(
-            QStringLiteral("QPushButton { background: transparent; min-height: 0; padding: 0;"
-                           " border-radius: 18px; }"));
-        connect(remove, &QPushButton::clicked, this, [this] { setTradeIn(std::nullopt); });
-        row->addWidget(remove);
-    }
+    auto* row = new QHBoxLayout(tradeInCard_);
+    auto* texts = new QVBoxLayout();
+    tradeInName_ = label(QStringLiteral("tradeInName"), tradeInCard_);
+    tradeInImei_ = label(QStringLiteral("tradeInImei"), tradeInCard_);
+    texts->addWidget(tradeInName_);
+    texts->addWidget(tradeInImei_);
+    row->addLayout(texts, 1);
+    tradeInValue_ = label(QStringLiteral("tradeInValue"), tradeInCard_);
+    tradeInValue_->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(colors::purple.name()));
+    row->addWidget(tradeInValue_);
+    auto* remove = new QPushButton(tradeInCard_);
+    remove->setObjectName(QStringLiteral("removeTradeIn"));
+    remove->setIcon(makeIcon(Icon::Close, colors::grey));
+    remove->setFixedSize(36, 36);
+    remove->setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; min-height: 0; padding: 0;"
+                       " border-radius: 18px; }"));
+    connect(remove, &QPushButton::clicked, this, [this] { setTradeIn(std::nullopt); });
+    row->addWidget(remove);
     col->addWidget(tradeInCard_);
+}
 
-    // Discount and paid
-    {
-        auto* row = new QHBoxLayout();
-        discountField_ = field(QStringLiteral("discount"), QStringLiteral("الخصم"), body);
-        paidField_ = field(QStringLiteral("paid"), QString(), body);
-        for (auto* f : {discountField_, paidField_}) {
-            f->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-            connect(f, &QLineEdit::textChanged, this, &CheckoutSheet::refresh);
-            row->addWidget(f);
-        }
-        col->addLayout(row);
-    }
-
-    // Installment terms
+void CheckoutSheet::addInstallmentTerms(QWidget* body, QVBoxLayout* col) {
     installmentBox_ = new QWidget(body);
-    {
-        auto* box = new QVBoxLayout(installmentBox_);
-        box->setContentsMargins(0, 0, 0, 0);
-        box->addWidget(new QLabel(QStringLiteral("عدد الأقساط:"), installmentBox_));
-        monthsChips_ = new ChoiceChips(installmentBox_);
-        monthsChips_->setObjectName(QStringLiteral("months"));
-        for (int m : {3, 6, 9, 12, 18, 24}) monthsChips_->addChoice(QString::number(m), QString::number(m));
-        connect(monthsChips_, &ChoiceChips::chosen, this, [this](const QString& v) { setMonths(v.toInt()); });
-        box->addWidget(monthsChips_);
-        auto* terms = new QHBoxLayout();
-        markupField_ =
-            field(QStringLiteral("markup"), QStringLiteral("الزيادة % (على المدة)"), installmentBox_);
-        markupField_->setText(QStringLiteral("15"));
-        markupField_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-        connect(markupField_, &QLineEdit::textChanged, this, &CheckoutSheet::refresh);
-        lateFeeField_ =
-            field(QStringLiteral("lateFee"), QStringLiteral("غرامة القسط المتأخر"), installmentBox_);
-        lateFeeField_->setText(QStringLiteral("50"));
-        lateFeeField_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-        terms->addWidget(markupField_);
-        terms->addWidget(lateFeeField_);
-        box->addLayout(terms);
-        firstDueButton_ = new QPushButton(installmentBox_);
-        firstDueButton_->setObjectName(QStringLiteral("firstDue"));
-        firstDueButton_->setProperty("variant", QStringLiteral("outlined"));
-        firstDueButton_->setIcon(brandIcon(Icon::Calendar));
-        connect(firstDueButton_, &QPushButton::clicked, this, [this] { pickFirstDue(); });
-        box->addWidget(firstDueButton_);
-        customerIdField_ =
-            field(QStringLiteral("customerIdNo"), QStringLiteral("رقم بطاقة العميل"), installmentBox_);
-        customerIdField_->setInputMethodHints(Qt::ImhDigitsOnly);
-        box->addWidget(customerIdField_);
-        auto* heading = new QLabel(QStringLiteral("الكفيل"), installmentBox_);
-        followTheme(heading, [heading] {
-            heading->setStyleSheet(
-                QStringLiteral("color: %1; font-weight: 700;").arg(BrandContext::primary().name()));
-        });
-        box->addWidget(heading);
-        auto* g = new QHBoxLayout();
-        guarantorName_ = field(QStringLiteral("guarantorName"), QStringLiteral("الاسم"), installmentBox_);
-        guarantorPhone_ =
-            field(QStringLiteral("guarantorPhone"), QStringLiteral("الموبايل"), installmentBox_);
-        guarantorPhone_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-        g->addWidget(guarantorName_);
-        g->addWidget(guarantorPhone_);
-        box->addLayout(g);
-        guarantorIdNo_ =
-            field(QStringLiteral("guarantorIdNo"), QStringLiteral("رقم بطاقة الكفيل"), installmentBox_);
-        guarantorIdNo_->setInputMethodHints(Qt::ImhDigitsOnly);
-        box->addWidget(guarantorIdNo_);
-    }
+    QWidget* box = installmentBox_;
+    auto* lay = new QVBoxLayout(box);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->addWidget(new QLabel(QStringLiteral("عدد الأقساط:"), box));
+    monthsChips_ = new ChoiceChips(box);
+    monthsChips_->setObjectName(QStringLiteral("months"));
+    for (int m : {3, 6, 9, 12, 18, 24}) monthsChips_->addChoice(QString::number(m), QString::number(m));
+    connect(monthsChips_, &ChoiceChips::chosen, this, [this](const QString& v) { setMonths(v.toInt()); });
+    lay->addWidget(monthsChips_);
+    addFields(this, lay, box,
+              {{&markupField_, "markup", "الزيادة % (على المدة)", "15", Qt::ImhFormattedNumbersOnly, true},
+               {&lateFeeField_, "lateFee", "غرامة القسط المتأخر", "50", Qt::ImhFormattedNumbersOnly}});
+    firstDueButton_ = new QPushButton(box);
+    firstDueButton_->setObjectName(QStringLiteral("firstDue"));
+    firstDueButton_->setProperty("variant", QStringLiteral("outlined"));
+    firstDueButton_->setIcon(brandIcon(Icon::Calendar));
+    connect(firstDueButton_, &QPushButton::clicked, this, [this] { pickFirstDue(); });
+    lay->addWidget(firstDueButton_);
+    addFields(this, lay, box,
+              {{&customerIdField_, "customerIdNo", "رقم بطاقة العميل", "", Qt::ImhDigitsOnly}});
+    auto* heading = new QLabel(QStringLiteral("الكفيل"), box);
+    followTheme(heading, [heading] {
+        heading->setStyleSheet(
+            QStringLiteral("color: %1; font-weight: 700;").arg(BrandContext::primary().name()));
+    });
+    lay->addWidget(heading);
+    addFields(this, lay, box,
+              {{&guarantorName_, "guarantorName", "الاسم"},
+               {&guarantorPhone_, "guarantorPhone", "الموبايل", "", Qt::ImhDialableCharactersOnly}});
+    addFields(this, lay, box,
+              {{&guarantorIdNo_, "guarantorIdNo", "رقم بطاقة الكفيل", "", Qt::ImhDigitsOnly}});
     col->addWidget(installmentBox_);
+}
 
-    // Wallets
+void CheckoutSheet::addWallets(QWidget* body, QVBoxLayout* col) {
+    // The chips themselves follow the active wallets (refresh).
     walletBox_ = new QWidget(body);
-    {
-        auto* box = new QVBoxLayout(walletBox_);
-        box->setContentsMargins(0, 0, 0, 0);
-        walletLabel_ = new QLabel(walletBox_);
-        walletLabel_->setObjectName(QStringLiteral("walletLabel"));
-        box->addWidget(walletLabel_);
-        walletChips_ = nullptr;
-    }
+    auto* lay = new QVBoxLayout(walletBox_);
+    lay->setContentsMargins(0, 0, 0, 0);
+    walletLabel_ = label(QStringLiteral("walletLabel"), walletBox_);
+    lay->addWidget(walletLabel_);
+    walletChips_ = nullptr;
     col->addWidget(walletBox_);
+}
 
-    // Summary
+void CheckoutSheet::addSummary(QWidget* body, QVBoxLayout* col) {
     summary_ = new QFrame(body);
     summary_->setObjectName(QStringLiteral("summary"));
-    {
-        auto* box = new QVBoxLayout(summary_);
-        new SumRow(QStringLiteral("sum_subtotal"), summary_);
-        new SumRow(QStringLiteral("sum_discount"), summary_);
-        new SumRow(QStringLiteral("sum_net"), summary_, true);
-        new SumRow(QStringLiteral("sum_trade"), summary_, false, colors::purple);
-        new SumRow(QStringLiteral("sum_cashDue"), summary_, true);
-        new SumRow(QStringLiteral("sum_remaining"), summary_, false, colors::error);
-        new SumRow(QStringLiteral("sum_financed"), summary_);
-        new SumRow(QStringLiteral("sum_markup"), summary_);
-        inBrandColor(new SumRow(QStringLiteral("sum_monthly"), summary_, true, BrandContext::primary()));
-        new SumRow(QStringLiteral("sum_last"), summary_);
-        new SumRow(QStringLiteral("sum_installments"), summary_);
-        for (auto* r : summary_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-            box->addWidget(r);
+    auto* lay = new QVBoxLayout(summary_);
+    // The rows in their order; syncSummary gives their texts.
+    const struct {
+        const char* name;
+        bool bold;
+        QColor color;
+        bool brand;  // in the theme's primary colour, following it
+    } rows[] = {
+        {"sum_subtotal", false, colors::text, false},
+        {"sum_discount", false, colors::text, false},
+        {"sum_net", true, colors::text, false},
+        {"sum_trade", false, colors::purple, false},
+        {"sum_cashDue", true, colors::text, false},
+        {"sum_remaining", false, colors::error, false},
+        {"sum_financed", false, colors::text, false},
+        {"sum_markup", false, colors::text, false},
+        {"sum_monthly", true, BrandContext::primary(), true},
+        {"sum_last", false, colors::text, false},
+        {"sum_installments", false, colors::text, false},
+    };
+    for (const auto& r : rows) {
+        auto* row = new SumRow(QLatin1String(r.name), summary_, r.bold, r.color);
+        if (r.brand) inBrandColor(row);
+        lay->addWidget(row);
     }
     col->addWidget(summary_);
-    tafqeet_ = new QLabel(body);
-    tafqeet_->setObjectName(QStringLiteral("tafqeet"));
+    tafqeet_ = label(QStringLiteral("tafqeet"), body);
     tafqeet_->setWordWrap(true);
     tafqeet_->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(colors::grey.name()));
     col->addWidget(tafqeet_);
     col->addStretch(1);
+}
 
-    errorLabel_ = new QLabel(this);
-    errorLabel_->setObjectName(QStringLiteral("error"));
+void CheckoutSheet::addSaveButton() {
+    errorLabel_ = label(QStringLiteral("error"), this);
     errorLabel_->setAlignment(Qt::AlignCenter);
     errorLabel_->setWordWrap(true);
     errorLabel_->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(colors::error.name()));
@@ -334,7 +349,9 @@ CheckoutSheet::CheckoutSheet(QWidget* context, AppContext& ctx, std::vector<Line
             .arg(colors::green.name()));
     connect(saveButton_, &QPushButton::clicked, this, &CheckoutSheet::save);
     content()->addWidget(saveButton_);
+}
 
+void CheckoutSheet::followTheStore() {
     // The customer list follows the store; typing in the sheet leaves it alone.
     followStore(
         this, store_, [](const StoreChange& c) { return c.settings() || c.touches<Party, Wallet>(); },
@@ -346,34 +363,12 @@ CheckoutSheet::CheckoutSheet(QWidget* context, AppContext& ctx, std::vector<Line
             syncCustomers();
             refresh();
         });
-    syncCustomers();
-    refresh();
-    askBeforeLeaving(this, [this] { return bool(tradeIn_); });
 }
 
 // ---- Amounts
 
-double CheckoutSheet::subtotal() const {
-    double s = 0;
-    for (const Line& l : cart_) s += l.qty * l.price;
-    return s;
-}
-
-double CheckoutSheet::discount() const {
-    return parseNum(discountField_->text());
-}
-
-double CheckoutSheet::paid() const {
-    return request().paidOf(cart_);
-}
-
-double CheckoutSheet::financed() const {
-    return request().financedOf(cart_);
-}
-
-double CheckoutSheet::markupAmount() const {
-    // The plan takes a negative percent as none; the preview says what the plan will hold.
-    return round2(financed() * std::max(0.0, parseNum(markupField_->text())) / 100);
+CheckoutAmounts CheckoutSheet::amounts() const {
+    return cart_.amounts(request());
 }
 
 // ---- Operations
@@ -400,17 +395,7 @@ void CheckoutSheet::setCustomer(std::shared_ptr<Party> customer) {
 }
 
 void CheckoutSheet::applyCustomerPrices(const std::shared_ptr<Party>& customer) {
-    int count = 0;
-    for (Line& l : cart_) {
-        std::optional<double> last;
-        if (customer) last = store_.lastPrice(customer->id, l.productId);
-        if (last) {
-            l.price = *last;
-            ++count;
-        } else if (auto p = store_.productById(l.productId)) {
-            l.price = levelPrice(*p, level_);
-        }
-    }
+    const int count = cart_.applyCustomerPrices(customer ? customer->id : QString(), store_);
     priceNote_ = count > 0 ? QStringLiteral("تم تطبيق آخر سعر للعميل على ") + QString::number(count) +
                                  QStringLiteral(" صنف")
                            : QString();
@@ -418,38 +403,9 @@ void CheckoutSheet::applyCustomerPrices(const std::shared_ptr<Party>& customer) 
 
 void CheckoutSheet::changeQty(std::size_t index, int delta) {
     if (index >= cart_.size()) return;
-    Line& line = cart_[index];
-    const auto product = store_.productById(line.productId);
-    bool removed = false;
-    if (!product || !product->serialized) {
-        const double n = line.qty + delta;
-        if (n > 0) {
-            // Lowering is always allowed, so a line above the stock can still be brought down.
-            const auto refusal =
-                product && delta > 0 ? cartRaiseRefusal(*product, store_.currentStore(), n) : std::nullopt;
-            if (refusal) {
-                setError(*refusal);
-            } else {
-                line.qty = n;
-                setError({});
-            }
-        } else {
-            cart_.erase(cart_.begin() + long(index));
-            removed = true;
-        }
-    } else if (delta > 0) {
-        setError(QStringLiteral("لإضافة جهاز تاني من ") + product->name +
-                 QStringLiteral(" اقفل الشاشة دي ودوس على الصنف واختار الـIMEI"));
-    } else {
-        if (!line.serials.empty()) line.serials.pop_back();
-        line.qty = double(line.serials.size());
-        if (line.serials.empty()) {
-            cart_.erase(cart_.begin() + long(index));
-            removed = true;
-        }
-        setError({});
-    }
-    if (removed && cart_.empty()) {
+    const CartEdit edit = cart_.changeQty(index, delta, store_);
+    if (edit.message) setError(*edit.message);
+    if (edit.removed && cart_.empty()) {
         closeWith(nullptr);
         return;
     }
@@ -465,16 +421,12 @@ QCoro::Task<> CheckoutSheet::editPrice(std::size_t index) {
     const QString label = QStringLiteral("السعر");
     const std::optional<double> price = cart_[index].price;
     auto amount = co_await askAmount(this, title, price, label);
-    if (!self || !amount || *amount <= 0) co_return;
+    if (!self || !amount) co_return;
     // The cart may have changed under the dialog.
     if (index >= cart_.size() || cart_[index].productId != productId) co_return;
-    Line& line = cart_[index];
-    if (!store_.settings.allowBelowCost && *amount < line.cost) {
-        setError(QStringLiteral("غير مسموح بالبيع بأقل من التكلفة"));
-    } else {
-        line.price = *amount;
-        setError({});
-    }
+    const CartEdit edit = cart_.setPrice(index, *amount, store_.settings.allowBelowCost);
+    if (!edit.message) co_return;  // 0 or less: ignored without a word
+    setError(*edit.message);
     refresh();
 }
 
@@ -507,7 +459,8 @@ QCoro::Task<> CheckoutSheet::pickFirstDue() {
     const QDate today = store_.clock().now().date();
     const QDate current = firstDue_.date();
     const QDate last = today.addDays(365);
-    auto picked = co_await datePicker_(this, current, today, last);
+    const QString title = QStringLiteral("أول قسط");
+    auto picked = co_await askDate(this, title, current, today, last);
     if (self && picked) setFirstDue(DateTime(*picked, 0));
 }
 
@@ -521,7 +474,7 @@ CheckoutRequest CheckoutSheet::request() const {
     CheckoutRequest r;
     r.mode = installments_ ? CheckoutMode::installments : credit_ ? CheckoutMode::credit : CheckoutMode::cash;
     r.customer = customer_;
-    r.discount = discount();
+    r.discount = parseNum(discountField_->text());
     r.paid = parseNum(paidField_->text());
     if (tradeIn_) r.tradeIn = tradeIn_->purchase(false);
     r.wallet = wallet_;
@@ -656,34 +609,39 @@ void CheckoutSheet::syncLines() {
     }
 }
 
-void CheckoutSheet::syncSummary() {
-    auto row = [this](const char* name) {
-        return static_cast<SumRow*>(summary_->findChild<QWidget*>(QLatin1String(name)));
-    };
-    const double sub = subtotal(), disc = discount(), netV = net(), trade = tradeValue(), paidV = paid();
-    const double fin = financed(), markup = markupAmount();
-    row("sum_subtotal")->set(QStringLiteral("الإجمالي"), money(sub), true);
-    row("sum_discount")->set(QStringLiteral("الخصم"), money(disc), disc > 0);
-    row("sum_net")->set(QStringLiteral("الصافي"), money(netV), true);
-    row("sum_trade")
-        ->set(QStringLiteral("قيمة الجهاز القديم"), QStringLiteral("− ") + money(trade), bool(tradeIn_));
-    row("sum_cashDue")->set(QStringLiteral("المطلوب كاش"), money(netV - trade), tradeIn_ && !credit_);
-    row("sum_remaining")->set(QStringLiteral("المتبقي على العميل"), money(netV - paidV - trade), credit_);
-    const bool plan = installments_ && fin > 0;
-    row("sum_financed")->set(QStringLiteral("المتقسّط"), money(fin), plan);
-    row("sum_markup")->set(QStringLiteral("الزيادة"), money(markup), plan);
-    const auto schedule = plan ? buildSchedule(firstDue_, months_, fin + markup) : std::vector<Installment>{};
+void CheckoutSheet::syncSummary(const CheckoutAmounts& a) {
+    const bool plan = installments_ && a.financed > 0;
+    const double spread = a.financed + a.markup;
+    const auto schedule = plan ? buildSchedule(firstDue_, months_, spread) : std::vector<Installment>{};
     const bool hasSchedule = plan && !schedule.empty();
-    row("sum_monthly")
-        ->set(QStringLiteral("القسط الشهري"), hasSchedule ? money(schedule.front().amount) : QString(),
-              hasSchedule);
-    row("sum_last")
-        ->set(QStringLiteral("  والقسط الأخير"), hasSchedule ? money(schedule.back().amount) : QString(),
-              hasSchedule && schedule.back().amount != schedule.front().amount);
-    row("sum_installments")
-        ->set(QStringLiteral("إجمالي الأقساط (") + QString::number(months_) + QStringLiteral(" شهر)"),
-              money(fin + markup), plan);
-    tafqeet_->setText(tafqeet(netV));
+    const QString monthly = hasSchedule ? money(schedule.front().amount) : QString();
+    const QString last = hasSchedule ? money(schedule.back().amount) : QString();
+    const bool lastDiffers = hasSchedule && schedule.back().amount != schedule.front().amount;
+    const struct {
+        const char* name;
+        QString key, value;
+        bool shown;
+    } rows[] = {
+        {"sum_subtotal", QStringLiteral("الإجمالي"), money(a.subtotal), true},
+        {"sum_discount", QStringLiteral("الخصم"), money(a.discount), a.discount > 0},
+        {"sum_net", QStringLiteral("الصافي"), money(a.net), true},
+        {"sum_trade", QStringLiteral("قيمة الجهاز القديم"), QStringLiteral("− ") + money(a.tradeValue),
+         bool(tradeIn_)},
+        {"sum_cashDue", QStringLiteral("المطلوب كاش"), money(a.net - a.tradeValue), tradeIn_ && !credit_},
+        {"sum_remaining", QStringLiteral("المتبقي على العميل"), money(a.net - a.paid - a.tradeValue),
+         credit_},
+        {"sum_financed", QStringLiteral("المتقسّط"), money(a.financed), plan},
+        {"sum_markup", QStringLiteral("الزيادة"), money(a.markup), plan},
+        {"sum_monthly", QStringLiteral("القسط الشهري"), monthly, hasSchedule},
+        {"sum_last", QStringLiteral("  والقسط الأخير"), last, lastDiffers},
+        {"sum_installments",
+         QStringLiteral("إجمالي الأقساط (") + QString::number(months_) + QStringLiteral(" شهر)"),
+         money(spread), plan},
+    };
+    for (const auto& r : rows)
+        static_cast<SumRow*>(summary_->findChild<QWidget*>(QLatin1String(r.name)))
+            ->set(r.key, r.value, r.shown);
+    tafqeet_->setText(tafqeet(a.net));
 }
 
 void CheckoutSheet::refresh() {
@@ -737,14 +695,15 @@ void CheckoutSheet::refresh() {
     walletBox_->setVisible(!wallets.empty());
     walletLabel_->setText(cashMode() ? QStringLiteral("الدفع:") : QStringLiteral("المقدم اتدفع:"));
 
-    syncSummary();
+    const CheckoutAmounts a = amounts();
+    syncSummary(a);
     errorLabel_->setText(error_);
     errorLabel_->setVisible(!error_.isEmpty());
     if (installments_)
-        saveButton_->setText(QStringLiteral("حفظ التقسيط  •  مقدم ") + money(paid()));
+        saveButton_->setText(QStringLiteral("حفظ التقسيط  •  مقدم ") + money(a.paid));
     else
         saveButton_->setText(QStringLiteral("حفظ الفاتورة  •  ") +
-                             money(credit_ ? net() : net() - tradeValue()));
+                             money(credit_ ? a.net : a.net - a.tradeValue));
     // The new texts resize their rows: laid out now, the sheet is painted once for a keystroke
     // rather than once before and once after its layout.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);

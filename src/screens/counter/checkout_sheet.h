@@ -2,16 +2,15 @@
 
 // The bottom sheet that turns the counter's cart into a sale: customer, payment mode (cash,
 // credit or installments), discount, amount paid, installment terms and guarantor, trade-in and
-// wallet. It edits the cart it is given in place; only `save` records anything.
+// wallet. It draws the cart it is given and edits it in place; only `save` records anything.
 
 #include <QCoroTask>
 #include <QPointer>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
-#include "data/line.h"
+#include "data/cart.h"
 #include "platform/date_time.h"
 #include "screens/app_context.h"
 #include "screens/common/used_draft.h"
@@ -33,24 +32,19 @@ class SegmentedButtons;
 class TextField;
 class Wallet;
 
-// Asks for a day between `first` and `last`, starting on `current`; nothing when cancelled.
-using DatePicker = std::function<QCoro::Task<std::optional<QDate>>(QWidget* context, QDate current,
-                                                                   QDate first, QDate last)>;
-
 class CheckoutSheet final : public BottomSheet {
     Q_OBJECT
   public:
-    CheckoutSheet(QWidget* context, AppContext& ctx, std::vector<Line>& cart, int level);
+    // The cart's level is the one its prices were filled at.
+    CheckoutSheet(QWidget* context, AppContext& ctx, Cart& cart);
 
-    // ---- Amounts, read from the state whenever asked
+    // ---- Amounts, read from the state whenever asked (the cart's amounts on the form's terms)
     bool cashMode() const { return !credit_ && !installments_; }
-    double subtotal() const;
-    double discount() const;
-    double net() const { return subtotal() - discount(); }
+    CheckoutAmounts amounts() const;
     double tradeValue() const { return tradeIn_ ? tradeIn_->price : 0; }
-    double paid() const;
-    double financed() const;
-    double markupAmount() const;
+    double paid() const { return amounts().paid; }
+    double financed() const { return amounts().financed; }
+    double markupAmount() const { return amounts().markup; }
 
     // ---- Operations
     void setMode(int segment);  // 0 cash, 1 credit, 2 installments
@@ -74,10 +68,8 @@ class CheckoutSheet final : public BottomSheet {
 
     QString errorLine() const { return error_; }
     QString priceNote() const { return priceNote_; }
-    std::shared_ptr<Invoice> invoice() const { return invoice_; }
     DateTime firstDue() const { return firstDue_; }
     int months() const { return months_; }
-    void setDatePicker(DatePicker picker) { datePicker_ = std::move(picker); }
 
     // Rebuilds every text of the sheet in place.
     void refresh();
@@ -86,19 +78,29 @@ class CheckoutSheet final : public BottomSheet {
     void saved(std::shared_ptr<Invoice> invoice);
 
   private:
+    // The sheet's parts, built once, top to bottom.
+    QVBoxLayout* addScrollingBody();
+    void addCustomer(QWidget* body, QVBoxLayout* col);
+    void addMode(QWidget* body, QVBoxLayout* col);
+    void addTradeIn(QWidget* body, QVBoxLayout* col);
+    void addInstallmentTerms(QWidget* body, QVBoxLayout* col);
+    void addWallets(QWidget* body, QVBoxLayout* col);
+    void addSummary(QWidget* body, QVBoxLayout* col);
+    void addSaveButton();
+    void followTheStore();
+
     void setError(const QString& message);
     void syncCustomers();       // every entry, from the store
     void syncChosenCustomer();  // only which entry is shown
     void syncLines();
-    void syncSummary();
+    void syncSummary(const CheckoutAmounts& a);
     QCoro::Task<> openTradeIn();
     QCoro::Task<> pickFirstDue();
     void closeWith(std::shared_ptr<Invoice> invoice);
 
     AppContext& ctx_;
     AppStore& store_;
-    std::vector<Line>& cart_;
-    const int level_;
+    Cart& cart_;
 
     std::shared_ptr<Party> customer_;
     bool credit_ = false;
@@ -110,7 +112,6 @@ class CheckoutSheet final : public BottomSheet {
     int months_ = 6;
     DateTime firstDue_;
     std::shared_ptr<Invoice> invoice_;
-    DatePicker datePicker_;
     // While the sheet records its sale it does not follow the store: it closes once the sale is in.
     bool recording_ = false;
     bool missed_ = false;

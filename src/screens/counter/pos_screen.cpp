@@ -125,7 +125,7 @@ QString levelLabel(int level) {
 
 // ---- PosCatalogModel ----
 
-PosCatalogModel::PosCatalogModel(AppStore& store, const std::vector<Line>& cart, QObject* parent)
+PosCatalogModel::PosCatalogModel(AppStore& store, const Cart& cart, QObject* parent)
     : QAbstractTableModel(parent), store_(store), cart_(cart) {}
 
 int PosCatalogModel::rowCount(const QModelIndex& parent) const {
@@ -156,7 +156,7 @@ QVariant PosCatalogModel::data(const QModelIndex& index, int role) const {
         case Qt::AccessibleTextRole:
             return p.name;
         case PriceTextRole:
-            return money(levelPrice(p, level_));
+            return money(Cart::levelPrice(p, cart_.level()));
         case StockTextRole:
             return QStringLiteral("متوفر ") + qty(p.qtyIn(store_.currentStore()));
         case LowStockRole:
@@ -166,9 +166,7 @@ QVariant PosCatalogModel::data(const QModelIndex& index, int role) const {
             return company ? argbColor(company->color) : colors::blue;
         }
         case CartQtyRole:
-            for (const Line& l : cart_)
-                if (l.productId == p.id) return l.qty;
-            return 0.0;
+            return cart_.qtyOf(p.id);
         default:
             return {};
     }
@@ -179,11 +177,6 @@ void PosCatalogModel::setFilter(const QString& query, const QString& companyId, 
     companyId_ = companyId;
     categoryId_ = categoryId;
     run();
-}
-
-void PosCatalogModel::setLevel(int level) {
-    level_ = level;
-    repaintAll();
 }
 
 void PosCatalogModel::refresh() {
@@ -227,17 +220,17 @@ PosScreen::PosScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(c
         makePageFrame(this, "posScreen", QString(), {.body = PageBody::none, .back = TopBar::Back::none});
     QVBoxLayout* col = page.screen;
     bar_ = page.bar;
-    levelButton_ = bar_->addAction(Icon::Tag, QStringLiteral("مستوى السعر"));
-    levelButton_->setObjectName(QStringLiteral("levelMenu"));
-    levelMenu_ = new QMenu(levelButton_);
+    QToolButton* levelButton = bar_->addAction(Icon::Tag, QStringLiteral("مستوى السعر"));
+    levelButton->setObjectName(QStringLiteral("levelMenu"));
+    levelMenu_ = new QMenu(levelButton);
     for (int level = 1; level <= 3; ++level) {
         QAction* a = levelMenu_->addAction(levelLabel(level));
         a->setCheckable(true);
         a->setObjectName(QStringLiteral("level_%1").arg(level));
         connect(a, &QAction::triggered, this, [this, level] { setLevel(level); });
     }
-    levelButton_->setMenu(levelMenu_);
-    levelButton_->setPopupMode(QToolButton::InstantPopup);
+    levelButton->setMenu(levelMenu_);
+    levelButton->setPopupMode(QToolButton::InstantPopup);
     clearButton_ = bar_->addAction(Icon::Sweep, QStringLiteral("تفريغ السلة"));
     clearButton_->setObjectName(QStringLiteral("clearCart"));
     connect(clearButton_, &QToolButton::clicked, this, [this] { clearCart(); });
@@ -344,9 +337,9 @@ void PosScreen::ensureCompany() {
 
 void PosScreen::refresh() {
     ensureCompany();
-    bar_->setTitle(QStringLiteral("المبيعات — ") + levelLabel(level_));
+    bar_->setTitle(QStringLiteral("المبيعات — ") + levelLabel(level()));
     for (QAction* a : levelMenu_->actions())
-        a->setChecked(a->objectName() == QStringLiteral("level_%1").arg(level_));
+        a->setChecked(a->objectName() == QStringLiteral("level_%1").arg(level()));
     const QString current = store_.currentStore();
     storeRow_->setVisible(current != QLatin1String(AppStore::kMainStore));
     storeLine_->setText(QStringLiteral("البيع من: ") + store_.storeName(current));
@@ -389,22 +382,11 @@ void PosScreen::selectCategory(const QString& id) {
 }
 
 double PosScreen::total() const {
-    double t = 0;
-    for (const Line& l : cart_) t += l.qty * l.price;
-    return t;
-}
-
-Line* PosScreen::lineOf(const QString& productId) {
-    for (Line& l : cart_)
-        if (l.productId == productId) return &l;
-    return nullptr;
+    return cart_.subtotal();
 }
 
 void PosScreen::setLevel(int level) {
-    level_ = level;
-    for (Line& l : cart_)
-        if (auto p = store_.productById(l.productId)) l.price = levelPrice(*p, level_);
-    model_->setLevel(level_);
+    cart_.setLevel(level, store_);
     refresh();
 }
 
@@ -413,39 +395,21 @@ void PosScreen::add(const std::shared_ptr<Product>& product) {
         addDevices(product);
         return;
     }
-    const QString current = store_.currentStore();
-    Line* line = lineOf(product->id);
-    const double inCart = line ? line->qty : 0;
-    if (auto refusal = cartStockRefusal(*product, current, inCart + 1)) {
+    if (auto refusal = cart_.add(*product, store_)) {
         toast(this, *refusal, true);
         return;
     }
-    if (line)
-        line->qty += 1;
-    else
-        cart_.emplace_back(product->id, product->name, 1, levelPrice(*product, level_), product->cost);
     syncCart();
 }
 
 QCoro::Task<> PosScreen::addDevices(std::shared_ptr<Product> product) {
     QPointer<PosScreen> self(this);
-    std::vector<QString> serials;
-    if (Line* line = lineOf(product->id)) serials = line->serials;
+    const std::vector<QString> serials = cart_.serialsOf(product->id);
     const auto storeId = store_.currentStore();
     auto picked = co_await pickDevicesDialog(this, store_, *product, storeId, serials);
     if (!self || !picked || !isVisible()) co_return;
-    // The cart may have changed while the picker was open: look the line up again.
-    if (Line* line = lineOf(product->id)) {
-        if (picked->empty()) {
-            std::erase_if(cart_, [&](const Line& l) { return l.productId == product->id; });
-        } else {
-            line->serials = *picked;
-            line->qty = double(picked->size());
-        }
-    } else if (!picked->empty()) {
-        cart_.emplace_back(product->id, product->name, double(picked->size()), levelPrice(*product, level_),
-                           product->cost, *picked);
-    }
+    // The cart may have changed while the picker was open: the cart finds the line again.
+    cart_.setDevices(*product, std::move(*picked));
     syncCart();
 }
 
@@ -477,7 +441,7 @@ void PosScreen::openInvoices() {
 
 QCoro::Task<> PosScreen::checkout() {
     QPointer<PosScreen> self(this);
-    auto* sheet = new CheckoutSheet(this, ctx_, cart_, level_);
+    auto* sheet = new CheckoutSheet(this, ctx_, cart_);
     // The sale's detail goes up while the sheet still covers the screen, so that the closing
     // sheet uncovers it at once rather than the catalog painted in between.
     connect(sheet, &CheckoutSheet::saved, this, &PosScreen::showSaved);

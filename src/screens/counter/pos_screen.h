@@ -8,11 +8,9 @@
 #include <QPointer>
 #include <QWidget>
 #include <memory>
-#include <set>
 #include <vector>
 
-#include "data/counter_rules.h"  // levelPrice
-#include "data/line.h"
+#include "data/cart.h"
 #include "screens/app_context.h"
 #include "screens/counter/catalog_search.h"
 #include "ui/chips.h"
@@ -44,14 +42,14 @@ class PosCatalogModel final : public QAbstractTableModel {
     enum Role {
         ProductRole = Qt::UserRole + 1,  // Product* (null for the empty cells of the last row)
         NameRole,
-        PriceTextRole,  // the level price through money
+        PriceTextRole,  // the price at the cart's level through money
         StockTextRole,  // "متوفر " + the store quantity
         LowStockRole,   // the store quantity is at or below the minimum
         ColorRole,      // the company's colour
         CartQtyRole,    // the quantity in the cart, 0 when none
     };
 
-    PosCatalogModel(AppStore& store, const std::vector<Line>& cart, QObject* parent = nullptr);
+    PosCatalogModel(AppStore& store, const Cart& cart, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -65,7 +63,6 @@ class PosCatalogModel final : public QAbstractTableModel {
     void storeChanged() { stale_ = true; }
     // Prices, stock and cart marks changed; the filtered list did not.
     void repaintAll();
-    void setLevel(int level);
 
     int productCount() const { return int(shown_.size()); }
     Product* productAt(int i) const { return shown_[i]; }
@@ -75,9 +72,8 @@ class PosCatalogModel final : public QAbstractTableModel {
     void run();
 
     AppStore& store_;
-    const std::vector<Line>& cart_;
+    const Cart& cart_;
     QString query_, companyId_, categoryId_;
-    int level_ = 1;
     std::vector<Product*> shown_;
     CatalogSearch search_;
     bool stale_ = true;
@@ -89,8 +85,8 @@ class PosScreen final : public QWidget {
     explicit PosScreen(AppContext& ctx, QWidget* parent = nullptr);
 
     // ---- State and its operations
-    std::vector<Line>& cart() { return cart_; }
-    int level() const { return level_; }
+    Cart& cart() { return cart_; }
+    int level() const { return cart_.level(); }
     void setLevel(int level);
     void add(const std::shared_ptr<Product>& product);
     QCoro::Task<> addDevices(std::shared_ptr<Product> product);
@@ -115,16 +111,13 @@ class PosScreen final : public QWidget {
     void syncCart();
     QCoro::Task<> clearCart();
     void openInvoices();
-    Line* lineOf(const QString& productId);
 
     AppContext& ctx_;
     AppStore& store_;
-    std::vector<Line> cart_;
-    int level_ = 1;
+    Cart cart_;
     QString company_, category_, query_;
 
     TopBar* bar_;
-    QToolButton* levelButton_;
     QMenu* levelMenu_;
     QToolButton* clearButton_;
     QLineEdit* search_;

@@ -19,8 +19,8 @@ namespace {
 
 class CheckoutTest : public ::testing::Test {
   protected:
-    CheckoutSheet* open(int level = 1) {
-        sheet = new CheckoutSheet(f.nav.get(), f.ctx, cart, level);
+    CheckoutSheet* open() {
+        sheet = new CheckoutSheet(f.nav.get(), f.ctx, cart);
         sheet->open();
         test::settle();
         return sheet;
@@ -48,13 +48,13 @@ class CheckoutTest : public ::testing::Test {
     }
 
     test::CounterFixture f;
-    std::vector<Line> cart;
+    Cart cart;
     QPointer<CheckoutSheet> sheet;
 };
 
 TEST_F(CheckoutTest, OpensInCashModeWithDefaultTerms) {
     auto p = f.product(QStringLiteral("شاحن"), 1000, 5);
-    cart.push_back(lineOf(p, 1));
+    cart = Cart({lineOf(p, 1)});
     open();
     EXPECT_TRUE(sheet->cashMode());
     EXPECT_EQ(sheet->months(), 6);
@@ -80,7 +80,7 @@ TEST_F(CheckoutTest, FirstDueCarriesOverMissingDays) {
 TEST_F(CheckoutTest, ModeNeedsACustomerAndTheWalkInCustomerEndsCredit) {
     auto p = f.product(QStringLiteral("شاحن"), 1000, 5);
     auto c = f.customer(QStringLiteral("منى"), 250);
-    cart.push_back(lineOf(p, 1));
+    cart = Cart({lineOf(p, 1)});
     open();
     EXPECT_EQ(withoutBidiMarks(sheet->findChild<QComboBox*>("customer")->itemText(1)),
               QStringLiteral("منى  (رصيد 250 ج.م)"));
@@ -110,7 +110,7 @@ TEST_F(CheckoutTest, ModeNeedsACustomerAndTheWalkInCustomerEndsCredit) {
 TEST_F(CheckoutTest, InstallmentPreview) {
     auto p = f.product(QStringLiteral("موبايل"), 1000, 5);
     auto c = f.customer(QStringLiteral("منى"));
-    cart.push_back(lineOf(p, 1));
+    cart = Cart({lineOf(p, 1)});
     open();
     sheet->setCustomer(c);
     sheet->setMode(2);
@@ -146,10 +146,9 @@ TEST_F(CheckoutTest, CustomerPricesFallBackToTheLevel) {
     auto b = f.product(QStringLiteral("جراب"), 50, 5);
     auto c = f.customer(QStringLiteral("منى"));
     pastSale(c, a, 95);
-    cart.push_back(lineOf(a, 1));
-    cart.push_back(lineOf(b, 1));
-    cart[1].price = 44;  // an edit is overwritten either way
-    open(2);
+    cart = Cart({lineOf(a, 1), lineOf(b, 1)}, 2);
+    cart.setPrice(1, 44, true);  // an edit is overwritten either way
+    open();
     sheet->setCustomer(c);
     EXPECT_EQ(cart[0].price, 95);
     EXPECT_EQ(cart[1].price, 40);  // level 2
@@ -165,7 +164,7 @@ TEST_F(CheckoutTest, TheLastPriceNoteMovesNothingWhenItAppearsOrGoes) {
     auto a = f.product(QStringLiteral("شاحن"), 100, 5);
     auto c = f.customer(QStringLiteral("منى"));
     pastSale(c, a, 95);
-    cart.push_back(lineOf(a, 1));
+    cart = Cart({lineOf(a, 1)});
     DeviceOpeners openers(f.ctx);  // the trade-in entry shows, below the note
     open();
     auto places = [this] {
@@ -195,8 +194,8 @@ TEST_F(CheckoutTest, TheLastPriceNoteMovesNothingWhenItAppearsOrGoes) {
 TEST_F(CheckoutTest, QuantityChanges) {
     auto plain = f.product(QStringLiteral("شاحن"), 100, 2);
     auto phone = f.product(QStringLiteral("جالاكسي"), 7000, 2, true);
-    cart.push_back(lineOf(plain, 3));  // above the stock already
-    cart.push_back(Line(phone->id, phone->name, 2, 7000, 3500, {QStringLiteral("A1"), QStringLiteral("B2")}));
+    cart = Cart({lineOf(plain, 3),  // above the stock already
+                 Line(phone->id, phone->name, 2, 7000, 3500, {QStringLiteral("A1"), QStringLiteral("B2")})});
     open();
     sheet->changeQty(0, +1);
     EXPECT_EQ(sheet->errorLine(), QStringLiteral("المتوفر من شاحن: 2 فقط"));
@@ -221,7 +220,7 @@ TEST_F(CheckoutTest, QuantityChanges) {
 
 TEST_F(CheckoutTest, PriceEditsBelowCostAreRefusedUnlessAllowed) {
     auto p = f.product(QStringLiteral("شاحن"), 100, 5);  // cost 50
-    cart.push_back(lineOf(p, 1));
+    cart = Cart({lineOf(p, 1)});
     open();
     const struct {
         bool allow;
@@ -236,7 +235,7 @@ TEST_F(CheckoutTest, PriceEditsBelowCostAreRefusedUnlessAllowed) {
     };
     for (const auto& c : cases) {
         f.store.settings.allowBelowCost = c.allow;
-        cart[0].price = 100;
+        cart.setPrice(0, 100, true);
         sheet->editPrice(0);
         auto* dlg = f.openDialog<QDialog>("askAmount");
         ASSERT_NE(dlg, nullptr);
@@ -294,10 +293,10 @@ TEST_F(CheckoutTest, ChecksRunInOrderWithTheirMessages) {
          "الجهاز 356938035643809 موجود في مخزن كاشير سارة مش في مخزنك."},
     };
     for (const Case& c : cases) {
-        cart.clear();
-        cart.push_back(lineOf(p, 2));  // subtotal 1000
+        std::vector<Line> lines{lineOf(p, 2)};  // subtotal 1000
         if (c.serialLine)
-            cart.push_back(Line(phone->id, phone->name, 1, 0, 0, {QStringLiteral("35693803-5643809")}));
+            lines.push_back(Line(phone->id, phone->name, 1, 0, 0, {QStringLiteral("35693803-5643809")}));
+        cart = Cart(std::move(lines));
         open();
         if (c.customer) sheet->setCustomer(c.customer);
         sheet->setMode(c.mode);
@@ -322,7 +321,7 @@ TEST_F(CheckoutTest, ChecksRunInOrderWithTheirMessages) {
 TEST_F(CheckoutTest, TradeInCardAndAmounts) {
     auto p = f.product(QStringLiteral("موبايل"), 1000, 5);
     auto used = f.product(QStringLiteral("آيفون 11"), 0, 0, true);
-    cart.push_back(lineOf(p, 1));
+    cart = Cart({lineOf(p, 1)});
     open();
     const UsedDraft d = test::tradeIn(used, QStringLiteral("352099001761481"), 300);
     sheet->setTradeIn(d);
@@ -343,7 +342,7 @@ TEST_F(CheckoutTest, TradeInCardAndAmounts) {
 
 TEST_F(CheckoutTest, WalletChipsOnlyWithAnActiveWallet) {
     auto p = f.product(QStringLiteral("شاحن"), 100, 5);
-    cart.push_back(lineOf(p, 1));
+    cart = Cart({lineOf(p, 1)});
     open();
     EXPECT_FALSE(sheet->findChild<QLabel*>("walletLabel")->isVisibleTo(sheet));
     auto w =

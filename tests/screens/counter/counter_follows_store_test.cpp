@@ -18,7 +18,7 @@ using test::expectFollowsOnly;
 class CounterFollowsStore : public test::FollowsStore {
   protected:
     ~CounterFollowsStore() override { delete sheet; }
-    std::vector<Line> cart;
+    Cart cart;
     QPointer<CheckoutSheet> sheet;
 };
 
@@ -28,8 +28,8 @@ TEST_F(CounterFollowsStore, EachScreenRefreshesOnTheKindsItShowsOnly) {
                       {"Company", "Section", "ProductCategory", "Product", "Cashier"});
 
     const auto cable = f.store.products.back();
-    cart.push_back(Line(cable->id, cable->name, 1, cable->price, cable->cost));
-    sheet = new CheckoutSheet(f.nav.get(), f.ctx, cart, 1);
+    cart = Cart({Line(cable->id, cable->name, 1, cable->price, cable->cost)});
+    sheet = new CheckoutSheet(f.nav.get(), f.ctx, cart);
     sheet->open();
     test::settle();
     expectFollowsOnly(sheet, f.store, {"settings", "Party", "Wallet"});

@@ -277,7 +277,7 @@ TEST_F(CounterSaleTest, ClosingTheSheetKeepsItsChangesToTheCart) {
     EXPECT_TRUE(f.store.invoices.empty());
 
     // Minus on the last unit of the only line left closes the sheet with nothing saved.
-    pos->cart().pop_back();
+    pos->cart().remove(1);
     ASSERT_NE(openCheckout(), nullptr);
     QTest::mouseClick(sheet->findChild<QWidget*>("line_0")->findChild<QPushButton*>("minus"), Qt::LeftButton);
     test::settle();
@@ -330,11 +330,12 @@ TEST_F(CounterSaleTest, EqualAmountsPassWhateverTheBinaryRounding) {
     auto w = wallet(QStringLiteral("محفظة"));
     int imei = 0;
     for (const auto& c : cases) {
-        pos->cart().clear();
+        std::vector<Line> lines;
         for (double price : c.prices) {
             auto p = f.product(QStringLiteral("صنف"), price, 5);
-            pos->cart().push_back(Line(p->id, p->name, 1, price, 0));
+            lines.emplace_back(p->id, p->name, 1, price, 0);
         }
+        pos->cart() = Cart(std::move(lines));
         pos->refresh();
         ASSERT_NE(openCheckout(), nullptr) << c.name;
         type("discount", QString::fromUtf8(c.discount));

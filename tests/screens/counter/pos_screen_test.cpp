@@ -98,7 +98,7 @@ TEST_F(PosScreenTest, LevelsRepriceEveryLineAndNameTheTitle) {
     open();
     tap(a);
     tap(b);
-    pos->cart()[0].price = 75;  // as if edited in the checkout
+    pos->cart().setPrice(0, 75, true);  // as if edited in the checkout
     pos->setLevel(2);
     EXPECT_EQ(pos->cart()[0].price, 90);
     EXPECT_EQ(pos->cart()[1].price, 0);

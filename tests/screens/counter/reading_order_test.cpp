@@ -90,8 +90,8 @@ TEST_F(ReadingOrderTest, TheInvoiceDetailShowsDatePhoneAndNamesAsWritten) {
 
 TEST_F(ReadingOrderTest, CheckoutLineCardsPlaceLatinNamesAtTheStart) {
     auto p = f.product(QStringLiteral("Galaxy A15"), 9000, 3);
-    std::vector<Line> cart{Line(p->id, p->name, 1, p->price, p->cost)};
-    auto* sheet = new CheckoutSheet(f.nav.get(), f.ctx, cart, 1);
+    Cart cart({Line(p->id, p->name, 1, p->price, p->cost)});
+    auto* sheet = new CheckoutSheet(f.nav.get(), f.ctx, cart);
     sheet->open();
     test::settle();
     auto* name = sheet->findChild<QWidget*>("line_0")->findChild<QLabel*>("name");

@@ -233,8 +233,8 @@ TEST_F(UsedTest, SaleWithATradeInFromTheCheckout) {
     auto charger = f.product(QStringLiteral("Galaxy A55"), 15000, 3);
     auto mona = f.customer(QStringLiteral("منى"));
     const double cash0 = f.store.cashBalance();
-    std::vector<Line> cart{Line(charger->id, charger->name, 1, charger->price, charger->cost)};
-    auto* sheet = new CheckoutSheet(f.nav.get(), f.ctx, cart, 1);
+    Cart cart({Line(charger->id, charger->name, 1, charger->price, charger->cost)});
+    auto* sheet = new CheckoutSheet(f.nav.get(), f.ctx, cart);
     sheet->open();
     sheet->setCustomer(mona);
     test::settle();
@@ -288,7 +288,7 @@ TEST_F(UsedTest, TradeInEntryForTheWalkInAndARegisteredCustomer) {
     DeviceOpeners openers(f.ctx);
     auto charger = f.product(QStringLiteral("Galaxy A55"), 15000, 3);
     auto mona = f.customer(QStringLiteral("منى"));
-    std::vector<Line> cart{Line(charger->id, charger->name, 1, charger->price, charger->cost)};
+    Cart cart({Line(charger->id, charger->name, 1, charger->price, charger->cost)});
     const struct {
         const char* what;
         bool registered;
@@ -303,7 +303,7 @@ TEST_F(UsedTest, TradeInEntryForTheWalkInAndARegisteredCustomer) {
     int imei = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        QPointer<CheckoutSheet> sheet = new CheckoutSheet(f.nav.get(), f.ctx, cart, 1);
+        QPointer<CheckoutSheet> sheet = new CheckoutSheet(f.nav.get(), f.ctx, cart);
         sheet->open();
         if (c.registered) sheet->setCustomer(mona);
         test::settle();
@@ -387,7 +387,7 @@ TEST_F(UsedTest, TradeInSheetScrollsToEveryChipOnAShortWindow) {
 }
 
 TEST_F(UsedTest, TradeInSheetDismissedGivesNothingAndTheEntryHidesWithoutHooks) {
-    std::vector<Line> cart{Line(phone->id, phone->name, 1, 100, 50)};
+    Cart cart({Line(phone->id, phone->name, 1, 100, 50)});
     {
         DeviceOpeners openers(f.ctx);
         auto task = showTradeInSheet(f.nav.get(), f.store, QString(), QString());
@@ -397,7 +397,7 @@ TEST_F(UsedTest, TradeInSheetDismissedGivesNothingAndTheEntryHidesWithoutHooks) 
         sheet->dismiss();
         EXPECT_FALSE(QCoro::waitFor(std::move(task)));
     }
-    auto* sheet = new CheckoutSheet(f.nav.get(), f.ctx, cart, 1);
+    auto* sheet = new CheckoutSheet(f.nav.get(), f.ctx, cart);
     sheet->open();
     test::settle();
     EXPECT_TRUE(sheet->findChild<QPushButton*>("tradeIn")->isHidden());
