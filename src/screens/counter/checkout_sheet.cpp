@@ -541,55 +541,60 @@ void CheckoutSheet::syncChosenCustomer() {
     customerBox_->setCurrentIndex(std::max(0, customerBox_->findData(chosen)));
 }
 
+// One line's card: name, devices, the price to tap, and its minus and plus.
+QWidget* CheckoutSheet::addLineCard(std::size_t i) {
+    auto* card = new QFrame(summary_->parentWidget());
+    card->setObjectName(QStringLiteral("line_%1").arg(i));
+    card->setStyleSheet(QStringLiteral("QFrame#line_%1 { border: 1px solid %2; border-radius: 12px; }")
+                            .arg(i)
+                            .arg(colors::border.name()));
+    auto* row = new QHBoxLayout(card);
+    auto* texts = new QVBoxLayout();
+    auto* name = new QLabel(card);
+    name->setObjectName(QStringLiteral("name"));
+    name->setStyleSheet(QStringLiteral("font-weight: 700;"));
+    auto* serials = new QLabel(card);
+    serials->setObjectName(QStringLiteral("serials"));
+    serials->setStyleSheet(QStringLiteral("color: %1;").arg(colors::grey.name()));
+    auto* price = new QPushButton(card);
+    price->setObjectName(QStringLiteral("price"));
+    // A tappable text, not a filled button.
+    price->setProperty("variant", QStringLiteral("text"));
+    price->setStyleSheet(QStringLiteral("QPushButton { min-height: 28px; padding: 0 4px; }"));
+    connect(price, &QPushButton::clicked, this, [this, i] { editPrice(i); });
+    texts->addWidget(name);
+    texts->addWidget(serials);
+    texts->addWidget(price, 0, Qt::AlignLeading);
+    row->addLayout(texts, 1);
+    auto* minus = new QPushButton(QStringLiteral("−"), card);
+    minus->setObjectName(QStringLiteral("minus"));
+    auto* q = new QLabel(card);
+    q->setObjectName(QStringLiteral("qty"));
+    q->setStyleSheet(QStringLiteral("font-weight: 700;"));
+    auto* plus = new QPushButton(QStringLiteral("+"), card);
+    plus->setObjectName(QStringLiteral("plus"));
+    connect(minus, &QPushButton::clicked, this, [this, i] { changeQty(i, -1); });
+    connect(plus, &QPushButton::clicked, this, [this, i] { changeQty(i, +1); });
+    for (auto* b : {minus, plus}) {
+        b->setFixedSize(36, 36);
+        b->setProperty("variant", QStringLiteral("outlined"));
+        b->setStyleSheet(
+            QStringLiteral("QPushButton { min-height: 0; padding: 0; border-radius: 18px;"
+                           " font-size: 18px; }"));
+    }
+    row->addWidget(minus);
+    row->addWidget(q);
+    row->addWidget(plus);
+    return card;
+}
+
 void CheckoutSheet::syncLines() {
     while (lineCards_.size() > cart_.size()) {
         delete lineCards_.back();
         lineCards_.pop_back();
     }
     while (lineCards_.size() < cart_.size()) {
-        const std::size_t i = lineCards_.size();
-        auto* card = new QFrame(summary_->parentWidget());
-        card->setObjectName(QStringLiteral("line_%1").arg(i));
-        card->setStyleSheet(QStringLiteral("QFrame#line_%1 { border: 1px solid %2; border-radius: 12px; }")
-                                .arg(i)
-                                .arg(colors::border.name()));
-        auto* row = new QHBoxLayout(card);
-        auto* texts = new QVBoxLayout();
-        auto* name = new QLabel(card);
-        name->setObjectName(QStringLiteral("name"));
-        name->setStyleSheet(QStringLiteral("font-weight: 700;"));
-        auto* serials = new QLabel(card);
-        serials->setObjectName(QStringLiteral("serials"));
-        serials->setStyleSheet(QStringLiteral("color: %1;").arg(colors::grey.name()));
-        auto* price = new QPushButton(card);
-        price->setObjectName(QStringLiteral("price"));
-        // A tappable text, not a filled button.
-        price->setProperty("variant", QStringLiteral("text"));
-        price->setStyleSheet(QStringLiteral("QPushButton { min-height: 28px; padding: 0 4px; }"));
-        connect(price, &QPushButton::clicked, this, [this, i] { editPrice(i); });
-        texts->addWidget(name);
-        texts->addWidget(serials);
-        texts->addWidget(price, 0, Qt::AlignLeading);
-        row->addLayout(texts, 1);
-        auto* minus = new QPushButton(QStringLiteral("−"), card);
-        minus->setObjectName(QStringLiteral("minus"));
-        auto* q = new QLabel(card);
-        q->setObjectName(QStringLiteral("qty"));
-        q->setStyleSheet(QStringLiteral("font-weight: 700;"));
-        auto* plus = new QPushButton(QStringLiteral("+"), card);
-        plus->setObjectName(QStringLiteral("plus"));
-        connect(minus, &QPushButton::clicked, this, [this, i] { changeQty(i, -1); });
-        connect(plus, &QPushButton::clicked, this, [this, i] { changeQty(i, +1); });
-        for (auto* b : {minus, plus}) {
-            b->setFixedSize(36, 36);
-            b->setProperty("variant", QStringLiteral("outlined"));
-            b->setStyleSheet(
-                QStringLiteral("QPushButton { min-height: 0; padding: 0; border-radius: 18px;"
-                               " font-size: 18px; }"));
-        }
-        row->addWidget(minus);
-        row->addWidget(q);
-        row->addWidget(plus);
+        QWidget* card = addLineCard(lineCards_.size());
         linesBox_->addWidget(card);
         lineCards_.push_back(card);
     }
@@ -645,6 +650,7 @@ void CheckoutSheet::syncSummary(const CheckoutAmounts& a) {
 }
 
 void CheckoutSheet::refresh() {
+    const CheckoutAmounts a = amounts();
     syncChosenCustomer();
     priceNoteLabel_->setText(priceNote_);
     syncLines();
@@ -658,7 +664,7 @@ void CheckoutSheet::refresh() {
         tradeInName_->setText(QStringLiteral("استبدال: ") +
                               (tradeIn_->product ? tradeIn_->product->name : QString()));
         tradeInImei_->setText(QStringLiteral("IMEI ") + tradeIn_->imei);
-        tradeInValue_->setText(QStringLiteral("− ") + money(tradeValue()));
+        tradeInValue_->setText(QStringLiteral("− ") + money(a.tradeValue));
     }
     paidField_->setVisible(!cashMode());
     paidField_->setLabel(installments_ ? QStringLiteral("المقدم كاش") : QStringLiteral("المدفوع مقدماً"));
@@ -695,7 +701,6 @@ void CheckoutSheet::refresh() {
     walletBox_->setVisible(!wallets.empty());
     walletLabel_->setText(cashMode() ? QStringLiteral("الدفع:") : QStringLiteral("المقدم اتدفع:"));
 
-    const CheckoutAmounts a = amounts();
     syncSummary(a);
     errorLabel_->setText(error_);
     errorLabel_->setVisible(!error_.isEmpty());

@@ -41,7 +41,7 @@ class CheckoutSheet final : public BottomSheet {
     // ---- Amounts, read from the state whenever asked (the cart's amounts on the form's terms)
     bool cashMode() const { return !credit_ && !installments_; }
     CheckoutAmounts amounts() const;
-    double tradeValue() const { return tradeIn_ ? tradeIn_->price : 0; }
+    double tradeValue() const { return amounts().tradeValue; }
     double paid() const { return amounts().paid; }
     double financed() const { return amounts().financed; }
     double markupAmount() const { return amounts().markup; }
@@ -93,6 +93,7 @@ class CheckoutSheet final : public BottomSheet {
     void syncCustomers();       // every entry, from the store
     void syncChosenCustomer();  // only which entry is shown
     void syncLines();
+    QWidget* addLineCard(std::size_t i);
     void syncSummary(const CheckoutAmounts& a);
     QCoro::Task<> openTradeIn();
     QCoro::Task<> pickFirstDue();

@@ -96,7 +96,6 @@ class PosScreen final : public QWidget {
     void selectCompany(const QString& id);
     void selectCategory(const QString& id);
     QString selectedCompany() const { return company_; }
-    QString selectedCategory() const { return category_; }
     QString query() const { return query_; }
     PosCatalogModel* catalog() const { return model_; }
 
