@@ -649,30 +649,8 @@ void CheckoutSheet::syncSummary(const CheckoutAmounts& a) {
     tafqeet_->setText(tafqeet(a.net));
 }
 
-void CheckoutSheet::refresh() {
-    const CheckoutAmounts a = amounts();
-    syncChosenCustomer();
-    priceNoteLabel_->setText(priceNote_);
-    syncLines();
-    {
-        const QSignalBlocker block(mode_);
-        mode_->setSelected(installments_ ? 2 : credit_ ? 1 : 0);
-    }
-    tradeInButton_->setVisible(!tradeIn_ && bool(ctx_.openTradeIn));
-    tradeInCard_->setVisible(bool(tradeIn_));
-    if (tradeIn_) {
-        tradeInName_->setText(QStringLiteral("استبدال: ") +
-                              (tradeIn_->product ? tradeIn_->product->name : QString()));
-        tradeInImei_->setText(QStringLiteral("IMEI ") + tradeIn_->imei);
-        tradeInValue_->setText(QStringLiteral("− ") + money(a.tradeValue));
-    }
-    paidField_->setVisible(!cashMode());
-    paidField_->setLabel(installments_ ? QStringLiteral("المقدم كاش") : QStringLiteral("المدفوع مقدماً"));
-    installmentBox_->setVisible(installments_);
-    monthsChips_->setValue(QString::number(months_));
-    firstDueButton_->setText(QStringLiteral("أول قسط: ") + fmtDay(firstDue_));
-
-    // Wallet chips: made again only when the set of active wallets changes.
+void CheckoutSheet::syncWallets() {
+    // The chips are made again only when the set of active wallets changes.
     const auto wallets = store_.activeWallets();
     QStringList ids;
     for (const auto& w : wallets) ids << w->id;
@@ -700,7 +678,32 @@ void CheckoutSheet::refresh() {
     walletChips_->setValue(wallet_ ? wallet_->id : QString());
     walletBox_->setVisible(!wallets.empty());
     walletLabel_->setText(cashMode() ? QStringLiteral("الدفع:") : QStringLiteral("المقدم اتدفع:"));
+}
 
+void CheckoutSheet::refresh() {
+    const CheckoutAmounts a = amounts();
+    syncChosenCustomer();
+    priceNoteLabel_->setText(priceNote_);
+    syncLines();
+    {
+        const QSignalBlocker block(mode_);
+        mode_->setSelected(installments_ ? 2 : credit_ ? 1 : 0);
+    }
+    tradeInButton_->setVisible(!tradeIn_ && bool(ctx_.openTradeIn));
+    tradeInCard_->setVisible(bool(tradeIn_));
+    if (tradeIn_) {
+        tradeInName_->setText(QStringLiteral("استبدال: ") +
+                              (tradeIn_->product ? tradeIn_->product->name : QString()));
+        tradeInImei_->setText(QStringLiteral("IMEI ") + tradeIn_->imei);
+        tradeInValue_->setText(QStringLiteral("− ") + money(a.tradeValue));
+    }
+    paidField_->setVisible(!cashMode());
+    paidField_->setLabel(installments_ ? QStringLiteral("المقدم كاش") : QStringLiteral("المدفوع مقدماً"));
+    installmentBox_->setVisible(installments_);
+    monthsChips_->setValue(QString::number(months_));
+    firstDueButton_->setText(QStringLiteral("أول قسط: ") + fmtDay(firstDue_));
+
+    syncWallets();
     syncSummary(a);
     errorLabel_->setText(error_);
     errorLabel_->setVisible(!error_.isEmpty());

@@ -94,6 +94,7 @@ class CheckoutSheet final : public BottomSheet {
     void syncChosenCustomer();  // only which entry is shown
     void syncLines();
     QWidget* addLineCard(std::size_t i);
+    void syncWallets();
     void syncSummary(const CheckoutAmounts& a);
     QCoro::Task<> openTradeIn();
     QCoro::Task<> pickFirstDue();
