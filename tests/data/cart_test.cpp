@@ -2,7 +2,6 @@
 
 #include "data/app_store.h"
 #include "data/cart.h"
-#include "data/invoice.h"
 #include "support/shop_fixture.h"
 
 using namespace zv;
@@ -260,15 +259,6 @@ TEST_F(CartRules, CheckoutAmountsFollowTheMode) {
         EXPECT_EQ(a.markup, c.want.markup);
         EXPECT_DOUBLE_EQ(a.handedIn, c.want.handedIn);
     }
-}
-
-TEST_F(CartRules, InvoiceRemainingCountsDiscountPaidAndSettled) {
-    Invoice inv;
-    inv.lines.emplace_back(QStringLiteral("p"), QStringLiteral("كابل"), 3, 100, 60);
-    inv.discount = 20;
-    inv.paid = 100;
-    inv.settled = 30.5;
-    EXPECT_DOUBLE_EQ(invoiceRemaining(inv), 149.5);
 }
 
 }  // namespace

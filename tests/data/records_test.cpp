@@ -417,6 +417,15 @@ TEST(Records, InvoiceFiguresAndLabels) {
     }
 }
 
+TEST(Records, InvoiceRemainingCountsDiscountPaidAndSettled) {
+    Invoice inv;
+    inv.lines.emplace_back(QStringLiteral("p"), QStringLiteral("كابل"), 3, 100, 60);
+    inv.discount = 20;
+    inv.paid = 100;
+    inv.settled = 30.5;
+    EXPECT_DOUBLE_EQ(invoiceRemaining(inv), 149.5);
+}
+
 TEST(Records, CopiedLineHasSerialsOfItsOwn) {
     Line a("p", "n", 1, 10, 5, {"111"});
     Line b = a.copy();
