@@ -235,6 +235,7 @@ class DemoShop {
         buySpareParts();
         repairDesk();
         sellOnInstallments();
+        openWallets();
         walletWeek();
     }
 
@@ -526,8 +527,8 @@ class DemoShop {
         }
     }
 
-    // The wallets, their opening balances and a week of counter work.
-    void walletWeek() {
+    // The wallets with their opening balances.
+    void openWallets() {
         for (const WalletRow& row : kWallets) {
             auto w = std::make_shared<Wallet>(q(row.id), q(row.name), row.provider);
             w->number = q(row.number);
@@ -545,7 +546,10 @@ class DemoShop {
             s_.walletTx(WalletTxKind::adjust, QStringLiteral("رصيد افتتاحي"), *s_.wallets[i],
                         kWallets[i].opening, o);
         }
+    }
 
+    // A week of counter work on the wallets, and a top-up from the drawer.
+    void walletWeek() {
         for (int n = -6; n <= 0; ++n) {
             const QDate day = today_.addDays(n);
             const int count = n == 0 ? 3 : 2 + rnd_.below(3);
