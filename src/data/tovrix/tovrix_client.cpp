@@ -159,8 +159,15 @@ class OneShotBody final : public QIODevice {
 
 // ---- TovrixException
 
+namespace {
+QString withStatus(const QString& message, std::optional<int> status) {
+    return status ? message + QStringLiteral(" (") + QString::number(*status) + u')' : message;
+}
+}  // namespace
+
+// what() is the text with its status, for the log.
 TovrixException::TovrixException(std::optional<int> status, QString message, std::optional<Json> body)
-    : status(status), message(std::move(message)), body(std::move(body)), what_(text().toStdString()) {}
+    : Refusal(message, withStatus(message, status).toStdString()), status(status), body(std::move(body)) {}
 
 std::optional<qint64> TovrixException::available() const {
     if (!body || !body->is_object()) return std::nullopt;
@@ -174,7 +181,7 @@ bool TovrixException::isNetwork() const {
 }
 
 QString TovrixException::text() const {
-    return status ? message + QStringLiteral(" (") + QString::number(*status) + u')' : message;
+    return withStatus(message, status);
 }
 
 // ---- Static checks

@@ -18,6 +18,7 @@
 #include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/format.h"
+#include "ui/messaging.h"
 #include "ui/navigator.h"
 #include "ui/page_frame.h"
 #include "ui/spinner.h"
@@ -465,7 +466,7 @@ QCoro::Task<> TovrixScreen::test() {
         sync.start();
         if (self) toast(self, QStringLiteral("تم الاتصال بمتجر ") + sync.shopName);
     } catch (const TovrixException& e) {
-        if (self) toast(self, e.message, true);
+        if (self) showRefusal(self, e);
     } catch (...) {
         other = std::current_exception();
     }
