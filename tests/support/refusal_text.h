@@ -5,6 +5,7 @@
 #include <QString>
 #include <optional>
 #include <ostream>
+#include <type_traits>
 
 #include "data/store_errors.h"
 
@@ -17,7 +18,9 @@ inline void PrintTo(const Refusal& r, std::ostream* os) {
 namespace test {
 
 // What a returned refusal says; none for none.
-inline std::optional<QString> said(const std::optional<Refusal>& refused) {
+template <class R>
+std::optional<QString> said(const std::optional<R>& refused) {
+    static_assert(std::is_base_of_v<Refusal, R>);
     return refused ? std::optional<QString>(refused->message) : std::nullopt;
 }
 

@@ -193,10 +193,10 @@ QString TovrixClient::normalizeBaseUrl(const QString& text) {
     return s;
 }
 
-std::optional<QString> TovrixClient::validateBaseUrl(const QString& text) {
+std::optional<TovrixException> TovrixClient::validateBaseUrl(const QString& text) {
     const QUrl url(normalizeBaseUrl(text), QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
-        return QStringLiteral("رابط الـAPI غير صحيح");
+        return TovrixException(0, QStringLiteral("رابط الـAPI غير صحيح"));
     const QString scheme = url.scheme().toLower();
     if (scheme == u"https") return std::nullopt;
     if (scheme == u"http") {
@@ -206,7 +206,7 @@ std::optional<QString> TovrixClient::validateBaseUrl(const QString& text) {
             QHostAddress(host).isLoopback())
             return std::nullopt;
     }
-    return QStringLiteral("لازم الرابط يبدأ بـ https:// (عشان التوكن ميتبعتش مكشوف)");
+    return TovrixException(0, QStringLiteral("لازم الرابط يبدأ بـ https:// (عشان التوكن ميتبعتش مكشوف)"));
 }
 
 QString TovrixClient::maskToken(const QString& token) {

@@ -84,7 +84,8 @@ class TovrixClient {
     TovrixClient& operator=(const TovrixClient&) = delete;
 
     static QString normalizeBaseUrl(const QString& text);
-    static std::optional<QString> validateBaseUrl(const QString& text);  // none: usable
+    // None: usable; else the engine's own refusal (status 0).
+    static std::optional<TovrixException> validateBaseUrl(const QString& text);
     static QString maskToken(const QString& token);
     // The platform's clock from an answer's headers (names in lower case).
     static std::optional<QDateTime> parseServerTime(const QHash<QByteArray, QByteArray>& headers);

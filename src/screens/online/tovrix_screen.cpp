@@ -446,8 +446,8 @@ QCoro::Task<> TovrixScreen::test() {
     if (busy_) co_return;
     const QString typedUrl = url_->text();
     const QString checked = typedUrl.trimmed().isEmpty() ? TovrixPlatform::defaultBaseUrl : typedUrl;
-    if (const auto fault = TovrixClient::validateBaseUrl(checked)) {
-        toast(this, *fault, true);
+    if (const auto refused = TovrixClient::validateBaseUrl(checked)) {
+        showRefusal(this, *refused);
         co_return;
     }
     // The engine outlives the screen, which may be closed at any await.
