@@ -10,6 +10,7 @@
 #include "data/demo_random.h"
 #include "data/money.h"
 #include "data/serials.h"
+#include "data/store_lists.h"
 
 namespace zv {
 
@@ -154,21 +155,7 @@ void AppStore::_seed() {
     const QDate today = t0.date();
     const QDate d20 = today.addDays(-20);
 
-    companies.clear();
-    sections.clear();
-    categories.clear();
-    products.clear();
-    customers.clear();
-    suppliers.clear();
-    invoices.clear();
-    cash.clear();
-    orders.clear();
-    devices.clear();
-    usedBuys.clear();
-    repairs.clear();
-    plans.clear();
-    wallets.clear();
-    walletTxs.clear();
+    forEachList(*this, [](auto& list) { list.clear(); });
 
     const qint64 theme = settings.themeIndex;
     settings = AppSettings();
