@@ -1,5 +1,6 @@
-// The table of the lists: it names every list of the known document, and every list it names goes
-// through each way the store keeps its data (the whole document, the journal, a backup) and back.
+// The table of the lists: it names every list of the known document; every list it names goes
+// through each way the store keeps its data (the whole document, the journal, a backup) and back;
+// and the operations put new records at the end of their list that it names.
 
 #include <gtest/gtest.h>
 
@@ -155,6 +156,14 @@ TEST_F(NewRecords, StandAtTheEndOfTheirListTheTableNames) {
         return withImeiCheckDigit(QStringLiteral("3512345678%1").arg(++n, 4, 10, QChar(u'0')));
     };
     std::shared_ptr<Party> customer, supplier;
+    const auto party = [&](const QString& name, bool isSupplier) {
+        auto p = std::make_shared<Party>();
+        p->id = store->newId();
+        p->name = QStringLiteral("%1 %2").arg(name).arg(++n);
+        p->supplier = isSupplier;
+        store->upsertParty(p);
+        return p;
+    };
     std::shared_ptr<Wallet> wallet;
     const std::vector<std::pair<const char*, std::function<void()>>> operations = {
         {"company", [&] { store->addCompany(QStringLiteral("شركة %1").arg(++n)); }},
@@ -169,21 +178,8 @@ TEST_F(NewRecords, StandAtTheEndOfTheirListTheTableNames) {
              p->name = QStringLiteral("صنف %1").arg(++n);
              store->upsertProduct(p);
          }},
-        {"customer",
-         [&] {
-             customer = std::make_shared<Party>();
-             customer->id = store->newId();
-             customer->name = QStringLiteral("عميل %1").arg(++n);
-             store->upsertParty(customer);
-         }},
-        {"supplier",
-         [&] {
-             supplier = std::make_shared<Party>();
-             supplier->id = store->newId();
-             supplier->name = QStringLiteral("مورد %1").arg(++n);
-             supplier->supplier = true;
-             store->upsertParty(supplier);
-         }},
+        {"customer", [&] { customer = party(QStringLiteral("عميل"), false); }},
+        {"supplier", [&] { supplier = party(QStringLiteral("مورد"), true); }},
         {"purchase of phones",
          [&] {
              std::vector<Line> lines{line(*phone, 2, 7000, {imei(), imei()})};
