@@ -700,7 +700,7 @@ class AppStore : public QObject, public StoreData {
         const void* back = nullptr;
         bool operator==(const ListEnds&) const = default;
     };
-    std::array<ListEnds, 16> ends_{};  // the lists of StoreData, in its order
+    std::array<ListEnds, kListCount> ends_{};  // the lists of StoreData, in the table's order
     AppSettings settingsAt_;
     StoreChange lastChange_ = StoreChange::everything();
     // The sales figures by day, brought up to date with the invoices when read.
