@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "ui/bidi.h"
-#include "ui/controls.h"
+#include "ui/choices.h"
 #include "ui/paint_cache.h"
 #include "ui/theme.h"
 #include "ui/views.h"

@@ -2,11 +2,11 @@
 
 #include <QCoroTask>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
 #include "platform/url_launcher.h"
-#include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/messaging.h"
 

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStyledItemDelegate>
@@ -18,7 +19,7 @@
 #include "data/app_store.h"
 #include "data/serials.h"
 #include "ui/bidi.h"
-#include "ui/controls.h"
+#include "ui/form_keys.h"
 #include "ui/format.h"
 #include "ui/theme.h"
 #include "ui/views.h"

@@ -1,9 +1,12 @@
 #include "screens/counter/checkout_sheet.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
@@ -20,11 +23,15 @@
 #include "data/store_errors.h"
 #include "screens/counter/pos_screen.h"
 #include "ui/bidi.h"
+#include "ui/bottom_sheet.h"
+#include "ui/choices.h"
 #include "ui/date_picker.h"
 #include "ui/dialogs.h"
+#include "ui/form_keys.h"
 #include "ui/format.h"
 #include "ui/store_follow.h"
 #include "ui/tafqeet.h"
+#include "ui/text_field.h"
 #include "ui/theme.h"
 #include "ui/views.h"
 

@@ -1,5 +1,6 @@
 #include "screens/counter/invoices_screen.h"
 
+#include <QBoxLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHash>
@@ -19,7 +20,6 @@
 #include "print/print_actions.h"
 #include "ui/bidi.h"
 #include "ui/card_list.h"
-#include "ui/controls.h"
 #include "ui/format.h"
 #include "ui/messaging.h"
 #include "ui/navigator.h"

@@ -10,7 +10,7 @@
 #include "screens/common/page_kit.h"
 #include "screens/devices/plan_detail_screen.h"
 #include "ui/card_list.h"
-#include "ui/controls.h"
+#include "ui/choices.h"
 #include "ui/format.h"
 #include "ui/messaging.h"
 #include "ui/navigator.h"

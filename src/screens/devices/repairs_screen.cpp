@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -11,10 +12,11 @@
 #include "screens/devices/new_repair_screen.h"
 #include "screens/devices/repair_detail_screen.h"
 #include "ui/card_list.h"
-#include "ui/controls.h"
+#include "ui/choices.h"
 #include "ui/navigator.h"
 #include "ui/page_frame.h"
 #include "ui/store_follow.h"
+#include "ui/text_field.h"
 #include "ui/theme.h"
 #include "ui/views.h"
 

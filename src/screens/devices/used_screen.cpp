@@ -10,7 +10,7 @@
 #include "screens/devices/devices_screen.h"
 #include "screens/devices/used_buy_form.h"
 #include "ui/card_list.h"
-#include "ui/controls.h"
+#include "ui/flow_layout.h"
 #include "ui/format.h"
 #include "ui/navigator.h"
 #include "ui/page_frame.h"

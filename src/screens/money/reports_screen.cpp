@@ -15,7 +15,7 @@
 #include "data/app_store.h"
 #include "ui/bidi.h"
 #include "ui/card_list.h"
-#include "ui/controls.h"
+#include "ui/choices.h"
 #include "ui/format.h"
 #include "ui/navigator.h"
 #include "ui/page_frame.h"

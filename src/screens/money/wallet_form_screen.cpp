@@ -7,10 +7,11 @@
 
 #include "data/app_store.h"
 #include "ui/chips.h"
-#include "ui/controls.h"
+#include "ui/choices.h"
 #include "ui/format.h"
 #include "ui/navigator.h"
 #include "ui/page_frame.h"
+#include "ui/text_field.h"
 #include "ui/theme.h"
 #include "ui/views.h"
 

@@ -7,15 +7,20 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMetaObject>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "data/app_store.h"
 #include "screens/money/wallet_kit.h"
+#include "ui/bottom_sheet.h"
+#include "ui/choices.h"
 #include "ui/dialogs.h"
+#include "ui/form_keys.h"
 #include "ui/format.h"
 #include "ui/store_follow.h"
+#include "ui/text_field.h"
 #include "ui/theme.h"
 #include "ui/views.h"
 

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -18,7 +19,6 @@
 #include "screens/money/wallet_tx_sheet.h"
 #include "ui/bidi.h"
 #include "ui/card_list.h"
-#include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/format.h"
 #include "ui/navigator.h"

@@ -1,7 +1,9 @@
 #include "screens/office/printer_settings_screen.h"
 
+#include <QBoxLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -10,11 +12,12 @@
 #include "data/app_store.h"
 #include "print/print_actions.h"
 #include "ui/bidi.h"
-#include "ui/controls.h"
+#include "ui/choices.h"
 #include "ui/dialogs.h"
 #include "ui/navigator.h"
 #include "ui/page_frame.h"
 #include "ui/tap_frame.h"
+#include "ui/text_field.h"
 #include "ui/theme.h"
 #include "ui/views.h"
 

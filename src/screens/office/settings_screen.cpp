@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QStringDecoder>
 #include <QVBoxLayout>
@@ -11,12 +12,14 @@
 #include "platform/file_dialogs.h"
 #include "screens/office/printer_settings_screen.h"
 #include "screens/online/tovrix_screen.h"
+#include "ui/choices.h"
 #include "ui/color_picker.h"
-#include "ui/controls.h"
 #include "ui/dialogs.h"
+#include "ui/form_keys.h"
 #include "ui/navigator.h"
 #include "ui/page_frame.h"
 #include "ui/tap_frame.h"
+#include "ui/text_field.h"
 #include "ui/theme.h"
 #include "ui/views.h"
 

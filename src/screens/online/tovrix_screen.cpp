@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QUrlQuery>
@@ -15,13 +16,14 @@
 #include "screens/online/tovrix_products_screen.h"
 #include "ui/bidi.h"
 #include "ui/card_list.h"
-#include "ui/controls.h"
+#include "ui/choices.h"
 #include "ui/dialogs.h"
 #include "ui/format.h"
 #include "ui/navigator.h"
 #include "ui/page_frame.h"
 #include "ui/spinner.h"
 #include "ui/tap_frame.h"
+#include "ui/text_field.h"
 #include "ui/theme.h"
 #include "ui/views.h"
 

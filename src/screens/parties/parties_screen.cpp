@@ -6,6 +6,7 @@
 #include <QListView>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -15,14 +16,16 @@
 #include "data/money.h"
 #include "ui/bidi.h"
 #include "ui/card_list.h"
-#include "ui/controls.h"
 #include "ui/dialogs.h"
+#include "ui/form_keys.h"
 #include "ui/format.h"
 #include "ui/messaging.h"
 #include "ui/navigator.h"
 #include "ui/page_frame.h"
 #include "ui/store_follow.h"
+#include "ui/text_field.h"
 #include "ui/theme.h"
+#include "ui/top_bar.h"
 #include "ui/views.h"
 
 namespace zv {

@@ -14,13 +14,13 @@
 #include "data/reps/rep_tracker.h"
 #include "screens/reps/rep_sheet.h"
 #include "screens/reps/reps_kit.h"
-#include "ui/controls.h"
 #include "ui/format.h"
 #include "ui/live_dot.h"
 #include "ui/map_view.h"
 #include "ui/navigator.h"
 #include "ui/page_frame.h"
 #include "ui/theme.h"
+#include "ui/top_bar.h"
 #include "ui/views.h"
 
 namespace zv {

@@ -13,7 +13,6 @@
 #include "screens/reps/rep_sheet.h"
 #include "screens/reps/reps_kit.h"
 #include "screens/reps/reps_map_screen.h"
-#include "ui/controls.h"
 #include "ui/format.h"
 #include "ui/live_dot.h"
 #include "ui/navigator.h"

@@ -1,15 +1,17 @@
 #include "screens/shell/login_screen.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "data/app_store.h"
 #include "screens/shell/tab_screens.h"
-#include "ui/controls.h"
+#include "ui/choices.h"
 #include "ui/navigator.h"
 #include "ui/store_follow.h"
+#include "ui/text_field.h"
 #include "ui/theme.h"
 #include "ui/views.h"
 

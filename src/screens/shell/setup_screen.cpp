@@ -1,12 +1,15 @@
 #include "screens/shell/setup_screen.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "data/app_store.h"
-#include "ui/controls.h"
+#include "ui/choices.h"
 #include "ui/dialogs.h"
+#include "ui/text_field.h"
 #include "ui/theme.h"
 #include "ui/views.h"
 

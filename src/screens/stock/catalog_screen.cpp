@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -11,8 +12,8 @@
 
 #include "data/app_store.h"
 #include "ui/card_list.h"
-#include "ui/controls.h"
 #include "ui/dialogs.h"
+#include "ui/flow_layout.h"
 #include "ui/navigator.h"
 #include "ui/page_frame.h"
 #include "ui/store_follow.h"

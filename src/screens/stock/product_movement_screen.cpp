@@ -3,11 +3,11 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QListView>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include "screens/stock/product_picker_sheet.h"
 #include "ui/card_list.h"
-#include "ui/controls.h"
 #include "ui/format.h"
 #include "ui/navigator.h"
 #include "ui/page_frame.h"

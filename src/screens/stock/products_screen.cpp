@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QToolButton>
@@ -19,13 +20,15 @@
 #include "screens/stock/product_form_screen.h"
 #include "ui/card_list.h"
 #include "ui/chips.h"
-#include "ui/controls.h"
+#include "ui/choices.h"
 #include "ui/dialogs.h"
 #include "ui/format.h"
 #include "ui/navigator.h"
 #include "ui/page_frame.h"
 #include "ui/store_follow.h"
+#include "ui/text_field.h"
 #include "ui/theme.h"
+#include "ui/top_bar.h"
 #include "ui/views.h"
 
 namespace zv {

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -16,12 +17,13 @@
 #include "screens/stock/product_form_screen.h"
 #include "screens/stock/product_picker_sheet.h"
 #include "ui/card_list.h"
-#include "ui/controls.h"
 #include "ui/dialogs.h"
+#include "ui/form_keys.h"
 #include "ui/format.h"
 #include "ui/navigator.h"
 #include "ui/page_frame.h"
 #include "ui/store_follow.h"
+#include "ui/text_field.h"
 #include "ui/theme.h"
 #include "ui/views.h"
 
