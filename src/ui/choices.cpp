@@ -43,17 +43,6 @@ void ToggleSwitch::paint(QPainter& p, const QRectF& track, bool on, bool rtl) {
 
 // ---- ChoiceChips ----
 
-namespace {
-QString chipStyle() {
-    return QStringLiteral(
-               "QPushButton { min-height: 34px; border-radius: 10px; padding: 0 14px; font-size: 14px;"
-               " font-weight: 600; background: white; color: %1; border: 1px solid %2; }"
-               "QPushButton:checked { background: %3; color: %4; border: 1px solid %3; }")
-        .arg(colors::text.name(), colors::border.name(), BrandContext::theme().scheme.primaryContainer.name(),
-             BrandContext::theme().scheme.onPrimaryContainer.name());
-}
-}  // namespace
-
 ChoiceChips::ChoiceChips(QWidget* parent) : QWidget(parent) {
     new FlowLayout(this, 8);
 }
@@ -64,7 +53,7 @@ void ChoiceChips::addChoice(const QString& value, const QString& label) {
     chip->setCheckable(true);
     chip->setAutoDefault(false);
     chip->setProperty("value", value);
-    followTheme(chip, [chip] { chip->setStyleSheet(chipStyle()); });
+    setRole(chip, "choiceChip");
     connect(chip, &QPushButton::clicked, this, [this, value] {
         const bool changed = value_ != value;
         setValue(value);

@@ -325,7 +325,7 @@ EnterSerialsDialog::EnterSerialsDialog(QWidget* context, const QString& productN
     field_->setPlainText(lines.join(u'\n'));
     body()->addWidget(field_);
 
-    count_ = inBrandColor(new Pill(QString(), BrandContext::primary(), this));
+    count_ = new Pill(QString(), Tint::brand(), this);
     count_->setObjectName(QStringLiteral("count"));
     body()->addWidget(count_, 0, Qt::AlignLeading);
     warning_ = new QLabel(this);

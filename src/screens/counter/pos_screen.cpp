@@ -282,10 +282,8 @@ PosScreen::PosScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(c
         row->addWidget(box);
         storeLine_ = new QLabel(storeRow_);
         storeLine_->setObjectName(QStringLiteral("storeLine"));
-        followTheme(storeLine_, [line = storeLine_] {
-            line->setStyleSheet(
-                QStringLiteral("color: %1; font-weight: 600;").arg(BrandContext::primary().name()));
-        });
+        storeLine_->setStyleSheet(QStringLiteral("font-weight: 600;"));
+        setTone(storeLine_, "brand");
         row->addWidget(storeLine_, 1);
     }
     col->addWidget(storeRow_);

@@ -168,7 +168,7 @@ InstallmentsScreen::InstallmentsScreen(AppContext& ctx, QWidget* parent) : QWidg
     cards->addWidget(late_, 1);
     cards->addWidget(soon_, 1);
     page.column->addLayout(cards);
-    owed_ = inBrandColor(new StatCard(QString(), QString(), Icon::Wallet, BrandContext::primary(), {}, body));
+    owed_ = new StatCard(QString(), QString(), Icon::Wallet, Tint::brand(), {}, body);
     owed_->setObjectName(QStringLiteral("owedCard"));
     page.column->addWidget(owed_);
     tabs_ = new SegmentedButtons(body);

@@ -116,8 +116,7 @@ RepairsScreen::RepairsScreen(AppContext& ctx, QWidget* parent) : QWidget(parent)
     empty_ = new EmptyState(Icon::Tools, QStringLiteral("مفيش أجهزة هنا"), page.body);
     empty_->setObjectName(QStringLiteral("empty"));
     page.column->addWidget(empty_, 1);
-    auto* intake = inBrandColor(
-        new FloatingButton(Icon::Add, QStringLiteral("استلام جهاز"), BrandContext::primary(), this));
+    auto* intake = new FloatingButton(Icon::Add, QStringLiteral("استلام جهاز"), Tint::brand(), this);
     connect(intake, &QPushButton::clicked, this, [this] {
         if (auto* nav = Navigator::of(this)) nav->push(new NewRepairScreen(ctx_));
     });

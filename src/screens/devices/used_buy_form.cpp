@@ -91,9 +91,7 @@ UsedBuyForm::UsedBuyForm(AppStore& store, bool tradeIn, const QString& sellerNam
 
     auto* heading = new QLabel(QStringLiteral("فحص الجهاز"), this);
     heading->setFont(appFont(15, QFont::ExtraBold));
-    followTheme(heading, [heading] {
-        heading->setStyleSheet(QStringLiteral("color: %1;").arg(BrandContext::primary().name()));
-    });
+    setTone(heading, "brand");
     col->addWidget(heading);
     auto* chipsBox = new QWidget(this);
     chipsBox->setObjectName(QStringLiteral("checks"));

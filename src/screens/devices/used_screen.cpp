@@ -96,8 +96,7 @@ UsedBuysScreen::UsedBuysScreen(AppContext& ctx, QWidget* parent) : QWidget(paren
         page.body);
     empty_->setObjectName(QStringLiteral("empty"));
     page.column->addWidget(empty_, 1);
-    auto* buy = inBrandColor(
-        new FloatingButton(Icon::Add, QStringLiteral("شراء مستعمل"), BrandContext::primary(), this));
+    auto* buy = new FloatingButton(Icon::Add, QStringLiteral("شراء مستعمل"), Tint::brand(), this);
     connect(buy, &QPushButton::clicked, this, [this] {
         if (auto* nav = Navigator::of(this)) nav->push(new UsedBuyScreen(ctx_));
     });

@@ -202,8 +202,8 @@ WalletsScreen::WalletsScreen(AppContext& ctx, QWidget* parent) : QWidget(parent)
 
     auto* figures = new QHBoxLayout();
     figures->setSpacing(10);
-    total_ = inBrandColor(new StatCard(QStringLiteral("رصيد كل المحافظ"), QString(), Icon::Wallet,
-                                       BrandContext::primary(), {}, content));
+    total_ =
+        new StatCard(QStringLiteral("رصيد كل المحافظ"), QString(), Icon::Wallet, Tint::brand(), {}, content);
     total_->setObjectName(QStringLiteral("total"));
     today_ =
         new StatCard(QStringLiteral("عمولات النهارده"), QString(), Icon::Chart, colors::green, {}, content);
@@ -242,11 +242,9 @@ WalletsScreen::WalletsScreen(AppContext& ctx, QWidget* parent) : QWidget(parent)
 
     auto* fab = new QPushButton(makeIcon(Icon::ArrowUpRight, Qt::white), QStringLiteral("عملية جديدة"), this);
     fab->setObjectName(QStringLiteral("newTx"));
-    followTheme(fab, [fab] {
-        fab->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 16px; "
-                                          "min-height: 52px; padding: 0 18px; }")
-                               .arg(BrandContext::primary().name()));
-    });
+    setRole(fab, "solid");
+    fab->setStyleSheet(QStringLiteral(
+        "QPushButton { color: white; border-radius: 16px; min-height: 52px; padding: 0 18px; }"));
     connect(fab, &QPushButton::clicked, this, [this] { showWalletTxSheet(this, ctx_); });
     auto* fabRow = new QHBoxLayout();
     fabRow->setContentsMargins(14, 0, 14, 14);

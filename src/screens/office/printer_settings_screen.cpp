@@ -25,9 +25,12 @@ namespace zv {
 
 namespace {
 
-QLabel* iconLabel(Icon icon, const QColor& color, QWidget* parent, int size = 24) {
+QLabel* iconLabel(Icon icon, const Tint& color, QWidget* parent, int size = 24) {
     auto* l = new QLabel(parent);
-    l->setPixmap(iconPixmap(icon, color, size));
+    if (color.isBrand())
+        setBrandPixmap(l, icon, size);
+    else
+        l->setPixmap(iconPixmap(icon, color.color(), size));
     l->setFixedSize(size + 8, size + 8);
     l->setAlignment(Qt::AlignCenter);
     return l;
@@ -123,8 +126,7 @@ PrinterSettingsScreen::PrinterSettingsScreen(AppContext& ctx, QWidget* parent) :
         radio->setObjectName(QStringLiteral("kind_") + printerKindName(k.kind));
         radio->setAutoExclusive(false);  // the settings decide which one is on
         r->addWidget(radio);
-        QLabel* pic = iconLabel(k.icon, BrandContext::primary(), row);
-        setBrandPixmap(pic, k.icon, 24);
+        QLabel* pic = iconLabel(k.icon, Tint::brand(), row);
         r->addWidget(pic);
         // A subtitle may start with Latin text ("ESC/POS ..."): it still reads from the right.
         titled(r, row, QString::fromUtf8(k.title), rtlText(QString::fromUtf8(k.subtitle)));

@@ -33,8 +33,7 @@ CatalogScreen::CatalogScreen(AppContext& ctx, QWidget* parent) : QWidget(parent)
     empty_ = new EmptyState(Icon::Tree, QStringLiteral("أضف شركة ثم أقسامها وتصنيفاتها"), this);
     empty_->setObjectName(QStringLiteral("empty"));
     col->addWidget(empty_, 1);
-    auto* fab = inBrandColor(
-        new FloatingButton(Icon::Shop, QStringLiteral("شركة جديدة"), BrandContext::primary(), this));
+    auto* fab = new FloatingButton(Icon::Shop, QStringLiteral("شركة جديدة"), Tint::brand(), this);
     connect(fab, &QPushButton::clicked, this, [this] { addCompany(); });
     followStore(
         this, ctx_.store,
