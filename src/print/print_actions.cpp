@@ -76,7 +76,7 @@ QPushButton* sheetEntry(QWidget* parent, const QString& name, Icon icon, const Q
     if (!subtitle.isEmpty()) {
         auto* s = new QLabel(subtitle, b);
         s->setObjectName("subtitle");
-        s->setStyleSheet(QStringLiteral("color: %1;").arg(colors::grey.name()));
+        setTone(s, "grey");
         texts->addWidget(s);
     }
     row->addLayout(texts, 1);

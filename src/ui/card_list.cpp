@@ -404,7 +404,7 @@ LinkCard::LinkCard(Icon icon, const Tint& color, const QString& title, const QSt
     title_->setFont(appFont(15, QFont::Bold));
     subtitle_ = new QLabel(rtlText(subtitle), this);
     subtitle_->setObjectName(QStringLiteral("subtitle"));
-    subtitle_->setStyleSheet(QStringLiteral("color: %1;").arg(colors::grey.name()));
+    setTone(subtitle_, "grey");
     texts->addWidget(title_);
     texts->addWidget(subtitle_);
     row->addLayout(texts, 1);

@@ -166,6 +166,10 @@ QMenu::item { padding: 8px 20px; border-radius: 6px; }
 QMenu::item:selected { background: %PRIMARYTINT%; }
 
 QLabel[tone="brand"] { color: %PRIMARY%; }
+QLabel[tone="grey"] { color: %GREY%; }
+QLabel[tone="green"] { color: %GREEN%; }
+QLabel[tone="orange"] { color: %ORANGE%; }
+QLabel[tone="red"], QLabel[tone="error"] { color: %RED%; }
 
 QPushButton[role="chip"] {
   min-height: 34px; border: 1px solid %BORDER%; border-radius: 17px; padding: 0 14px;
@@ -189,6 +193,12 @@ QLabel[role="brandPill"] {
   color: %PRIMARY%; background: %PRIMARY12%; border-radius: 10px; padding: 3px 10px;
 }
 QLabel[role="brandIcon"] { background: %PRIMARY12%; }
+QToolButton[role="dayCell"] {
+  border: none; border-radius: 18px; font-size: 14px; color: %TEXT%; background: transparent; padding: 0;
+}
+QToolButton[role="dayCell"]:hover { background: %CONTAINER%; }
+QToolButton[role="dayCell"]:disabled { color: %LIGHTGREY%; }
+QToolButton[role="dayCell"]:checked { background: %PRIMARY%; color: %ONPRIMARY%; font-weight: 700; }
 )");
     qss.replace(QLatin1String("%FONT%"), kFontFamily);
     qss.replace(QLatin1String("%TEXT%"), hex(s.onSurface));
@@ -209,6 +219,10 @@ QLabel[role="brandIcon"] { background: %PRIMARY12%; }
     qss.replace(QLatin1String("%INDICATOR%"), hex(s.outline));
     qss.replace(QLatin1String("%DISABLEDBG%"), hex(colors::border));
     qss.replace(QLatin1String("%SCROLL%"), hex(colors::lightGrey));
+    qss.replace(QLatin1String("%GREEN%"), hex(colors::green));
+    qss.replace(QLatin1String("%LIGHTGREY%"), hex(colors::lightGrey));
+    qss.replace(QLatin1String("%ORANGE%"), hex(colors::orange));
+    qss.replace(QLatin1String("%RED%"), hex(colors::red));
     return qss;
 }
 

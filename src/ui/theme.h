@@ -136,8 +136,9 @@ class Tint {
 };
 
 // Gives the widget a look of the application's style sheet by its `role` property ("chip",
-// "choiceChip", "tab", "onBrand", "solid", "brandBox", "brandOutline", "brandPill", "brandIcon"),
-// or a label's text a colour by its `tone` property ("brand"). The sheet is made anew from each
+// "choiceChip", "tab", "onBrand", "solid", "brandBox", "brandOutline", "brandPill", "brandIcon", "dayCell"),
+// or a label's text a colour by its `tone` property ("brand", or the fixed "grey", "green",
+// "orange", "red" and "error"). The sheet is made anew from each
 // theme, so that these looks follow it. A widget already shown is polished again so that the new rules hold.
 void setRole(QWidget* widget, const char* role);
 void setTone(QWidget* widget, const char* tone);

@@ -139,7 +139,7 @@ StatCard::StatCard(const QString& title, const QString& value, Icon icon, const 
     title_ = new QLabel(title, this);
     title_->setObjectName(QStringLiteral("title"));
     title_->setFont(appFont(12));
-    title_->setStyleSheet(QStringLiteral("color: %1;").arg(colors::grey.name()));
+    setTone(title_, "grey");
     title_->setMinimumWidth(10);
     valueLabel_ = new QLabel(value, this);
     valueLabel_->setObjectName(QStringLiteral("value"));
@@ -278,7 +278,7 @@ EmptyState::EmptyState(Icon icon, const QString& message, QWidget* parent) : QWi
     message_->setAlignment(Qt::AlignCenter);
     message_->setWordWrap(true);
     message_->setFont(appFont(15));
-    message_->setStyleSheet(QStringLiteral("color: %1;").arg(colors::grey.name()));
+    setTone(message_, "grey");
     col->addWidget(pic);
     col->addWidget(message_);
 }

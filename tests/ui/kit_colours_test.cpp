@@ -57,6 +57,14 @@ QPushButton* checked(QPushButton* b) {
     return b;
 }
 
+// An empty frame of the role's look.
+QFrame* frameOf(const char* role, QWidget* parent) {
+    auto* f = new QFrame(parent);
+    f->setFixedSize(120, 60);
+    setRole(f, role);
+    return f;
+}
+
 // One of each kind of kit widget drawn in the brand colour, made once under one theme.
 const std::vector<Kind>& kinds() {
     static const std::vector<Kind> all{
@@ -139,21 +147,8 @@ const std::vector<Kind>& kinds() {
              return b;
          },
          primaryOf},
-        {"brand outline",
-         [](QWidget* p) {
-             auto* f = new QFrame(p);
-             f->setFixedSize(120, 60);
-             setRole(f, "brandOutline");
-             return f;
-         },
-         primaryOf},
-        {"brand box",
-         [](QWidget* p) {
-             auto* f = new QFrame(p);
-             f->setFixedSize(120, 60);
-             setRole(f, "brandBox");
-             return f;
-         },
+        {"brand outline", [](QWidget* p) { return frameOf("brandOutline", p); }, primaryOf},
+        {"brand box", [](QWidget* p) { return frameOf("brandBox", p); },
          [](const AppPalette& p) { return overPage(p.primary, 20); }},
     };
     return all;

@@ -132,7 +132,7 @@ WalletTxSheet::WalletTxSheet(QWidget* context, AppContext& ctx, const QString& k
     errorLabel_->setObjectName(QStringLiteral("error"));
     errorLabel_->setWordWrap(true);
     errorLabel_->setFont(appFont(13, QFont::Bold));
-    errorLabel_->setStyleSheet(QStringLiteral("color: %1;").arg(colors::red.name()));
+    setTone(errorLabel_, "red");
     content()->addWidget(errorLabel_);
     overrideBox_ = new QCheckBox(QStringLiteral("كمّل برضه (الخط بحد أعلى أو الحد اتغيّر)"), this);
     overrideBox_->setObjectName(QStringLiteral("override"));

@@ -361,7 +361,7 @@ void WalletDetailScreen::refresh() {
     provider_->setText(providerLabel(w.provider));
     provider_->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
     number_->setText(ltr(w.number));
-    number_->setStyleSheet(QStringLiteral("color: %1;").arg(colors::grey.name()));
+    setTone(number_, "grey");
     if (auto* tx = findChild<QPushButton*>(QStringLiteral("newTx")))
         tx->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; }").arg(color.name()));
 

@@ -47,7 +47,7 @@ QLabel* titled(QBoxLayout* row, QWidget* parent, const QString& title, const QSt
     auto* s = new QLabel(subtitle, parent);
     s->setObjectName(QStringLiteral("subtitle"));
     s->setFont(appFont(12));
-    s->setStyleSheet(QStringLiteral("color: %1;").arg(colors::grey.name()));
+    setTone(s, "grey");
     s->setWordWrap(true);
     col->addWidget(t);
     col->addWidget(s);
@@ -181,7 +181,7 @@ PrinterSettingsScreen::PrinterSettingsScreen(AppContext& ctx, QWidget* parent) :
     bc->addLayout(chosen);
     noDevices_ = new QLabel(QStringLiteral("مفيش أجهزة متعملها pairing (أو البلوتوث مقفول)"), btCard_);
     noDevices_->setObjectName(QStringLiteral("noDevices"));
-    noDevices_->setStyleSheet(QStringLiteral("color: %1;").arg(colors::grey.name()));
+    setTone(noDevices_, "grey");
     noDevices_->setWordWrap(true);
     bc->addWidget(noDevices_);
     devices_ = new QVBoxLayout();
@@ -208,7 +208,7 @@ PrinterSettingsScreen::PrinterSettingsScreen(AppContext& ctx, QWidget* parent) :
     auto* note = new QLabel(
         QStringLiteral("العربي بيتطبع كصورة عشان الحروف تطلع متوصلة صح على أي طابعة حرارية."), content);
     note->setFont(appFont(12));
-    note->setStyleSheet(QStringLiteral("color: %1;").arg(colors::grey.name()));
+    setTone(note, "grey");
     note->setWordWrap(true);
     list->addWidget(note);
 

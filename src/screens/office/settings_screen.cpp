@@ -56,7 +56,7 @@ QLabel* greyNote(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
     l->setWordWrap(true);
     l->setFont(appFont(12));
-    l->setStyleSheet(QStringLiteral("color: %1;").arg(colors::grey.name()));
+    setTone(l, "grey");
     return l;
 }
 
@@ -198,7 +198,7 @@ SettingsScreen::SettingsScreen(AppContext& ctx, QWidget* parent) : QWidget(paren
 
     auto* footer = new QLabel(QStringLiteral("زرفيلا — الإصدار 1.0.0"), content);
     footer->setAlignment(Qt::AlignCenter);
-    footer->setStyleSheet(QStringLiteral("color: %1;").arg(colors::grey.name()));
+    setTone(footer, "grey");
     list->addWidget(footer);
     list->addStretch(1);
 

@@ -363,7 +363,7 @@ CustomerShopScreen::CustomerShopScreen(AppContext& ctx, QWidget* parent)
     later->setAlignment(Qt::AlignCenter);
     later->setWordWrap(true);
     later->setFont(appFont(13));
-    later->setStyleSheet(QStringLiteral("color: %1;").arg(colors::grey.name()));
+    setTone(later, "grey");
     static_cast<QVBoxLayout*>(closed->layout())->addWidget(later);
     closedPage_ = closed;
     pages_->addWidget(closedPage_);
@@ -593,7 +593,7 @@ void CustomerShopScreen::myOrders() {
         auto* sub =
             new QLabel(isolateLtrRuns(fmtDate(o->date) + QStringLiteral("  •  ") + money(o->total())), card);
         sub->setObjectName(QStringLiteral("subtitle"));
-        sub->setStyleSheet(QStringLiteral("color: %1;").arg(colors::grey.name()));
+        setTone(sub, "grey");
         auto* col = new QVBoxLayout();
         col->addWidget(title);
         col->addWidget(sub);

@@ -316,7 +316,7 @@ PartyDetailScreen::PartyDetailScreen(AppContext& ctx, std::shared_ptr<Party> par
     auto* caption = new QLabel(
         supplier ? QStringLiteral("الرصيد المستحق للمورد") : QStringLiteral("الرصيد المستحق على العميل"),
         card);
-    caption->setStyleSheet(QStringLiteral("color: %1;").arg(colors::grey.name()));
+    setTone(caption, "grey");
     cardLay->addWidget(caption);
     balance_ = new QLabel(card);
     balance_->setObjectName(QStringLiteral("balance"));
@@ -324,7 +324,7 @@ PartyDetailScreen::PartyDetailScreen(AppContext& ctx, std::shared_ptr<Party> par
     auto info = [&](const char* name) {
         auto* l = new QLabel(card);
         l->setObjectName(QLatin1String(name));
-        l->setStyleSheet(QStringLiteral("color: %1;").arg(colors::grey.name()));
+        setTone(l, "grey");
         cardLay->addWidget(l);
         return l;
     };

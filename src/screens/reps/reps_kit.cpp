@@ -88,7 +88,7 @@ RepHeader RepHeader::add(QBoxLayout* into, QWidget* parent, StatusCircle* circle
     h.name->setFont(appFont(nameSize, QFont::Bold));
     h.line->setObjectName(QString::fromLatin1(lineName));
     h.line->setFont(appFont(nameSize > 16 ? 13 : 12));
-    h.line->setStyleSheet(QStringLiteral("color: %1;").arg(colors::grey.name()));
+    setTone(h.line, "grey");
     names->addWidget(h.name);
     names->addWidget(h.line);
     head->addLayout(names, 1);
@@ -116,7 +116,7 @@ RepFigures RepFigures::add(QBoxLayout* into, QWidget* parent, int visitsSize) {
     f.visits->setFont(appFont(visitsSize, QFont::Medium));
     f.collected->setObjectName(QStringLiteral("collected"));
     f.collected->setFont(appFont(13, QFont::Bold));
-    f.collected->setStyleSheet(QStringLiteral("color: %1;").arg(colors::green.name()));
+    setTone(f.collected, "green");
     row->addWidget(f.visits);
     row->addStretch(1);
     row->addWidget(f.collected);

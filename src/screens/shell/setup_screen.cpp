@@ -39,7 +39,7 @@ SetupScreen::SetupScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ct
     auto* line = new QLabel(QStringLiteral("جهّز محلك في دقيقة."), column);
     line->setAlignment(Qt::AlignCenter);
     line->setFont(appFont(15));
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(colors::grey.name()));
+    setTone(line, "grey");
     col->addWidget(line);
     col->addSpacing(10);
 

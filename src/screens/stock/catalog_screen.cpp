@@ -93,7 +93,7 @@ void CatalogScreen::refresh() {
                                    QString::number(products) + QStringLiteral(" صنف"),
                                head);
         sub->setObjectName(QStringLiteral("subtitle"));
-        sub->setStyleSheet(QStringLiteral("color: %1;").arg(colors::grey.name()));
+        setTone(sub, "grey");
         texts->addWidget(name);
         texts->addWidget(sub);
         headLay->addLayout(texts, 1);
@@ -133,7 +133,7 @@ void CatalogScreen::refresh() {
                 if (cats.empty()) {
                     auto* none = new QLabel(QStringLiteral("لا توجد تصنيفات"), block);
                     none->setObjectName(QStringLiteral("noCategories"));
-                    none->setStyleSheet(QStringLiteral("color: %1;").arg(colors::grey.name()));
+                    setTone(none, "grey");
                     bl->addWidget(none);
                 } else {
                     auto* chips = new QWidget(block);

@@ -185,7 +185,7 @@ void PurchaseScreen::syncLines() {
         auto* sub =
             new QLabel(qty(l.qty) + QStringLiteral(" × ") + qty(l.price) + QStringLiteral(" ج.م"), card);
         sub->setObjectName(QStringLiteral("subtitle"));
-        sub->setStyleSheet(QStringLiteral("color: %1;").arg(colors::grey.name()));
+        setTone(sub, "grey");
         texts->addWidget(name);
         texts->addWidget(sub);
         row->addLayout(texts, 1);
