@@ -19,6 +19,7 @@
 #include "ui/choices.h"
 #include "ui/dialogs.h"
 #include "ui/format.h"
+#include "ui/messaging.h"
 #include "ui/navigator.h"
 #include "ui/page_frame.h"
 #include "ui/spinner.h"
@@ -443,8 +444,8 @@ QCoro::Task<> TovrixScreen::test() {
     if (busy_) co_return;
     const QString typedUrl = url_->text();
     const QString checked = typedUrl.trimmed().isEmpty() ? TovrixPlatform::defaultBaseUrl : typedUrl;
-    if (const auto fault = TovrixClient::validateBaseUrl(checked)) {
-        toast(this, *fault, true);
+    if (const auto refused = TovrixClient::validateBaseUrl(checked)) {
+        showRefusal(this, *refused);
         co_return;
     }
     // The engine outlives the screen, which may be closed at any await.
@@ -463,7 +464,7 @@ QCoro::Task<> TovrixScreen::test() {
         sync.start();
         if (self) toast(self, QStringLiteral("تم الاتصال بمتجر ") + sync.shopName);
     } catch (const TovrixException& e) {
-        if (self) toast(self, e.message, true);
+        if (self) showRefusal(self, e);
     } catch (...) {
         other = std::current_exception();
     }

@@ -305,7 +305,6 @@ RepsMapScreen::RepsMapScreen(AppContext& ctx, RepTracker& tracker, QString repId
         stats->addLayout(cell, 1);
         counts_.append(count);
     }
-    statBar_ = top;
     stage->top = top;
 
     // The cards below.
@@ -324,7 +323,6 @@ RepsMapScreen::RepsMapScreen(AppContext& ctx, RepTracker& tracker, QString repId
     rowLayout->setSpacing(10);
     strip->setWidget(row);
     strip->setWidgetResizable(false);
-    strip_ = strip;
     stage->strip = strip;
 
     for (const Rep& r : tracker_.reps()) {
