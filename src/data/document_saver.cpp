@@ -148,6 +148,10 @@ void DocumentSaver::adoptJournal(const JournalTie& tie, std::uint64_t entries, q
     if (entries > 0) idleTimer_.start();
 }
 
+bool DocumentSaver::compacting() const {
+    return compaction_ && compaction_->counted;
+}
+
 qint64 DocumentSaver::journalLimit() const {
     if (journalLimit_ > 0) return journalLimit_;
     // Replaying an eighth of the document costs a load far less than reading the document does.

@@ -103,6 +103,9 @@ class DocumentSaver : public QObject {
     // How long without saves before the document is compacted.
     void setIdleCompaction(int ms) { idleTimer_.setInterval(ms); }
     qint64 journalBytes() const { return journal_.bytes; }
+    // Whether a compaction is under way (or waits to be tried again), with the commits going on
+    // into the next journal.
+    bool compacting() const;
     // Tests: called on the writer thread after a save's journal entry is made and before its blocks
     // are formatted.
     void setBeforeFormatting(std::function<void()> f) { beforeFormatting_ = std::move(f); }
