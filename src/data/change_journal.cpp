@@ -123,6 +123,25 @@ std::uint64_t entryCheck(const JournalTie& tie, std::uint64_t seq, std::string_v
     d.add(QByteArrayView(text.data(), qsizetype(text.size())));
     return d.value() ^ tie.bytes;
 }
+
+// Gives each whole entry after the header, sealed with `tie`, to `each(seq, text)` in order, up to the
+// first that is cut short or not of this journal; where they end.
+template <class Each>
+qsizetype readEntries(QByteArrayView journal, const JournalTie& tie, const Each& each) {
+    const auto* p = reinterpret_cast<const unsigned char*>(journal.data());
+    qsizetype at = kJournalHeaderBytes;
+    for (std::uint64_t seq = 1;; ++seq) {
+        const qsizetype left = journal.size() - at;
+        if (left < kEntryHead) break;
+        const std::uint32_t len = read32(p + at);
+        if (len > kMaxEntry || qsizetype(len) > left - kEntryHead) break;
+        const std::string_view text(journal.data() + at + kEntryHead, len);
+        if (read64(p + at + 4) != entryCheck(tie, seq, text)) break;
+        each(seq, text);
+        at += kEntryHead + len;
+    }
+    return at;
+}
 }  // namespace
 
 QByteArray journalHeader(const JournalTie& tie) {
@@ -152,20 +171,9 @@ JournalContents readJournal(QByteArrayView journal, const JournalTie& document) 
         return out;
     }
     out.belongs = true;
-    const auto* p = reinterpret_cast<const unsigned char*>(journal.data());
-    qsizetype at = kJournalHeaderBytes;
-    for (std::uint64_t seq = 1;; ++seq) {
-        const qsizetype left = journal.size() - at;
-        if (left < kEntryHead) break;
-        const std::uint32_t len = read32(p + at);
-        if (len > kMaxEntry || qsizetype(len) > left - kEntryHead) break;
-        const std::string_view text(journal.data() + at + kEntryHead, len);
-        if (read64(p + at + 4) != entryCheck(document, seq, text)) break;
-        out.texts.push_back(text);
-        at += kEntryHead + len;
-    }
-    out.wholeBytes = at;
-    out.torn = at != journal.size();
+    out.wholeBytes = readEntries(journal, document,
+                                 [&](std::uint64_t, std::string_view text) { out.texts.push_back(text); });
+    out.torn = out.wholeBytes != journal.size();
     return out;
 }
 
@@ -211,25 +219,16 @@ NextJournalContents readNextJournal(QByteArrayView next) {
     }
     out.whole = true;
     out.follows = follows;
-    qsizetype at = kJournalHeaderBytes;
-    for (std::uint64_t seq = 1;; ++seq) {
-        const qsizetype left = next.size() - at;
-        if (left < kEntryHead) break;
-        const std::uint32_t len = read32(p + at);
-        if (len > kMaxEntry || qsizetype(len) > left - kEntryHead) break;
-        const std::string_view text(next.data() + at + kEntryHead, len);
-        if (read64(p + at + 4) != entryCheck(follows, seq, text)) break;
-        if (len == kRecordText && std::memcmp(text.data(), kRecordMark, 4) == 0) {
+    out.wholeBytes = readEntries(next, follows, [&](std::uint64_t seq, std::string_view text) {
+        if (text.size() == std::size_t(kRecordText) && std::memcmp(text.data(), kRecordMark, 4) == 0) {
             const auto* r = reinterpret_cast<const unsigned char*>(text.data()) + 4;
             out.documents.push_back({read64(r), read64(r + 8)});
         } else {
             out.texts.push_back(text);
         }
         out.sealed = seq;
-        at += kEntryHead + len;
-    }
-    out.wholeBytes = at;
-    out.torn = at != next.size();
+    });
+    out.torn = out.wholeBytes != next.size();
     return out;
 }
 

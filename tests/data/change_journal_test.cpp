@@ -63,6 +63,13 @@ class Journal : public ShopFixture {
         std::vector<Line> lines{line(*phone, 2, 650)};
         store->savePurchase(lines, supplier, 1300);
     }
+    // A change, and everything its save set going (a compaction included) through: whether it was stored.
+    bool commit(const std::function<void()>& change) {
+        change();
+        const bool stored = settle();
+        store->_saver().drain();
+        return stored;
+    }
 
     std::shared_ptr<Product> phone;
     std::shared_ptr<Party> customer, supplier;
@@ -273,12 +280,6 @@ TEST_F(Journal, CompactionsThatKeepFailingShowAsASaveTrouble) {
     saver.setJournalLimit(1);  // every entry is past it
     const QString document = savedText();
     prefs.setFolderReadOnly(true);
-    const auto commit = [&](const std::function<void()>& change) {
-        change();
-        const bool stored = settle();
-        saver.drain();
-        return stored;
-    };
     ASSERT_TRUE(commit([&] { sell(1000); }));
     EXPECT_TRUE(store->saveHealth().ok());
     ASSERT_TRUE(commit([&] { pay(100); }));
@@ -548,12 +549,6 @@ TEST_F(Journal, AFailedWholeWriteIsTriedAgainWhileTheCommitsGoOn) {
     saver.setJournalLimit(1);
     const QString document = savedText();
     prefs.setDiskSpace(document.toUtf8().size() / 2);  // room for entries, not for a second document
-    const auto commit = [&](const std::function<void()>& change) {
-        change();
-        const bool stored = settle();
-        saver.drain();
-        return stored;
-    };
     ASSERT_TRUE(commit([&] { sell(1000); }));
     EXPECT_TRUE(saver.compacting());
     EXPECT_TRUE(store->saveHealth().ok());

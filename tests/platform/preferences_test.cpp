@@ -377,27 +377,30 @@ TEST(FilePreferences, AnAppendGoesAfterTheEndItsWriterKnows) {
     EXPECT_TRUE(prefs.keys().isEmpty());  // a journal alone is no key
 }
 
+namespace {
+bool stored(QFuture<bool> f) {
+    f.waitForFinished();
+    return f.result();
+}
+}  // namespace
+
 // A value staged beside its key's is synced there but read only once it is placed; one that a kill
 // left staged never counted and is removed at the next start.
 TEST(FilePreferences, AStagedValueCountsOnlyOncePlaced) {
     QTemporaryDir dir;
     const QString folder = dir.filePath("p");
-    const auto done = [](QFuture<bool> f) {
-        f.waitForFinished();
-        return f.result();
-    };
     {
         FilePreferences prefs(folder);
-        EXPECT_FALSE(done(prefs.placeStaged("zarvela_db_v1")));  // nothing staged
+        EXPECT_FALSE(stored(prefs.placeStaged("zarvela_db_v1")));  // nothing staged
         prefs.setString("zarvela_db_v1", "old");
-        ASSERT_TRUE(done(prefs.stageUtf8Pieces("zarvela_db_v1",
-                                               [](const auto& piece) { return piece("ne") && piece("w"); })));
+        ASSERT_TRUE(stored(prefs.stageUtf8Pieces(
+            "zarvela_db_v1", [](const auto& piece) { return piece("ne") && piece("w"); })));
         EXPECT_EQ(prefs.getString("zarvela_db_v1"), QString("old"));
         EXPECT_EQ(prefs.keys(), QStringList{"zarvela_db_v1"});
-        ASSERT_TRUE(done(prefs.placeStaged("zarvela_db_v1")));
+        ASSERT_TRUE(stored(prefs.placeStaged("zarvela_db_v1")));
         EXPECT_EQ(prefs.getString("zarvela_db_v1"), QString("new"));
         ASSERT_TRUE(
-            done(prefs.stageUtf8Pieces("zarvela_db_v1", [](const auto& piece) { return piece("later"); })));
+            stored(prefs.stageUtf8Pieces("zarvela_db_v1", [](const auto& piece) { return piece("later"); })));
     }
     FilePreferences again(folder);
     EXPECT_FALSE(QFile::exists(again.stagedFileFor("zarvela_db_v1")));
@@ -436,39 +439,35 @@ TEST(FilePreferences, TheNextJournalTakesTheCurrentOnesPlace) {
     QTemporaryDir dir;
     FilePreferences prefs(dir.filePath("p"));
     const QString key = "zarvela_db_v1";
-    const auto done = [](QFuture<bool> f) {
-        f.waitForFinished();
-        return f.result();
-    };
     const Preferences::JournalMerge join = [](const std::optional<QByteArray>& current,
                                               const QByteArray& next) {
         return std::optional<QByteArray>(current.value_or("none") + "+" + next);
     };
-    ASSERT_TRUE(done(prefs.replaceJournal(key, "C")));
-    ASSERT_TRUE(done(prefs.replaceJournal(key, "N", JournalFile::Next)));
-    EXPECT_TRUE(done(prefs.appendJournal(key, "1", 1, JournalFile::Next)));
+    ASSERT_TRUE(stored(prefs.replaceJournal(key, "C")));
+    ASSERT_TRUE(stored(prefs.replaceJournal(key, "N", JournalFile::Next)));
+    EXPECT_TRUE(stored(prefs.appendJournal(key, "1", 1, JournalFile::Next)));
     EXPECT_EQ(prefs.getJournal(key), QByteArray("C"));
     EXPECT_EQ(prefs.getJournal(key, JournalFile::Next), QByteArray("N1"));
-    EXPECT_FALSE(done(prefs.promoteJournal(key, [](const auto&, const auto&) { return std::nullopt; })));
+    EXPECT_FALSE(stored(prefs.promoteJournal(key, [](const auto&, const auto&) { return std::nullopt; })));
     EXPECT_EQ(prefs.getJournal(key, JournalFile::Next), QByteArray("N1"));
-    EXPECT_TRUE(done(prefs.promoteJournal(key, join)));
+    EXPECT_TRUE(stored(prefs.promoteJournal(key, join)));
     EXPECT_EQ(prefs.getJournal(key), QByteArray("C+N1"));
     EXPECT_EQ(prefs.getJournal(key, JournalFile::Next), std::nullopt);
-    EXPECT_TRUE(done(prefs.promoteJournal(key, join)));  // none: nothing changes
+    EXPECT_TRUE(stored(prefs.promoteJournal(key, join)));  // none: nothing changes
     EXPECT_EQ(prefs.getJournal(key), QByteArray("C+N1"));
 
-    ASSERT_TRUE(done(prefs.replaceJournal(key, "N2", JournalFile::Next)));
-    ASSERT_TRUE(done(prefs.replaceJournal(key, "fresh")));
+    ASSERT_TRUE(stored(prefs.replaceJournal(key, "N2", JournalFile::Next)));
+    ASSERT_TRUE(stored(prefs.replaceJournal(key, "fresh")));
     EXPECT_EQ(prefs.getJournal(key, JournalFile::Next), std::nullopt);
 
-    ASSERT_TRUE(done(prefs.replaceJournal(key, "N3", JournalFile::Next)));
-    EXPECT_TRUE(done(prefs.keepJournalAside(key, "aside")));
+    ASSERT_TRUE(stored(prefs.replaceJournal(key, "N3", JournalFile::Next)));
+    EXPECT_TRUE(stored(prefs.keepJournalAside(key, "aside")));
     EXPECT_EQ(prefs.getJournal("aside"), QByteArray("fresh"));
     EXPECT_EQ(prefs.getJournal("aside", JournalFile::Next), QByteArray("N3"));
-    ASSERT_TRUE(done(prefs.replaceJournal(key, "again", JournalFile::Next)));
-    EXPECT_FALSE(done(prefs.keepJournalAside(key, "aside")));  // never over journals kept before
+    ASSERT_TRUE(stored(prefs.replaceJournal(key, "again", JournalFile::Next)));
+    EXPECT_FALSE(stored(prefs.keepJournalAside(key, "aside")));  // never over journals kept before
     prefs.setString("moved", "doc");
-    EXPECT_TRUE(done(prefs.moveJournal(key, "moved")));
+    EXPECT_TRUE(stored(prefs.moveJournal(key, "moved")));
     EXPECT_EQ(prefs.getJournal("moved", JournalFile::Next), QByteArray("again"));
     EXPECT_EQ(prefs.getJournal(key, JournalFile::Next), std::nullopt);
 }
