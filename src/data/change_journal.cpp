@@ -142,14 +142,19 @@ qsizetype readEntries(QByteArrayView journal, const JournalTie& tie, const Each&
     }
     return at;
 }
-}  // namespace
 
-QByteArray journalHeader(const JournalTie& tie) {
-    QByteArray h(kMagic, 8);
+// A header: the magic, the tie, and their digest.
+QByteArray headerOf(const char (&magic)[8], const JournalTie& tie) {
+    QByteArray h(magic, 8);
     put64(h, tie.bytes);
     put64(h, tie.digest);
     put64(h, StreamDigest::of(h));
     return h;
+}
+}  // namespace
+
+QByteArray journalHeader(const JournalTie& tie) {
+    return headerOf(kMagic, tie);
 }
 
 QByteArray journalEntry(const JournalTie& tie, std::uint64_t seq, std::string_view text) {
@@ -191,11 +196,7 @@ JournalTie journalEnd(QByteArrayView current, qsizetype wholeBytes) {
 }
 
 QByteArray nextJournalHeader(const JournalTie& follows) {
-    QByteArray h(kNextMagic, 8);
-    put64(h, follows.bytes);
-    put64(h, follows.digest);
-    put64(h, StreamDigest::of(h));
-    return h;
+    return headerOf(kNextMagic, follows);
 }
 
 QByteArray journalDocumentRecord(const JournalTie& follows, std::uint64_t seq, const JournalTie& document) {
