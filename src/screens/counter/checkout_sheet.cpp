@@ -1,9 +1,12 @@
 #include "screens/counter/checkout_sheet.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
@@ -17,11 +20,15 @@
 #include "data/serials.h"
 #include "data/store_errors.h"
 #include "ui/bidi.h"
+#include "ui/bottom_sheet.h"
+#include "ui/choices.h"
 #include "ui/date_picker.h"
 #include "ui/dialogs.h"
+#include "ui/form_keys.h"
 #include "ui/format.h"
 #include "ui/store_follow.h"
 #include "ui/tafqeet.h"
+#include "ui/text_field.h"
 #include "ui/theme.h"
 #include "ui/views.h"
 
@@ -32,7 +39,7 @@ namespace {
 // A summary row whose key can change (the months in "إجمالي الأقساط").
 class SumRow final : public QWidget {
   public:
-    SumRow(const QString& name, QWidget* parent, bool bold = false, const QColor& color = colors::text)
+    SumRow(const QString& name, QWidget* parent, bool bold = false, const Tint& color = colors::text)
         : QWidget(parent), bold_(bold) {
         setObjectName(name);
         auto* lay = new QHBoxLayout(this);
@@ -45,12 +52,15 @@ class SumRow final : public QWidget {
         lay->addWidget(key_, 1);
         lay->addWidget(value_);
     }
-    void setColor(const QColor& color) {
-        const QString style =
-            QStringLiteral("color: %1;%2")
-                .arg(color.name(), bold_ ? QStringLiteral(" font-weight: 700;") : QString());
-        key_->setStyleSheet(style);
-        value_->setStyleSheet(style);
+    void setColor(const Tint& color) {
+        // The brand's colour comes from the application's sheet, in each theme.
+        const QString ink =
+            color.isBrand() ? QString() : QStringLiteral("color: %1;").arg(color.color().name());
+        const QString style = ink + (bold_ ? QStringLiteral(" font-weight: 700;") : QString());
+        for (QLabel* l : {key_, value_}) {
+            setTone(l, color.isBrand() ? "brand" : nullptr);
+            l->setStyleSheet(style);
+        }
     }
     void set(const QString& key, const QString& value, bool shown) {
         key_->setText(key);
@@ -273,10 +283,8 @@ void CheckoutSheet::addInstallmentTerms(QWidget* body, QVBoxLayout* col) {
     addFields(this, lay, box,
               {{&customerIdField_, "customerIdNo", "رقم بطاقة العميل", "", Qt::ImhDigitsOnly}});
     auto* heading = new QLabel(QStringLiteral("الكفيل"), box);
-    followTheme(heading, [heading] {
-        heading->setStyleSheet(
-            QStringLiteral("color: %1; font-weight: 700;").arg(BrandContext::primary().name()));
-    });
+    heading->setStyleSheet(QStringLiteral("font-weight: 700;"));
+    setTone(heading, "brand");
     lay->addWidget(heading);
     addFields(this, lay, box,
               {{&guarantorName_, "guarantorName", "الاسم"},
@@ -305,26 +313,16 @@ void CheckoutSheet::addSummary(QWidget* body, QVBoxLayout* col) {
     const struct {
         const char* name;
         bool bold;
-        QColor color;
-        bool brand;  // in the theme's primary colour, following it
+        Tint color;
     } rows[] = {
-        {"sum_subtotal", false, colors::text, false},
-        {"sum_discount", false, colors::text, false},
-        {"sum_net", true, colors::text, false},
-        {"sum_trade", false, colors::purple, false},
-        {"sum_cashDue", true, colors::text, false},
-        {"sum_remaining", false, colors::error, false},
-        {"sum_financed", false, colors::text, false},
-        {"sum_markup", false, colors::text, false},
-        {"sum_monthly", true, BrandContext::primary(), true},
-        {"sum_last", false, colors::text, false},
-        {"sum_installments", false, colors::text, false},
+        {"sum_subtotal", false, colors::text},     {"sum_discount", false, colors::text},
+        {"sum_net", true, colors::text},           {"sum_trade", false, colors::purple},
+        {"sum_cashDue", true, colors::text},       {"sum_remaining", false, colors::error},
+        {"sum_financed", false, colors::text},     {"sum_markup", false, colors::text},
+        {"sum_monthly", true, Tint::brand()},      {"sum_last", false, colors::text},
+        {"sum_installments", false, colors::text},
     };
-    for (const auto& r : rows) {
-        auto* row = new SumRow(QLatin1String(r.name), summary_, r.bold, r.color);
-        if (r.brand) inBrandColor(row);
-        lay->addWidget(row);
-    }
+    for (const auto& r : rows) lay->addWidget(new SumRow(QLatin1String(r.name), summary_, r.bold, r.color));
     col->addWidget(summary_);
     tafqeet_ = label(QStringLiteral("tafqeet"), body);
     tafqeet_->setWordWrap(true);
