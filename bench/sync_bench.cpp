@@ -23,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QThreadPool>
 #include <cstdio>
+#include <ctime>
 
 #include "bench_util.h"
 #include "data/app_store.h"
@@ -100,11 +101,20 @@ void setCatalogue(AppStore& store, int count) {
     QCoro::waitFor(bench::awaited(store.lastSave()));
 }
 
+// The time this thread has spent on a processor.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // Lets the saves still on their way (the store's and the engine's) end, as between two sales.
-void settle(AppStore& store) {
+void settle(AppStore& store, TovrixSync* sync = nullptr) {
     QCoro::waitFor(bench::awaited(store.lastSave()));
     for (int i = 0; i < 50; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     QThreadPool::globalInstance()->waitForDone();
+    // The engine makes its text on a thread of its own: a save asked for now comes after the rest.
+    if (sync) QCoro::waitFor(sync->_save());
     QCoreApplication::processEvents();
 }
 
@@ -117,26 +127,42 @@ void sales(AppStore& store, Preferences& prefs, SecureStorage& secrets, const Cl
     const std::vector<std::pair<int, int>> sizes{{0, 8000}, {1000, 1000}, {8000, 8000}, {8000, 20000}};
     for (const auto& [linked, catalogue] : sizes) {
         setCatalogue(store, catalogue);
+        // The engine's own share of a sale: from a listener connected before it to one after it.
+        QElapsedTimer inLink;
+        const auto linkStarts = QObject::connect(&store, &AppStore::changedWith, [&] { inLink.start(); });
         auto sync = linkedEngine(store, prefs, secrets, clock, fake, linked);
-        settle(store);
-        bench::Figures f;
+        double linkMs = 0;
+        const auto linkEnds =
+            QObject::connect(&store, &AppStore::changedWith, [&] { linkMs = bench::ms(inLink); });
+        settle(store, sync.get());
+        bench::Figures f, cpu, link;
         // The first look after the catalogue was replaced indexes it: timed apart.
         double first = 0;
         for (int i = 0; i < 42; ++i) {
             const auto& p = store.products[size_t(i * 97 % (linked ? linked : catalogue))];
             std::vector<Line> lines{Line(p->id, p->name, 1, p->price, p->cost)};
             QElapsedTimer t;
+            const double cpuBefore = threadCpuMs();
             t.start();
             store.saveSale(lines, p->price);
-            if (i == 0)
-                first = bench::ms(t);
-            else
-                f.add(bench::ms(t));
-            settle(store);
+            const double wall = bench::ms(t);
+            if (i == 0) {
+                first = wall;
+            } else {
+                f.add(wall);
+                cpu.add(threadCpuMs() - cpuBefore);
+                link.add(linkMs);
+            }
+            settle(store, sync.get());
         }
+        QObject::disconnect(linkStarts);
+        QObject::disconnect(linkEnds);
         char what[96];
         std::snprintf(what, sizeof what, "a sale with %d products linked (of %d)", linked, catalogue);
         f.print(what, 1);
+        // On a machine shared with other work the wall time holds the waits for a processor too.
+        cpu.print("  of it the UI thread on a processor", 0);
+        link.print("  of it the link", 0);
         std::printf(
             "  %zu stock jobs queued by the sales; the first sale after the catalogue was replaced %.2f ms\n",
             sync->queue.size(), first);
@@ -152,7 +178,7 @@ void manyAtOnce(AppStore& store, Preferences& prefs, SecureStorage& secrets, con
         auto sync = linkedEngine(store, prefs, secrets, clock, fake, linked ? n : 0, false);
         QStringList ids;
         for (int i = 0; i < n; ++i) ids << store.products[size_t(i)]->id;
-        settle(store);
+        settle(store, sync.get());
         QElapsedTimer t;
         t.start();
         // The UI thread is busy until the selection waits for its save; the save is made and
@@ -164,9 +190,9 @@ void manyAtOnce(AppStore& store, Preferences& prefs, SecureStorage& secrets, con
         const double stored = bench::ms(t);
         f.print(linked ? "selecting all of 8,000 (linked)" : "selecting all of 8,000 (not linked)", 50);
         std::printf("  stored %.1f ms after it began, %zu jobs queued\n", stored, sync->queue.size());
-        settle(store);
+        settle(store, sync.get());
         QCoro::waitFor(sync->flushQueue());  // the jobs the selection queued go out first
-        settle(store);
+        settle(store, sync.get());
         Changes moved;
         for (int i = 0; i < n; ++i) {
             store.products[size_t(i)]->stock -= 2;
@@ -190,14 +216,14 @@ void pushes(AppStore& store, Preferences& prefs, SecureStorage& secrets, const C
     setCatalogue(store, n);
     auto sync = linkedEngine(store, prefs, secrets, clock, fake, n);
     for (int queued : {1000, 2000, 4000, 8000}) {
-        settle(store);
+        settle(store, sync.get());
         Changes moved;
         for (int i = 0; i < queued; ++i) {
             store.products[size_t(i)]->stock -= 1;
             moved.add(store.products[size_t(i)]);
         }
         store.commit(moved);
-        settle(store);
+        settle(store, sync.get());
         const size_t jobs = sync->queue.size();
         QElapsedTimer t;
         t.start();
