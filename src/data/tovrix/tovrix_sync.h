@@ -175,10 +175,6 @@ class TovrixSync : public QObject {
     QCoro::Task<void> orderAction(std::shared_ptr<OnlineOrder> order, QString action,
                                   std::optional<QString> tracking = std::nullopt);
 
-    // The connection settings in use have passed a connection test: only then is a 404 taken as
-    // "deleted online", and only then is anything pushed.
-    bool verified() const { return verified_; }
-
     AppStore& store() { return store_; }
 
   signals:
@@ -198,6 +194,8 @@ class TovrixSync : public QObject {
     std::vector<std::weak_ptr<TovrixClient>> dropped_;  // clients replaced or closed this run
     QMetaObject::Connection storeListener_;
     bool importing_ = false;  // the store's commit is the sync's own import of orders
+    // The connection settings in use have passed a connection test: only then is a 404 taken as
+    // "deleted online", and only then is anything pushed.
     bool verified_ = false;
     // Jobs of the running push counted as tried before their run, and whether that was stored.
     QHash<QString, bool> tried_;
