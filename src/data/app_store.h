@@ -39,6 +39,7 @@
 #include "data/sales_digest.h"
 #include "data/store_change.h"
 #include "data/store_data.h"
+#include "data/store_errors.h"
 #include "data/store_transaction.h"
 #include "platform/clock.h"
 #include "platform/preferences.h"
@@ -396,7 +397,7 @@ class AppStore : public QObject, public StoreData {
     // "online", paid in full) and returns a message instead when a product is missing, short in the
     // main store, or refused by the serial check; an order already invoiced, delivered or cancelled
     // is not delivered again (nothing changes).
-    std::optional<QString> setOrderStatus(const std::shared_ptr<OnlineOrder>& order, const QString& status);
+    std::optional<Refusal> setOrderStatus(const std::shared_ptr<OnlineOrder>& order, const QString& status);
     int newOrdersCount() const;  // status "new", every source
     std::shared_ptr<OnlineOrder> externalOrder(const QString& source, const QString& externalId) const;
     // Merges a platform order: stores it (new or found by source and external id), gives back the
@@ -566,7 +567,7 @@ class AppStore : public QObject, public StoreData {
     // Also on a closed ticket, without any cash move.
     void updateRepair(RepairTicket& ticket, std::optional<double> labor, std::optional<QString> technician);
     // One unit from the current store; the part remembers that store. None, or why nothing was done.
-    std::optional<QString> addRepairPart(RepairTicket& ticket, Product& product,
+    std::optional<Refusal> addRepairPart(RepairTicket& ticket, Product& product,
                                          std::optional<double> price = std::nullopt);
     // The part goes back to the store it was taken from.
     void removeRepairPart(RepairTicket& ticket, const RepairPart& part);
@@ -664,7 +665,7 @@ class AppStore : public QObject, public StoreData {
     // None on success, else the message; a refused restore changes nothing, the signed-in cashier
     // included. On success nobody is signed in and the restored document is stored: a restore whose
     // document cannot be stored is refused too.
-    QCoro::Task<std::optional<QString>> importBackup(QString text);
+    QCoro::Task<std::optional<Refusal>> importBackup(QString text);
 
   signals:
     void changed();

@@ -26,7 +26,7 @@ std::shared_ptr<OnlineOrder> AppStore::placeOrder(const QString& customerName, c
     return o;
 }
 
-std::optional<QString> AppStore::setOrderStatus(const std::shared_ptr<OnlineOrder>& order,
+std::optional<Refusal> AppStore::setOrderStatus(const std::shared_ptr<OnlineOrder>& order,
                                                 const QString& status) {
     Changes changes;
     if (status == OrderStatus::delivered) {
@@ -38,7 +38,8 @@ std::optional<QString> AppStore::setOrderStatus(const std::shared_ptr<OnlineOrde
         sold.reserve(order->lines.size());
         for (const auto& l : order->lines) {
             const auto p = productById(l.productId);
-            if (!p || p->stock < l.qty) return QStringLiteral("المخزون غير كافٍ للصنف: ") + l.name;
+            if (!p || p->stock < l.qty)
+                return SerialError(QStringLiteral("المخزون غير كافٍ للصنف: ") + l.name);
             Line c = l.copy();
             c.cost = p->cost;
             sold.push_back(std::move(c));
@@ -50,7 +51,7 @@ std::optional<QString> AppStore::setOrderStatus(const std::shared_ptr<OnlineOrde
             const auto inv = _recordSale(sold, order->total(), opt, &changes);
             order->invoiceNumber = inv->number;
         } catch (const SerialError& e) {
-            return e.message;
+            return e;
         }
     }
     order->status = status;

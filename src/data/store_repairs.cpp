@@ -108,15 +108,16 @@ void AppStore::updateRepair(RepairTicket& ticket, std::optional<double> labor,
     _commit(Changes{}.add(ticket));
 }
 
-std::optional<QString> AppStore::addRepairPart(RepairTicket& ticket, Product& product,
+std::optional<Refusal> AppStore::addRepairPart(RepairTicket& ticket, Product& product,
                                                std::optional<double> price) {
-    if (!ticket.isOpen()) return QStringLiteral("التذكرة مقفولة");
-    if (product.serialized) return QStringLiteral("قطع الغيار لازم تكون أصناف بالعدد مش أجهزة بسيريال");
+    if (!ticket.isOpen()) return Refusal(QStringLiteral("التذكرة مقفولة"));
+    if (product.serialized)
+        return Refusal(QStringLiteral("قطع الغيار لازم تكون أصناف بالعدد مش أجهزة بسيريال"));
     const QString store = currentStore();
     const double onHand = product.qtyIn(store);
     if (onHand < 1)
-        return QStringLiteral("المتوفر من ") + product.name + QStringLiteral(": ") + decimalText(onHand) +
-               QStringLiteral(" بس");
+        return Refusal(QStringLiteral("المتوفر من ") + product.name + QStringLiteral(": ") +
+                       decimalText(onHand) + QStringLiteral(" بس"));
 
     product.addQty(store, -1);
     RepairPart part;
