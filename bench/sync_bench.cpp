@@ -18,6 +18,17 @@
 // 500, 111 ms at 8,000 of 8,000, 218 ms at 8,000 of 20,000 on the reference machine); choosing all
 // of 8,000 linked 43 ms on the UI thread (before 8.8 s); a stock commit over 8,000 21 ms (before
 // 2.7 s); pushing 1.0 ms a job at 1,000, 2,000, 4,000 and 8,000 queued (before 5.2, 9.4, 18 ms).
+// The max of a sale at 1,000 of 1,000 linked was 3.65 ms then: from a state of 500 entries the text
+// went to Qt's shared pool, whose thread had gone (the bench waits for the pool between sales; a
+// shop's sales come further apart than a pool thread lasts), so a sale started a thread, and on a
+// busy machine the woken thread ran ahead of the UI thread. The engine now keeps one thread of its
+// own for the text, marked as background work. Each sale line is followed by the UI thread's time
+// on a processor (on a shared machine the wall time also holds waits for one) and the link's own
+// share. Measured at 100,000 invoices, RelWithDebInfo, on a machine loaded 10-16 on 16 cores
+// (json.load scale x0.49-0.53), three runs: the link's share of a sale 0.14-0.21 ms median and
+// 0.32-0.51 ms max at every size (before: 0.2-0.5 ms median, 1.1-1.8 ms max); the sale itself
+// 1.13-1.64 ms median, 2.1-4.3 ms max, against 1.01-1.28 ms median, 2.1-2.4 ms max with none linked
+// in the same runs (the store's own sale, above the scaled target on this machine by itself).
 
 #include <QApplication>
 #include <QElapsedTimer>
