@@ -296,11 +296,14 @@ class AppStore : public QObject, public StoreData {
     struct JournalRead {
         JournalTie tie;
         qsizetype size = 0;
+        QByteArray text;      // the journal read: as stored, or merged with a next one
+        bool merged = false;  // a next journal was merged in, which is still to be stored so
+        StreamDigest digest;  // of its whole entries
         JournalContents found;
         std::optional<ReadEntries> entries;
     };
     static JournalRead _readJournal(const QByteArray& document, const std::optional<QByteArray>& journal,
-                                    const PinHasher& pins);
+                                    const std::optional<QByteArray>& next, const PinHasher& pins);
     // Then the entries that follow the document applied to `next`, its data.
     struct JournalReplay {
         bool fits = false;  // the whole journal belongs to the document and was applied
@@ -310,6 +313,8 @@ class AppStore : public QObject, public StoreData {
         JournalTie tie;
         std::uint64_t entries = 0;
         qint64 bytes = 0;
+        StreamDigest digest;
+        bool merged = false;
     };
     JournalReplay _replayJournal(StoreData& next, JournalRead& read);
     // Takes over data made ready by `_prepareData`.
@@ -700,7 +705,7 @@ class AppStore : public QObject, public StoreData {
         const void* back = nullptr;
         bool operator==(const ListEnds&) const = default;
     };
-    std::array<ListEnds, 16> ends_{};  // the lists of StoreData, in its order
+    std::array<ListEnds, kListCount> ends_{};  // the lists of StoreData, in the table's order
     AppSettings settingsAt_;
     StoreChange lastChange_ = StoreChange::everything();
     // The sales figures by day, brought up to date with the invoices when read.

@@ -12,6 +12,7 @@
 #include "data/demo_random.h"
 #include "data/money.h"
 #include "data/serials.h"
+#include "data/store_lists.h"
 
 namespace zv {
 
@@ -623,21 +624,7 @@ void AppStore::transferDevices(const RecordList<Device>& list) {
 
 void AppStore::_seed() {
     seeding = true;
-    companies.clear();
-    sections.clear();
-    categories.clear();
-    products.clear();
-    customers.clear();
-    suppliers.clear();
-    invoices.clear();
-    cash.clear();
-    orders.clear();
-    devices.clear();
-    usedBuys.clear();
-    repairs.clear();
-    plans.clear();
-    wallets.clear();
-    walletTxs.clear();
+    forEachList(*this, [](auto& list) { list.clear(); });
     const qint64 theme = settings.themeIndex;
     settings = AppSettings();
     settings.themeIndex = theme;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/store_lists.h"
 #include "ui/store_follow.h"
 
 namespace zv::test {
@@ -86,22 +87,7 @@ void addKind(std::vector<KindChange>& out, AppStore& store, const char* kind, co
 
 std::vector<KindChange> everyKindOfChange(AppStore& store, const std::set<const void*>& spared) {
     std::vector<KindChange> out;
-    addKind(out, store, "Company", store.companies, spared);
-    addKind(out, store, "Section", store.sections, spared);
-    addKind(out, store, "ProductCategory", store.categories, spared);
-    addKind(out, store, "Product", store.products, spared);
-    addKind(out, store, "Party", store.customers, spared);
-    addKind(out, store, "Party", store.suppliers, spared);
-    addKind(out, store, "Invoice", store.invoices, spared);
-    addKind(out, store, "CashMove", store.cash, spared);
-    addKind(out, store, "OnlineOrder", store.orders, spared);
-    addKind(out, store, "Cashier", store.cashiers, spared);
-    addKind(out, store, "Device", store.devices, spared);
-    addKind(out, store, "UsedBuy", store.usedBuys, spared);
-    addKind(out, store, "RepairTicket", store.repairs, spared);
-    addKind(out, store, "InstallmentPlan", store.plans, spared);
-    addKind(out, store, "Wallet", store.wallets, spared);
-    addKind(out, store, "WalletTx", store.walletTxs, spared);
+    forEachStoreList([&](const auto& list) { addKind(out, store, list.kind, list.in(store), spared); });
     out.push_back({"settings", [&store] {
                        store.settings.footer += QStringLiteral(".");
                        store.commit(Changes{});

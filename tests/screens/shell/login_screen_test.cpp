@@ -1,13 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
 #include "screens/shell/login_screen.h"
 #include "screens/shell/tab_screens.h"
 #include "support/app_fixture.h"
-#include "ui/controls.h"
+#include "ui/choices.h"
+#include "ui/text_field.h"
 
 namespace zv {
 namespace {

@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
 #include "screens/shell/setup_screen.h"
 #include "support/app_fixture.h"
-#include "ui/controls.h"
+#include "ui/choices.h"
 
 namespace zv {
 namespace {
