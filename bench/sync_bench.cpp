@@ -18,11 +18,23 @@
 // 500, 111 ms at 8,000 of 8,000, 218 ms at 8,000 of 20,000 on the reference machine); choosing all
 // of 8,000 linked 43 ms on the UI thread (before 8.8 s); a stock commit over 8,000 21 ms (before
 // 2.7 s); pushing 1.0 ms a job at 1,000, 2,000, 4,000 and 8,000 queued (before 5.2, 9.4, 18 ms).
+// The max of a sale at 1,000 of 1,000 linked was 3.65 ms then: from a state of 500 entries the text
+// went to Qt's shared pool, whose thread had gone (the bench waits for the pool between sales; a
+// shop's sales come further apart than a pool thread lasts), so a sale started a thread, and on a
+// busy machine the woken thread ran ahead of the UI thread. The engine now keeps one thread of its
+// own for the text, marked as background work. Each sale line is followed by the UI thread's time
+// on a processor (on a shared machine the wall time also holds waits for one) and the link's own
+// share. Measured at 100,000 invoices, RelWithDebInfo, on a machine loaded 10-16 on 16 cores
+// (json.load scale x0.49-0.53), three runs: the link's share of a sale 0.14-0.21 ms median and
+// 0.32-0.51 ms max at every size (before: 0.2-0.5 ms median, 1.1-1.8 ms max); the sale itself
+// 1.13-1.64 ms median, 2.1-4.3 ms max, against 1.01-1.28 ms median, 2.1-2.4 ms max with none linked
+// in the same runs (the store's own sale, above the scaled target on this machine by itself).
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QThreadPool>
 #include <cstdio>
+#include <ctime>
 
 #include "bench_util.h"
 #include "data/app_store.h"
@@ -100,11 +112,20 @@ void setCatalogue(AppStore& store, int count) {
     QCoro::waitFor(bench::awaited(store.lastSave()));
 }
 
+// The time this thread has spent on a processor.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // Lets the saves still on their way (the store's and the engine's) end, as between two sales.
-void settle(AppStore& store) {
+void settle(AppStore& store, TovrixSync* sync = nullptr) {
     QCoro::waitFor(bench::awaited(store.lastSave()));
     for (int i = 0; i < 50; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     QThreadPool::globalInstance()->waitForDone();
+    // The engine makes its text on a thread of its own: a save asked for now comes after the rest.
+    if (sync) QCoro::waitFor(sync->_save());
     QCoreApplication::processEvents();
 }
 
@@ -117,26 +138,42 @@ void sales(AppStore& store, Preferences& prefs, SecureStorage& secrets, const Cl
     const std::vector<std::pair<int, int>> sizes{{0, 8000}, {1000, 1000}, {8000, 8000}, {8000, 20000}};
     for (const auto& [linked, catalogue] : sizes) {
         setCatalogue(store, catalogue);
+        // The engine's own share of a sale: from a listener connected before it to one after it.
+        QElapsedTimer inLink;
+        const auto linkStarts = QObject::connect(&store, &AppStore::changedWith, [&] { inLink.start(); });
         auto sync = linkedEngine(store, prefs, secrets, clock, fake, linked);
-        settle(store);
-        bench::Figures f;
+        double linkMs = 0;
+        const auto linkEnds =
+            QObject::connect(&store, &AppStore::changedWith, [&] { linkMs = bench::ms(inLink); });
+        settle(store, sync.get());
+        bench::Figures f, cpu, link;
         // The first look after the catalogue was replaced indexes it: timed apart.
         double first = 0;
         for (int i = 0; i < 42; ++i) {
             const auto& p = store.products[size_t(i * 97 % (linked ? linked : catalogue))];
             std::vector<Line> lines{Line(p->id, p->name, 1, p->price, p->cost)};
             QElapsedTimer t;
+            const double cpuBefore = threadCpuMs();
             t.start();
             store.saveSale(lines, p->price);
-            if (i == 0)
-                first = bench::ms(t);
-            else
-                f.add(bench::ms(t));
-            settle(store);
+            const double wall = bench::ms(t);
+            if (i == 0) {
+                first = wall;
+            } else {
+                f.add(wall);
+                cpu.add(threadCpuMs() - cpuBefore);
+                link.add(linkMs);
+            }
+            settle(store, sync.get());
         }
+        QObject::disconnect(linkStarts);
+        QObject::disconnect(linkEnds);
         char what[96];
         std::snprintf(what, sizeof what, "a sale with %d products linked (of %d)", linked, catalogue);
         f.print(what, 1);
+        // On a machine shared with other work the wall time holds the waits for a processor too.
+        cpu.print("  of it the UI thread on a processor", 0);
+        link.print("  of it the link", 0);
         std::printf(
             "  %zu stock jobs queued by the sales; the first sale after the catalogue was replaced %.2f ms\n",
             sync->queue.size(), first);
@@ -152,7 +189,7 @@ void manyAtOnce(AppStore& store, Preferences& prefs, SecureStorage& secrets, con
         auto sync = linkedEngine(store, prefs, secrets, clock, fake, linked ? n : 0, false);
         QStringList ids;
         for (int i = 0; i < n; ++i) ids << store.products[size_t(i)]->id;
-        settle(store);
+        settle(store, sync.get());
         QElapsedTimer t;
         t.start();
         // The UI thread is busy until the selection waits for its save; the save is made and
@@ -164,9 +201,9 @@ void manyAtOnce(AppStore& store, Preferences& prefs, SecureStorage& secrets, con
         const double stored = bench::ms(t);
         f.print(linked ? "selecting all of 8,000 (linked)" : "selecting all of 8,000 (not linked)", 50);
         std::printf("  stored %.1f ms after it began, %zu jobs queued\n", stored, sync->queue.size());
-        settle(store);
+        settle(store, sync.get());
         QCoro::waitFor(sync->flushQueue());  // the jobs the selection queued go out first
-        settle(store);
+        settle(store, sync.get());
         Changes moved;
         for (int i = 0; i < n; ++i) {
             store.products[size_t(i)]->stock -= 2;
@@ -190,14 +227,14 @@ void pushes(AppStore& store, Preferences& prefs, SecureStorage& secrets, const C
     setCatalogue(store, n);
     auto sync = linkedEngine(store, prefs, secrets, clock, fake, n);
     for (int queued : {1000, 2000, 4000, 8000}) {
-        settle(store);
+        settle(store, sync.get());
         Changes moved;
         for (int i = 0; i < queued; ++i) {
             store.products[size_t(i)]->stock -= 1;
             moved.add(store.products[size_t(i)]);
         }
         store.commit(moved);
-        settle(store);
+        settle(store, sync.get());
         const size_t jobs = sync->queue.size();
         QElapsedTimer t;
         t.start();

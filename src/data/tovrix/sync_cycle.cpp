@@ -86,7 +86,7 @@ bool TovrixSync::_detectChanges(bool save, const StoreChange* change) {
         for (const QString& id : change->productIds())
             if (links.contains(id)) changedAny |= _detectProduct(id);
     }
-    if (changedAny && save) _save();
+    if (changedAny && save) _askSave();
     if (changedAny) notify();
     return changedAny;
 }
@@ -179,12 +179,12 @@ QCoro::Task<void> TovrixSync::_flush() {
                 _log(name + QStringLiteral(": ") + e.message, true);
             }
             // Not waited for: a job run again after an exit sets what it set, or is refused again.
-            _save();
+            _askSave();
             continue;
         }
         queue.remove(key);
         tried_.remove(key);
-        _save();
+        _askSave();
     }
     if (!dropped) lastError.reset();
 }

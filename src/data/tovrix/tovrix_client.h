@@ -96,7 +96,6 @@ class TovrixClient {
     void abandon() { abandoned_ = true; }
     QString scrub(const QString& text) const;
 
-    QString baseUrl() const { return base_; }
     std::optional<QDateTime> serverTime;  // UTC
     std::vector<Millis> waits;            // every retry wait, in order
     // How long the head, and then the body, of an answer may take.

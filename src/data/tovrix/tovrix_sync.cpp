@@ -2,11 +2,12 @@
 
 #include <QCoroFuture>
 #include <QRegularExpression>
-#include <QThreadPool>
 #include <cmath>
+#include <functional>
 
 #include "data/app_store.h"
 #include "data/json_tree.h"
+#include "platform/background_thread.h"
 #include "platform/clock.h"
 #include "platform/log.h"
 #include "platform/preferences.h"
@@ -16,6 +17,8 @@ namespace zv {
 TovrixSync::TovrixSync(AppStore& store, Preferences& prefs, SecureStorage& secrets, const Clock& clock,
                        QObject* parent)
     : QObject(parent), vault(secrets, prefs), store_(store), prefs_(prefs), clock_(clock) {
+    textMaker_.setMaxThreadCount(1);
+    textMaker_.setExpiryTimeout(-1);
     pollTimer_.setSingleShot(false);
     debounce_.setSingleShot(true);
     connect(&pollTimer_, &QTimer::timeout, this, [this] { syncNow(); });
@@ -91,49 +94,88 @@ QString TovrixSync::signature(const Product& product, bool selected) {
 
 // ---- state
 
-Json TovrixSync::_toJson() const {
+// The saved state's members in their saved order: the one list both ways of writing it follow.
+// Small members come as their value; the large maps and the selection as sections whose text is
+// kept from one save to the next while they stay as they are; the queue and the log as lists.
+template <class Out>
+void TovrixSync::_members(Out& out) const {
     auto time = [](const std::optional<DateTime>& t) { return jdateOrNull(t); };
-    Json j = Json::object();
-    j["baseUrl"] = ss(baseUrl);
-    j["syncProducts"] = syncProducts;
-    j["syncStock"] = syncStock;
-    j["syncOrders"] = syncOrders;
-    j["shopId"] = ss(shopId);
-    j["shopName"] = ss(shopName);
-    j["currency"] = ss(currency);
-    j["connectedAt"] = time(connectedAt);
-    // Filled through an index: a shop of thousands of products would cost each save their square.
-    JsonObjectFiller l;
-    for (const auto& [id, link] : links) l[ss(id)] = link.toJson();
-    j["links"] = l.take();
-    Json s = Json::array();
-    for (const auto& id : selected.ids()) s.push_back(ss(id));
-    j["selected"] = s;
-    Json q = Json::array();
-    for (const auto& job : queue) q.push_back(job.toJson());
-    j["queue"] = q;
-    JsonObjectFiller p;
-    for (const auto& [id, v] : pushed) p[ss(id)] = v;
-    j["pushed"] = p.take();
-    JsonObjectFiller g;
-    for (const auto& [id, v] : sigs) g[ss(id)] = ss(v);
-    j["sigs"] = g.take();
-    j["ordersCursor"] = time(ordersCursor);
-    j["supportsAdjust"] = supportsAdjust ? Json(*supportsAdjust) : Json(nullptr);
-    j["supportsBulk"] = supportsBulk ? Json(*supportsBulk) : Json(nullptr);
+    out.value("baseUrl", ss(baseUrl));
+    out.value("syncProducts", syncProducts);
+    out.value("syncStock", syncStock);
+    out.value("syncOrders", syncOrders);
+    out.value("shopId", ss(shopId));
+    out.value("shopName", ss(shopName));
+    out.value("currency", ss(currency));
+    out.value("connectedAt", time(connectedAt));
+    out.map("links", links, &TovrixSync::linksText_, [](const TovrixLink& l) { return l.toJson(); });
+    out.ids("selected", selected, &TovrixSync::selectedText_);
+    out.list("queue", queue);
+    out.map("pushed", pushed, &TovrixSync::pushedText_, [](qint64 v) { return Json(v); });
+    out.map("sigs", sigs, &TovrixSync::sigsText_, [](const QString& v) { return Json(ss(v)); });
+    out.value("ordersCursor", time(ordersCursor));
+    out.value("supportsAdjust", supportsAdjust ? Json(*supportsAdjust) : Json(nullptr));
+    out.value("supportsBulk", supportsBulk ? Json(*supportsBulk) : Json(nullptr));
     if (scopes) {
         Json sc = Json::array();
         for (const auto& x : *scopes) sc.push_back(ss(x));
-        j["scopes"] = sc;
+        out.value("scopes", std::move(sc));
     } else {
-        j["scopes"] = nullptr;
+        out.value("scopes", nullptr);
     }
-    j["lastSync"] = time(lastSync);
-    j["lastError"] = lastError ? jtext(*lastError) : Json(nullptr);
-    Json lg = Json::array();
-    for (const auto& e : log) lg.push_back(e.toJson());
-    j["log"] = lg;
-    return j;
+    out.value("lastSync", time(lastSync));
+    out.value("lastError", lastError ? jtext(*lastError) : Json(nullptr));
+    out.list("log", log);
+}
+
+namespace {
+
+// A map's members as one object, filled through an index: a shop of thousands of products would
+// cost each save their square.
+template <class Items, class F>
+Json objectOf(const Items& items, const F& json) {
+    JsonObjectFiller f;
+    for (const auto& [id, v] : items) f[ss(id)] = json(v);
+    return f.take();
+}
+
+Json idsOf(const QStringList& ids) {
+    Json a = Json::array();
+    for (const QString& id : ids) a.push_back(ss(id));
+    return a;
+}
+
+template <class Items>
+Json listOf(const Items& items) {
+    Json a = Json::array();
+    for (const auto& item : items) a.push_back(item.toJson());
+    return a;
+}
+
+// Writes the members into one JSON object as they are.
+struct TreeOut {
+    Json j = Json::object();
+    void value(const char* key, Json v) { j[key] = std::move(v); }
+    template <class M, class C, class F>
+    void map(const char* key, const M& m, C, const F& json) {
+        j[key] = objectOf(m, json);
+    }
+    template <class C>
+    void ids(const char* key, const OrderedSet& s, C) {
+        j[key] = idsOf(s.ids());
+    }
+    template <class L>
+    void list(const char* key, const L& l) {
+        j[key] = listOf(l);
+    }
+};
+
+}  // namespace
+
+Json TovrixSync::_toJson() const {
+    TreeOut out;
+    _members(out);
+    return std::move(out.j);
 }
 
 namespace {
@@ -314,129 +356,99 @@ QCoro::Task<void> TovrixSync::load() {
     co_await _save();
 }
 
-// What a save writes, taken on the UI thread and turned into text on another. The large sections
-// that did not change since the last save come as the text made of them then.
+// What a save writes, taken on the UI thread and turned into text on another: each member in its
+// order, as its value or as what makes its text from a copy. The sections that did not change since
+// the last save come as the text made of them then.
 struct TovrixSync::StateCopy {
-    Json head = Json::object();  // the small members before "links", in their order
-    Json tail = Json::object();  // those after "sigs"
-    template <class V>
-    struct Section {
+    struct Member {
+        std::string key;
+        Json value;                               // a small member
+        std::function<std::string()> make;        // or the text of a large one, still to be made
+        std::shared_ptr<const std::string> text;  // or made already
+        SectionText TovrixSync::*kept = nullptr;  // where a section's text is kept for the next save
         quint64 version = 0;
-        std::shared_ptr<const std::string> text;  // still to be made when none
-        std::vector<std::pair<QString, V>> items;
     };
-    Section<TovrixLink> links;
-    Section<bool> selected;
-    Section<qint64> pushed;
-    Section<QString> sigs;
-    std::vector<SyncJob> queue;
-    std::vector<SyncLogEntry> log;
+    std::vector<Member> members;
+
+    void value(const char* key, Json v) { members.push_back({key, std::move(v), {}, {}, nullptr, 0}); }
+    template <class V, class F>
+    void map(const char* key, const OrderedMap<V>& m, SectionText TovrixSync::*kept, F json) {
+        section(key, m.version(), kept, [&] {
+            return [items = std::vector<std::pair<QString, V>>(m.begin(), m.end()), json] {
+                return objectOf(items, json).dump();
+            };
+        });
+    }
+    void ids(const char* key, const OrderedSet& s, SectionText TovrixSync::*kept) {
+        section(key, s.version(), kept, [&] { return [ids = s.ids()] { return idsOf(ids).dump(); }; });
+    }
+    template <class L>
+    void list(const char* key, const L& l) {
+        using Item = std::decay_t<decltype(*l.begin())>;
+        members.push_back({key,
+                           {},
+                           [items = std::vector<Item>(l.begin(), l.end())] { return listOf(items).dump(); },
+                           {},
+                           nullptr,
+                           0});
+    }
+
+    const TovrixSync* from = nullptr;
+
+  private:
+    template <class Maker>
+    void section(const char* key, quint64 version, SectionText TovrixSync::*kept, const Maker& maker) {
+        const SectionText& before = from->*kept;
+        Member m{key, {}, {}, {}, kept, version};
+        if (before.text && before.version == version)
+            m.text = before.text;
+        else
+            m.make = maker();
+        members.push_back(std::move(m));
+    }
 };
 
-namespace {
-
-std::string objectText(const std::string& key, const Json& value) {
-    return Json(key).dump() + ':' + value.dump();
-}
-
-}  // namespace
-
-TovrixSync::StateCopy TovrixSync::_copy() {
-    auto time = [](const std::optional<DateTime>& t) { return jdateOrNull(t); };
-    auto takeSection = [](auto& out, const auto& map, const SectionText& before) {
-        out.version = map.version();
-        if (before.text && before.version == map.version())
-            out.text = before.text;
-        else
-            out.items.assign(map.begin(), map.end());
-    };
+TovrixSync::StateCopy TovrixSync::_copy() const {
     StateCopy c;
-    c.head["baseUrl"] = ss(baseUrl);
-    c.head["syncProducts"] = syncProducts;
-    c.head["syncStock"] = syncStock;
-    c.head["syncOrders"] = syncOrders;
-    c.head["shopId"] = ss(shopId);
-    c.head["shopName"] = ss(shopName);
-    c.head["currency"] = ss(currency);
-    c.head["connectedAt"] = time(connectedAt);
-    takeSection(c.links, links, linksText_);
-    c.selected.version = selected.version();
-    if (selectedText_.text && selectedText_.version == selected.version()) {
-        c.selected.text = selectedText_.text;
-    } else {
-        const QStringList ids = selected.ids();
-        c.selected.items.reserve(size_t(ids.size()));
-        for (const QString& id : ids) c.selected.items.emplace_back(id, true);
-    }
-    c.queue.assign(queue.begin(), queue.end());
-    takeSection(c.pushed, pushed, pushedText_);
-    takeSection(c.sigs, sigs, sigsText_);
-    c.tail["ordersCursor"] = time(ordersCursor);
-    c.tail["supportsAdjust"] = supportsAdjust ? Json(*supportsAdjust) : Json(nullptr);
-    c.tail["supportsBulk"] = supportsBulk ? Json(*supportsBulk) : Json(nullptr);
-    if (scopes) {
-        Json sc = Json::array();
-        for (const auto& x : *scopes) sc.push_back(ss(x));
-        c.tail["scopes"] = sc;
-    } else {
-        c.tail["scopes"] = nullptr;
-    }
-    c.tail["lastSync"] = time(lastSync);
-    c.tail["lastError"] = lastError ? jtext(*lastError) : Json(nullptr);
-    c.log = log;
+    c.from = this;
+    _members(c);
     return c;
 }
 
 // The same bytes as _toJson().dump(): an object's text is its members' texts in order.
 std::string TovrixSync::_stateText(StateCopy& c) {
-    auto made = [](auto& section, auto&& value) {
-        if (!section.text) {
-            JsonObjectFiller f;
-            for (const auto& [id, v] : section.items) f[ss(id)] = value(v);
-            section.text = std::make_shared<const std::string>(f.take().dump());
+    std::string out = "{";
+    for (auto& m : c.members) {
+        if (out.size() > 1) out += ',';
+        out += Json(m.key).dump();
+        out += ':';
+        if (m.make) {
+            m.text = std::make_shared<const std::string>(m.make());
+            m.make = nullptr;
         }
-        return *section.text;
-    };
-    if (!c.selected.text) {
-        Json s = Json::array();
-        for (const auto& item : c.selected.items) s.push_back(ss(item.first));
-        c.selected.text = std::make_shared<const std::string>(s.dump());
+        out += m.text ? *m.text : m.value.dump();
     }
-    Json q = Json::array();
-    for (const auto& job : c.queue) q.push_back(job.toJson());
-    Json lg = Json::array();
-    for (const auto& e : c.log) lg.push_back(e.toJson());
-
-    std::string out = c.head.dump();
-    out.pop_back();  // the closing brace
-    out += ',' + Json("links").dump() + ':' + made(c.links, [](const TovrixLink& l) { return l.toJson(); });
-    out += ',' + Json("selected").dump() + ':' + *c.selected.text;
-    out += ',' + objectText("queue", q);
-    out += ',' + Json("pushed").dump() + ':' + made(c.pushed, [](qint64 v) { return Json(v); });
-    out += ',' + Json("sigs").dump() + ':' + made(c.sigs, [](const QString& v) { return Json(ss(v)); });
-    std::string tail = c.tail.dump();
-    tail.erase(0, 1);  // the opening brace
-    tail.pop_back();
-    out += ',' + tail;
-    out += ',' + objectText("log", lg) + '}';
+    out += '}';
     return out;
+}
+
+QFuture<bool> TovrixSync::_askSave() {
+    if (!saving_) {
+        auto round = std::make_shared<QPromise<bool>>();
+        round->start();
+        _saveRounds(round);
+        return round->future();
+    }
+    if (!nextSave_) {
+        nextSave_ = std::make_shared<QPromise<bool>>();
+        nextSave_->start();
+    }
+    return nextSave_->future();
 }
 
 QCoro::Task<bool> TovrixSync::_save() {
     QPointer<TovrixSync> self(this);
-    QFuture<bool> done;
-    if (!saving_) {
-        auto round = std::make_shared<QPromise<bool>>();
-        round->start();
-        done = round->future();
-        _saveRounds(round);
-    } else {
-        if (!nextSave_) {
-            nextSave_ = std::make_shared<QPromise<bool>>();
-            nextSave_->start();
-        }
-        done = nextSave_->future();
-    }
+    QFuture<bool> done = _askSave();
     const bool ok = co_await done;
     // An engine gone meanwhile has nobody to resume.
     if (!self) co_await std::suspend_always{};
@@ -465,6 +477,7 @@ QCoro::Task<void> TovrixSync::_saveRounds(std::shared_ptr<QPromise<bool>> round)
         made->start();
         QFuture<QString> text = made->future();
         auto make = [copy, made] {
+            markBackgroundThread();
             made->addResult(QString::fromStdString(_stateText(*copy)));
             made->finish();
         };
@@ -472,14 +485,12 @@ QCoro::Task<void> TovrixSync::_saveRounds(std::shared_ptr<QPromise<bool>> round)
         if (links.size() + selected.size() + queue.size() < kSmallState)
             make();
         else
-            QThreadPool::globalInstance()->start(make);
+            textMaker_.start(make);
         const QString written = co_await text;
         // The engine wrote its newest state itself when it went.
         if (!self) co_return finish(round, false);
-        linksText_ = {copy->links.version, copy->links.text};
-        selectedText_ = {copy->selected.version, copy->selected.text};
-        pushedText_ = {copy->pushed.version, copy->pushed.text};
-        sigsText_ = {copy->sigs.version, copy->sigs.text};
+        for (const auto& m : copy->members)
+            if (m.kept) this->*m.kept = {m.version, m.text};
         const bool ok = co_await prefs.setString(key, written);
         if (!self) co_return finish(round, ok);
         finish(round, ok);

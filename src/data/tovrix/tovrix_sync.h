@@ -9,12 +9,14 @@
 // sync_pushes.cpp, sync_orders.cpp, sync_linking.cpp, sync_connection.cpp.
 
 #include <QCoroTask>
+#include <QFuture>
 #include <QObject>
 #include <QPointer>
 #include <QPromise>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 #include <QTimer>
 #include <chrono>
 #include <memory>
@@ -108,6 +110,8 @@ class TovrixSync : public QObject {
     // Stores the state as it is now; true once stored. Saves asked for while one is on its way
     // become one save after it. The text is made off the UI thread.
     QCoro::Task<bool> _save();
+    // The same, not waited for: the future holds the save's result.
+    QFuture<bool> _askSave();
     Json _toJson() const;
     void _fromJson(const Json& state);  // reads what it can; returns with the rest at defaults
     void _log(const QString& message, bool error = false);
@@ -171,10 +175,6 @@ class TovrixSync : public QObject {
     QCoro::Task<void> orderAction(std::shared_ptr<OnlineOrder> order, QString action,
                                   std::optional<QString> tracking = std::nullopt);
 
-    // The connection settings in use have passed a connection test: only then is a 404 taken as
-    // "deleted online", and only then is anything pushed.
-    bool verified() const { return verified_; }
-
     AppStore& store() { return store_; }
 
   signals:
@@ -194,6 +194,8 @@ class TovrixSync : public QObject {
     std::vector<std::weak_ptr<TovrixClient>> dropped_;  // clients replaced or closed this run
     QMetaObject::Connection storeListener_;
     bool importing_ = false;  // the store's commit is the sync's own import of orders
+    // The connection settings in use have passed a connection test: only then is a 404 taken as
+    // "deleted online", and only then is anything pushed.
     bool verified_ = false;
     // Jobs of the running push counted as tried before their run, and whether that was stored.
     QHash<QString, bool> tried_;
@@ -204,7 +206,9 @@ class TovrixSync : public QObject {
         quint64 version = ~quint64(0);
         std::shared_ptr<const std::string> text;
     };
-    StateCopy _copy();
+    template <class Out>
+    void _members(Out& out) const;
+    StateCopy _copy() const;
     static std::string _stateText(StateCopy& copy);
     QCoro::Task<void> _saveRounds(std::shared_ptr<QPromise<bool>> round);
     bool saving_ = false;
@@ -213,6 +217,9 @@ class TovrixSync : public QObject {
     std::optional<TovrixException> platformError_;  // carried out of a catch block to be awaited on
     bool keepUnread_ = false;                       // the saved text had parts that could not be read
     QString unreadText_;
+    // Makes a large state's text: one thread kept for the engine's life, so that no save waits
+    // for a thread to be started.
+    QThreadPool textMaker_;
 };
 
 }  // namespace zv

@@ -167,6 +167,67 @@ TEST_F(SyncState, TheLogKeepsTheNewest200AndMasksTheToken) {
     EXPECT_EQ(sync->lastError, masked);
 }
 
+// The saved text byte for byte, written out here by hand rather than by the engine's writer: a state
+// with every member set, small enough to be made into text at once and large enough to be made on
+// the engine's own thread, and saved again after one large section changed and the rest did not.
+TEST_F(SyncState, TheSavedTextIsEveryMemberInItsPlace) {
+    for (const int extra : {0, 600}) {
+        auto s = makeSync();
+        s->baseUrl = "https://shop.example";
+        s->syncProducts = false;
+        s->syncOrders = false;
+        s->shopId = "42";
+        s->shopName = "متجر \"الحي\"";
+        s->currency = "EGP";
+        s->connectedAt = DateTime(2026, 2, 1, 10, 0, 0);
+        s->links.set("a", TovrixLink{"op-a", std::nullopt, false});
+        s->links.set("b", TovrixLink{"op-b", "vb", true});
+        s->selected.insert("a");
+        for (int i = 0; i < extra; ++i) {
+            s->links.set(QString("x%1").arg(i), TovrixLink{QString("ox%1").arg(i), std::nullopt, false});
+            s->selected.insert(QString("x%1").arg(i));
+        }
+        s->queue.push_back(SyncJob{SyncJob::stock, "a", 7, 1, DateTime(2026, 3, 1, 9, 0, 0)});
+        s->queue.push_back(SyncJob{SyncJob::product, "b", std::nullopt, 0, DateTime(2026, 3, 1, 9, 5, 0)});
+        s->pushed.set("a", 5);
+        s->pushed.set("b", -2);
+        s->sigs.set("a", "صنف|10.0||true");
+        s->supportsAdjust = true;
+        s->scopes = QStringList{"read_orders", "write_orders"};
+        s->lastSync = DateTime(2026, 3, 1, 8, 0, 0);
+        s->lastError = "تعذر";
+        s->log = {{DateTime(2026, 3, 1, 9, 10, 0), "سطر \\ أخير", true},
+                  {DateTime(2026, 3, 1, 9, 1, 0), "أول", false}};
+
+        auto expected = [&](int pushedA) {
+            QString links = R"("a":{"p":"op-a"},"b":{"p":"op-b","v":"vb","m":true})", ids = R"("a")";
+            for (int i = 0; i < extra; ++i) {
+                links += QString(R"(,"x%1":{"p":"ox%1"})").arg(i);
+                ids += QString(R"(,"x%1")").arg(i);
+            }
+            return QString(R"({"baseUrl":"https://shop.example","syncProducts":false,"syncStock":true,)"
+                           R"("syncOrders":false,"shopId":"42","shopName":"متجر \"الحي\"","currency":"EGP",)"
+                           R"("connectedAt":"2026-02-01T10:00:00.000","links":{)") +
+                   links + R"(},"selected":[)" + ids +
+                   QString(
+                       R"(],"queue":[{"k":"stock","id":"a","q":7,"n":1,"at":"2026-03-01T09:00:00.000"},)"
+                       R"({"k":"product","id":"b","n":0,"at":"2026-03-01T09:05:00.000"}],)"
+                       R"("pushed":{"a":%1,"b":-2},"sigs":{"a":"صنف|10.0||true"},"ordersCursor":null,)"
+                       R"("supportsAdjust":true,"supportsBulk":null,"scopes":["read_orders","write_orders"],)"
+                       R"("lastSync":"2026-03-01T08:00:00.000","lastError":"تعذر","log":[)"
+                       R"({"at":"2026-03-01T09:10:00.000","m":"سطر \\ أخير","e":true},)"
+                       R"({"at":"2026-03-01T09:01:00.000","m":"أول"}]})")
+                       .arg(pushedA);
+        };
+        ASSERT_TRUE(wait(s->_save())) << extra;
+        EXPECT_EQ(prefs.getString(TovrixSync::kStateKey), expected(5)) << extra;
+        s->pushed.set("a", 8);
+        ASSERT_TRUE(wait(s->_save())) << extra;
+        EXPECT_EQ(prefs.getString(TovrixSync::kStateKey), expected(8)) << extra;
+        EXPECT_EQ(QString::fromStdString(s->_toJson().dump()), expected(8)) << extra;
+    }
+}
+
 TEST_F(SyncState, Properties) {
     wait(sync->load());
     sync->token = fake.token;
