@@ -1,8 +1,8 @@
 #include "data/counter_rules.h"
 
 #include "data/amount_text.h"
-#include "data/app_store.h"
 #include "data/product.h"
+#include "data/store_engine.h"
 
 namespace zv {
 
@@ -27,7 +27,7 @@ std::optional<QString> cartRaiseRefusal(const Product& product, const QString& s
 std::optional<QString> cartStockRefusal(const Product& product, const QString& storeId, double qty) {
     const double available = product.qtyIn(storeId);
     if (!(qty > available)) return std::nullopt;
-    if (available <= 0 && storeId != QLatin1String(AppStore::kMainStore))
+    if (available <= 0 && storeId != QLatin1String(StoreEngine::kMainStore))
         return QStringLiteral("مخزنك مافيهوش ") + product.name +
                QStringLiteral(" — اطلب إذن تحميل من المخزن الرئيسي");
     return cartRaiseRefusal(product, storeId, qty);

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "data/app_store.h"
 #include "data/demo_random.h"
 #include "data/money.h"
 #include "data/serials.h"
+#include "data/store_engine.h"
 
 namespace zv {
 
@@ -108,11 +108,11 @@ double pounds(double v) {
 
 }  // namespace
 
-double AppStore::_round(double v) {
+double StoreEngine::_round(double v) {
     return roundQuarter(v);
 }
 
-void AppStore::transfer(const QString& productId, double qty) {
+void StoreEngine::transfer(const QString& productId, double qty) {
     const auto product = productById(productId);
     if (!product || !(qty > 0)) return;
     if (product->serialized) {
@@ -128,7 +128,7 @@ void AppStore::transfer(const QString& productId, double qty) {
     _commit(Changes{}.add(product));
 }
 
-void AppStore::transferDevices(const RecordList<Device>& list) {
+void StoreEngine::transferDevices(const RecordList<Device>& list) {
     const QString to = storeName(kCounter);
     Changes changes;
     for (const auto& d : list) {
@@ -147,7 +147,7 @@ void AppStore::transferDevices(const RecordList<Device>& list) {
     _commit(changes);
 }
 
-void AppStore::_seed() {
+void StoreEngine::_seed() {
     seeding = true;
     DemoRandom rnd(7);
     const DateTime t0 = todayStart();

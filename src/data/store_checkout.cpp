@@ -5,6 +5,7 @@
 #include "data/amount_text.h"
 #include "data/app_store.h"
 #include "data/store_errors.h"
+#include "data/store_inside.h"
 
 namespace zv {
 
@@ -29,8 +30,8 @@ double CheckoutRequest::financedOf(const std::vector<Line>& cart) const {
     return subtotal(cart) - discount - paidOf(cart) - tradeValue();
 }
 
-std::optional<QString> checkoutRefusal(const AppStore& store, std::vector<Line>& cart,
-                                       const CheckoutRequest& r) {
+namespace {
+std::optional<QString> refusal(const StoreEngine& store, std::vector<Line>& cart, const CheckoutRequest& r) {
     const bool credit = r.mode == CheckoutMode::credit, installments = r.mode == CheckoutMode::installments;
     const double sub = r.subtotal(cart), disc = r.discount, netV = sub - disc, tradeV = r.tradeValue(),
                  paidV = r.paidOf(cart);
@@ -50,9 +51,15 @@ std::optional<QString> checkoutRefusal(const AppStore& store, std::vector<Line>&
                QStringLiteral(" ج.م)");
     return store.checkSerials(cart, true, store.currentStore());
 }
+}  // namespace
 
-std::shared_ptr<Invoice> AppStore::checkout(std::vector<Line>& cart, const CheckoutRequest& r) {
-    if (auto refusal = checkoutRefusal(*this, cart, r)) throw SerialError(*refusal);
+std::optional<QString> checkoutRefusal(const AppStore& store, std::vector<Line>& cart,
+                                       const CheckoutRequest& r) {
+    return refusal(inside(store), cart, r);
+}
+
+std::shared_ptr<Invoice> StoreEngine::checkout(std::vector<Line>& cart, const CheckoutRequest& r) {
+    if (auto refused = refusal(*this, cart, r)) throw SerialError(*refused);
     const double disc = r.discount, tradeV = r.tradeValue(), paidV = r.paidOf(cart);
 
     StoreTransaction txn(*this);

@@ -3,7 +3,7 @@
 #include <QSet>
 #include <algorithm>
 
-#include "data/app_store.h"
+#include "data/store_engine.h"
 
 namespace zv {
 
@@ -32,7 +32,7 @@ void forEachList(StoreData& d, Fn fn) {
 
 }  // namespace
 
-StoreTransaction::StoreTransaction(AppStore& store)
+StoreTransaction::StoreTransaction(StoreEngine& store)
     : store_(store), outer_(store.transaction_), idCounter_(store.idCounter) {
     if (!outer_) own_ = std::make_unique<Journal>();
     journal_ = outer_ ? outer_->journal_ : own_.get();

@@ -9,6 +9,7 @@
 
 #include "data/change_journal.h"
 #include "data/store_document.h"
+#include "data/store_inside.h"
 #include "support/shop_fixture.h"
 
 using namespace zv;
@@ -42,26 +43,26 @@ class Journal : public ShopFixture {
         phone = addProduct("هاتف", 1000, 700, 50);
         customer = addCustomer("منى");
         supplier = addSupplier("مورد");
-        store->commit();
+        inside(*store).commit();
         ASSERT_TRUE(settle());
     }
     static QString key() { return QString::fromLatin1(AppStore::kDocumentKey); }
     QByteArray journal() { return prefs.getJournal(key()).value_or(QByteArray()); }
     void setJournal(const QByteArray& bytes) { prefs.replaceJournal(key(), bytes); }
     // The data a start would find now.
-    Json restarted() { return reopen()->_toJson(); }
+    Json restarted() { return inside(*reopen())._toJson(); }
 
     // Acknowledged changes of the counter's kinds: a sale, a customer's payment, a purchase.
     void sell(double paid) {
         std::vector<Line> lines{line(*phone, 1, 1000)};
         SaleOptions opt;
         opt.customer = customer;
-        store->saveSale(lines, paid, opt);
+        inside(*store).saveSale(lines, paid, opt);
     }
-    void pay(double amount) { store->settle(*customer, amount); }
+    void pay(double amount) { inside(*store).settle(*customer, amount); }
     void buy() {
         std::vector<Line> lines{line(*phone, 2, 650)};
-        store->savePurchase(lines, supplier, 1300);
+        inside(*store).savePurchase(lines, supplier, 1300);
     }
 
     std::shared_ptr<Product> phone;
@@ -103,7 +104,7 @@ TEST_F(Journal, ANamedCommitIsDurableWhileTheUiThreadHandlesNoEvents) {
         ASSERT_TRUE(stored.isFinished());
         EXPECT_TRUE(stored.result());
         ASSERT_TRUE(settle());
-        store->_saver().drain();
+        inside(*store)._saver().drain();
         EXPECT_EQ(restarted(), snapshot());
     }
 }
@@ -150,8 +151,8 @@ TEST_F(Journal, ATornEntryAndAllAfterItAreDropped) {
     // The store that wrote it stays as if killed: going, it would fold its own data in.
     const auto killed = std::move(store);
     store = reopen();
-    phone = store->products.front();
-    customer = store->customers.front();
+    phone = inside(*store).products.front();
+    customer = inside(*store).customers.front();
     pay(50);
     ASSERT_TRUE(settle());
     EXPECT_EQ(saved(), snapshot());
@@ -209,7 +210,7 @@ TEST_F(Journal, AJournalIsNeverAppliedToAnotherDocumentNorOutOfOrder) {
         prefs.setString(key(), c.document);
         setJournal(c.journal);
         auto again = reopen();
-        Json got = again->_toJson();
+        Json got = inside(*again)._toJson();
         Json want = c.expected;
         EXPECT_EQ(got, want);
     }
@@ -235,11 +236,11 @@ TEST_F(Journal, AFailedAppendFailsTheCommitAndTheNextWritesTheDocument) {
 // refused ones' changes too.
 TEST_F(Journal, AfterAFullDiskTheNextCommitIsAnAppendAgain) {
     for (int i = 0; i < 60; ++i) addCustomer(QStringLiteral("عميل بعنوان طويل في شارع بعيد %1").arg(i));
-    store->commit();
+    inside(*store).commit();
     ASSERT_TRUE(settle());
     const QString document = savedText();
     const qint64 documentBytes = document.toUtf8().size();
-    const qint64 compactions = store->_saver().stats().compactions;
+    const qint64 compactions = inside(*store)._saver().stats().compactions;
     const QByteArray before = journal();
     prefs.setDiskSpace(0);
     sell(1000);
@@ -252,10 +253,10 @@ TEST_F(Journal, AfterAFullDiskTheNextCommitIsAnAppendAgain) {
     prefs.setDiskSpace(documentBytes / 2);
     sell(500);
     ASSERT_TRUE(settle());
-    store->_saver().drain();
+    inside(*store)._saver().drain();
     EXPECT_TRUE(store->saveHealth().ok());
     EXPECT_EQ(savedText(), document);
-    EXPECT_EQ(store->_saver().stats().compactions, compactions);
+    EXPECT_EQ(inside(*store)._saver().stats().compactions, compactions);
     EXPECT_TRUE(journal().startsWith(before));
     EXPECT_GT(journal().size(), before.size());
     EXPECT_EQ(restarted(), snapshot());
@@ -269,7 +270,7 @@ TEST_F(Journal, AfterAFullDiskTheNextCommitIsAnAppendAgain) {
 // failing twice in a row it shows as a save trouble, which an append stored meanwhile does not hide,
 // until one succeeds.
 TEST_F(Journal, CompactionsThatKeepFailingShowAsASaveTrouble) {
-    DocumentSaver& saver = store->_saver();
+    DocumentSaver& saver = inside(*store)._saver();
     saver.setJournalLimit(1);  // every entry is past it
     const QString document = savedText();
     prefs.setFolderReadOnly(true);
@@ -338,7 +339,7 @@ TEST_F(Journal, AJournalThatDoesNotFitIsKeptAsideByteForByte) {
         prefs.setString(key(), document);
         setJournal(c.journal);
         store = reopen();
-        EXPECT_EQ(store->_toJson(), c.expected);
+        EXPECT_EQ(inside(*store)._toJson(), c.expected);
         const QString aside =
             QString::fromLatin1(AppStore::kBadDocumentPrefix) + QString::number(clock.now().toEpochMillis());
         store->setTheme(4);
@@ -354,7 +355,7 @@ TEST_F(Journal, AJournalThatDoesNotFitIsKeptAsideByteForByte) {
 // The document takes in its journal when the journal passes its size, when nothing is saved for a
 // while and when the store goes; a commit that names nothing writes it at once.
 TEST_F(Journal, TheDocumentIsCompactedAndEachTimeGetsANewJournal) {
-    DocumentSaver& saver = store->_saver();
+    DocumentSaver& saver = inside(*store)._saver();
     saver.setJournalLimit(3000);
     const qint64 before = saver.stats().compactions;
     for (int i = 0; i < 8; ++i) {
@@ -366,7 +367,7 @@ TEST_F(Journal, TheDocumentIsCompactedAndEachTimeGetsANewJournal) {
     EXPECT_LT(journal().size(), 3000 + 8000);
 
     sell(10);
-    store->commit();  // names nothing
+    inside(*store).commit();  // names nothing
     ASSERT_TRUE(settle());
     EXPECT_EQ(saved(), snapshot());
     EXPECT_EQ(journal().size(), kJournalHeaderBytes);
@@ -392,17 +393,17 @@ TEST_F(Journal, TheDocumentIsCompactedAndEachTimeGetsANewJournal) {
 // waiting to be formatted, which on a large shop takes seconds.
 TEST_F(Journal, TheFirstCommitAfterAStartIsStoredBeforeTheDocumentIsFormatted) {
     for (int i = 0; i < 400; ++i) addCustomer(QStringLiteral("عميل %1").arg(i));
-    store->commit();
+    inside(*store).commit();
     sell(1000);
     ASSERT_TRUE(settle());
     const auto killed = std::move(store);
     store = reopen();
-    phone = store->products.front();
-    customer = store->customers.front();
+    phone = inside(*store).products.front();
+    customer = inside(*store).customers.front();
 
     QSemaphore gate;
     std::atomic<int> formatting{0};
-    store->_saver().setBeforeFormatting([&] {
+    inside(*store)._saver().setBeforeFormatting([&] {
         ++formatting;
         gate.acquire();
     });
@@ -420,8 +421,8 @@ TEST_F(Journal, TheFirstCommitAfterAStartIsStoredBeforeTheDocumentIsFormatted) {
 
     pay(100);  // the next commit follows the first in the journal
     ASSERT_TRUE(settle());
-    store->_saver().drain();
-    store->_saver().setBeforeFormatting(nullptr);
+    inside(*store)._saver().drain();
+    inside(*store)._saver().setBeforeFormatting(nullptr);
     EXPECT_EQ(restarted(), snapshot());
 }
 
@@ -431,13 +432,13 @@ TEST_F(Journal, AnUnreadableDocumentIsKeptAsideWithItsJournal) {
     std::vector<std::unique_ptr<AppStore>> killed;  // as if killed: going, each would fold its data in
     for (const bool copyFailsFirst : {false, true}) {
         SCOPED_TRACE(copyFailsFirst);
-        clock.advanceSecs(60);             // a key of its own each time
-        if (!store->settings.setupDone) {  // the shop started fresh the time before
+        clock.advanceSecs(60);                     // a key of its own each time
+        if (!inside(*store).settings.setupDone) {  // the shop started fresh the time before
             store->finishSetup("المدير", "01000000000", "1234", "محل", "phones");
             phone = addProduct("هاتف", 1000, 700, 50);
             customer = addCustomer("منى");
         }
-        store->commit();
+        inside(*store).commit();
         ASSERT_TRUE(settle());
         sell(1000);
         ASSERT_TRUE(settle());
@@ -452,7 +453,7 @@ TEST_F(Journal, AnUnreadableDocumentIsKeptAsideWithItsJournal) {
             QString::fromLatin1(AppStore::kBadDocumentPrefix) + QString::number(clock.now().toEpochMillis());
         if (copyFailsFirst) prefs.setFailWritesOf(bad);
         store = reopen();
-        EXPECT_TRUE(store->invoices.empty());
+        EXPECT_TRUE(inside(*store).invoices.empty());
         if (copyFailsFirst) {
             EXPECT_FALSE(settle());
             EXPECT_EQ(savedText(), damaged);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/store_inside.h"
 #include "ui/store_follow.h"
 
 namespace zv::test {
@@ -19,7 +20,7 @@ void fillEveryKind(CounterFixture& f) {
     supplier->id = s.newId();
     supplier->name = QStringLiteral("مورد النور");
     supplier->supplier = true;
-    s.upsertParty(supplier);
+    inside(s).upsertParty(supplier);
     std::vector<Line> bought{Line(cable->id, cable->name, 5, 50, 50)};
     s.savePurchase(bought, supplier, 100);
 
@@ -48,7 +49,7 @@ void fillEveryKind(CounterFixture& f) {
     for (const int days : {10, 40}) {
         auto plan = std::make_shared<InstallmentPlan>();
         plan->id = s.newId();
-        plan->number = int(s._nextPlanNumber());
+        plan->number = int(inside(s)._nextPlanNumber());
         plan->createdAt = f.fx.clock.now();
         plan->customerId = mona->id;
         Installment due;
@@ -56,12 +57,12 @@ void fillEveryKind(CounterFixture& f) {
         due.due = f.fx.clock.now().startOfDay().addDays(days);
         due.amount = 500;
         plan->schedule.push_back(due);
-        s.plans.insert(s.plans.begin(), plan);
-        s.commit();
+        inside(s).plans.insert(inside(s).plans.begin(), plan);
+        inside(s).commit();
     }
 
     auto wallet = std::make_shared<Wallet>(s.newId(), QStringLiteral("فودافون"), WalletProvider::vodafone);
-    s.saveWallet(wallet);
+    inside(s).saveWallet(wallet);
     s.walletTx(WalletTxKind::topup, QString(), *wallet, 1000);
 }
 
@@ -78,7 +79,7 @@ void addKind(std::vector<KindChange>& out, AppStore& store, const char* kind, co
         }
     out.push_back({kind, [&store, named, kind] {
                        ASSERT_TRUE(named) << "the shop holds no " << kind << " to name";
-                       store.commit(Changes{}.add(named));
+                       inside(store).commit(Changes{}.add(named));
                    }});
 }
 
@@ -86,25 +87,25 @@ void addKind(std::vector<KindChange>& out, AppStore& store, const char* kind, co
 
 std::vector<KindChange> everyKindOfChange(AppStore& store, const std::set<const void*>& spared) {
     std::vector<KindChange> out;
-    addKind(out, store, "Company", store.companies, spared);
-    addKind(out, store, "Section", store.sections, spared);
-    addKind(out, store, "ProductCategory", store.categories, spared);
-    addKind(out, store, "Product", store.products, spared);
-    addKind(out, store, "Party", store.customers, spared);
-    addKind(out, store, "Party", store.suppliers, spared);
-    addKind(out, store, "Invoice", store.invoices, spared);
-    addKind(out, store, "CashMove", store.cash, spared);
-    addKind(out, store, "OnlineOrder", store.orders, spared);
-    addKind(out, store, "Cashier", store.cashiers, spared);
-    addKind(out, store, "Device", store.devices, spared);
-    addKind(out, store, "UsedBuy", store.usedBuys, spared);
-    addKind(out, store, "RepairTicket", store.repairs, spared);
-    addKind(out, store, "InstallmentPlan", store.plans, spared);
-    addKind(out, store, "Wallet", store.wallets, spared);
-    addKind(out, store, "WalletTx", store.walletTxs, spared);
+    addKind(out, store, "Company", inside(store).companies, spared);
+    addKind(out, store, "Section", inside(store).sections, spared);
+    addKind(out, store, "ProductCategory", inside(store).categories, spared);
+    addKind(out, store, "Product", inside(store).products, spared);
+    addKind(out, store, "Party", inside(store).customers, spared);
+    addKind(out, store, "Party", inside(store).suppliers, spared);
+    addKind(out, store, "Invoice", inside(store).invoices, spared);
+    addKind(out, store, "CashMove", inside(store).cash, spared);
+    addKind(out, store, "OnlineOrder", inside(store).orders, spared);
+    addKind(out, store, "Cashier", inside(store).cashiers, spared);
+    addKind(out, store, "Device", inside(store).devices, spared);
+    addKind(out, store, "UsedBuy", inside(store).usedBuys, spared);
+    addKind(out, store, "RepairTicket", inside(store).repairs, spared);
+    addKind(out, store, "InstallmentPlan", inside(store).plans, spared);
+    addKind(out, store, "Wallet", inside(store).wallets, spared);
+    addKind(out, store, "WalletTx", inside(store).walletTxs, spared);
     out.push_back({"settings", [&store] {
-                       store.settings.footer += QStringLiteral(".");
-                       store.commit(Changes{});
+                       inside(store).settings.footer += QStringLiteral(".");
+                       inside(store).commit(Changes{});
                    }});
     return out;
 }
@@ -119,7 +120,7 @@ void expectFollowsOnly(const QObject* widget, AppStore& store, const std::set<st
     }
     SCOPED_TRACE("everything");
     const int before = storeRefreshes(widget);
-    store.commit();
+    inside(store).commit();
     EXPECT_GT(storeRefreshes(widget), before);
 }
 

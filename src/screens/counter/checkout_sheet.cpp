@@ -142,7 +142,7 @@ CheckoutSheet::CheckoutSheet(QWidget* context, AppContext& ctx, std::vector<Line
     customerBox_->setMinimumContentsLength(12);
     connect(customerBox_, &QComboBox::activated, this, [this](int i) {
         const QString id = customerBox_->itemData(i).toString();
-        std::shared_ptr<Party> chosen;
+        std::shared_ptr<const Party> chosen;
         for (const auto& c : store_.customers)
             if (c->id == id) chosen = c;
         setCustomer(id.isEmpty() ? nullptr : chosen);
@@ -391,7 +391,7 @@ void CheckoutSheet::setMode(int segment) {
     refresh();
 }
 
-void CheckoutSheet::setCustomer(std::shared_ptr<Party> customer) {
+void CheckoutSheet::setCustomer(std::shared_ptr<const Party> customer) {
     customer_ = std::move(customer);
     if (!customer_) credit_ = false;
     applyCustomerPrices(customer_);
@@ -399,7 +399,7 @@ void CheckoutSheet::setCustomer(std::shared_ptr<Party> customer) {
     refresh();
 }
 
-void CheckoutSheet::applyCustomerPrices(const std::shared_ptr<Party>& customer) {
+void CheckoutSheet::applyCustomerPrices(const std::shared_ptr<const Party>& customer) {
     int count = 0;
     for (Line& l : cart_) {
         std::optional<double> last;
@@ -483,7 +483,7 @@ void CheckoutSheet::setTradeIn(std::optional<UsedDraft> draft) {
     refresh();
 }
 
-void CheckoutSheet::setWallet(std::shared_ptr<Wallet> wallet) {
+void CheckoutSheet::setWallet(std::shared_ptr<const Wallet> wallet) {
     wallet_ = std::move(wallet);
     refresh();
 }
@@ -511,7 +511,7 @@ QCoro::Task<> CheckoutSheet::pickFirstDue() {
     if (self && picked) setFirstDue(DateTime(*picked, 0));
 }
 
-void CheckoutSheet::closeWith(std::shared_ptr<Invoice> invoice) {
+void CheckoutSheet::closeWith(std::shared_ptr<const Invoice> invoice) {
     invoice_ = std::move(invoice);
     emit saved(invoice_);
     finish(invoice_ ? 1 : 0);
@@ -537,7 +537,7 @@ CheckoutRequest CheckoutSheet::request() const {
 }
 
 void CheckoutSheet::save() {
-    std::shared_ptr<Invoice> inv;
+    std::shared_ptr<const Invoice> inv;
     recording_ = true;
     const auto resume = qScopeGuard([this] {
         recording_ = false;

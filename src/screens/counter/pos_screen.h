@@ -42,7 +42,7 @@ class PosCatalogModel final : public QAbstractTableModel {
   public:
     static constexpr int kColumns = 3;
     enum Role {
-        ProductRole = Qt::UserRole + 1,  // Product* (null for the empty cells of the last row)
+        ProductRole = Qt::UserRole + 1,  // const Product* (null for the empty cells of the last row)
         NameRole,
         PriceTextRole,  // the level price through money
         StockTextRole,  // "متوفر " + the store quantity
@@ -68,8 +68,8 @@ class PosCatalogModel final : public QAbstractTableModel {
     void setLevel(int level);
 
     int productCount() const { return int(shown_.size()); }
-    Product* productAt(int i) const { return shown_[i]; }
-    std::shared_ptr<Product> productAt(const QModelIndex& index) const;
+    const Product* productAt(int i) const { return shown_[i]; }
+    std::shared_ptr<const Product> productAt(const QModelIndex& index) const;
 
   private:
     void run();
@@ -78,7 +78,7 @@ class PosCatalogModel final : public QAbstractTableModel {
     const std::vector<Line>& cart_;
     QString query_, companyId_, categoryId_;
     int level_ = 1;
-    std::vector<Product*> shown_;
+    std::vector<const Product*> shown_;
     CatalogSearch search_;
     bool stale_ = true;
 };
@@ -92,8 +92,8 @@ class PosScreen final : public QWidget {
     std::vector<Line>& cart() { return cart_; }
     int level() const { return level_; }
     void setLevel(int level);
-    void add(const std::shared_ptr<Product>& product);
-    QCoro::Task<> addDevices(std::shared_ptr<Product> product);
+    void add(const std::shared_ptr<const Product>& product);
+    QCoro::Task<> addDevices(std::shared_ptr<const Product> product);
     void onSubmit(const QString& text);
     QCoro::Task<> checkout();
     double total() const;
@@ -109,7 +109,7 @@ class PosScreen final : public QWidget {
 
   private:
     void onStoreChanged();
-    void showSaved(const std::shared_ptr<Invoice>& invoice);  // after a sale, its detail
+    void showSaved(const std::shared_ptr<const Invoice>& invoice);  // after a sale, its detail
     void ensureCompany();
     void syncChips();
     void syncCart();

@@ -176,7 +176,7 @@ void UsedBuyForm::syncProducts() {
     model_->setCurrentIndex(at);
 }
 
-void UsedBuyForm::setProduct(std::shared_ptr<Product> product) {
+void UsedBuyForm::setProduct(std::shared_ptr<const Product> product) {
     product_ = std::move(product);
     error_.clear();
     syncProducts();
@@ -288,7 +288,7 @@ UsedBuyScreen::UsedBuyScreen(AppContext& ctx, QWidget* parent) : QWidget(parent)
 }
 
 void UsedBuyScreen::save(const UsedDraft& draft) {
-    std::shared_ptr<UsedBuy> buy;
+    std::shared_ptr<const UsedBuy> buy;
     try {
         buy = draft.save(ctx_.store, true);
     } catch (const SerialError& e) {

@@ -140,7 +140,7 @@ class SupplierOpeningRow final : public QFrame {
         connect(pay, &QPushButton::clicked, this, [this, screen, &ctx] { payDialog(screen, ctx, party_); });
     }
 
-    void set(const std::shared_ptr<Party>& party) {
+    void set(const std::shared_ptr<const Party>& party) {
         party_ = party;
         name_->setText(party->name);
         const double o = party->opening;
@@ -153,7 +153,7 @@ class SupplierOpeningRow final : public QFrame {
     }
 
   private:
-    std::shared_ptr<Party> party_;
+    std::shared_ptr<const Party> party_;
     QLabel* name_;
     RowKV* opening_;
     RowKV* balance_;
@@ -187,7 +187,7 @@ void SupplierOpeningScreen::refresh() {
     for (size_t i = 0; i < suppliers.size(); ++i) rows_->at(i)->set(suppliers[i]);
 }
 
-QCoro::Task<> SupplierOpeningScreen::editOpening(std::shared_ptr<Party> supplier) {
+QCoro::Task<> SupplierOpeningScreen::editOpening(std::shared_ptr<const Party> supplier) {
     QPointer<SupplierOpeningScreen> self(this);
     const double o = supplier->opening;
     auto* dlg = new KitDialog(this, QStringLiteral("الرصيد الافتتاحي — ") + supplier->name);
@@ -245,7 +245,7 @@ class OpenInvoiceRow final : public TapFrame {
         };
     }
 
-    void set(const std::shared_ptr<Invoice>& inv) {
+    void set(const std::shared_ptr<const Invoice>& inv) {
         invoice_ = inv;
         title_->setText(rtlText(QStringLiteral("فاتورة شراء ") + QString::number(inv->number) +
                                 QStringLiteral("  •  ") + fmtDay(inv->date)));
@@ -257,7 +257,7 @@ class OpenInvoiceRow final : public TapFrame {
     QString subtitle() const { return withoutBidiMarks(subtitle_->text()); }
 
   private:
-    std::shared_ptr<Invoice> invoice_;
+    std::shared_ptr<const Invoice> invoice_;
     QLabel* title_;
     QLabel* subtitle_;
     QLabel* remaining_;
@@ -285,7 +285,8 @@ class OpenInvoicesSection final : public QWidget {
                 [this, screen, &ctx] { payDialog(screen, ctx, supplier_); });
     }
 
-    void set(const std::shared_ptr<Party>& supplier, const std::vector<std::shared_ptr<Invoice>>& open) {
+    void set(const std::shared_ptr<const Party>& supplier,
+             const std::vector<std::shared_ptr<const Invoice>>& open) {
         supplier_ = supplier;
         title_->setTitle(supplier->name);
         rows_->resize(open.size());
@@ -293,7 +294,7 @@ class OpenInvoicesSection final : public QWidget {
     }
 
   private:
-    std::shared_ptr<Party> supplier_;
+    std::shared_ptr<const Party> supplier_;
     SectionTitle* title_;
     std::unique_ptr<RowPool<OpenInvoiceRow>> rows_;
 };
@@ -332,7 +333,7 @@ SupplierOpenInvoicesScreen::SupplierOpenInvoicesScreen(AppContext& ctx, QWidget*
 }
 
 void SupplierOpenInvoicesScreen::refresh() {
-    std::vector<std::pair<std::shared_ptr<Party>, std::vector<std::shared_ptr<Invoice>>>> shown;
+    std::vector<std::pair<std::shared_ptr<const Party>, std::vector<std::shared_ptr<const Invoice>>>> shown;
     double total = 0;
     for (const auto& s : ctx_.store.suppliers) {
         auto open = openInvoicesOf(ctx_.store, *s);
