@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     inside(store).currentCashier = inside(store).cashiers.front();
 
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
-    const std::optional<QString> refused = QCoro::waitFor(store.importBackup(text));
+    const std::optional<Refusal> refused = QCoro::waitFor(store.importBackup(text));
     if (refused) {
         if (fuzz::written(store) != before) fuzz::broken("a refused backup changed the store");
         if (store.currentCashier != store.cashiers.front()) fuzz::broken("a refused backup signed out");

@@ -54,7 +54,6 @@ class Application {
     bool handedOver() const { return handedOver_; }
 
     AppStore* store() const { return store_.get(); }
-    PrintService* printService() const { return print_.get(); }
     TovrixSync* tovrix() const { return tovrix_.get(); }
     BirsaApp* root() const;
 

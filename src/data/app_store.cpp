@@ -9,6 +9,7 @@
 #include "data/change_journal.h"
 #include "data/store_document.h"
 #include "data/store_errors.h"
+#include "data/store_lists.h"
 #include "platform/log.h"
 
 namespace zv {
@@ -342,22 +343,7 @@ std::bitset<StoreChange::kKinds> StoreEngine::_moveEnds() {
         if (!(now == ends_[i])) moved.set(StoreChange::kindOf<T>());
         ends_[i++] = now;
     };
-    look(companies);
-    look(sections);
-    look(categories);
-    look(products);
-    look(customers);
-    look(suppliers);
-    look(invoices);
-    look(cash);
-    look(orders);
-    look(cashiers);
-    look(devices);
-    look(usedBuys);
-    look(repairs);
-    look(plans);
-    look(wallets);
-    look(walletTxs);
+    forEachList(*this, look);
     return moved;
 }
 

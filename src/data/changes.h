@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "data/store_data.h"
+#include "data/store_lists.h"
 
 namespace zv {
 
@@ -47,10 +47,7 @@ class Changes {
   private:
     template <class T>
     using Names = std::vector<const T*>;
-    std::tuple<Names<Company>, Names<Section>, Names<ProductCategory>, Names<Product>, Names<Party>,
-               Names<Invoice>, Names<CashMove>, Names<OnlineOrder>, Names<Cashier>, Names<Device>,
-               Names<UsedBuy>, Names<RepairTicket>, Names<InstallmentPlan>, Names<Wallet>, Names<WalletTx>>
-        names_;
+    ForEachKind<Names> names_;
 };
 
 }  // namespace zv

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/store_errors.h"
 #include "platform/date_time.h"
 
 namespace simdjson::dom {
@@ -23,9 +24,12 @@ namespace zv {
 
 using Json = nlohmann::ordered_json;
 
-class ReadError : public std::runtime_error {
+// Text that cannot be read as what it should be. The user is told that the file is not valid; what()
+// says where and why, for the log and the tests.
+class ReadError : public Refusal {
   public:
-    using std::runtime_error::runtime_error;
+    static inline const QString kMessage = QStringLiteral("الملف غير صحيح");
+    explicit ReadError(std::string detail) : Refusal(kMessage, std::move(detail)) {}
 };
 
 // No record of ours nests more than a few levels; text nested deeper than this is refused before

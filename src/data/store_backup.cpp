@@ -8,8 +8,8 @@
 
 #include <QCoroFuture>
 
-#include "data/store_document.h"
 #include "data/store_engine.h"
+#include "data/store_document.h"
 
 namespace zv {
 
@@ -17,7 +17,6 @@ namespace {
 const std::string kBackupApp = "zarvela-backup";
 constexpr int kBackupVersion = 1;
 
-const QString kNotValid = QStringLiteral("الملف غير صحيح");
 const QString kNotOurs = QStringLiteral("هذا الملف ليس نسخة من زرفيلا");
 const QString kTooNew = QStringLiteral("هذه النسخة من إصدار أحدث. حدّث زرفيلا أولًا");
 const QString kNotKeptAside = QStringLiteral("تعذّر حفظ نسخة من بياناتك الحالية، فمحصلش استرجاع");
@@ -43,33 +42,33 @@ void StoreEngine::backupWritten(const QString& at) {
     _commit(Changes{});  // the settings are looked at on every save
 }
 
-QCoro::Task<std::optional<QString>> StoreEngine::importBackup(QString text) {
+QCoro::Task<std::optional<Refusal>> StoreEngine::importBackup(QString text) {
     Json envelope;
     try {
         const QByteArray utf8 = text.toUtf8();
         envelope = parseJson(std::string_view(utf8.constData(), std::size_t(utf8.size())));
-    } catch (const ReadError&) {
-        co_return kNotValid;
+    } catch (const ReadError& e) {
+        co_return e;
     }
-    if (!envelope.is_object()) co_return kNotValid;
+    if (!envelope.is_object()) co_return ReadError("the backup is not an object");
 
     const auto app = envelope.find("app");
     const auto data = envelope.find("data");
     if (app == envelope.end() || *app != kBackupApp || data == envelope.end() || !data->is_object())
-        co_return kNotOurs;
+        co_return Refusal(kNotOurs);
 
     const auto v = envelope.find("v");
     if (v != envelope.end() && !v->is_null()) {
-        if (!v->is_number()) co_return kNotValid;
-        if (v->get<double>() > kBackupVersion) co_return kTooNew;
+        if (!v->is_number()) co_return ReadError("the backup's version is not a number");
+        if (v->get<double>() > kBackupVersion) co_return Refusal(kTooNew);
     }
 
     StoreData restored;
     try {
         restored = readDocument(*data, pins_);
         _prepareData(restored);
-    } catch (const std::exception&) {
-        co_return kNotValid;
+    } catch (const std::exception& e) {
+        co_return ReadError(e.what());
     }
 
     // The restored data is the store's from here on: work that commits while the replaced data is
@@ -90,7 +89,7 @@ QCoro::Task<std::optional<QString>> StoreEngine::importBackup(QString text) {
         _adoptData(std::move(replaced));
         saver_->prime(*this);                // its copies are of the restored records
         if (commits_ != commits) _commit();  // listeners saw the restored data meanwhile
-        co_return keptAside ? kNotStored : kNotKeptAside;
+        co_return Refusal(keptAside ? kNotStored : kNotKeptAside);
     }
 
     currentCashier.reset();

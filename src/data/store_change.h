@@ -18,10 +18,8 @@ namespace zv {
 
 class StoreChange {
   public:
-    using Kinds =
-        std::tuple<Company, Section, ProductCategory, Product, Party, Invoice, CashMove, OnlineOrder, Cashier,
-                   Device, UsedBuy, RepairTicket, InstallmentPlan, Wallet, WalletTx>;
-    static constexpr std::size_t kKinds = std::tuple_size_v<Kinds>;
+    using Kinds = RecordKinds;
+    static constexpr std::size_t kKinds = kKindCount;
     // The place of a record kind in Kinds.
     template <class T>
     static constexpr std::size_t kindOf() {

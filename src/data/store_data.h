@@ -26,8 +26,7 @@ template <class T>
 using RecordList = std::vector<std::shared_ptr<T>>;
 
 struct StoreData {
-    // In the order of the document. Lists marked "first" put a new record at the front (newest
-    // first); the others append.
+    // Each list has its row in store_lists.h: its key, where new records go, its change kind.
     RecordList<Company> companies;
     RecordList<Section> sections;
     RecordList<ProductCategory> categories;

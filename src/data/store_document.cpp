@@ -4,19 +4,26 @@
 #include <cstring>
 #include <limits>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
+#include <utility>
 
 #include "data/json_tree.h"
 #include "data/save_cache.h"
+#include "data/store_lists.h"
 
 namespace zv {
 
 namespace {
 
-template <class T, RecordList<T> StoreData::*M>
+// Row `I` of the table of lists.
+template <std::size_t I>
 class TypedList final : public DocumentList {
+    using T = typename std::remove_cvref_t<decltype(kStoreList<I>)>::Record;
+    static constexpr RecordList<T> StoreData::*M = kStoreList<I>.member;
+
   public:
-    explicit TypedList(const char* key) : key_(key) {}
+    TypedList() : key_(kStoreList<I>.key) {}
     const char* key() const override { return key_; }
     void clear(StoreData& d) const override { (d.*M).clear(); }
     void read(StoreData& d, JsonIn e, const PinHasher& pins) const override {
@@ -560,27 +567,18 @@ class StreamReader {
     std::vector<std::pair<std::string, std::string>> failed_;  // key, message
 };
 
+template <std::size_t... I>
+std::vector<std::unique_ptr<DocumentList>> makeLists(std::index_sequence<I...>) {
+    std::vector<std::unique_ptr<DocumentList>> l;
+    l.reserve(sizeof...(I));
+    (l.push_back(std::make_unique<TypedList<I>>()), ...);
+    return l;
+}
+
 }  // namespace
 
 std::vector<std::unique_ptr<DocumentList>> makeDocumentLists() {
-    std::vector<std::unique_ptr<DocumentList>> l;
-    l.push_back(std::make_unique<TypedList<Company, &StoreData::companies>>("companies"));
-    l.push_back(std::make_unique<TypedList<Section, &StoreData::sections>>("sections"));
-    l.push_back(std::make_unique<TypedList<ProductCategory, &StoreData::categories>>("categories"));
-    l.push_back(std::make_unique<TypedList<Product, &StoreData::products>>("products"));
-    l.push_back(std::make_unique<TypedList<Party, &StoreData::customers>>("customers"));
-    l.push_back(std::make_unique<TypedList<Party, &StoreData::suppliers>>("suppliers"));
-    l.push_back(std::make_unique<TypedList<Invoice, &StoreData::invoices>>("invoices"));
-    l.push_back(std::make_unique<TypedList<CashMove, &StoreData::cash>>("cash"));
-    l.push_back(std::make_unique<TypedList<OnlineOrder, &StoreData::orders>>("orders"));
-    l.push_back(std::make_unique<TypedList<Cashier, &StoreData::cashiers>>("cashiers"));
-    l.push_back(std::make_unique<TypedList<Device, &StoreData::devices>>("devices"));
-    l.push_back(std::make_unique<TypedList<UsedBuy, &StoreData::usedBuys>>("usedBuys"));
-    l.push_back(std::make_unique<TypedList<RepairTicket, &StoreData::repairs>>("repairs"));
-    l.push_back(std::make_unique<TypedList<InstallmentPlan, &StoreData::plans>>("plans"));
-    l.push_back(std::make_unique<TypedList<Wallet, &StoreData::wallets>>("wallets"));
-    l.push_back(std::make_unique<TypedList<WalletTx, &StoreData::walletTxs>>("walletTxs"));
-    return l;
+    return makeLists(std::make_index_sequence<kListCount>{});
 }
 
 StoreData readDocument(const Json& doc, const PinHasher& pins) {

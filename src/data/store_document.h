@@ -1,8 +1,7 @@
 #pragma once
 
-// The shop's document: one JSON object with the sixteen lists and "settings", in this order:
-// companies, sections, categories, products, customers, suppliers, invoices, cash, orders, cashiers,
-// devices, usedBuys, repairs, plans, wallets, walletTxs, settings.
+// The shop's document: one JSON object with the lists in the order of their table (store_lists.h),
+// each under its key, and "settings" last.
 //
 // Reading is strict: a list that is not a list of objects, or a record of the wrong form, fails the
 // whole document with ReadError; missing or null lists are empty; keys it does not know are ignored.
@@ -94,7 +93,7 @@ class DocumentList {
                         const std::function<bool()>& timeUp) const = 0;
 };
 
-// The sixteen lists in document order, each with an empty save cache.
+// The lists of the table in document order, each with an empty save cache.
 std::vector<std::unique_ptr<DocumentList>> makeDocumentLists();
 
 StoreData readDocument(const Json& doc, const PinHasher& pins);

@@ -40,6 +40,7 @@
 #include "data/sales_digest.h"
 #include "data/store_change.h"
 #include "data/store_data.h"
+#include "data/store_errors.h"
 #include "data/store_transaction.h"
 #include "platform/clock.h"
 #include "platform/preferences.h"
@@ -411,7 +412,7 @@ class StoreEngine : public StoreData {
     // "online", paid in full) and returns a message instead when a product is missing, short in the
     // main store, or refused by the serial check; an order already invoiced, delivered or cancelled
     // is not delivered again (nothing changes).
-    std::optional<QString> setOrderStatus(const std::shared_ptr<const OnlineOrder>& order,
+    std::optional<Refusal> setOrderStatus(const std::shared_ptr<const OnlineOrder>& order,
                                           const QString& status);
     int newOrdersCount() const;  // status "new", every source
     std::shared_ptr<OnlineOrder> externalOrder(const QString& source, const QString& externalId) const;
@@ -586,7 +587,7 @@ class StoreEngine : public StoreData {
     void updateRepair(const RepairTicket& ticket, std::optional<double> labor,
                       std::optional<QString> technician);
     // One unit from the current store; the part remembers that store. None, or why nothing was done.
-    std::optional<QString> addRepairPart(const RepairTicket& ticket, const Product& product,
+    std::optional<Refusal> addRepairPart(const RepairTicket& ticket, const Product& product,
                                          std::optional<double> price = std::nullopt);
     // The part goes back to the store it was taken from.
     void removeRepairPart(const RepairTicket& ticket, const RepairPart& part);
@@ -690,7 +691,7 @@ class StoreEngine : public StoreData {
     // None on success, else the message; a refused restore changes nothing, the signed-in cashier
     // included. On success nobody is signed in and the restored document is stored: a restore whose
     // document cannot be stored is refused too.
-    QCoro::Task<std::optional<QString>> importBackup(QString text);
+    QCoro::Task<std::optional<Refusal>> importBackup(QString text);
 
   protected:
     // Tells AppStore's listeners of the change just made.
@@ -725,7 +726,7 @@ class StoreEngine : public StoreData {
         const void* back = nullptr;
         bool operator==(const ListEnds&) const = default;
     };
-    std::array<ListEnds, 16> ends_{};  // the lists of StoreData, in its order
+    std::array<ListEnds, kListCount> ends_{};  // the lists of StoreData, in the table's order
     AppSettings settingsAt_;
     StoreChange lastChange_ = StoreChange::everything();
     // The sales figures by day, brought up to date with the invoices when read.

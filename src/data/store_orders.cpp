@@ -10,8 +10,8 @@
 namespace zv {
 
 std::shared_ptr<OnlineOrder> StoreEngine::placeOrder(const QString& customerName, const QString& phone,
-                                                     const QString& address, const QString& note,
-                                                     std::vector<Line> lines) {
+                                                  const QString& address, const QString& note,
+                                                  std::vector<Line> lines) {
     auto o = std::make_shared<OnlineOrder>();
     o->id = newId();
     o->number = _nextOrderNumber();
@@ -26,8 +26,8 @@ std::shared_ptr<OnlineOrder> StoreEngine::placeOrder(const QString& customerName
     return o;
 }
 
-std::optional<QString> StoreEngine::setOrderStatus(const std::shared_ptr<const OnlineOrder>& given,
-                                                   const QString& status) {
+std::optional<Refusal> StoreEngine::setOrderStatus(const std::shared_ptr<const OnlineOrder>& given,
+                                                const QString& status) {
     const std::shared_ptr<OnlineOrder> order = _own(given);
     Changes changes;
     if (status == OrderStatus::delivered) {
@@ -39,7 +39,8 @@ std::optional<QString> StoreEngine::setOrderStatus(const std::shared_ptr<const O
         sold.reserve(order->lines.size());
         for (const auto& l : order->lines) {
             const auto p = productById(l.productId);
-            if (!p || p->stock < l.qty) return QStringLiteral("المخزون غير كافٍ للصنف: ") + l.name;
+            if (!p || p->stock < l.qty)
+                return SerialError(QStringLiteral("المخزون غير كافٍ للصنف: ") + l.name);
             Line c = l.copy();
             c.cost = p->cost;
             sold.push_back(std::move(c));
@@ -51,7 +52,7 @@ std::optional<QString> StoreEngine::setOrderStatus(const std::shared_ptr<const O
             const auto inv = _recordSale(sold, order->total(), opt, &changes);
             order->invoiceNumber = inv->number;
         } catch (const SerialError& e) {
-            return e.message;
+            return e;
         }
     }
     order->status = status;
@@ -66,15 +67,13 @@ int StoreEngine::newOrdersCount() const {
     return n;
 }
 
-std::shared_ptr<OnlineOrder> StoreEngine::externalOrder(const QString& source,
-                                                        const QString& externalId) const {
+std::shared_ptr<OnlineOrder> StoreEngine::externalOrder(const QString& source, const QString& externalId) const {
     for (const auto& o : orders)
         if (o->source == source && o->externalId == externalId) return o;
     return nullptr;
 }
 
-std::shared_ptr<OnlineOrder> StoreEngine::upsertExternalOrder(const OnlineOrder& incoming,
-                                                              bool stockTracked) {
+std::shared_ptr<OnlineOrder> StoreEngine::upsertExternalOrder(const OnlineOrder& incoming, bool stockTracked) {
     Changes changes;
     auto o = _mergeExternalOrder(incoming, stockTracked, changes);
     _commit(changes);
@@ -96,7 +95,7 @@ ExternalImport StoreEngine::upsertExternalOrders(const std::vector<ExternalOrder
 }
 
 std::shared_ptr<OnlineOrder> StoreEngine::_mergeExternalOrder(const OnlineOrder& incoming, bool stockTracked,
-                                                              Changes& changes) {
+                                                           Changes& changes) {
     if (!incoming.externalId) throw std::invalid_argument("a platform order needs its external id");
     // The order may need a sale or return invoice below, after it has changed: make sure a number is left.
     (void)_nextNumber(kSale);

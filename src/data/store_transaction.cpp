@@ -4,33 +4,9 @@
 #include <algorithm>
 
 #include "data/store_engine.h"
+#include "data/store_lists.h"
 
 namespace zv {
-
-namespace {
-
-// Every list of the store, in the document's order.
-template <class Fn>
-void forEachList(StoreData& d, Fn fn) {
-    fn(d.companies);
-    fn(d.sections);
-    fn(d.categories);
-    fn(d.products);
-    fn(d.customers);
-    fn(d.suppliers);
-    fn(d.invoices);
-    fn(d.cash);
-    fn(d.orders);
-    fn(d.cashiers);
-    fn(d.devices);
-    fn(d.usedBuys);
-    fn(d.repairs);
-    fn(d.plans);
-    fn(d.wallets);
-    fn(d.walletTxs);
-}
-
-}  // namespace
 
 StoreTransaction::StoreTransaction(StoreEngine& store)
     : store_(store), outer_(store.transaction_), idCounter_(store.idCounter) {
@@ -38,7 +14,7 @@ StoreTransaction::StoreTransaction(StoreEngine& store)
     journal_ = outer_ ? outer_->journal_ : own_.get();
     undoAt_ = journal_->undo.size();
     partiesAt_ = journal_->parties.size();
-    ends_.reserve(16);
+    ends_.reserve(kListCount);
     forEachList(store_, [this](const auto& list) {
         ends_.push_back(
             {list.size(), list.empty() ? nullptr : list.front(), list.empty() ? nullptr : list.back()});

@@ -11,6 +11,7 @@
 
 #include "data/fingerprint.h"
 #include "data/json_read.h"
+#include "data/store_errors.h"
 #include "platform/date_time.h"
 
 namespace zv {
@@ -27,15 +28,9 @@ quint32 providerColor(WalletProvider p);               // ARGB
 WalletProvider providerFromName(const QString& name);  // unknown or empty: other
 
 // Thrown by a wallet transaction that breaks a rule; the message is ready to show.
-class WalletError : public std::exception {
+class WalletError : public Refusal {
   public:
-    explicit WalletError(QString message) : message(std::move(message)), utf8_(this->message.toStdString()) {}
-    const char* what() const noexcept override { return utf8_.c_str(); }
-
-    QString message;
-
-  private:
-    std::string utf8_;
+    using Refusal::Refusal;
 };
 
 // The kinds of transaction.

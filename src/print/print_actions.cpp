@@ -16,6 +16,7 @@
 #include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/icons.h"
+#include "ui/messaging.h"
 #include "ui/navigator.h"
 #include "ui/theme.h"
 
@@ -34,19 +35,19 @@ QString failureTypeName() {
 QCoro::Task<void> runPrint(QWidget* context, std::function<QCoro::Task<void>()> job,
                            std::optional<QString> done) {
     QPointer<QWidget> host = Navigator::overlayHost(context);
-    std::optional<QString> message;
-    bool error = false;
+    std::optional<Refusal> refused;
     try {
         co_await job();
-        message = done;
     } catch (const PrintError& e) {
-        message = e.message();
-        error = true;
+        refused = e;
     } catch (...) {
-        message = QStringLiteral("الطباعة ماكملتش: ") + failureTypeName();
-        error = true;
+        refused = Refusal(QStringLiteral("الطباعة ماكملتش: ") + failureTypeName());
     }
-    if (host && message) toast(host, *message, error);
+    if (!host) co_return;
+    if (refused)
+        showRefusal(host, *refused);
+    else if (done)
+        toast(host, *done);
 }
 
 namespace {

@@ -44,14 +44,9 @@ struct PrinterSettings {
 };
 
 // A printing failure with its message for the user.
-class PrintError : public std::runtime_error {
+class PrintError : public Refusal {
   public:
-    explicit PrintError(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message) {}
-    const QString& message() const { return message_; }
-
-  private:
-    QString message_;
+    using Refusal::Refusal;
 };
 
 inline constexpr const char* kPrinterPrefsKey = "zarvela_printer_v1";

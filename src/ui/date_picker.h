@@ -23,8 +23,6 @@ class MonthCalendar final : public QWidget {
     // The month shown: its title ("أغسطس 2026") and its days in the grid.
     void showMonth(int year, int month);
     QString title() const;
-    int shownYear() const { return year_; }
-    int shownMonth() const { return month_; }
     // The button of a day of the shown month (objectName "day_" + the day), or null.
     QToolButton* dayButton(int day) const;
 

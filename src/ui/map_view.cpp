@@ -67,7 +67,6 @@ void MapView::setCamera(const GeoPoint& center, double zoom) {
     zoom_ = z;
     placeMarkers();
     update();
-    emit cameraChanged();
 }
 
 void MapView::setLines(QVector<MapLine> lines) {

@@ -63,7 +63,6 @@ class MapView final : public QWidget {
 
   signals:
     void backgroundTapped();
-    void cameraChanged();
 
   protected:
     void paintEvent(QPaintEvent*) override;

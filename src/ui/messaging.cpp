@@ -16,4 +16,8 @@ QCoro::Task<> openWhatsApp(QWidget* context, UrlLauncher& launcher, QString phon
     if (!opened && screen && screen->isVisible()) toast(screen, QStringLiteral("تعذر فتح واتساب"), true);
 }
 
+void showRefusal(QWidget* context, const Refusal& refusal) {
+    toast(context, refusal.message, true);
+}
+
 }  // namespace zv

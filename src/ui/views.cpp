@@ -253,10 +253,6 @@ EmptyState::EmptyState(Icon icon, const QString& message, QWidget* parent) : QWi
     col->addWidget(message_);
 }
 
-void EmptyState::setMessage(const QString& message) {
-    message_->setText(message);
-}
-
 ProductBadge::ProductBadge(const QString& name, const QColor& color, int size, QWidget* parent)
     : QWidget(parent), size_(size) {
     setFixedSize(size, size);

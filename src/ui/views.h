@@ -135,7 +135,6 @@ class EmptyState final : public QWidget {
     Q_OBJECT
   public:
     EmptyState(Icon icon, const QString& message, QWidget* parent = nullptr);
-    void setMessage(const QString& message);
     QString message() const { return message_->text(); }
 
   private:

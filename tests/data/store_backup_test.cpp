@@ -27,7 +27,9 @@ class BackupTest : public StoreFixture {
         ASSERT_TRUE(settle());
     }
 
-    std::optional<QString> restore(const QString& text) { return QCoro::waitFor(store->importBackup(text)); }
+    std::optional<QString> restore(const QString& text) {
+        return test::said(QCoro::waitFor(store->importBackup(text)));
+    }
 
     static QString text(const Json& j) { return QString::fromStdString(j.dump()); }
 

@@ -122,7 +122,7 @@ TEST_F(LocalOrders, DeliveryIsRefusedWithoutStock) {
         auto order = inside(*store).placeOrder("هالة", "", "", "", c.lines);
         store->setOrderStatus(order, "delivering");
         const Json before = snapshot();
-        EXPECT_EQ(store->setOrderStatus(order, "delivered"), c.message);
+        EXPECT_EQ(test::said(store->setOrderStatus(order, "delivered")), c.message);
         EXPECT_EQ(order->status, "delivering");
         EXPECT_EQ(snapshot(), before);
     }

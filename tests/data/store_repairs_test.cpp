@@ -107,7 +107,7 @@ TEST_F(RepairsTest, FromIntakeToDelivery) {
     store->deliverRepair(*t);
     store->cancelRepair(*t, "غلط");
     store->setRepairStatus(*t, "repairing");
-    EXPECT_EQ(store->addRepairPart(*t, *screen), "التذكرة مقفولة");
+    EXPECT_EQ(test::said(store->addRepairPart(*t, *screen)), "التذكرة مقفولة");
     store->removeRepairPart(*t, t->parts[0]);
     EXPECT_EQ(t->history.size(), entries);
     EXPECT_EQ(t->parts.size(), 1u);
@@ -169,7 +169,7 @@ TEST_F(RepairsTest, PartsAreRefusedInOrder) {
         {screen.get(), "المتوفر من شاشة: 0.5 بس"},
         {cable.get(), "المتوفر من سلك: 0.0 بس"},
     };
-    for (const auto& c : cases) EXPECT_EQ(store->addRepairPart(*t, *c.product), c.message);
+    for (const auto& c : cases) EXPECT_EQ(test::said(store->addRepairPart(*t, *c.product)), c.message);
     EXPECT_TRUE(t->parts.empty());
     EXPECT_EQ(t->history.size(), 1u);
     EXPECT_DOUBLE_EQ(screen->stock, 0.5);
@@ -185,7 +185,7 @@ TEST_F(RepairsTest, PartsAreRefusedInOrder) {
     EXPECT_EQ(t->parts[0].price, 120);
     EXPECT_EQ(t->parts[0].cost, 90);
     EXPECT_EQ(t->parts[0].storeId, said->id);
-    EXPECT_EQ(store->addRepairPart(*t, *screen), "المتوفر من شاشة: 0.0 بس");
+    EXPECT_EQ(test::said(store->addRepairPart(*t, *screen)), "المتوفر من شاشة: 0.0 بس");
     EXPECT_EQ(t->history.back().by, "سعيد");
 }
 

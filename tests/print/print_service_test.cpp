@@ -49,7 +49,7 @@ QString errorOf(QCoro::Task<void> task) {
     try {
         test::wait(std::move(task));
     } catch (const PrintError& e) {
-        return e.message();
+        return e.message;
     }
     return "no error";
 }

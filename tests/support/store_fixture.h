@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/preferences.h"
 #include "support/qt_print.h"
+#include "support/refusal_text.h"
 #include "support/wait.h"
 
 namespace zv {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "data/store_inside.h"
+#include "data/store_lists.h"
 #include "ui/store_follow.h"
 
 namespace zv::test {
@@ -87,22 +88,7 @@ void addKind(std::vector<KindChange>& out, AppStore& store, const char* kind, co
 
 std::vector<KindChange> everyKindOfChange(AppStore& store, const std::set<const void*>& spared) {
     std::vector<KindChange> out;
-    addKind(out, store, "Company", inside(store).companies, spared);
-    addKind(out, store, "Section", inside(store).sections, spared);
-    addKind(out, store, "ProductCategory", inside(store).categories, spared);
-    addKind(out, store, "Product", inside(store).products, spared);
-    addKind(out, store, "Party", inside(store).customers, spared);
-    addKind(out, store, "Party", inside(store).suppliers, spared);
-    addKind(out, store, "Invoice", inside(store).invoices, spared);
-    addKind(out, store, "CashMove", inside(store).cash, spared);
-    addKind(out, store, "OnlineOrder", inside(store).orders, spared);
-    addKind(out, store, "Cashier", inside(store).cashiers, spared);
-    addKind(out, store, "Device", inside(store).devices, spared);
-    addKind(out, store, "UsedBuy", inside(store).usedBuys, spared);
-    addKind(out, store, "RepairTicket", inside(store).repairs, spared);
-    addKind(out, store, "InstallmentPlan", inside(store).plans, spared);
-    addKind(out, store, "Wallet", inside(store).wallets, spared);
-    addKind(out, store, "WalletTx", inside(store).walletTxs, spared);
+    forEachStoreList([&](const auto& list) { addKind(out, store, list.kind, list.in(inside(store)), spared); });
     out.push_back({"settings", [&store] {
                        inside(store).settings.footer += QStringLiteral(".");
                        inside(store).commit(Changes{});

@@ -4,7 +4,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 
+#include "data/wallet.h"
 #include "platform/url_launcher.h"
 #include "ui/controls.h"
 #include "ui/dialogs.h"
@@ -144,6 +146,35 @@ TEST_F(DialogsTest, AClickOnAToastReachesWhatLiesUnderIt) {
     QTest::mouseClick(host.windowHandle(), Qt::LeftButton, {}, at);
     EXPECT_EQ(clicks, 1);
     EXPECT_TRUE(t->isVisible());  // and the message stays for its time
+}
+
+TEST_F(DialogsTest, ARefusedOperationShowsWhyAsItStandsInRed) {
+    const QString why = QStringLiteral("اكتب سعر شراء الجهاز.");
+    struct Case {
+        const char* what;
+        std::function<void()> operation;
+        bool goesOn;
+        QString shown;  // "" for no message
+    } cases[] = {
+        {"went ahead", [] {}, true, ""},
+        {"refused", [&] { throw SerialError(why); }, false, why},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(goesAhead<SerialError>(&host, c.operation), c.goesOn);
+        auto* shown = host.findChild<QLabel*>("toast");
+        EXPECT_EQ(shown ? shown->text() : QString(), c.shown);
+        if (shown) EXPECT_TRUE(shown->property("error").toBool());
+        delete shown;
+    }
+    // A refusal of another type is not this caller's to show: it passes on, and nothing is said.
+    EXPECT_THROW(goesAhead<SerialError>(&host, [&] { throw WalletError(why); }), WalletError);
+    EXPECT_EQ(host.findChild<QLabel*>("toast"), nullptr);
+    // A handed-back refusal shows the same way.
+    showRefusal(&host, Refusal(why));
+    ASSERT_NE(host.findChild<QLabel*>("toast"), nullptr);
+    EXPECT_EQ(host.findChild<QLabel*>("toast")->text(), why);
+    EXPECT_TRUE(host.findChild<QLabel*>("toast")->property("error").toBool());
 }
 
 TEST_F(DialogsTest, OpenWhatsAppHandsTheChatAddressToTheLauncher) {

@@ -69,7 +69,6 @@ class RepTracker : public QObject {
     double totalCollections() const;
     // Stops the timer; no notification comes after it.
     void dispose();
-    bool disposed() const { return disposed_; }
 
     // One step of the walk (the timer's), then one notification.
     void _tick();

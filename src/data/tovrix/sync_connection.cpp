@@ -23,7 +23,7 @@ QCoro::Task<void> TovrixSync::saveConnection(QString newToken, QString newBaseUr
 }
 
 QCoro::Task<Json> TovrixSync::testConnection() {
-    if (auto fault = TovrixClient::validateBaseUrl(baseUrl)) throw TovrixException(0, *fault);
+    if (auto refused = TovrixClient::validateBaseUrl(baseUrl)) throw *refused;
     if (token.isEmpty()) throw TovrixException(0, QStringLiteral("اكتب مفتاح الوصول (Access Token) الأول"));
     std::exception_ptr failure;
     Json shop;

@@ -159,8 +159,15 @@ class OneShotBody final : public QIODevice {
 
 // ---- TovrixException
 
+namespace {
+QString withStatus(const QString& message, std::optional<int> status) {
+    return status ? message + QStringLiteral(" (") + QString::number(*status) + u')' : message;
+}
+}  // namespace
+
+// what() is the text with its status, for the log.
 TovrixException::TovrixException(std::optional<int> status, QString message, std::optional<Json> body)
-    : status(status), message(std::move(message)), body(std::move(body)), what_(text().toStdString()) {}
+    : Refusal(message, withStatus(message, status).toStdString()), status(status), body(std::move(body)) {}
 
 std::optional<qint64> TovrixException::available() const {
     if (!body || !body->is_object()) return std::nullopt;
@@ -174,7 +181,7 @@ bool TovrixException::isNetwork() const {
 }
 
 QString TovrixException::text() const {
-    return status ? message + QStringLiteral(" (") + QString::number(*status) + u')' : message;
+    return withStatus(message, status);
 }
 
 // ---- Static checks
@@ -186,10 +193,10 @@ QString TovrixClient::normalizeBaseUrl(const QString& text) {
     return s;
 }
 
-std::optional<QString> TovrixClient::validateBaseUrl(const QString& text) {
+std::optional<TovrixException> TovrixClient::validateBaseUrl(const QString& text) {
     const QUrl url(normalizeBaseUrl(text), QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
-        return QStringLiteral("رابط الـAPI غير صحيح");
+        return TovrixException(0, QStringLiteral("رابط الـAPI غير صحيح"));
     const QString scheme = url.scheme().toLower();
     if (scheme == u"https") return std::nullopt;
     if (scheme == u"http") {
@@ -199,7 +206,7 @@ std::optional<QString> TovrixClient::validateBaseUrl(const QString& text) {
             QHostAddress(host).isLoopback())
             return std::nullopt;
     }
-    return QStringLiteral("لازم الرابط يبدأ بـ https:// (عشان التوكن ميتبعتش مكشوف)");
+    return TovrixException(0, QStringLiteral("لازم الرابط يبدأ بـ https:// (عشان التوكن ميتبعتش مكشوف)"));
 }
 
 QString TovrixClient::maskToken(const QString& token) {

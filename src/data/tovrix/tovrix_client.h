@@ -32,28 +32,25 @@ struct TovrixPlatform {
     static inline const QString siteName = QStringLiteral("tovrix.com");
 };
 
-class TovrixException : public std::exception {
+// The one refusal of the online platform, by the platform or by the engine's own checks; its message
+// (with the token masked) is shown as it stands, and the engine decides by the status.
+class TovrixException : public Refusal {
   public:
     // status: the HTTP status; none when no answer came; 0 for the engine's own checks.
     TovrixException(std::optional<int> status, QString message, std::optional<Json> body = std::nullopt);
 
     std::optional<int> status;
-    QString message;
     std::optional<Json> body;  // the refusal's JSON object, when it had one
 
     std::optional<qint64> available() const;  // the body's "available" figure, cut toward zero
     bool isNetwork() const;                   // no answer, 429 or 5xx
     QString text() const;                     // message, and " (status)" when there is one
-    const char* what() const noexcept override { return what_.c_str(); }
-
-  private:
-    std::string what_;
 };
 
 // An answer that came with a success status but not in the form the client reads.
-class TovrixFormatError : public std::runtime_error {
+class TovrixFormatError : public ReadError {
   public:
-    using std::runtime_error::runtime_error;
+    using ReadError::ReadError;
 };
 
 struct BulkItem {
@@ -87,7 +84,8 @@ class TovrixClient {
     TovrixClient& operator=(const TovrixClient&) = delete;
 
     static QString normalizeBaseUrl(const QString& text);
-    static std::optional<QString> validateBaseUrl(const QString& text);  // none: usable
+    // None: usable; else the engine's own refusal (status 0).
+    static std::optional<TovrixException> validateBaseUrl(const QString& text);
     static QString maskToken(const QString& token);
     // The platform's clock from an answer's headers (names in lower case).
     static std::optional<QDateTime> parseServerTime(const QHash<QByteArray, QByteArray>& headers);

@@ -86,7 +86,6 @@ class RunnerWindow {
     virtual std::intptr_t messageHandler(NativeWindow window, const WindowMessage& message);
 
     NativeWindow handle() const { return window_; }
-    NativeWindow childContent() const { return child_; }
     static int liveCount();
 
   protected:

@@ -382,7 +382,7 @@ QCoro::Task<> RepairDetailScreen::addPartOf(std::shared_ptr<const Product> produ
         co_return;
     }
     if (const auto refused = ctx_.store.addRepairPart(*ticket_, *product, *price))
-        toast(this, *refused, true);
+        showRefusal(this, *refused);
 }
 
 QCoro::Task<> RepairDetailScreen::deliver() {

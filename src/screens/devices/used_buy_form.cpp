@@ -17,6 +17,7 @@
 #include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/format.h"
+#include "ui/messaging.h"
 #include "ui/navigator.h"
 #include "ui/page_frame.h"
 #include "ui/store_follow.h"
@@ -289,12 +290,7 @@ UsedBuyScreen::UsedBuyScreen(AppContext& ctx, QWidget* parent) : QWidget(parent)
 
 void UsedBuyScreen::save(const UsedDraft& draft) {
     std::shared_ptr<const UsedBuy> buy;
-    try {
-        buy = draft.save(ctx_.store, true);
-    } catch (const SerialError& e) {
-        toast(this, e.message, true);
-        return;
-    }
+    if (!goesAhead<SerialError>(this, [&] { buy = draft.save(ctx_.store, true); })) return;
     Navigator* nav = Navigator::of(this);
     if (!nav) return;
     AppContext& ctx = ctx_;

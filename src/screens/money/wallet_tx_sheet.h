@@ -31,7 +31,6 @@ class WalletTxSheet final : public BottomSheet {
     QString kind() const { return kind_; }
     std::shared_ptr<const Wallet> wallet() const { return wallet_; }
     QString errorText() const { return error_; }
-    bool limitHit() const { return limitHit_; }
 
   private:
     void setKind(const QString& kind);

@@ -21,6 +21,7 @@
 #include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/format.h"
+#include "ui/messaging.h"
 #include "ui/navigator.h"
 #include "ui/page_frame.h"
 #include "ui/store_follow.h"
@@ -411,11 +412,7 @@ QCoro::Task<> WalletDetailScreen::reconcile() {
     const std::optional<double> initial = balance;
     const auto counted = co_await askAmount(this, title, initial, label);
     if (!self || !counted) co_return;
-    try {
-        self->ctx_.store.reconcileWallet(*self->wallet_, *counted);
-    } catch (const WalletError& e) {
-        toast(self, e.message, true);
-    }
+    goesAhead<WalletError>(self, [&] { self->ctx_.store.reconcileWallet(*self->wallet_, *counted); });
 }
 
 }  // namespace zv

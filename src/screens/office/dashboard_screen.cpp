@@ -371,7 +371,6 @@ QWidget* DashboardScreen::buildRepsCard(QWidget* parent) {
     auto* map = new QLabel(card);
     map->setPixmap(iconPixmap(Icon::Location, Qt::white, 30));
     row->addWidget(map);
-    repsCard_ = card;
     return card;
 }
 

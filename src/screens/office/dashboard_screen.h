@@ -90,7 +90,6 @@ class DashboardScreen final : public QWidget {
     QLabel* cashChip_;
     SalesLineChart* chart_;
 
-    QWidget* repsCard_ = nullptr;
     QLabel* repsLine_ = nullptr;
     QLabel* repsCollected_ = nullptr;
 

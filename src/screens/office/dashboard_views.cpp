@@ -264,10 +264,6 @@ void HeaderButton::setCount(int count) {
     badge_->adjustSize();
 }
 
-bool HeaderButton::badgeShown() const {
-    return count_ > 0 && !badge_->isHidden();
-}
-
 void HeaderButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

@@ -97,7 +97,6 @@ class HeaderButton final : public TapFrame {
     HeaderButton(Icon icon, QWidget* parent = nullptr);
     void setCount(int count);
     int count() const { return count_; }
-    bool badgeShown() const;
 
   protected:
     void paintEvent(QPaintEvent*) override;

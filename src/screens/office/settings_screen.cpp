@@ -14,6 +14,7 @@
 #include "ui/color_picker.h"
 #include "ui/controls.h"
 #include "ui/dialogs.h"
+#include "ui/messaging.h"
 #include "ui/navigator.h"
 #include "ui/page_frame.h"
 #include "ui/tap_frame.h"
@@ -336,13 +337,13 @@ QCoro::Task<> SettingsScreen::restoreBackup() {
     // Bytes that are not UTF-8 could still read as a backup once replaced; such a file is refused.
     const std::optional<QString> text = strictUtf8(*bytes);
     if (!text) {
-        toast(self, QStringLiteral("الملف غير صحيح"), true);
+        showRefusal(self, ReadError("the file is not UTF-8 text"));
         co_return;
     }
-    const std::optional<QString> error = co_await store.importBackup(*text);
+    const std::optional<Refusal> refused = co_await store.importBackup(*text);
     if (!self || !self->isVisible()) co_return;
-    if (error) {
-        toast(self, *error, true);
+    if (refused) {
+        showRefusal(self, *refused);
         co_return;
     }
     if (auto* nav = Navigator::of(self)) nav->popAll();

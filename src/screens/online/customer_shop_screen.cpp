@@ -28,6 +28,7 @@
 #include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/format.h"
+#include "ui/messaging.h"
 #include "ui/navigator.h"
 #include "ui/page_frame.h"
 #include "ui/store_follow.h"
@@ -136,8 +137,7 @@ class ShopCardDelegate final : public QStyledItemDelegate {
                      const QModelIndex& index) override {
         if (e->type() != QEvent::MouseButtonRelease) return false;
         auto* me = static_cast<QMouseEvent*>(e);
-        if (me->button() != Qt::LeftButton ||
-            !index.data(CustomerShopModel::ProductRole).value<const void*>())
+        if (me->button() != Qt::LeftButton || !index.data(CustomerShopModel::ProductRole).value<const void*>())
             return false;
         const bool rtl = option.direction == Qt::RightToLeft;
         const QPointF at = me->position();
@@ -539,12 +539,10 @@ QCoro::Task<> CustomerShopScreen::checkout() {
         co_return;
     }
     std::shared_ptr<const OnlineOrder> order;
-    try {
-        order = store_.placeOrder(d.name, d.phone, d.address, d.note, std::move(lines));
-    } catch (const SerialError& e) {
-        toast(this, e.message, true);  // the cart stays as it was
+    // A refusal leaves the cart as it was.
+    if (!goesAhead<SerialError>(
+            this, [&] { order = store_.placeOrder(d.name, d.phone, d.address, d.note, std::move(lines)); }))
         co_return;
-    }
     cart_.clear();
     lastPhone_ = order->phone;
     placed_.push_back(order->id);

@@ -221,7 +221,7 @@ void OrderCard::setLocal(const QString& status) {
     QWidget* list = parentWidget();
     const auto order = order_;
     if (const auto refused = ctx_.store.setOrderStatus(order, status)) {
-        toast(list, *refused, true);
+        showRefusal(list, *refused);
         return;
     }
     if (status == OrderStatus::delivered && order->invoiceNumber)
@@ -269,7 +269,7 @@ QCoro::Task<> OrderCard::platform(QString action, QString done) {
     try {
         co_await sync_.orderAction(order, action, tracking);
     } catch (const TovrixException& e) {
-        if (screen) toast(screen, e.message, true);
+        if (screen) showRefusal(screen, e);
         co_return;
     }
     if (screen) toast(screen, done);

@@ -16,6 +16,7 @@
 #include "ui/chips.h"
 #include "ui/dialogs.h"
 #include "ui/format.h"
+#include "ui/messaging.h"
 #include "ui/page_frame.h"
 #include "ui/spinner.h"
 #include "ui/store_follow.h"
@@ -203,7 +204,7 @@ QCoro::Task<> TovrixProductsScreen::link() {
     try {
         counts = co_await sync.linkSelected();
     } catch (const TovrixException& e) {
-        if (self) toast(self, e.message, true);
+        if (self) showRefusal(self, e);
         co_return;
     }
     if (!self) co_return;

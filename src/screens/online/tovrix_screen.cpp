@@ -18,6 +18,7 @@
 #include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/format.h"
+#include "ui/messaging.h"
 #include "ui/navigator.h"
 #include "ui/page_frame.h"
 #include "ui/spinner.h"
@@ -445,8 +446,8 @@ QCoro::Task<> TovrixScreen::test() {
     if (busy_) co_return;
     const QString typedUrl = url_->text();
     const QString checked = typedUrl.trimmed().isEmpty() ? TovrixPlatform::defaultBaseUrl : typedUrl;
-    if (const auto fault = TovrixClient::validateBaseUrl(checked)) {
-        toast(this, *fault, true);
+    if (const auto refused = TovrixClient::validateBaseUrl(checked)) {
+        showRefusal(this, *refused);
         co_return;
     }
     // The engine outlives the screen, which may be closed at any await.
@@ -465,7 +466,7 @@ QCoro::Task<> TovrixScreen::test() {
         sync.start();
         if (self) toast(self, QStringLiteral("تم الاتصال بمتجر ") + sync.shopName);
     } catch (const TovrixException& e) {
-        if (self) toast(self, e.message, true);
+        if (self) showRefusal(self, e);
     } catch (...) {
         other = std::current_exception();
     }

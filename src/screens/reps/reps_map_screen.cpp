@@ -307,7 +307,6 @@ RepsMapScreen::RepsMapScreen(AppContext& ctx, RepTracker& tracker, QString repId
         stats->addLayout(cell, 1);
         counts_.append(count);
     }
-    statBar_ = top;
     stage->top = top;
 
     // The cards below.
@@ -326,7 +325,6 @@ RepsMapScreen::RepsMapScreen(AppContext& ctx, RepTracker& tracker, QString repId
     rowLayout->setSpacing(10);
     strip->setWidget(row);
     strip->setWidgetResizable(false);
-    strip_ = strip;
     stage->strip = strip;
 
     for (const Rep& r : tracker_.reps()) {

@@ -121,8 +121,6 @@ class RepsMapScreen final : public QWidget {
     RepTracker& tracker_;
     QString selected_;
     MapView* map_;
-    QWidget* statBar_;
-    QWidget* strip_;
     QList<QLabel*> counts_;
     QList<RepMarker*> markers_;
     QList<RepCard*> cards_;

@@ -32,7 +32,6 @@ class ProductFormScreen final : public QWidget {
     ProductFormScreen(AppContext& ctx, std::shared_ptr<const Product> product, QWidget* parent = nullptr);
     bool isNew() const { return !product_; }
     QString chosenCompany() const { return company_; }
-    QString chosenSection() const { return section_; }
     QString chosenCategory() const { return category_; }
     void chooseCompany(const QString& id);
     void chooseSection(const QString& id);

@@ -66,7 +66,6 @@ class ProductsScreen final : public QWidget {
   public:
     explicit ProductsScreen(AppContext& ctx, QWidget* parent = nullptr);
     ProductListModel* model() const { return model_; }
-    QString filterKey() const { return filter_; }
     QString companyFilter() const { return company_; }
     void selectCompany(const QString& id);
     void selectFilter(const QString& key);

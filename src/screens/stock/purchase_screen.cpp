@@ -19,6 +19,7 @@
 #include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/format.h"
+#include "ui/messaging.h"
 #include "ui/navigator.h"
 #include "ui/page_frame.h"
 #include "ui/store_follow.h"
@@ -280,12 +281,8 @@ void PurchaseScreen::save() {
         return;
     }
     std::shared_ptr<const Invoice> invoice;
-    try {
-        invoice = ctx_.store.savePurchase(lines_, supplier_, paid);
-    } catch (const SerialError& e) {
-        toast(this, e.message, true);
+    if (!goesAhead<SerialError>(this, [&] { invoice = ctx_.store.savePurchase(lines_, supplier_, paid); }))
         return;
-    }
     // The detail takes this screen's place, so going back leaves both.
     if (auto* nav = Navigator::of(this)) {
         nav->popTo(this);

@@ -7,6 +7,7 @@
 #include "data/tovrix/tovrix_client.h"
 #include "support/fake_tovrix.h"
 #include "support/json_keys.h"
+#include "support/refusal_text.h"
 #include "support/wait.h"
 
 using namespace zv;
@@ -174,7 +175,9 @@ TEST(ClientStatics, BaseUrlIsNormalisedAndValidated) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(TovrixClient::normalizeBaseUrl(c.in), c.normal) << c.in.toStdString();
-        EXPECT_EQ(TovrixClient::validateBaseUrl(c.in), c.fault) << c.in.toStdString();
+        const auto refused = TovrixClient::validateBaseUrl(c.in);
+        EXPECT_EQ(test::said(refused), c.fault) << c.in.toStdString();
+        if (refused) EXPECT_EQ(refused->status, 0);  // the engine's own check
     }
     EXPECT_EQ(TovrixClient::validateBaseUrl(TovrixPlatform::defaultBaseUrl), std::nullopt);
 }

@@ -247,6 +247,11 @@ TEST_F(RepairsTest, FromIntakeToDeliveryWithReceipt) {
     answer("askAmount", "-5");
     EXPECT_EQ(f.toastText(), QStringLiteral("المبلغ غير صحيح"));
     EXPECT_EQ(t->parts.size(), 1u);
+    // A part the store refuses: its sentence as it stands.
+    detail->addPartOf(f.product(QStringLiteral("بطارية"), 300, 0));
+    answer("askAmount", "300");
+    EXPECT_EQ(f.toastText(), QStringLiteral("المتوفر من بطارية: 0.0 بس"));
+    EXPECT_EQ(t->parts.size(), 1u);
 
     // Labour: a negative amount is ignored.
     detail->editLabor();

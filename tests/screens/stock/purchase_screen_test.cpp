@@ -233,7 +233,12 @@ TEST_F(PurchaseScreenTest, AStoreRefusalKeepsTheInputAndAnEmptyPaidIsAllOnCredit
     f.device(kImei1, *phone);
     const Json before = inside(f.store)._toJson();
     f.click(screen, "save");
-    EXPECT_FALSE(f.toastText().isEmpty());
+    // The store's own sentence, as it stands, in red.
+    EXPECT_EQ(f.toastText(),
+              QStringLiteral("السيريال ") + kImei1 + QStringLiteral(" متسجل عندك بالفعل (متاح)."));
+    const auto toasts = f.nav->window()->findChildren<QLabel*>("toast", Qt::FindDirectChildrenOnly);
+    ASSERT_FALSE(toasts.isEmpty());
+    EXPECT_TRUE(toasts.back()->property("error").toBool());
     EXPECT_EQ(f.nav->top(), screen);
     EXPECT_EQ(inside(f.store)._toJson(), before);
     EXPECT_EQ(screen->lines().size(), 1u);
