@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "data/store_engine.h"
 #include "data/demo_random.h"
 #include "data/money.h"
 #include "data/serials.h"
+#include "data/store_engine.h"
 #include "data/store_lists.h"
 
 namespace zv {

@@ -8,8 +8,8 @@
 
 #include <QCoroFuture>
 
-#include "data/store_engine.h"
 #include "data/store_document.h"
+#include "data/store_engine.h"
 
 namespace zv {
 

@@ -10,8 +10,8 @@
 namespace zv {
 
 std::shared_ptr<OnlineOrder> StoreEngine::placeOrder(const QString& customerName, const QString& phone,
-                                                  const QString& address, const QString& note,
-                                                  std::vector<Line> lines) {
+                                                     const QString& address, const QString& note,
+                                                     std::vector<Line> lines) {
     auto o = std::make_shared<OnlineOrder>();
     o->id = newId();
     o->number = _nextOrderNumber();
@@ -27,7 +27,7 @@ std::shared_ptr<OnlineOrder> StoreEngine::placeOrder(const QString& customerName
 }
 
 std::optional<Refusal> StoreEngine::setOrderStatus(const std::shared_ptr<const OnlineOrder>& given,
-                                                const QString& status) {
+                                                   const QString& status) {
     const std::shared_ptr<OnlineOrder> order = _own(given);
     Changes changes;
     if (status == OrderStatus::delivered) {
@@ -67,13 +67,15 @@ int StoreEngine::newOrdersCount() const {
     return n;
 }
 
-std::shared_ptr<OnlineOrder> StoreEngine::externalOrder(const QString& source, const QString& externalId) const {
+std::shared_ptr<OnlineOrder> StoreEngine::externalOrder(const QString& source,
+                                                        const QString& externalId) const {
     for (const auto& o : orders)
         if (o->source == source && o->externalId == externalId) return o;
     return nullptr;
 }
 
-std::shared_ptr<OnlineOrder> StoreEngine::upsertExternalOrder(const OnlineOrder& incoming, bool stockTracked) {
+std::shared_ptr<OnlineOrder> StoreEngine::upsertExternalOrder(const OnlineOrder& incoming,
+                                                              bool stockTracked) {
     Changes changes;
     auto o = _mergeExternalOrder(incoming, stockTracked, changes);
     _commit(changes);
@@ -95,7 +97,7 @@ ExternalImport StoreEngine::upsertExternalOrders(const std::vector<ExternalOrder
 }
 
 std::shared_ptr<OnlineOrder> StoreEngine::_mergeExternalOrder(const OnlineOrder& incoming, bool stockTracked,
-                                                           Changes& changes) {
+                                                              Changes& changes) {
     if (!incoming.externalId) throw std::invalid_argument("a platform order needs its external id");
     // The order may need a sale or return invoice below, after it has changed: make sure a number is left.
     (void)_nextNumber(kSale);

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "data/store_engine.h"
 #include "data/serials.h"
+#include "data/store_engine.h"
 #include "data/store_texts.h"
 
 namespace zv {
@@ -44,8 +44,8 @@ void StoreEngine::_releaseRepairDevice(const RepairTicket& ticket, Changes& chan
 }
 
 std::shared_ptr<RepairTicket> StoreEngine::openRepair(const QString& customerName, const QString& deviceName,
-                                                   const QString& issue, const QString& phone,
-                                                   double estimate, const RepairIntake& opt) {
+                                                      const QString& issue, const QString& phone,
+                                                      double estimate, const RepairIntake& opt) {
     auto t = std::make_shared<RepairTicket>();
     const DateTime date = opt.date ? *opt.date : clock_.now();
     t->id = newId();
@@ -100,7 +100,7 @@ void StoreEngine::setRepairStatus(const RepairTicket& given, const QString& stat
 }
 
 void StoreEngine::updateRepair(const RepairTicket& given, std::optional<double> labor,
-                            std::optional<QString> technician) {
+                               std::optional<QString> technician) {
     RepairTicket& ticket = _own(given);
     if (technician && *technician != ticket.technician) {
         ticket.technician = *technician;
@@ -110,8 +110,8 @@ void StoreEngine::updateRepair(const RepairTicket& given, std::optional<double> 
     _commit(Changes{}.add(ticket));
 }
 
-std::optional<Refusal> StoreEngine::addRepairPart(const RepairTicket& givenTicket, const Product& givenProduct,
-                                               std::optional<double> price) {
+std::optional<Refusal> StoreEngine::addRepairPart(const RepairTicket& givenTicket,
+                                                  const Product& givenProduct, std::optional<double> price) {
     RepairTicket& ticket = _own(givenTicket);
     Product& product = _own(givenProduct);
     if (!ticket.isOpen()) return Refusal(QStringLiteral("التذكرة مقفولة"));

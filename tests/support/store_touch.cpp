@@ -88,7 +88,8 @@ void addKind(std::vector<KindChange>& out, AppStore& store, const char* kind, co
 
 std::vector<KindChange> everyKindOfChange(AppStore& store, const std::set<const void*>& spared) {
     std::vector<KindChange> out;
-    forEachStoreList([&](const auto& list) { addKind(out, store, list.kind, list.in(inside(store)), spared); });
+    forEachStoreList(
+        [&](const auto& list) { addKind(out, store, list.kind, list.in(inside(store)), spared); });
     out.push_back({"settings", [&store] {
                        inside(store).settings.footer += QStringLiteral(".");
                        inside(store).commit(Changes{});

@@ -137,7 +137,8 @@ class ShopCardDelegate final : public QStyledItemDelegate {
                      const QModelIndex& index) override {
         if (e->type() != QEvent::MouseButtonRelease) return false;
         auto* me = static_cast<QMouseEvent*>(e);
-        if (me->button() != Qt::LeftButton || !index.data(CustomerShopModel::ProductRole).value<const void*>())
+        if (me->button() != Qt::LeftButton ||
+            !index.data(CustomerShopModel::ProductRole).value<const void*>())
             return false;
         const bool rtl = option.direction == Qt::RightToLeft;
         const QPointF at = me->position();
