@@ -199,11 +199,15 @@ QCoro::Task<void> StoreEngine::load(bool demo) {
         JournalReplay journal;
         // The journal is tied to the document and its entries read beside the document's reading,
         // so that a start takes hardly longer with one.
-        std::optional<QByteArray> journalText;
-        if (saver_->journaling()) journalText = prefs_.getJournal(QString::fromLatin1(kDocumentKey));
-        std::future<JournalRead> beside = std::async(std::launch::async, [&text, &journalText, this] {
-            return _readJournal(*text, journalText, pins_);
-        });
+        std::optional<QByteArray> journalText, nextText;
+        if (saver_->journaling()) {
+            journalText = prefs_.getJournal(QString::fromLatin1(kDocumentKey));
+            nextText = prefs_.getJournal(QString::fromLatin1(kDocumentKey), JournalFile::Next);
+        }
+        std::future<JournalRead> beside =
+            std::async(std::launch::async, [&text, &journalText, &nextText, this] {
+                return _readJournal(*text, journalText, nextText, pins_);
+            });
         try {
             StoreData next = readDocumentParallel(*text, pins_, *QThreadPool::globalInstance());
             JournalRead read = beside.get();
@@ -217,6 +221,7 @@ QCoro::Task<void> StoreEngine::load(bool demo) {
             const qint64 documentBytes = text->size();
             text.reset();  // the records hold all of it now; kept, it would only raise the peak
             journalText.reset();
+            nextText.reset();
             saver_->prime(*this);
             // Indexed soon after the first frame, in slices between the events, rather than at the first
             // payment, which would wait for the whole lists. Whatever reads an account before it is
@@ -225,7 +230,8 @@ QCoro::Task<void> StoreEngine::load(bool demo) {
             _moveEnds();
             settingsAt_ = settings;
             if (journal.fits)
-                saver_->adoptJournal(journal.tie, journal.entries, journal.bytes, documentBytes);
+                saver_->adoptJournal(journal.tie, journal.entries, journal.bytes, documentBytes,
+                                     journal.digest, journal.merged);
             if (journal.keepAside) {
                 const QString aside =
                     QString::fromLatin1(kBadDocumentPrefix) + QString::number(clock_.now().toEpochMillis());
@@ -263,12 +269,22 @@ QCoro::Task<void> StoreEngine::load(bool demo) {
 
 StoreEngine::JournalRead StoreEngine::_readJournal(const QByteArray& document,
                                                    const std::optional<QByteArray>& journal,
+                                                   const std::optional<QByteArray>& next,
                                                    const PinHasher& pins) {
     JournalRead out;
-    if (!journal) return out;  // none yet: the first save writes the document and starts one
+    if (!journal && !next) return out;  // none yet: the first save writes the document and starts one
     out.tie = JournalTie::of(document);
-    out.size = journal->size();
-    out.found = readJournal(*journal, out.tie);
+    out.size = journal.value_or(QByteArray()).size() + next.value_or(QByteArray()).size();
+    // A compaction's next journal: read as the one journal it is merged into before the first entry.
+    if (next) {
+        if (std::optional<MergedJournal> merged = mergeJournals(out.tie, journal, *next)) {
+            out.text = std::move(merged->bytes);
+            out.merged = true;
+        }
+    }
+    if (!out.merged) out.text = journal.value_or(QByteArray());
+    out.found = readJournal(out.text, out.tie);
+    if (out.found.belongs) out.digest.add(QByteArrayView(out.text).first(out.found.wholeBytes));
     out.entries.emplace(out.found.texts, pins);
     return out;
 }
@@ -277,6 +293,8 @@ StoreEngine::JournalReplay StoreEngine::_replayJournal(StoreData& next, JournalR
     JournalReplay out;
     if (!read.entries) return out;
     out.tie = read.tie;
+    out.digest = read.digest;
+    out.merged = read.merged;
     const JournalContents& found = read.found;
     out.entries = read.entries->applyTo(next);
     out.bytes = found.wholeBytes;

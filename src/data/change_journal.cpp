@@ -3,6 +3,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QtEndian>
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <functional>
@@ -122,14 +123,38 @@ std::uint64_t entryCheck(const JournalTie& tie, std::uint64_t seq, std::string_v
     d.add(QByteArrayView(text.data(), qsizetype(text.size())));
     return d.value() ^ tie.bytes;
 }
-}  // namespace
 
-QByteArray journalHeader(const JournalTie& tie) {
-    QByteArray h(kMagic, 8);
+// Gives each whole entry after the header, sealed with `tie`, to `each(seq, text)` in order, up to the
+// first that is cut short or not of this journal; where they end.
+template <class Each>
+qsizetype readEntries(QByteArrayView journal, const JournalTie& tie, const Each& each) {
+    const auto* p = reinterpret_cast<const unsigned char*>(journal.data());
+    qsizetype at = kJournalHeaderBytes;
+    for (std::uint64_t seq = 1;; ++seq) {
+        const qsizetype left = journal.size() - at;
+        if (left < kEntryHead) break;
+        const std::uint32_t len = read32(p + at);
+        if (len > kMaxEntry || qsizetype(len) > left - kEntryHead) break;
+        const std::string_view text(journal.data() + at + kEntryHead, len);
+        if (read64(p + at + 4) != entryCheck(tie, seq, text)) break;
+        each(seq, text);
+        at += kEntryHead + len;
+    }
+    return at;
+}
+
+// A header: the magic, the tie, and their digest.
+QByteArray headerOf(const char (&magic)[8], const JournalTie& tie) {
+    QByteArray h(magic, 8);
     put64(h, tie.bytes);
     put64(h, tie.digest);
     put64(h, StreamDigest::of(h));
     return h;
+}
+}  // namespace
+
+QByteArray journalHeader(const JournalTie& tie) {
+    return headerOf(kMagic, tie);
 }
 
 QByteArray journalEntry(const JournalTie& tie, std::uint64_t seq, std::string_view text) {
@@ -151,21 +176,78 @@ JournalContents readJournal(QByteArrayView journal, const JournalTie& document) 
         return out;
     }
     out.belongs = true;
-    const auto* p = reinterpret_cast<const unsigned char*>(journal.data());
-    qsizetype at = kJournalHeaderBytes;
-    for (std::uint64_t seq = 1;; ++seq) {
-        const qsizetype left = journal.size() - at;
-        if (left < kEntryHead) break;
-        const std::uint32_t len = read32(p + at);
-        if (len > kMaxEntry || qsizetype(len) > left - kEntryHead) break;
-        const std::string_view text(journal.data() + at + kEntryHead, len);
-        if (read64(p + at + 4) != entryCheck(document, seq, text)) break;
-        out.texts.push_back(text);
-        at += kEntryHead + len;
-    }
-    out.wholeBytes = at;
-    out.torn = at != journal.size();
+    out.wholeBytes = readEntries(journal, document,
+                                 [&](std::uint64_t, std::string_view text) { out.texts.push_back(text); });
+    out.torn = out.wholeBytes != journal.size();
     return out;
+}
+
+// ---- The next journal
+
+namespace {
+constexpr char kNextMagic[8] = {'Z', 'V', 'J', 'N', 'E', 'X', 'T', '1'};
+// A record's text begins with a byte no entry's text (a JSON object) can begin with.
+constexpr char kRecordMark[4] = {'\0', 'd', 'o', 'c'};
+constexpr qsizetype kRecordText = 4 + 16;
+}  // namespace
+
+JournalTie journalEnd(QByteArrayView current, qsizetype wholeBytes) {
+    return {std::uint64_t(wholeBytes), StreamDigest::of(current.first(wholeBytes))};
+}
+
+QByteArray nextJournalHeader(const JournalTie& follows) {
+    return headerOf(kNextMagic, follows);
+}
+
+QByteArray journalDocumentRecord(const JournalTie& follows, std::uint64_t seq, const JournalTie& document) {
+    QByteArray text(kRecordMark, 4);
+    put64(text, document.bytes);
+    put64(text, document.digest);
+    return journalEntry(follows, seq, std::string_view(text.constData(), std::size_t(text.size())));
+}
+
+NextJournalContents readNextJournal(QByteArrayView next) {
+    NextJournalContents out;
+    if (next.size() < kJournalHeaderBytes) {
+        out.torn = !next.isEmpty();
+        return out;
+    }
+    const auto* p = reinterpret_cast<const unsigned char*>(next.data());
+    const JournalTie follows{read64(p + 8), read64(p + 16)};
+    if (nextJournalHeader(follows) != next.first(kJournalHeaderBytes)) {
+        out.torn = true;
+        return out;
+    }
+    out.whole = true;
+    out.follows = follows;
+    out.wholeBytes = readEntries(next, follows, [&](std::uint64_t seq, std::string_view text) {
+        if (text.size() == std::size_t(kRecordText) && std::memcmp(text.data(), kRecordMark, 4) == 0) {
+            const auto* r = reinterpret_cast<const unsigned char*>(text.data()) + 4;
+            out.documents.push_back({read64(r), read64(r + 8)});
+        } else {
+            out.texts.push_back(text);
+        }
+        out.sealed = seq;
+    });
+    out.torn = out.wholeBytes != next.size();
+    return out;
+}
+
+std::optional<MergedJournal> mergeJournals(const JournalTie& document,
+                                           const std::optional<QByteArray>& current, QByteArrayView next) {
+    const JournalContents now = current ? readJournal(*current, document) : JournalContents{};
+    const NextJournalContents after = readNextJournal(next);
+    const auto sealed = [&](QByteArray head, std::uint64_t from) {
+        MergedJournal m{std::move(head), from};
+        for (std::string_view text : after.texts) m.bytes += journalEntry(document, ++m.entries, text);
+        return m;
+    };
+    if (now.belongs && after.whole && after.follows == journalEnd(*current, now.wholeBytes))
+        return sealed(current->first(now.wholeBytes), now.texts.size());
+    if (after.whole && std::ranges::find(after.documents, document) != after.documents.end())
+        return sealed(journalHeader(document), 0);
+    if (now.belongs) return MergedJournal{*current, now.texts.size()};
+    return std::nullopt;
 }
 
 // ---- Replay

@@ -14,6 +14,7 @@
 #include <QByteArrayView>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +66,46 @@ struct JournalContents {
 
 // The entries of `journal` that follow `document`; nothing when the journal belongs to another.
 JournalContents readJournal(QByteArrayView journal, const JournalTie& document);
+
+// ---- The next journal
+//
+// While the document is written whole again, commits go on into a second journal, the next one. Its
+// header names where the current journal ended when the write began (its whole length and their
+// digest, journalEnd()); its entries are sealed as the current journal's are, with that end in place
+// of a document. Once the new document is written, and before it takes the old one's place, a record
+// naming it is appended among the entries, so that a start finds which journals follow whichever
+// document it reads. The entries of the next journal then follow the new document, and the next
+// journal is merged into the current one's place (mergeJournals()).
+
+// The tie a next journal names: the current journal's first `wholeBytes` and their digest.
+JournalTie journalEnd(QByteArrayView current, qsizetype wholeBytes);
+QByteArray nextJournalHeader(const JournalTie& follows);
+// The record, numbered `seq` among the next journal's entries, that names the document written.
+QByteArray journalDocumentRecord(const JournalTie& follows, std::uint64_t seq, const JournalTie& document);
+
+struct NextJournalContents {
+    bool whole = false;  // the header is whole
+    JournalTie follows;
+    std::vector<std::string_view> texts;  // the entries' texts in order, without the records
+    std::vector<JournalTie> documents;    // the documents its records name
+    std::uint64_t sealed = 0;             // entries and records: the next one's number less one
+    qsizetype wholeBytes = 0;
+    bool torn = false;
+};
+NextJournalContents readNextJournal(QByteArrayView next);
+
+// The one journal that says what the current and the next journal beside `document` say: the current
+// journal's whole entries then the next one's, when the document is the one the current journal
+// follows and the next journal follows its end; the next journal's entries alone when one of its
+// records names the document (the new document is in its place); the current journal as it is when
+// it belongs to the document and the next one follows neither (a merge done before). None when
+// neither journal follows the document. `entries`: how many whole entries it holds.
+struct MergedJournal {
+    QByteArray bytes;
+    std::uint64_t entries = 0;
+};
+std::optional<MergedJournal> mergeJournals(const JournalTie& document,
+                                           const std::optional<QByteArray>& current, QByteArrayView next);
 
 // The entries' texts read into what they change, side by side on threads of their own: on any
 // thread, and before the data they go into is there (a start reads the journal beside the document).

@@ -18,38 +18,62 @@ SaveTrouble troubleOfFailedWrite(qint64 bytes, std::optional<qint64> freeBytes) 
 }
 
 struct DocumentSaver::Run {
+    // What a save writes: an entry of the journal, or the whole document (a save that named nothing,
+    // no journal that fits, or preferences without journals).
+    enum class Kind { Entry, Whole };
+    // Queued → Formatting (the writer thread tells the entry, appends it where nothing comes first,
+    // and formats the blocks) → Holding (only while a copy that must be kept first is stored) →
+    // Storing (the entry synced, or the whole document written) → Done.
+    enum class Stage { Queued, Formatting, Holding, Storing, Done };
+    Kind kind = Kind::Entry;
+    Stage stage = Stage::Queued;
+    bool whole = false;  // asked for: a save that named nothing
     std::vector<PartWriter> parts;
     std::vector<std::shared_ptr<QPromise<bool>>> waiters;
     // Once formatted: the whole document, handed out from the parts' texts as the file is written,
-    // so that it is never put together in one buffer.
+    // so that it is never put together in one buffer; none when it could not be made.
     Utf8Pieces document;
     qsizetype bytes = 0;
-    bool ok = false;
-    bool handed = false;
-    // Journaling: the whole document is written (a save that named nothing, or no journal fits), or
-    // only the document from the last parts (compaction); else an entry told from `base`.
-    bool whole = false;
-    bool compactOnly = false;
-    std::vector<PartWriter> base;
-    std::vector<PartWriter>
-        prior;          // the same, kept on the UI thread: where the journal ends if the entry fails
-    qint64 after = -1;  // the journal's length before the entry
-    JournalTie tie;
+    // An entry: told from `base` (the parts of the last document), appended after `after` bytes of
+    // the journal at `at` as its number `seq`. `prior` is kept on the UI thread: where the journal
+    // ends if the entry fails for want of room.
+    std::vector<PartWriter> base, prior;
+    JournalEnd at;
+    qint64 after = -1;
     std::uint64_t seq = 0;
     QByteArray entry;
-    // The entry is appended as soon as it is told, while the blocks are still being formatted; the
-    // run goes on (compaction, release) once both are through, whichever ends last.
-    bool entryHanded = false;
-    bool entryDone = false;
-    bool entryOk = false;
-    bool writing = false;  // write() reached: the appended entry's end may finish the run
-    bool entryBroken = false;
-    // Where no other write comes first, the writer thread hands the entry to the preferences itself,
-    // and those who wait hear from the file writer as soon as it is synced: neither waits for the UI
-    // thread. The UI thread hears of it after them, for the journal's count.
+    bool entryFailed = false;  // the entry could not be told
     bool appendAtOnce = false;
     QFuture<bool> appended;
-    qint64 appendedBytes = 0;
+};
+
+// A compaction writes the document as the current journal's end leaves it, while the commits go on
+// into the next journal. Its steps on the journal (To…) wait until no entry is on its way; the others
+// run beside the commits.
+struct DocumentSaver::Compaction {
+    enum Stage {
+        ToOpen,      // the next journal's header, naming where the current one ends
+        Formatting,  // the document's blocks, on the writer thread
+        Writing,     // the document staged beside the old one
+        ToTie,       // a record naming the staged document, among the next journal's entries
+        Placing,     // the staged document takes the old one's place
+        ToPromote,   // the next journal merged into the current one's place
+        Failed,      // tried again from `resumeAt` at the next commit past the limit
+        Busy,        // a step on the journal under way
+    };
+    Stage stage = ToOpen;
+    int resumeAt = ToOpen;
+    std::vector<PartWriter> parts;
+    Utf8Pieces document;  // as written, with its length and digest taken on the way
+    qsizetype bytes = 0;
+    struct Written {
+        StreamDigest digest;
+        std::uint64_t bytes = 0;
+    };
+    std::shared_ptr<Written> written = std::make_shared<Written>();
+    JournalTie follows;   // what the next journal names
+    JournalTie placed;    // the staged document's
+    bool counted = true;  // a compaction of this run's, not the merge a start left to do
 };
 
 DocumentSaver::DocumentSaver(Preferences& prefs, QString key, bool verify, QObject* parent)
@@ -62,7 +86,6 @@ DocumentSaver::DocumentSaver(Preferences& prefs, QString key, bool verify, QObje
     last_ = readyFuture(true);
     journaling_ = prefs_.keepsJournals();
     idleTimer_.setSingleShot(true);
-    // Rarely: a commit made while the whole document is written waits for it.
     idleTimer_.setInterval(5 * 60'000);
     connect(&idleTimer_, &QTimer::timeout, this, &DocumentSaver::compactWhenIdle);
 }
@@ -72,10 +95,8 @@ DocumentSaver::~DocumentSaver() {
     drain();
     // At a normal end the document takes in what this run journaled, so that the next start reads it
     // alone (a run that only read leaves the journal as it found it).
-    if (journaling_ && journalOk_ && appended_ && entries_ > 0 && !lastParts_.empty()) {
-        queued_ = std::make_shared<Run>();
-        queued_->parts = lastParts_;
-        queued_->compactOnly = true;
+    if (journaling_ && journalOk_ && appended_ && journal_.entries > 0 && !lastParts_.empty()) {
+        compact(true);
         drain();
     }
     // Writes still under way in the preferences report to watchers that go with this object.
@@ -111,14 +132,24 @@ void DocumentSaver::prime(const StoreData& d) {
 }
 
 void DocumentSaver::adoptJournal(const JournalTie& tie, std::uint64_t entries, qint64 bytes,
-                                 qint64 documentBytes) {
+                                 qint64 documentBytes, const StreamDigest& digest, bool merged) {
     if (!journaling_) return;
-    tie_ = tie;
-    entries_ = entries;
-    journalBytes_ = bytes;
+    journal_ = JournalEnd{JournalFile::Current, tie, entries, bytes, digest};
     documentBytes_ = documentBytes;
     journalOk_ = true;
-    if (entries_ > 0) idleTimer_.start();
+    if (merged) {
+        // The merge is stored as the start read it before the first entry goes after it; a start that
+        // only reads leaves the files as it found them.
+        compaction_ = std::make_unique<Compaction>();
+        compaction_->stage = Compaction::ToPromote;
+        compaction_->placed = tie;
+        compaction_->counted = false;
+    }
+    if (entries > 0) idleTimer_.start();
+}
+
+bool DocumentSaver::compacting() const {
+    return compaction_ && compaction_->counted;
 }
 
 qint64 DocumentSaver::journalLimit() const {
@@ -153,10 +184,9 @@ QFuture<bool> DocumentSaver::queue(std::vector<PartWriter> parts, bool whole) {
     if (!queued_) queued_ = std::make_shared<Run>();
     queued_->parts = std::move(parts);  // an older queued document is replaced by this later one
     queued_->whole = queued_->whole || whole;
-    queued_->compactOnly = false;
     queued_->waiters.push_back(std::move(promise));
     if (journaling_) idleTimer_.start();
-    if (!running_) startNext();
+    pump();
     return last_;
 }
 
@@ -208,36 +238,59 @@ void DocumentSaver::finishSweep() {
     if (sweepDue_) runSweep([] { return false; });
 }
 
-std::shared_ptr<DocumentSaver::Run> DocumentSaver::takeQueued() {
+bool DocumentSaver::wantsWhole(const Run& run) const {
+    return !journaling_ || run.whole || !journalOk_ || lastParts_.size() != run.parts.size();
+}
+
+bool DocumentSaver::journalStepDue() const {
+    if (!compaction_) return false;
+    const auto stage = compaction_->stage;
+    // A start's merge is stored only before a save: a run that only reads leaves the files as it found them.
+    if (stage == Compaction::ToPromote && !compaction_->counted) return bool(queued_);
+    return stage == Compaction::ToOpen || stage == Compaction::ToTie || stage == Compaction::ToPromote;
+}
+
+void DocumentSaver::pump() {
+    if (running_) return;
+    if (compaction_ && compaction_->stage == Compaction::Busy) return;
+    if (journalStepDue()) return compactionStep();
+    if (!queued_) return;
+    if (journaling_ && wantsWhole(*queued_) && compaction_) {
+        // No other whole write while a compaction's is under way; one that failed gives way to it,
+        // which writes everything and a fresh journal.
+        if (compaction_->stage != Compaction::Failed) return;
+        compaction_.reset();
+    }
+    startNext();
+}
+
+void DocumentSaver::startNext() {
     running_ = std::move(queued_);
     queued_.reset();
     ++stats_.documents;
     std::shared_ptr<Run> run = running_;
-    if (journaling_ && !run->compactOnly) {
-        // An entry needs the journal on disk to end where the last parts do.
-        if (!journalOk_ || lastParts_.size() != run->parts.size()) run->whole = true;
-        if (!run->whole) {
+    run->kind = wantsWhole(*run) ? Run::Kind::Whole : Run::Kind::Entry;
+    if (journaling_) {
+        if (run->kind == Run::Kind::Entry) {
             run->base = lastParts_;
             run->prior = lastParts_;
-            run->after = journalBytes_;
-            run->tie = tie_;
-            run->seq = entries_ + 1;
+            run->at = journal_;
+            run->after = journal_.bytes;
+            run->seq = journal_.entries + 1;
         }
         lastParts_ = run->parts;
     }
-    return run;
-}
-
-void DocumentSaver::startNext() {
-    std::shared_ptr<Run> run = takeQueued();
-    run->appendAtOnce = !run->base.empty() && !hold_ && !afterHold_ && !afterStep_;
+    // Where no copy is kept first, the writer thread hands the entry to the preferences itself, and
+    // those who wait hear from the file writer as soon as it is synced: neither waits for the UI
+    // thread, which hears of it after them, for the journal's count.
+    run->appendAtOnce = run->kind == Run::Kind::Entry && !hold_;
+    run->stage = Run::Stage::Formatting;
     pool_.start([this, run] {
         makeEntry(*run);
         // The first save after a start finds every block unformatted, which takes seconds on a large
         // shop: the entry does not wait for that.
         if (run->appendAtOnce && !run->entry.isEmpty()) {
-            run->appendedBytes = run->entry.size();
-            run->appended = prefs_.appendJournal(key_, std::exchange(run->entry, {}), run->after);
+            run->appended = prefs_.appendJournal(key_, run->entry, run->after, run->at.file);
             // A failure is told by the UI thread, once the save's health says why.
             run->appended.then(QtFuture::Launch::Sync, [waiters = run->waiters](bool ok) {
                 if (!ok) return;
@@ -246,24 +299,13 @@ void DocumentSaver::startNext() {
                     p->finish();
                 }
             });
-            QMetaObject::invokeMethod(
-                this, [this, run] { appendEntry(run, true); }, Qt::QueuedConnection);
         }
         if (beforeFormatting_) beforeFormatting_();
-        formatDocument(*run);
+        if (!run->entryFailed) run->document = formatDocument(std::move(run->parts), run->bytes);
+        run->parts.clear();
         QMetaObject::invokeMethod(
-            this,
-            [this, run] {
-                handOff(run);
-                if (!running_ && queued_) startNext();
-            },
-            Qt::QueuedConnection);
+            this, [this, run] { formatted(run); }, Qt::QueuedConnection);
     });
-}
-
-void DocumentSaver::format(Run& run) {
-    makeEntry(run);
-    formatDocument(run);
 }
 
 void DocumentSaver::makeEntry(Run& run) {
@@ -277,35 +319,27 @@ void DocumentSaver::makeEntry(Run& run) {
             if (!run.parts[i].changes(run.base[i], text)) text.resize(at);
         }
         text += '}';
-        if (text.size() > 2) run.entry = journalEntry(run.tie, run.seq, text);
+        if (text.size() > 2) run.entry = journalEntry(run.at.tie, run.seq, text);
     } catch (...) {
         run.entry.clear();
-        run.entryBroken = true;
+        run.entryFailed = true;
     }
     run.base.clear();
 }
 
-void DocumentSaver::formatDocument(Run& run) {
-    if (run.entryBroken) {
-        run.document = nullptr;
-        run.ok = false;
-        return;
-    }
+Utf8Pieces DocumentSaver::formatDocument(std::vector<PartWriter> partsIn, qsizetype& bytes) {
     try {
-        run.bytes = 2 + qsizetype(run.parts.size()) - 1;  // {,,}
-        for (PartWriter& p : run.parts) run.bytes += p.format();
-        auto parts = std::make_shared<const std::vector<PartWriter>>(std::move(run.parts));
-        run.parts.clear();
-        run.document = [parts](const std::function<bool(QByteArrayView)>& piece) {
+        bytes = 2 + qsizetype(partsIn.size()) - 1;  // {,,}
+        for (PartWriter& p : partsIn) bytes += p.format();
+        auto parts = std::make_shared<const std::vector<PartWriter>>(std::move(partsIn));
+        return [parts](const std::function<bool(QByteArrayView)>& piece) {
             if (!piece("{")) return false;
             for (std::size_t i = 0; i < parts->size(); ++i)
                 if ((i && !piece(",")) || !(*parts)[i].write(piece)) return false;
             return piece("}");
         };
-        run.ok = true;
     } catch (...) {
-        run.document = nullptr;
-        run.ok = false;
+        return nullptr;
     }
 }
 
@@ -317,152 +351,123 @@ void DocumentSaver::keepJournalFirst(QString key) {
     hold_ = std::make_shared<Hold>(Hold{std::move(key), {}, true, true});
 }
 
-void DocumentSaver::handOff(std::shared_ptr<Run> run) {
-    if (run->handed) return;
-    appendEntry(run, true);  // the writer's own append, if any, is heard of first
-    run->handed = true;
+void DocumentSaver::formatted(const std::shared_ptr<Run>& run) {
+    if (run->stage != Run::Stage::Formatting) return;  // drain() took it first
     QElapsedTimer t;
     t.start();
-    if (!run->ok && run->entryHanded) {
-        // The entry is on its way and tells whether the commit is stored; only the document, which
-        // the compaction would write, could not be made.
-        run->writing = true;
-        if (run->entryDone) finishEntry(run);
-    } else if (!run->ok) {
-        if (running_ == run) running_.reset();
+    if (run->kind == Run::Kind::Whole && !run->document) {
+        run->stage = Run::Stage::Done;
         journalOk_ = false;
         resolve(run->waiters, false);
         writeHealth_ = {SaveTrouble::CannotWrite, run->bytes, -1};
         setHealth();
+        release(run);
+    } else if (run->entryFailed) {
+        run->stage = Run::Stage::Done;
+        journalOk_ = false;  // the next save writes the whole document
+        resolve(run->waiters, false);
+        writeHealth_ = {SaveTrouble::CannotWrite, run->bytes, -1};
+        setHealth();
+        release(run);
     } else if (hold_) {
-        auto hold = hold_;
-        holdCopy_ = hold->journalAlone ? readyFuture(true) : prefs_.setUtf8(hold->key, hold->text);
-        // The document's journal goes with the copy, so that it is neither lost nor applied to what
-        // the document becomes.
-        if (hold->journalAlone)
-            holdWrite_ = prefs_.keepJournalAside(key_, hold->key);
-        else
-            holdWrite_ = hold->journal && journaling_ ? prefs_.moveJournal(key_, hold->key) : holdCopy_;
-        afterHold_ = [this, run, hold](bool kept) {
-            if (kept && hold_ == hold) hold_.reset();
-            if (!journaling_ && running_ == run) running_.reset();
-            if (kept) {
-                write(run);
-            } else {
-                run->document = nullptr;
-                journalOk_ = false;
-                resolve(run->waiters, false);
-                noteWrite(false, hold->key, hold->text.size());
-                release(run);
-            }
-        };
-        whenWritten(holdWrite_, [this](bool) {
-            finishHold();
-            if (!running_ && queued_) startNext();
-        });
+        hold(run);
     } else {
-        if (!journaling_ && running_ == run) running_.reset();
         write(run);
     }
     stats_.handOffMicros = t.nsecsElapsed() / 1000;
 }
 
-void DocumentSaver::finishHold() {
-    if (!afterHold_) return;
-    const auto next = std::move(afterHold_);
-    afterHold_ = nullptr;
-    const auto stored = [](const QFuture<bool>& f) { return f.resultCount() > 0 && f.result(); };
-    next(stored(holdCopy_) && stored(holdWrite_));
+void DocumentSaver::hold(const std::shared_ptr<Run>& run) {
+    run->stage = Run::Stage::Holding;
+    auto kept = hold_;
+    const QFuture<bool> copy = kept->journalAlone ? readyFuture(true) : prefs_.setUtf8(kept->key, kept->text);
+    // The document's journal goes with the copy, so that it is neither lost nor applied to what the
+    // document becomes.
+    const QFuture<bool> journal = kept->journalAlone             ? prefs_.keepJournalAside(key_, kept->key)
+                                  : kept->journal && journaling_ ? prefs_.moveJournal(key_, kept->key)
+                                                                 : copy;
+    whenWritten(journal, [this, run, kept, copy](bool moved) {
+        whenWritten(copy, [this, run, kept, moved](bool copied) {
+            if (!moved || !copied) {
+                run->stage = Run::Stage::Done;
+                run->document = nullptr;
+                journalOk_ = false;
+                resolve(run->waiters, false);
+                noteWrite(false, kept->key, kept->text.size());
+                release(run);
+                return;
+            }
+            if (hold_ == kept) hold_.reset();
+            write(run);
+        });
+    });
 }
 
 void DocumentSaver::write(const std::shared_ptr<Run>& run) {
+    run->stage = Run::Stage::Storing;
     if (!journaling_) {
         stats_.bytes = run->bytes;
         QFuture<bool> written = prefs_.setUtf8Pieces(key_, std::move(run->document));
         run->document = nullptr;
+        // Without a journal the next document may be formatted while this one is written.
+        run->stage = Run::Stage::Done;
         whenWritten(written, [this, waiters = run->waiters, bytes = run->bytes](bool ok) {
             resolve(waiters, ok);
             noteWrite(ok, key_, bytes);
         });
+        release(run);
         return;
     }
-    if (run->compactOnly) {
-        writeWhole(run, false, [this, run](bool) { release(run); });
-        return;
-    }
-    if (run->whole) {
-        writeWhole(run, true, [this, run](bool ok) {
+    if (run->kind == Run::Kind::Whole) {
+        writeWhole(run, [this, run](bool ok) {
             resolve(run->waiters, ok);
             noteWrite(ok, key_, run->bytes);
+            run->stage = Run::Stage::Done;
             release(run);
         });
         return;
     }
-    run->writing = true;
-    // Nothing changed since the last document, which is stored.
-    if (!run->entryHanded && run->entry.isEmpty()) {
-        run->document = nullptr;
-        resolve(run->waiters, true);
-        release(run);
-        return;
-    }
-    if (!run->entryHanded)
-        appendEntry(run, false);
-    else if (run->entryDone)
-        finishEntry(run);
-}
-
-void DocumentSaver::appendEntry(const std::shared_ptr<Run>& run, bool early) {
-    if (run->entryHanded) return;
-    // Early: the writer thread's append, handed over already; else write() hands the entry over in
-    // its turn.
-    if (early && !run->appended.isValid()) return;
-    if (!early && run->entry.isEmpty()) return;
-    run->entryHanded = true;
-    const bool atOnce = early;
-    const qint64 size = atOnce ? run->appendedBytes : run->entry.size();
-    stats_.entryBytes = size;
-    const QFuture<bool> appended =
-        atOnce ? run->appended : prefs_.appendJournal(key_, std::exchange(run->entry, {}), run->after);
-    step(appended, [this, run, size](bool ok) {
-        resolve(run->waiters, ok);  // those who waited for an entry appended at once heard of it already
-        noteWrite(ok, key_, size);
-        if (ok) {
-            appended_ = true;
-            ++entries_;
-            journalBytes_ += size;
-        } else if (troubleOfFailedWrite(size, prefs_.freeSpaceFor(key_)) == SaveTrouble::CannotWrite) {
-            journalOk_ = false;  // the journal may be gone: the next save writes the whole document
-        } else {
-            // No room: the journal ends where it did, and the next entry, told from there, holds this
-            // one's changes too. It needs far less room than the whole document would.
-            lastParts_ = run->prior;
+    run->document = nullptr;  // a compaction formats its own
+    if (!run->appended.isValid()) {
+        // Nothing changed since the last document, which is stored.
+        if (run->entry.isEmpty()) {
+            run->stage = Run::Stage::Done;
+            resolve(run->waiters, true);
+            release(run);
+            return;
         }
-        run->prior.clear();
-        run->entryDone = true;
-        run->entryOk = ok;
-        if (run->writing) finishEntry(run);
-    });
-}
-
-void DocumentSaver::finishEntry(const std::shared_ptr<Run>& run) {
-    if (!run->entryOk || !run->ok || journalBytes_ < journalLimit()) {
-        run->document = nullptr;
-        release(run);
-        return;
+        run->appended = prefs_.appendJournal(key_, run->entry, run->after, run->at.file);
     }
-    // The entry is stored; a failed compaction leaves the document and its journal as they were.
-    writeWhole(run, false, [this, run](bool) { release(run); });
+    whenWritten(run->appended, [this, run](bool ok) { entryStored(run, ok); });
 }
 
-void DocumentSaver::writeWhole(const std::shared_ptr<Run>& run, bool fresh, std::function<void(bool)> then) {
-    struct Written {
-        StreamDigest digest;
-        std::uint64_t bytes = 0;
-    };
-    auto w = std::make_shared<Written>();
+void DocumentSaver::entryStored(const std::shared_ptr<Run>& run, bool ok) {
+    const qint64 size = run->entry.size();
+    stats_.entryBytes = size;
+    resolve(run->waiters, ok);  // those who waited for an entry appended at once heard of it already
+    noteWrite(ok, key_, size);
+    if (ok) {
+        appended_ = true;
+        ++journal_.entries;
+        journal_.bytes += size;
+        if (journal_.file == JournalFile::Current) journal_.digest.add(run->entry);
+    } else if (troubleOfFailedWrite(size, prefs_.freeSpaceFor(key_)) == SaveTrouble::CannotWrite) {
+        journalOk_ = false;  // the journal may be gone: the next save writes the whole document
+    } else {
+        // No room: the journal ends where it did, and the next entry, told from there, holds this
+        // one's changes too. It needs far less room than the whole document would.
+        lastParts_ = run->prior;
+    }
+    run->prior.clear();
+    run->entry.clear();
+    run->stage = Run::Stage::Done;
+    release(run);
+}
+
+void DocumentSaver::writeWhole(const std::shared_ptr<Run>& run, std::function<void(bool)> then) {
+    auto w = std::make_shared<Compaction::Written>();
     Utf8Pieces document = [pieces = std::move(run->document), w](const auto& piece) {
-        *w = Written{};
+        *w = Compaction::Written{};
         return pieces([&](QByteArrayView v) {
             w->digest.add(v);
             w->bytes += std::uint64_t(v.size());
@@ -471,80 +476,196 @@ void DocumentSaver::writeWhole(const std::shared_ptr<Run>& run, bool fresh, std:
     };
     run->document = nullptr;
     stats_.bytes = run->bytes;
-    step(prefs_.setUtf8Pieces(key_, std::move(document)),
-         [this, w, fresh, then, bytes = run->bytes](bool ok) {
-             noteWhole(ok, !fresh, bytes);
-             if (!ok) {
-                 // The old document and its journal are still on disk; only a save that had no entry
-                 // leaves the journal behind the data.
-                 if (fresh) journalOk_ = false;
-                 then(false);
-                 return;
-             }
-             const JournalTie tie{w->bytes, w->digest.value()};
-             documentBytes_ = qint64(tie.bytes);
-             ++stats_.compactions;
-             stats_.compactionBytes = documentBytes_ + kJournalHeaderBytes;
-             step(prefs_.replaceJournal(key_, journalHeader(tie)), [this, tie, then](bool started) {
-                 // Not started: the old journal stays, tied to the old document, and is passed over.
-                 journalOk_ = started;
-                 if (started) {
-                     tie_ = tie;
-                     entries_ = 0;
-                     journalBytes_ = kJournalHeaderBytes;
-                 }
-                 then(true);
-             });
-         });
+    whenWritten(prefs_.setUtf8Pieces(key_, std::move(document)),
+                [this, w, then, bytes = run->bytes](bool ok) {
+                    noteWhole(ok, false, bytes);
+                    if (!ok) {
+                        // The old document and its journals are still on disk, but the journal is behind the
+                        // data.
+                        journalOk_ = false;
+                        then(false);
+                        return;
+                    }
+                    const JournalTie tie{w->bytes, w->digest.value()};
+                    documentBytes_ = qint64(tie.bytes);
+                    ++stats_.compactions;
+                    stats_.compactionBytes = documentBytes_ + kJournalHeaderBytes;
+                    const QByteArray header = journalHeader(tie);
+                    whenWritten(prefs_.replaceJournal(key_, header), [this, tie, header, then](bool started) {
+                        // Not started: the old journal stays, tied to the old document, and is passed over.
+                        journalOk_ = started;
+                        if (started) {
+                            StreamDigest digest;
+                            digest.add(header);
+                            journal_ = JournalEnd{JournalFile::Current, tie, 0, kJournalHeaderBytes, digest};
+                        }
+                        then(true);
+                    });
+                });
 }
 
 void DocumentSaver::release(const std::shared_ptr<Run>& run) {
     if (running_ == run) running_.reset();
-    if (!running_ && queued_) startNext();
+    if (journaling_ && run->kind == Run::Kind::Entry) compact(false);
+    pump();
 }
 
-void DocumentSaver::step(const QFuture<bool>& written, std::function<void(bool)> then) {
-    stepWrite_ = written;
-    afterStep_ = std::move(then);
-    const quint64 id = ++stepId_;
-    whenWritten(written, [this, id](bool) {
-        if (id == stepId_) finishStep();
-    });
-}
-
-void DocumentSaver::finishStep() {
-    if (!afterStep_) return;
-    const auto next = std::move(afterStep_);
-    afterStep_ = nullptr;
-    next(stepWrite_.resultCount() > 0 && stepWrite_.result());
-}
-
-void DocumentSaver::waitSteps() {
-    for (;;) {
-        if (afterHold_) {
-            holdWrite_.waitForFinished();
-            holdCopy_.waitForFinished();
-            finishHold();
-        } else if (afterStep_) {
-            stepWrite_.waitForFinished();
-            finishStep();
-        } else {
-            return;
-        }
+void DocumentSaver::compact(bool anyway) {
+    if (!journaling_ || !journalOk_ || running_ || hold_) return;
+    if (compaction_) {
+        if (compaction_->stage != Compaction::Failed) return;
+        if (!anyway && journal_.bytes < journalLimit()) return;
+        compaction_->stage = Compaction::Stage(compaction_->resumeAt);
+        if (compaction_->stage == Compaction::ToPromote) return pump();
+        return compactionStep();  // beside the commits
     }
+    if (journal_.file != JournalFile::Current || journal_.entries == 0 || lastParts_.empty()) return;
+    if (!anyway && journal_.bytes < journalLimit()) return;
+    compaction_ = std::make_unique<Compaction>();
+    compaction_->parts = lastParts_;
+    compaction_->follows = JournalTie{std::uint64_t(journal_.bytes), journal_.digest.value()};
+    pump();
 }
 
 void DocumentSaver::compactWhenIdle() {
     // Busy first: the entry being appended now is not counted yet, and must not be left out.
-    if (running_ || queued_ || sweepDue_) {
+    if (running_ || queued_ || sweepDue_ || (compaction_ && compaction_->stage != Compaction::Failed)) {
         idleTimer_.start();
         return;
     }
-    if (!journaling_ || !journalOk_ || entries_ == 0 || lastParts_.empty()) return;
-    queued_ = std::make_shared<Run>();
-    queued_->parts = lastParts_;
-    queued_->compactOnly = true;
-    startNext();
+    compact(true);
+}
+
+void DocumentSaver::compactionFailed(Compaction& c, int resumeAt) {
+    noteWhole(false, c.counted, c.bytes ? c.bytes : documentBytes_);
+    c.stage = Compaction::Failed;
+    c.resumeAt = resumeAt;
+    pump();
+}
+
+void DocumentSaver::compactionStep() {
+    Compaction& c = *compaction_;
+    switch (c.stage) {
+        case Compaction::ToOpen: {
+            c.stage = Compaction::Busy;
+            whenWritten(prefs_.replaceJournal(key_, nextJournalHeader(c.follows), JournalFile::Next),
+                        [this](bool ok) {
+                            Compaction& c = *compaction_;
+                            if (!ok) {
+                                // Nothing changed on disk: the next try starts from the journal's end then.
+                                noteWhole(false, true, documentBytes_);
+                                compaction_.reset();
+                                pump();
+                                return;
+                            }
+                            StreamDigest none;
+                            journal_ = JournalEnd{JournalFile::Next, c.follows, 0, kJournalHeaderBytes, none};
+                            c.stage = Compaction::Formatting;
+                            pool_.start([this, parts = c.parts, &c]() mutable {
+                                c.document = formatDocument(std::move(parts), c.bytes);
+                                QMetaObject::invokeMethod(
+                                    this, [this] { compactionFormatted(); }, Qt::QueuedConnection);
+                            });
+                            pump();
+                        });
+            return;
+        }
+        case Compaction::Formatting:
+        case Compaction::Writing: {
+            if (!c.document) return compactionFailed(c, Compaction::Formatting);
+            c.stage = Compaction::Writing;
+            stats_.bytes = c.bytes;
+            auto w = c.written;
+            Utf8Pieces document = [pieces = c.document, w](const auto& piece) {
+                *w = Compaction::Written{};
+                return pieces([&](QByteArrayView v) {
+                    w->digest.add(v);
+                    w->bytes += std::uint64_t(v.size());
+                    return piece(v);
+                });
+            };
+            whenWritten(prefs_.stageUtf8Pieces(key_, std::move(document)), [this](bool ok) {
+                Compaction& c = *compaction_;
+                if (!ok) return compactionFailed(c, Compaction::Writing);
+                c.placed = JournalTie{c.written->bytes, c.written->digest.value()};
+                c.stage = Compaction::ToTie;
+                pump();
+            });
+            return;
+        }
+        case Compaction::ToTie: {
+            c.stage = Compaction::Busy;
+            const QByteArray record = journalDocumentRecord(journal_.tie, journal_.entries + 1, c.placed);
+            whenWritten(prefs_.appendJournal(key_, record, journal_.bytes, JournalFile::Next),
+                        [this, size = record.size()](bool ok) {
+                            Compaction& c = *compaction_;
+                            if (!ok) return compactionFailed(c, Compaction::Writing);
+                            ++journal_.entries;
+                            journal_.bytes += size;
+                            c.stage = Compaction::Placing;
+                            whenWritten(prefs_.placeStaged(key_), [this](bool placed) {
+                                Compaction& c = *compaction_;
+                                if (!placed) return compactionFailed(c, Compaction::Writing);
+                                noteWhole(true, true, c.bytes);
+                                documentBytes_ = qint64(c.placed.bytes);
+                                ++stats_.compactions;
+                                stats_.compactionBytes = documentBytes_ + kJournalHeaderBytes;
+                                c.stage = Compaction::ToPromote;
+                                pump();
+                            });
+                            pump();
+                        });
+            return;
+        }
+        case Compaction::ToPromote: {
+            c.stage = Compaction::Busy;
+            auto merged = std::make_shared<MergedJournal>();
+            const JournalTie document = c.placed;
+            whenWritten(
+                prefs_.promoteJournal(
+                    key_,
+                    [document, merged](const std::optional<QByteArray>& current, const QByteArray& next) {
+                        std::optional<MergedJournal> m = mergeJournals(document, current, next);
+                        if (!m) return std::optional<QByteArray>();
+                        *merged = *m;
+                        return std::optional<QByteArray>(m->bytes);
+                    }),
+                [this, merged, document](bool ok) {
+                    Compaction& c = *compaction_;
+                    if (!ok) {
+                        if (!c.counted) {
+                            // A start's merge that cannot be stored: the next save writes the
+                            // whole document and a fresh journal.
+                            journalOk_ = false;
+                            compaction_.reset();
+                            pump();
+                            return;
+                        }
+                        return compactionFailed(c, Compaction::ToPromote);
+                    }
+                    // No next journal was there (a start's merge that found none): the journal
+                    // stays as it is.
+                    if (!merged->bytes.isEmpty()) {
+                        StreamDigest digest;
+                        digest.add(merged->bytes);
+                        journal_ = JournalEnd{JournalFile::Current, document, merged->entries,
+                                              merged->bytes.size(), digest};
+                    }
+                    compaction_.reset();
+                    pump();
+                });
+            return;
+        }
+        case Compaction::Placing:
+        case Compaction::Failed:
+        case Compaction::Busy:
+            return;
+    }
+}
+
+void DocumentSaver::compactionFormatted() {
+    if (!compaction_ || compaction_->stage != Compaction::Formatting) return;  // drain() took it first
+    compactionStep();
 }
 
 void DocumentSaver::whenWritten(const QFuture<bool>& written, std::function<void(bool)> done) {
@@ -552,13 +673,22 @@ void DocumentSaver::whenWritten(const QFuture<bool>& written, std::function<void
         done(written.resultCount() > 0 && written.result());
         return;
     }
+    const quint64 id = ++waitId_;
+    waits_.emplace(id, Wait{written, std::move(done)});
     auto* watcher = new QFutureWatcher<bool>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [watcher, done = std::move(done)] {
-        const QFuture<bool> f = watcher->future();
-        done(f.resultCount() > 0 && f.result());
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, id] {
         watcher->deleteLater();
+        finishWait(id);
     });
     watcher->setFuture(written);
+}
+
+void DocumentSaver::finishWait(quint64 id) {
+    const auto it = waits_.find(id);
+    if (it == waits_.end()) return;  // drain() took it first
+    Wait w = std::move(it->second);
+    waits_.erase(it);
+    w.done(w.written.resultCount() > 0 && w.written.result());
 }
 
 void DocumentSaver::resolve(const std::vector<std::shared_ptr<QPromise<bool>>>& waiters, bool ok) {
@@ -607,16 +737,28 @@ void DocumentSaver::setHealth() {
 void DocumentSaver::drain() {
     for (;;) {
         pool_.waitForDone();
-        if (running_) handOff(running_);
-        waitSteps();
-        // A run handed off and done with (its writes were all waited for) is let go here, as its
-        // queued call would.
-        if (running_ && running_->handed && !afterStep_ && !afterHold_) running_.reset();
+        // What the writer thread told the UI thread is taken here, ahead of its queued call.
+        if (running_ && running_->stage == Run::Stage::Formatting) {
+            const std::shared_ptr<Run> run = running_;  // release() lets go of running_
+            formatted(run);
+            continue;
+        }
+        if (compaction_ && compaction_->stage == Compaction::Formatting) {
+            compactionFormatted();
+            continue;
+        }
+        if (!waits_.empty()) {
+            const auto it = waits_.begin();
+            it->second.written.waitForFinished();
+            finishWait(it->first);
+            continue;
+        }
         if (running_) continue;  // started meanwhile, on the writer
-        if (!queued_) return;
-        std::shared_ptr<Run> run = takeQueued();
-        format(*run);
-        handOff(run);
+        if (!journalStepDue() && !queued_) return;
+        const auto before = std::make_pair(running_, compaction_ ? int(compaction_->stage) : -1);
+        pump();
+        if (std::make_pair(running_, compaction_ ? int(compaction_->stage) : -1) == before && waits_.empty())
+            return;  // nothing can go on (a whole save behind a compaction that waits)
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -39,15 +40,16 @@ SaveTrouble troubleOfFailedWrite(qint64 bytes, std::optional<qint64> freeBytes);
 // Writes the shop's document under one preferences key without holding up the UI thread: the UI
 // thread only takes copies of what changed (see save_cache.h); their text is made on a writer thread
 // and handed to the preferences in pieces, which they write out off the UI thread too. Documents are handed
-// over in the order of the saves; a save asked for while another is being formatted is merged into
-// the next one, which holds the latest state.
+// over in the order of the saves; a save asked for while another is under way is merged into the next
+// one, which holds the latest state.
 //
 // Where the preferences keep journals, a save that named its changes only appends what changed to
 // the document's journal (change_journal.h), and is stored once that entry is synced. The whole
 // document is written again (compacted) when the journal grows past a share of the document, after a
-// while without saves, and when the saver goes; a save that named nothing writes it at once. Each
-// document written gets a new journal tied to it, only after the document itself is stored: a kill
-// in between leaves the new document with the old journal, which no longer fits and is passed over.
+// while without saves, and when the saver goes; a save that named nothing writes it at once. A
+// compaction never holds up a commit for its whole write: while it writes, the entries go to a next
+// journal, which then takes the current one's place (docs/saving.md tells the steps and what a start
+// does with whatever a kill leaves of them).
 class DocumentSaver : public QObject {
     Q_OBJECT
   public:
@@ -92,13 +94,18 @@ class DocumentSaver : public QObject {
 
     bool journaling() const { return journaling_; }
     // After loading: the journal on disk follows the document just primed, has `entries` whole entries
-    // in `bytes`; saves go on appending to it.
-    void adoptJournal(const JournalTie& tie, std::uint64_t entries, qint64 bytes, qint64 documentBytes);
+    // in `bytes`, which end with `end` (journalEnd()); saves go on appending to it. `merged`: it was read
+    // merged with a next journal that a compaction left, and is stored so before the first entry.
+    void adoptJournal(const JournalTie& tie, std::uint64_t entries, qint64 bytes, qint64 documentBytes,
+                      const StreamDigest& digest, bool merged = false);
     // The journal's size from which the document is compacted (0: the default, a share of it).
     void setJournalLimit(qint64 bytes) { journalLimit_ = bytes; }
     // How long without saves before the document is compacted.
     void setIdleCompaction(int ms) { idleTimer_.setInterval(ms); }
-    qint64 journalBytes() const { return journalBytes_; }
+    qint64 journalBytes() const { return journal_.bytes; }
+    // Whether a compaction is under way (or waits to be tried again), with the commits going on
+    // into the next journal.
+    bool compacting() const;
     // Tests: called on the writer thread after a save's journal entry is made and before its blocks
     // are formatted.
     void setBeforeFormatting(std::function<void()> f) { beforeFormatting_ = std::move(f); }
@@ -122,6 +129,20 @@ class DocumentSaver : public QObject {
 
   private:
     struct Run;
+    struct Compaction;
+    struct Wait {
+        QFuture<bool> written;
+        std::function<void(bool)> done;
+    };
+    // Where the saver appends: the journal file, what its entries are sealed with, how many there are
+    // and its length, and (the current journal's) the digest of its bytes, which a next journal names.
+    struct JournalEnd {
+        JournalFile file = JournalFile::Current;
+        JournalTie tie;
+        std::uint64_t entries = 0;
+        qint64 bytes = 0;
+        StreamDigest digest;
+    };
     static constexpr std::size_t kEveryList = std::size_t(-1);
     // How long after a save is stored the idle sweep begins.
     static constexpr int kSweepAfterSaveMs = 10;
@@ -132,29 +153,33 @@ class DocumentSaver : public QObject {
     void startSweep(const StoreData& d);
     void sweepSlice();
     bool runSweep(const std::function<bool()>& timeUp);  // true while there is more to compare
+    // Starts whatever may go next: a compaction's step on the journal, else the queued save.
+    void pump();
+    bool journalStepDue() const;
+    bool wantsWhole(const Run& run) const;
     void startNext();
-    std::shared_ptr<Run> takeQueued();
-    static void format(Run& run);  // the journal entry, then the document
     static void makeEntry(Run& run);
-    static void formatDocument(Run& run);
-    // Appends the run's entry (`early`: while the document is still being formatted, when no other
-    // write is under way), once; the run goes on when the entry is synced and write() was reached.
-    void appendEntry(const std::shared_ptr<Run>& run, bool early);
-    void finishEntry(const std::shared_ptr<Run>& run);
-    void handOff(std::shared_ptr<Run> run);  // by value: it may drop running_
+    // The parts' text made; the whole document handed out from them, or none when that failed.
+    static Utf8Pieces formatDocument(std::vector<PartWriter> parts, qsizetype& bytes);
+    // The run's stages on the UI thread, each once, in this order.
+    void formatted(const std::shared_ptr<Run>& run);
+    void hold(const std::shared_ptr<Run>& run);
     void write(const std::shared_ptr<Run>& run);
-    // The whole document, then a new journal tied to it; `then` hears whether the document is stored.
-    void writeWhole(const std::shared_ptr<Run>& run, bool fresh, std::function<void(bool)> then);
+    void entryStored(const std::shared_ptr<Run>& run, bool ok);
     void release(const std::shared_ptr<Run>& run);
-    // One write at a time while journaling: the next waits for `written`.
-    void step(const QFuture<bool>& written, std::function<void(bool)> then);
-    void finishStep();
-    void waitSteps();
+    // The whole document, then a new journal tied to it; `then` hears whether the document is stored.
+    void writeWhole(const std::shared_ptr<Run>& run, std::function<void(bool)> then);
+    // Begins a compaction where the journal has grown past its limit (`anyway`: at any length), or
+    // tries a failed one again.
+    void compact(bool anyway);
     void compactWhenIdle();
+    void compactionStep();  // the compaction's next step, from its stage
+    void compactionFormatted();
+    void compactionFailed(Compaction& c, int resumeAt);
     qint64 journalLimit() const;
-    void finishHold();
-    // Calls `done` with the write's result, at once or when it ends.
+    // Calls `done` with the write's result, at once or when it ends (or when drain() waits for it).
     void whenWritten(const QFuture<bool>& written, std::function<void(bool)> done);
+    void finishWait(quint64 id);
     void resolve(const std::vector<std::shared_ptr<QPromise<bool>>>& waiters, bool ok);
     // After a finished write of `bytes` under `key`: what health() tells from now on.
     void noteWrite(bool ok, const QString& key, qint64 bytes);
@@ -169,6 +194,7 @@ class DocumentSaver : public QObject {
     QThreadPool pool_;     // the writer
     QThreadPool helpers_;  // share the comparing of large lists with the UI thread
     std::shared_ptr<Run> running_, queued_;
+    std::unique_ptr<Compaction> compaction_;
     struct Hold {
         QString key;
         QByteArray text;
@@ -176,10 +202,8 @@ class DocumentSaver : public QObject {
         bool journalAlone = false;  // no text: the journal is kept aside by itself
     };
     std::shared_ptr<Hold> hold_;
-    // The run that waits for the copy's write (and the journal's move, the last one): it stays
-    // running_, so that documents keep their order.
-    QFuture<bool> holdCopy_, holdWrite_;
-    std::function<void(bool)> afterHold_;
+    std::map<quint64, Wait> waits_;  // writes still under way that something follows
+    quint64 waitId_ = 0;
     std::vector<std::shared_ptr<QPromise<bool>>> open_;
     QFuture<bool> last_;
     bool lastOk_ = true;
@@ -200,15 +224,10 @@ class DocumentSaver : public QObject {
     bool journaling_ = false;
     bool journalOk_ = false;
     bool appended_ = false;  // by this saver
-    JournalTie tie_;
-    std::uint64_t entries_ = 0;
-    qint64 journalBytes_ = 0;
+    JournalEnd journal_;
     qint64 documentBytes_ = 0;
     qint64 journalLimit_ = 0;
     std::vector<PartWriter> lastParts_;
-    QFuture<bool> stepWrite_;
-    std::function<void(bool)> afterStep_;
-    quint64 stepId_ = 0;
     QTimer idleTimer_;
     std::function<void()> beforeFormatting_;
 };

@@ -310,11 +310,14 @@ class StoreEngine : public StoreData {
     struct JournalRead {
         JournalTie tie;
         qsizetype size = 0;
+        QByteArray text;      // the journal read: as stored, or merged with a next one
+        bool merged = false;  // a next journal was merged in, which is still to be stored so
+        StreamDigest digest;  // of its whole entries
         JournalContents found;
         std::optional<ReadEntries> entries;
     };
     static JournalRead _readJournal(const QByteArray& document, const std::optional<QByteArray>& journal,
-                                    const PinHasher& pins);
+                                    const std::optional<QByteArray>& next, const PinHasher& pins);
     // Then the entries that follow the document applied to `next`, its data.
     struct JournalReplay {
         bool fits = false;  // the whole journal belongs to the document and was applied
@@ -324,6 +327,8 @@ class StoreEngine : public StoreData {
         JournalTie tie;
         std::uint64_t entries = 0;
         qint64 bytes = 0;
+        StreamDigest digest;
+        bool merged = false;
     };
     JournalReplay _replayJournal(StoreData& next, JournalRead& read);
     // Takes over data made ready by `_prepareData`.

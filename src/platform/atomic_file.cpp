@@ -101,6 +101,28 @@ bool renameFileSynced(const QString& from, const QString& to) {
     return syncFolder(QFileInfo(to).absolutePath());
 }
 
+bool writeFileSynced(const QString& path, const Utf8Pieces& pieces) {
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
+    ok = ok &&
+         writePieces(pieces, [fd](const char* data, qsizetype size) { return writeAll(fd, data, size); });
+    ok = ok && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) {
+        const int error = errno;
+        ::unlink(name.constData());
+        errno = error;
+    }
+    return ok;
+}
+
+bool removeFileSynced(const QString& path) {
+    if (::unlink(QFile::encodeName(path).constData()) != 0) return errno == ENOENT;
+    return syncFolder(QFileInfo(path).absolutePath());
+}
+
 bool appendToFileSynced(const QString& path, const QByteArray& bytes, qint64 after) {
     // Never created here: a journal begins with its header, written whole by a replace.
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
@@ -146,6 +168,21 @@ bool replaceFileAtomically(const QString& path, const Utf8Pieces& pieces) {
 bool renameFileSynced(const QString& from, const QString& to) {
     if (QFile::exists(to) && !QFile::remove(to)) return false;
     return QFile::rename(from, to);
+}
+
+bool writeFileSynced(const QString& path, const Utf8Pieces& pieces) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) return false;
+    bool ok =
+        writePieces(pieces, [&f](const char* data, qsizetype size) { return f.write(data, size) == size; });
+    ok = ok && f.flush() && _commit(f.handle()) == 0;
+    f.close();
+    if (!ok) QFile::remove(path);
+    return ok;
+}
+
+bool removeFileSynced(const QString& path) {
+    return !QFile::exists(path) || QFile::remove(path);
 }
 
 bool appendToFileSynced(const QString& path, const QByteArray& bytes, qint64 after) {

@@ -30,6 +30,13 @@ bool appendToFileSynced(const QString& path, const QByteArray& bytes, qint64 aft
 // holds the whole file. False, with both left as they were, on any error.
 bool renameFileSynced(const QString& from, const QString& to);
 
+// Writes `pieces` to the file at `path` (made or emptied first) and syncs it, without any rename: a
+// whole value put beside its file, to be renamed into place later. On any error the file is removed.
+bool writeFileSynced(const QString& path, const Utf8Pieces& pieces);
+
+// Removes the file at `path` and syncs the folder; true also when there was none.
+bool removeFileSynced(const QString& path);
+
 // The temporary file that replaceFileAtomically uses for `path`.
 QString atomicTempFile(const QString& path);
 

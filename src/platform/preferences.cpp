@@ -50,15 +50,27 @@ std::optional<qint64> Preferences::freeSpaceFor(const QString&) {
     return std::nullopt;
 }
 
-std::optional<QByteArray> Preferences::getJournal(const QString&) {
+std::optional<QByteArray> Preferences::getJournal(const QString&, JournalFile) {
     return std::nullopt;
 }
 
-QFuture<bool> Preferences::appendJournal(const QString&, QByteArray, qint64) {
+QFuture<bool> Preferences::appendJournal(const QString&, QByteArray, qint64, JournalFile) {
     return readyFuture(false);
 }
 
-QFuture<bool> Preferences::replaceJournal(const QString&, QByteArray) {
+QFuture<bool> Preferences::replaceJournal(const QString&, QByteArray, JournalFile) {
+    return readyFuture(false);
+}
+
+QFuture<bool> Preferences::promoteJournal(const QString&, JournalMerge) {
+    return readyFuture(false);
+}
+
+QFuture<bool> Preferences::stageUtf8Pieces(const QString&, Utf8Pieces) {
+    return readyFuture(false);
+}
+
+QFuture<bool> Preferences::placeStaged(const QString&) {
     return readyFuture(false);
 }
 
@@ -72,23 +84,15 @@ QFuture<bool> Preferences::keepJournalAside(const QString&, const QString&) {
 
 // ---- MemoryPreferences
 
-namespace {
-// The saver appends from its writer thread while the test's thread reads and writes.
-std::recursive_mutex& memoryPrefsMutex() {
-    static std::recursive_mutex m;
-    return m;
-}
-}  // namespace
-
 std::optional<QString> MemoryPreferences::getString(const QString& key) {
-    std::lock_guard lock(memoryPrefsMutex());
+    std::lock_guard lock(mutex_);
     auto it = values_.find(key);
     if (it == values_.end()) return std::nullopt;
     return it->second;
 }
 
 QFuture<bool> MemoryPreferences::setString(const QString& key, const QString& value) {
-    std::lock_guard lock(memoryPrefsMutex());
+    std::lock_guard lock(mutex_);
     ++writes_;
     if (heldKey_ && key == *heldKey_) {
         auto promise = std::make_shared<QPromise<bool>>();
@@ -106,7 +110,7 @@ QFuture<bool> MemoryPreferences::setString(const QString& key, const QString& va
 }
 
 bool MemoryPreferences::takeSpace(qint64 bytes) {
-    std::lock_guard lock(memoryPrefsMutex());
+    std::lock_guard lock(mutex_);
     if (!limitsSpace_) return true;
     if (bytes > *freeSpace_) return false;
     *freeSpace_ -= bytes;
@@ -114,36 +118,42 @@ bool MemoryPreferences::takeSpace(qint64 bytes) {
 }
 
 bool MemoryPreferences::fitsValue(qint64 bytes, qint64 old) {
-    std::lock_guard lock(memoryPrefsMutex());
+    std::lock_guard lock(mutex_);
     if (!takeSpace(bytes)) return false;
     if (limitsSpace_) *freeSpace_ += old;
     return true;
 }
 
 void MemoryPreferences::releaseHeldWrites() {
-    std::lock_guard lock(memoryPrefsMutex());
+    std::lock_guard lock(mutex_);
     heldKey_.reset();
     for (Held& h : std::exchange(held_, {})) {
-        const bool ok = !fails(h.key);
-        if (ok) values_[h.key] = h.value;
+        const bool ok = !fails(h.key) && !(h.staged && folderReadOnly_);
+        if (ok && h.staged)
+            staged_[h.key] = h.value.toUtf8();
+        else if (ok)
+            values_[h.key] = h.value;
         h.promise->addResult(ok);
         h.promise->finish();
     }
 }
 
-std::optional<QByteArray> MemoryPreferences::getJournal(const QString& key) {
-    std::lock_guard lock(memoryPrefsMutex());
+std::optional<QByteArray> MemoryPreferences::getJournal(const QString& key, JournalFile which) {
+    std::lock_guard lock(mutex_);
     if (!keepsJournals_) return std::nullopt;
-    auto it = journals_.find(key);
-    if (it == journals_.end()) return std::nullopt;
+    auto& all = journals(which);
+    auto it = all.find(key);
+    if (it == all.end()) return std::nullopt;
     return it->second;
 }
 
-QFuture<bool> MemoryPreferences::appendJournal(const QString& key, QByteArray bytes, qint64 after) {
-    std::lock_guard lock(memoryPrefsMutex());
+QFuture<bool> MemoryPreferences::appendJournal(const QString& key, QByteArray bytes, qint64 after,
+                                               JournalFile which) {
+    std::lock_guard lock(mutex_);
     ++writes_;
-    auto it = journals_.find(key);
-    if (!keepsJournals_ || fails(key) || it == journals_.end()) return readyFuture(false);
+    auto& all = journals(which);
+    auto it = all.find(key);
+    if (!keepsJournals_ || fails(key) || it == all.end()) return readyFuture(false);
     if (after >= 0 && it->second.size() != after) {
         if (it->second.size() < after) return readyFuture(false);
         if (limitsSpace_) *freeSpace_ += it->second.size() - after;
@@ -154,49 +164,105 @@ QFuture<bool> MemoryPreferences::appendJournal(const QString& key, QByteArray by
     return readyFuture(true);
 }
 
-QFuture<bool> MemoryPreferences::replaceJournal(const QString& key, QByteArray bytes) {
-    std::lock_guard lock(memoryPrefsMutex());
+QFuture<bool> MemoryPreferences::replaceJournal(const QString& key, QByteArray bytes, JournalFile which) {
+    std::lock_guard lock(mutex_);
     ++writes_;
     if (!keepsJournals_ || fails(key) || folderReadOnly_) return readyFuture(false);
-    const auto old = journals_.find(key);
-    if (!fitsValue(bytes.size(), old == journals_.end() ? 0 : old->second.size())) return readyFuture(false);
-    journals_[key] = std::move(bytes);
+    auto& all = journals(which);
+    const auto old = all.find(key);
+    if (!fitsValue(bytes.size(), old == all.end() ? 0 : old->second.size())) return readyFuture(false);
+    all[key] = std::move(bytes);
+    if (which == JournalFile::Current && nextJournals_.count(key)) {
+        if (limitsSpace_) *freeSpace_ += nextJournals_[key].size();
+        nextJournals_.erase(key);
+    }
+    return readyFuture(true);
+}
+
+QFuture<bool> MemoryPreferences::promoteJournal(const QString& key, JournalMerge merge) {
+    std::lock_guard lock(mutex_);
+    ++writes_;
+    if (!keepsJournals_ || fails(key)) return readyFuture(false);
+    const auto next = nextJournals_.find(key);
+    if (next == nextJournals_.end()) return readyFuture(true);
+    if (folderReadOnly_) return readyFuture(false);
+    const auto current = journals_.find(key);
+    const std::optional<QByteArray> was =
+        current == journals_.end() ? std::nullopt : std::optional<QByteArray>(current->second);
+    std::optional<QByteArray> merged = merge(was, next->second);
+    if (!merged || !fitsValue(merged->size(), was ? was->size() : 0)) return readyFuture(false);
+    if (limitsSpace_) *freeSpace_ += next->second.size();
+    journals_[key] = std::move(*merged);
+    nextJournals_.erase(next);
     return readyFuture(true);
 }
 
 QFuture<bool> MemoryPreferences::keepJournalAside(const QString& from, const QString& to) {
-    std::lock_guard lock(memoryPrefsMutex());
+    std::lock_guard lock(mutex_);
     ++writes_;
-    if (!keepsJournals_ || fails(from) || fails(to) || journals_.count(to)) return readyFuture(false);
-    auto it = journals_.find(from);
-    if (it != journals_.end()) {
-        journals_[to] = std::move(it->second);
-        journals_.erase(from);
+    if (!keepsJournals_ || fails(from) || fails(to) || journals_.count(to) || nextJournals_.count(to))
+        return readyFuture(false);
+    for (auto* all : {&journals_, &nextJournals_}) {
+        auto it = all->find(from);
+        if (it == all->end()) continue;
+        (*all)[to] = std::move(it->second);
+        all->erase(from);
     }
     return readyFuture(true);
 }
 
 QFuture<bool> MemoryPreferences::moveJournal(const QString& from, const QString& to) {
-    std::lock_guard lock(memoryPrefsMutex());
+    std::lock_guard lock(mutex_);
     ++writes_;
     if (!keepsJournals_ || fails(from) || fails(to) || !values_.count(to)) return readyFuture(false);
-    auto it = journals_.find(from);
-    if (it != journals_.end()) {
-        journals_[to] = std::move(it->second);
-        journals_.erase(from);
+    for (auto* all : {&journals_, &nextJournals_}) {
+        auto it = all->find(from);
+        if (it == all->end()) continue;
+        (*all)[to] = std::move(it->second);
+        all->erase(from);
     }
     return readyFuture(true);
 }
 
+QFuture<bool> MemoryPreferences::stageUtf8Pieces(const QString& key, Utf8Pieces pieces) {
+    std::lock_guard lock(mutex_);
+    ++writes_;
+    if (!keepsJournals_) return readyFuture(false);
+    const QByteArray bytes = joined(pieces);
+    if (heldKey_ && key == *heldKey_) {
+        auto promise = std::make_shared<QPromise<bool>>();
+        promise->start();
+        held_.push_back(Held{key, QString::fromUtf8(bytes), promise, true});
+        return promise->future();
+    }
+    if (fails(key) || folderReadOnly_ || !takeSpace(bytes.size())) return readyFuture(false);
+    if (const auto old = staged_.find(key); old != staged_.end() && limitsSpace_)
+        *freeSpace_ += old->second.size();
+    staged_[key] = bytes;
+    return readyFuture(true);
+}
+
+QFuture<bool> MemoryPreferences::placeStaged(const QString& key) {
+    std::lock_guard lock(mutex_);
+    ++writes_;
+    const auto staged = staged_.find(key);
+    if (fails(key) || folderReadOnly_ || staged == staged_.end()) return readyFuture(false);
+    if (const auto old = values_.find(key); old != values_.end() && limitsSpace_)
+        *freeSpace_ += old->second.toUtf8().size();
+    values_[key] = QString::fromUtf8(staged->second);
+    staged_.erase(staged);
+    return readyFuture(true);
+}
+
 QFuture<bool> MemoryPreferences::remove(const QString& key) {
-    std::lock_guard lock(memoryPrefsMutex());
+    std::lock_guard lock(mutex_);
     if (failWrites_) return readyFuture(false);
     values_.erase(key);
     return readyFuture(true);
 }
 
 QStringList MemoryPreferences::keys() {
-    std::lock_guard lock(memoryPrefsMutex());
+    std::lock_guard lock(mutex_);
     QStringList out;
     for (const auto& [k, v] : values_) out << k;
     return out;
@@ -217,17 +283,20 @@ struct FilePreferences::Pending {
     std::function<bool()> action;
     QString what;  // the action's, for the log
     std::vector<std::shared_ptr<QPromise<bool>>> promises;
+    quint64 afterValues = 0;  // it waits until this many writes of values are finished
 };
 
 FilePreferences::FilePreferences(QString folder) : folder_(std::move(folder)) {
     QDir().mkpath(folder_);
     QFile::setPermissions(folder_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    // A write cut short by a kill leaves its temporary file; the value it was writing never counted.
+    // A write cut short by a kill leaves its temporary file, and a value staged but not placed is one
+    // the kill came before; neither ever counted.
     const QDir dir(folder_);
     for (const QString& f : dir.entryList({QStringLiteral("*.pref.*"), QStringLiteral("*.journal.*")},
                                           QDir::Files | QDir::Hidden))
         QFile::remove(dir.filePath(f));
-    worker_ = std::thread([this] { run(); });
+    values_.worker = std::thread([this] { run(values_); });
+    journals_.worker = std::thread([this] { run(journals_); });
 }
 
 FilePreferences::~FilePreferences() {
@@ -236,7 +305,8 @@ FilePreferences::~FilePreferences() {
         stop_ = true;
     }
     wake_.notify_all();
-    worker_.join();
+    values_.worker.join();
+    journals_.worker.join();
 }
 
 QString FilePreferences::defaultFolder() {
@@ -258,10 +328,15 @@ QString FilePreferences::fileFor(const QString& key) const {
     return folder_ + QStringLiteral("/") + name + QStringLiteral(".pref");
 }
 
-QString FilePreferences::journalFileFor(const QString& key) const {
+QString FilePreferences::journalFileFor(const QString& key, JournalFile which) const {
     QString f = fileFor(key);
     f.chop(5);
-    return f + QStringLiteral(".journal");
+    // A key's file name holds no other dot, so neither name can be another key's.
+    return f + (which == JournalFile::Current ? QStringLiteral(".journal") : QStringLiteral(".next.journal"));
+}
+
+QString FilePreferences::stagedFileFor(const QString& key) const {
+    return fileFor(key) + QStringLiteral(".staged");
 }
 
 QString FilePreferences::keyFromFile(const QString& fileName) {
@@ -290,8 +365,8 @@ std::optional<QString> FilePreferences::getString(const QString& key) {
 }
 
 const FilePreferences::Pending* FilePreferences::pendingFor(const QString& key) const {
-    if (auto it = pending_.find(key); it != pending_.end()) return it->second.get();
-    if (writing_ && writingKey_ == key) return writing_.get();
+    if (auto it = values_.pending.find(key); it != values_.pending.end()) return it->second.get();
+    if (values_.writing && values_.writingKey == key) return values_.writing.get();
     return nullptr;
 }
 
@@ -346,40 +421,93 @@ QFuture<bool> FilePreferences::enqueue(const QString& key, std::optional<Value> 
     QFuture<bool> future = promise->future();
     {
         std::lock_guard lock(mutex_);
-        auto& slot = pending_[key];
+        auto& slot = values_.pending[key];
         if (!slot) {
             slot = std::make_shared<Pending>();
-            order_.push_back(key);
+            values_.order.push_back(key);
         }
         slot->value = std::move(value);
         slot->promises.push_back(std::move(promise));
     }
-    wake_.notify_one();
+    wake_.notify_all();
     return future;
 }
 
-std::optional<QByteArray> FilePreferences::getJournal(const QString& key) {
+std::optional<QByteArray> FilePreferences::getJournal(const QString& key, JournalFile which) {
     flush();
-    QFile f(journalFileFor(key));
+    QFile f(journalFileFor(key, which));
     if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
     return f.readAll();
 }
 
-QFuture<bool> FilePreferences::appendJournal(const QString& key, QByteArray bytes, qint64 after) {
-    return enqueueAction(QStringLiteral("appending to the journal of ") + key,
-                         [path = journalFileFor(key), bytes = std::move(bytes), after] {
+QFuture<bool> FilePreferences::appendJournal(const QString& key, QByteArray bytes, qint64 after,
+                                             JournalFile which) {
+    return enqueueAction(journals_, QStringLiteral("appending to the journal of ") + key,
+                         [path = journalFileFor(key, which), bytes = std::move(bytes), after] {
                              return appendToFileSynced(path, bytes, after);
                          });
 }
 
-QFuture<bool> FilePreferences::replaceJournal(const QString& key, QByteArray bytes) {
-    return enqueueAction(QStringLiteral("replacing the journal of ") + key,
-                         [path = journalFileFor(key), bytes = std::move(bytes)] {
-                             return replaceFileAtomically(path, bytes);
+QFuture<bool> FilePreferences::replaceJournal(const QString& key, QByteArray bytes, JournalFile which) {
+    return enqueueAction(
+        journals_, QStringLiteral("replacing the journal of ") + key,
+        [path = journalFileFor(key, which), bytes = std::move(bytes),
+         next = which == JournalFile::Current ? journalFileFor(key, JournalFile::Next) : QString()] {
+            return replaceFileAtomically(path, bytes) && (next.isEmpty() || removeFileSynced(next));
+        });
+}
+
+namespace {
+std::optional<QByteArray> readWhole(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) return std::nullopt;
+    return bytes;
+}
+}  // namespace
+
+QFuture<bool> FilePreferences::promoteJournal(const QString& key, JournalMerge merge) {
+    return enqueueAction(journals_, QStringLiteral("taking in the next journal of ") + key,
+                         [current = journalFileFor(key), next = journalFileFor(key, JournalFile::Next),
+                          merge = std::move(merge)] {
+                             if (!QFile::exists(next)) return true;
+                             const std::optional<QByteArray> following = readWhole(next);
+                             if (!following) return false;
+                             const std::optional<QByteArray> merged = merge(
+                                 QFile::exists(current) ? readWhole(current) : std::nullopt, *following);
+                             if (!merged) {
+                                 errno = EINVAL;
+                                 return false;
+                             }
+                             // The merged journal first: until the next one is gone, a start reads
+                             // the two as one again.
+                             return replaceFileAtomically(current, *merged) && removeFileSynced(next);
                          });
 }
 
-QFuture<bool> FilePreferences::enqueueAction(QString what, std::function<bool()> action) {
+QFuture<bool> FilePreferences::stageUtf8Pieces(const QString& key, Utf8Pieces pieces) {
+    return enqueueAction(values_, QStringLiteral("staging ") + key,
+                         [path = stagedFileFor(key), pieces = std::move(pieces)]() mutable {
+                             const bool ok = writeFileSynced(path, pieces);
+                             pieces = nullptr;  // a large document is let go of on this thread
+                             return ok;
+                         });
+}
+
+QFuture<bool> FilePreferences::placeStaged(const QString& key) {
+    return enqueueAction(values_, QStringLiteral("placing the staged ") + key,
+                         [from = stagedFileFor(key), to = fileFor(key)] {
+                             if (!QFile::exists(from)) {
+                                 errno = ENOENT;
+                                 return false;
+                             }
+                             return renameFileSynced(from, to);
+                         });
+}
+
+QFuture<bool> FilePreferences::enqueueAction(Lane& lane, QString what, std::function<bool()> action,
+                                             bool afterValues) {
     auto promise = std::make_shared<QPromise<bool>>();
     promise->start();
     QFuture<bool> future = promise->future();
@@ -391,10 +519,12 @@ QFuture<bool> FilePreferences::enqueueAction(QString what, std::function<bool()>
         slot->action = std::move(action);
         slot->what = std::move(what);
         slot->promises.push_back(std::move(promise));
-        pending_[slotKey] = std::move(slot);
-        order_.push_back(slotKey);
+        // Every write of a value queued now, also the one under way: they are taken off in order.
+        if (afterValues) slot->afterValues = values_.taken + quint64(values_.order.size());
+        lane.pending[slotKey] = std::move(slot);
+        lane.order.push_back(slotKey);
     }
-    wake_.notify_one();
+    wake_.notify_all();
     return future;
 }
 
@@ -409,23 +539,32 @@ std::optional<qint64> FilePreferences::freeSpaceFor(const QString&) {
 }
 
 QFuture<bool> FilePreferences::moveJournal(const QString& from, const QString& to) {
-    return enqueueAction(QStringLiteral("keeping the journal of ") + from + QStringLiteral(" as ") + to,
-                         [source = journalFileFor(from), target = journalFileFor(to), value = fileFor(to)] {
-                             if (!QFile::exists(value)) return false;
-                             return !QFile::exists(source) || renameFileSynced(source, target);
-                         });
+    return enqueueAction(
+        journals_, QStringLiteral("keeping the journal of ") + from + QStringLiteral(" as ") + to,
+        [source = journalFileFor(from), target = journalFileFor(to),
+         next = journalFileFor(from, JournalFile::Next), nextTarget = journalFileFor(to, JournalFile::Next),
+         value = fileFor(to)] {
+            if (!QFile::exists(value)) return false;
+            // The next journal first: it is read only beside the current one it follows.
+            return (!QFile::exists(next) || renameFileSynced(next, nextTarget)) &&
+                   (!QFile::exists(source) || renameFileSynced(source, target));
+        },
+        true);
 }
 
 QFuture<bool> FilePreferences::keepJournalAside(const QString& from, const QString& to) {
-    return enqueueAction(QStringLiteral("keeping the journal of ") + from + QStringLiteral(" aside as ") + to,
-                         [source = journalFileFor(from), target = journalFileFor(to)] {
-                             if (!QFile::exists(source)) return true;
-                             if (QFile::exists(target)) {
-                                 errno = EEXIST;
-                                 return false;
-                             }
-                             return renameFileSynced(source, target);
-                         });
+    return enqueueAction(
+        journals_, QStringLiteral("keeping the journal of ") + from + QStringLiteral(" aside as ") + to,
+        [source = journalFileFor(from), target = journalFileFor(to),
+         next = journalFileFor(from, JournalFile::Next), nextTarget = journalFileFor(to, JournalFile::Next)] {
+            if (QFile::exists(target) || QFile::exists(nextTarget)) {
+                errno = EEXIST;
+                return false;
+            }
+            return (!QFile::exists(next) || renameFileSynced(next, nextTarget)) &&
+                   (!QFile::exists(source) || renameFileSynced(source, target));
+        },
+        true);
 }
 
 QStringList FilePreferences::keys() {
@@ -440,27 +579,32 @@ QStringList FilePreferences::keys() {
 
 bool FilePreferences::flush() {
     std::unique_lock lock(mutex_);
-    idle_.wait(lock, [this] { return order_.empty() && inFlight_ == 0; });
+    idle_.wait(lock, [this] {
+        return values_.order.empty() && values_.inFlight == 0 && journals_.order.empty() &&
+               journals_.inFlight == 0;
+    });
     const bool ok = allOk_;
     allOk_ = true;
     return ok;
 }
 
-void FilePreferences::run() {
+void FilePreferences::run(Lane& lane) {
     for (;;) {
         QString key;
         std::shared_ptr<Pending> job;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stop_ || !order_.empty(); });
-            if (order_.empty()) return;  // stopping, nothing left
-            key = order_.front();
-            order_.pop_front();
-            job = pending_[key];
-            pending_.erase(key);
-            writingKey_ = key;  // still visible to readers until it is on disk
-            writing_ = job;
-            ++inFlight_;
+            wake_.wait(lock, [&] { return stop_ || !lane.order.empty(); });
+            if (lane.order.empty()) return;  // stopping, nothing left
+            key = lane.order.front();
+            lane.order.pop_front();
+            job = lane.pending[key];
+            lane.pending.erase(key);
+            lane.writingKey = key;  // still visible to readers until it is on disk
+            lane.writing = job;
+            ++lane.inFlight;
+            ++lane.taken;
+            if (job->afterValues) idle_.wait(lock, [&] { return values_.finished >= job->afterValues; });
         }
         bool ok;
         const QString path = fileFor(key);
@@ -475,7 +619,7 @@ void FilePreferences::run() {
         const int error = ok ? 0 : errno;
         {
             std::lock_guard lock(mutex_);
-            writing_.reset();  // on disk now: readers read the file
+            lane.writing.reset();  // on disk now: readers read the file
         }
         if (!ok && job->action) {
             qCWarning(logPlatform).noquote()
@@ -494,7 +638,8 @@ void FilePreferences::run() {
         }
         {
             std::lock_guard lock(mutex_);
-            --inFlight_;
+            --lane.inFlight;
+            ++lane.finished;
             if (!ok) allOk_ = false;
         }
         idle_.notify_all();

@@ -19,6 +19,8 @@
 
 namespace zv {
 
+enum class JournalFile { Current, Next };
+
 // The key-value store of text values that holds the shop's document, the printer
 // settings and the online link's state.
 class Preferences {
@@ -49,24 +51,47 @@ class Preferences {
 
     // A journal beside a key's value: bytes appended to a store of their own, so that a large value
     // need not be written whole for every change. Without journals (the default) the calls fail.
+    // A key has up to two: the current one, and the next one, begun while the value is written whole
+    // again, which takes the appends meanwhile. Journal writes have a writer of their own, so that a
+    // long write of a value never holds them up: a journal write waits only for the journal writes
+    // queued before it, unless it says otherwise.
     virtual bool keepsJournals() const { return false; }
     // The journal of `key` as stored, after every queued write.
-    virtual std::optional<QByteArray> getJournal(const QString& key);
+    virtual std::optional<QByteArray> getJournal(const QString& key,
+                                                 JournalFile which = JournalFile::Current);
     // Appends `bytes` to the journal of `key`, which must exist; the future gives true once they are
-    // synced to the disk. In order with every other write; never merged with another. `after`: the
-    // journal's length as its writer knows it (the whole entries stored); what a failed append left
+    // synced to the disk. In order with the other journal writes; never merged with another. `after`:
+    // the journal's length as its writer knows it (the whole entries stored); what a failed append left
     // behind it is cut off first, and a journal shorter than that refuses the append.
-    virtual QFuture<bool> appendJournal(const QString& key, QByteArray bytes, qint64 after = -1);
+    virtual QFuture<bool> appendJournal(const QString& key, QByteArray bytes, qint64 after = -1,
+                                        JournalFile which = JournalFile::Current);
     // Replaces the journal of `key` by `bytes` atomically (a new file, synced, renamed, the folder
-    // synced), after every write queued before it.
-    virtual QFuture<bool> replaceJournal(const QString& key, QByteArray bytes);
+    // synced), after the journal writes queued before it. Replacing the current journal removes the
+    // next one after it.
+    virtual QFuture<bool> replaceJournal(const QString& key, QByteArray bytes,
+                                         JournalFile which = JournalFile::Current);
+    // The next journal takes the current one's place: `merge` makes the current journal's new bytes
+    // from both as stored (none: the current has no file), and refuses with none; the new current
+    // journal is stored atomically, then the next one is removed. True also when there is no next one.
+    using JournalMerge = std::function<std::optional<QByteArray>(const std::optional<QByteArray>& current,
+                                                                 const QByteArray& next)>;
+    virtual QFuture<bool> promoteJournal(const QString& key, JournalMerge merge);
     // The journal of `from` becomes the journal of `to`, replacing any, after every write queued
     // before it, and only once `to` holds a value: a journal is never left without its document.
-    // True also when `from` has none.
+    // True also when `from` has none. The next journal goes with it.
     virtual QFuture<bool> moveJournal(const QString& from, const QString& to);
-    // The journal of `from` alone becomes the journal of `to`, which must have none: a journal that
-    // does not fit its document, kept aside byte for byte. True also when `from` has none.
+    // The journals of `from` alone become the journals of `to`, which must have none: journals that do
+    // not fit their document, kept aside byte for byte, after every write queued before it. True also
+    // when `from` has none.
     virtual QFuture<bool> keepJournalAside(const QString& from, const QString& to);
+
+    // A whole value written in two steps, so that something may be stored between the two: first
+    // beside the key's value, synced (the key still reads the old value, and a start forgets a staged
+    // one), then put in the value's place, atomically. Unless the journals are kept (the default),
+    // both fail.
+    virtual QFuture<bool> stageUtf8Pieces(const QString& key, Utf8Pieces pieces);
+    // The last value staged for `key` becomes its value; false when there is none.
+    virtual QFuture<bool> placeStaged(const QString& key);
 };
 
 // For tests: everything stays in memory; writes succeed at once unless told to fail.
@@ -101,23 +126,36 @@ class MemoryPreferences final : public Preferences {
     // Journals are kept only when asked for, so that a test reads every commit under its key.
     void setKeepsJournals(bool keep) { keepsJournals_ = keep; }
     bool keepsJournals() const override { return keepsJournals_; }
-    std::optional<QByteArray> getJournal(const QString& key) override;
-    QFuture<bool> appendJournal(const QString& key, QByteArray bytes, qint64 after = -1) override;
-    QFuture<bool> replaceJournal(const QString& key, QByteArray bytes) override;
+    std::optional<QByteArray> getJournal(const QString& key,
+                                         JournalFile which = JournalFile::Current) override;
+    QFuture<bool> appendJournal(const QString& key, QByteArray bytes, qint64 after = -1,
+                                JournalFile which = JournalFile::Current) override;
+    QFuture<bool> replaceJournal(const QString& key, QByteArray bytes,
+                                 JournalFile which = JournalFile::Current) override;
+    QFuture<bool> promoteJournal(const QString& key, JournalMerge merge) override;
     QFuture<bool> moveJournal(const QString& from, const QString& to) override;
     QFuture<bool> keepJournalAside(const QString& from, const QString& to) override;
+    QFuture<bool> stageUtf8Pieces(const QString& key, Utf8Pieces pieces) override;
+    QFuture<bool> placeStaged(const QString& key) override;
 
   private:
     // Whether `bytes` more fit on the disk (taking them), and a value of `bytes` replacing `old`.
     bool takeSpace(qint64 bytes);
     bool fitsValue(qint64 bytes, qint64 old);
+    std::map<QString, QByteArray>& journals(JournalFile which) {
+        return which == JournalFile::Current ? journals_ : nextJournals_;
+    }
     struct Held {
         QString key;
         QString value;
         std::shared_ptr<QPromise<bool>> promise;
+        bool staged = false;  // a value staged, not yet in its place
     };
+    // The saver appends from its writer thread while the test's thread reads and writes.
+    mutable std::recursive_mutex mutex_;
     std::map<QString, QString> values_;
-    std::map<QString, QByteArray> journals_;
+    std::map<QString, QByteArray> journals_, nextJournals_;
+    std::map<QString, QByteArray> staged_;
     bool keepsJournals_ = false;
     bool fails(const QString& key) const { return failWrites_ || (failKey_ && key == *failKey_); }
     std::optional<QString> heldKey_;
@@ -151,39 +189,53 @@ class FilePreferences final : public Preferences {
     bool flush() override;
     std::optional<qint64> freeSpaceFor(const QString& key) override;
     bool keepsJournals() const override { return true; }
-    std::optional<QByteArray> getJournal(const QString& key) override;
-    QFuture<bool> appendJournal(const QString& key, QByteArray bytes, qint64 after = -1) override;
-    QFuture<bool> replaceJournal(const QString& key, QByteArray bytes) override;
+    std::optional<QByteArray> getJournal(const QString& key,
+                                         JournalFile which = JournalFile::Current) override;
+    QFuture<bool> appendJournal(const QString& key, QByteArray bytes, qint64 after = -1,
+                                JournalFile which = JournalFile::Current) override;
+    QFuture<bool> replaceJournal(const QString& key, QByteArray bytes,
+                                 JournalFile which = JournalFile::Current) override;
+    QFuture<bool> promoteJournal(const QString& key, JournalMerge merge) override;
     QFuture<bool> moveJournal(const QString& from, const QString& to) override;
     QFuture<bool> keepJournalAside(const QString& from, const QString& to) override;
+    QFuture<bool> stageUtf8Pieces(const QString& key, Utf8Pieces pieces) override;
+    QFuture<bool> placeStaged(const QString& key) override;
 
     QString folder() const { return folder_; }
     QString fileFor(const QString& key) const;
-    QString journalFileFor(const QString& key) const;
+    QString journalFileFor(const QString& key, JournalFile which = JournalFile::Current) const;
+    QString stagedFileFor(const QString& key) const;
     static QString keyFromFile(const QString& fileName);
 
   private:
     struct Pending;
     struct Value;
+    // One writer thread and its queue: the values' (merged per key) and the journals'.
+    struct Lane {
+        std::deque<QString> order;  // keys in the order of their first pending write
+        std::map<QString, std::shared_ptr<Pending>> pending;
+        QString writingKey;  // the write the writer thread is doing
+        std::shared_ptr<Pending> writing;
+        int inFlight = 0;
+        quint64 taken = 0, finished = 0;  // writes taken off the queue, and of them finished
+        std::thread worker;
+    };
     QFuture<bool> enqueue(const QString& key, std::optional<Value> value);
     // The write of the key that is queued or being written, if any; mutex_ held.
     const Pending* pendingFor(const QString& key) const;
-    // A write of its own place in the queue, merged with none (a journal's).
-    QFuture<bool> enqueueAction(QString what, std::function<bool()> action);
-    void run();
+    // A write of its own place in `lane`'s queue, merged with none. `afterValues`: it waits for every
+    // write of a value queued before it too.
+    QFuture<bool> enqueueAction(Lane& lane, QString what, std::function<bool()> action,
+                                bool afterValues = false);
+    void run(Lane& lane);
 
     QString folder_;
     std::mutex mutex_;
     std::condition_variable wake_, idle_;
-    std::deque<QString> order_;  // keys in the order of their first pending write
-    std::map<QString, std::shared_ptr<Pending>> pending_;
-    QString writingKey_;  // the write the writer thread is doing
-    std::shared_ptr<Pending> writing_;
-    int inFlight_ = 0;
+    Lane values_, journals_;
     quint64 actions_ = 0;
     bool allOk_ = true;
     bool stop_ = false;
-    std::thread worker_;
 };
 
 }  // namespace zv

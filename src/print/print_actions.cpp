@@ -5,6 +5,7 @@
 #include <cxxabi.h>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <typeinfo>
@@ -13,7 +14,7 @@
 #include "platform/file_dialogs.h"
 #include "print/documents.h"
 #include "print/printer.h"
-#include "ui/controls.h"
+#include "ui/bottom_sheet.h"
 #include "ui/dialogs.h"
 #include "ui/icons.h"
 #include "ui/messaging.h"
@@ -76,7 +77,7 @@ QPushButton* sheetEntry(QWidget* parent, const QString& name, Icon icon, const Q
     if (!subtitle.isEmpty()) {
         auto* s = new QLabel(subtitle, b);
         s->setObjectName("subtitle");
-        s->setStyleSheet(QStringLiteral("color: %1;").arg(colors::grey.name()));
+        setTone(s, "grey");
         texts->addWidget(s);
     }
     row->addLayout(texts, 1);

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "ui/bidi.h"
-#include "ui/controls.h"
+#include "ui/choices.h"
 #include "ui/paint_cache.h"
 #include "ui/theme.h"
 #include "ui/views.h"
@@ -341,7 +341,7 @@ void setCardListBackdrop(QListView* list, const QColor& color) {
     new Backdrop(list->viewport(), color);
 }
 
-FloatingButton::FloatingButton(Icon icon, const QString& text, const QColor& color, QWidget* parent)
+FloatingButton::FloatingButton(Icon icon, const QString& text, const Tint& color, QWidget* parent)
     : QPushButton(makeIcon(icon, Qt::white), text, parent) {
     setObjectName(QStringLiteral("fab"));
     setCursor(Qt::PointingHandCursor);
@@ -352,11 +352,14 @@ FloatingButton::FloatingButton(Icon icon, const QString& text, const QColor& col
     raise();
 }
 
-void FloatingButton::setColor(const QColor& color) {
-    setStyleSheetOnce(this,
-                      QStringLiteral("QPushButton#fab { background: %1; color: white; border-radius: 16px;"
-                                     " padding: 0 20px; font-weight: 700; }")
-                          .arg(color.name()));
+void FloatingButton::setColor(const Tint& color) {
+    // In the brand colour the ground is the application sheet's, which follows the theme.
+    setRole(this, color.isBrand() ? "solid" : nullptr);
+    const QString ground =
+        color.isBrand() ? QString() : QStringLiteral("background: %1; ").arg(color.color().name());
+    setStyleSheetOnce(this, QStringLiteral("QPushButton#fab { %1color: white; border-radius: 16px;"
+                                           " padding: 0 20px; font-weight: 700; }")
+                                .arg(ground));
 }
 
 bool FloatingButton::eventFilter(QObject* o, QEvent* e) {
@@ -384,18 +387,15 @@ QFrame* makeCard(QWidget* parent, QVBoxLayout** layout, int margin) {
     return card;
 }
 
-LinkCard::LinkCard(Icon icon, const QColor& color, const QString& title, const QString& subtitle,
+LinkCard::LinkCard(Icon icon, const Tint& color, const QString& title, const QString& subtitle,
                    QWidget* parent)
-    : QFrame(parent), icon_(icon) {
+    : QFrame(parent) {
     setProperty("card", true);
     setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(12);
-    circle_ = new QLabel(this);
-    circle_->setFixedSize(44, 44);
-    circle_->setAlignment(Qt::AlignCenter);
-    setColor(color);
+    circle_ = new TintedIcon(icon, 44, 22, 22, color, this);
     row->addWidget(circle_);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(2);
@@ -404,7 +404,7 @@ LinkCard::LinkCard(Icon icon, const QColor& color, const QString& title, const Q
     title_->setFont(appFont(15, QFont::Bold));
     subtitle_ = new QLabel(rtlText(subtitle), this);
     subtitle_->setObjectName(QStringLiteral("subtitle"));
-    subtitle_->setStyleSheet(QStringLiteral("color: %1;").arg(colors::grey.name()));
+    setTone(subtitle_, "grey");
     texts->addWidget(title_);
     texts->addWidget(subtitle_);
     row->addLayout(texts, 1);
@@ -433,12 +433,8 @@ void LinkCard::setAccent(const QColor& color, bool chevron) {
     chevron_->setVisible(chevron);
 }
 
-void LinkCard::setColor(const QColor& color) {
-    if (color == color_) return;
-    color_ = color;
-    circle_->setPixmap(iconPixmap(icon_, color, 22));
-    circle_->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 22px;").arg(tint(color, 0.12).name(QColor::HexArgb)));
+void LinkCard::setColor(const Tint& color) {
+    circle_->setTint(color);
 }
 
 void LinkCard::mouseReleaseEvent(QMouseEvent* e) {

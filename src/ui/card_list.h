@@ -10,6 +10,7 @@
 #include <QStyledItemDelegate>
 
 #include "ui/icons.h"
+#include "ui/theme.h"
 
 class QAbstractItemModel;
 class QPainter;
@@ -18,6 +19,8 @@ class QLabel;
 class QVBoxLayout;
 
 namespace zv {
+
+class TintedIcon;
 
 namespace CardRole {
 enum : int {
@@ -68,8 +71,8 @@ void setCardListBackdrop(QListView* list, const QColor& color);
 class FloatingButton final : public QPushButton {
     Q_OBJECT
   public:
-    FloatingButton(Icon icon, const QString& text, const QColor& color, QWidget* parent);
-    void setColor(const QColor& color);
+    FloatingButton(Icon icon, const QString& text, const Tint& color, QWidget* parent);
+    void setColor(const Tint& color);
 
   protected:
     bool eventFilter(QObject* o, QEvent* e) override;
@@ -85,7 +88,7 @@ QFrame* makeCard(QWidget* parent, QVBoxLayout** layout = nullptr, int margin = 1
 class LinkCard final : public QFrame {
     Q_OBJECT
   public:
-    LinkCard(Icon icon, const QColor& color, const QString& title, const QString& subtitle,
+    LinkCard(Icon icon, const Tint& color, const QString& title, const QString& subtitle,
              QWidget* parent = nullptr);
     void setTitle(const QString& title);
     void setSubtitle(const QString& subtitle);
@@ -94,7 +97,7 @@ class LinkCard final : public QFrame {
     // Title and subtitle in that colour (the sign-out card's red), the chevron left out.
     void setAccent(const QColor& color, bool chevron);
     // The icon and its circle in another colour.
-    void setColor(const QColor& color);
+    void setColor(const Tint& color);
 
   signals:
     void clicked();
@@ -103,12 +106,10 @@ class LinkCard final : public QFrame {
     void mouseReleaseEvent(QMouseEvent* e) override;
 
   private:
-    QLabel* circle_;
+    TintedIcon* circle_;
     QLabel* title_;
     QLabel* subtitle_;
     QLabel* chevron_;
-    Icon icon_;
-    QColor color_;
 };
 
 // A colour stored as 32-bit ARGB.

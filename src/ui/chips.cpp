@@ -19,14 +19,7 @@ QPushButton* makeChip(QWidget* parent) {
     auto* chip = new QPushButton(parent);
     chip->setCheckable(true);
     chip->setAutoDefault(false);
-    followTheme(chip, [chip] {
-        chip->setStyleSheet(
-            QStringLiteral(
-                "QPushButton { min-height: 34px; border: 1px solid %1; border-radius: 17px; padding: 0 14px;"
-                " background: white; color: %3; font-size: 14px; font-weight: 600; }"
-                "QPushButton:checked { background: %2; color: white; border-color: %2; }")
-                .arg(colors::border.name(), BrandContext::primary().name(), colors::text.name()));
-    });
+    setRole(chip, "chip");  // the application's sheet draws it, checked in the brand colour
     return chip;
 }
 

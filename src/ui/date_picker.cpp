@@ -23,18 +23,6 @@ const QLocale& egypt() {
 
 constexpr int kWeeks = 6;
 
-QString cellStyle() {
-    const auto& s = BrandContext::theme().scheme;
-    return QStringLiteral(
-               "QToolButton { border: none; border-radius: 18px; font-size: 14px; color: %1;"
-               " background: transparent; padding: 0; }"
-               "QToolButton:hover { background: %2; }"
-               "QToolButton:disabled { color: %3; }"
-               "QToolButton:checked { background: %4; color: %5; font-weight: 700; }")
-        .arg(colors::text.name(), s.primaryContainer.name(), colors::lightGrey.name(), s.primary.name(),
-             s.onPrimary.name());
-}
-
 }  // namespace
 
 MonthCalendar::MonthCalendar(QDate selected, QDate first, QDate last, QWidget* parent)
@@ -82,7 +70,7 @@ MonthCalendar::MonthCalendar(QDate selected, QDate first, QDate last, QWidget* p
         head->setObjectName(QStringLiteral("weekday_%1").arg(c));
         head->setAlignment(Qt::AlignCenter);
         head->setFont(headFont);
-        head->setStyleSheet(QStringLiteral("color: %1;").arg(colors::grey.name()));
+        setTone(head, "grey");
         head->setMinimumWidth(cell);
         grid->addWidget(head, 0, c);
     }
@@ -92,7 +80,7 @@ MonthCalendar::MonthCalendar(QDate selected, QDate first, QDate last, QWidget* p
             b->setCheckable(true);
             b->setAutoRaise(true);
             b->setFixedSize(cell, 36);
-            followTheme(b, [b] { b->setStyleSheet(cellStyle()); });
+            setRole(b, "dayCell");  // the chosen day in the brand colour of each theme
             connect(b, &QToolButton::clicked, this, [this, b] {
                 const QDate d = b->property("date").toDate();
                 if (d.isValid()) setSelectedDate(d);

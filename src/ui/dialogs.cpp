@@ -9,9 +9,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "ui/controls.h"
+#include "ui/form_keys.h"
 #include "ui/format.h"
 #include "ui/navigator.h"
+#include "ui/text_field.h"
 #include "ui/theme.h"
 
 namespace zv {

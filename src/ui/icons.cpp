@@ -388,7 +388,8 @@ namespace {
 // Draws through the icon makeIcon gives for the primary colour of the moment.
 class BrandIconEngine final : public QIconEngine {
   public:
-    BrandIconEngine(Icon icon, int size, bool filled) : icon_(icon), size_(size), filled_(filled) {}
+    BrandIconEngine(Icon icon, int size, bool filled, BrandShade shade)
+        : icon_(icon), size_(size), filled_(filled), shade_(shade) {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
         current().paint(painter, rect, Qt::AlignCenter, mode, state);
@@ -406,14 +407,15 @@ class BrandIconEngine final : public QIconEngine {
         return current().availableSizes(mode, state);
     }
     bool isNull() override { return false; }
-    QIconEngine* clone() const override { return new BrandIconEngine(icon_, size_, filled_); }
+    QIconEngine* clone() const override { return new BrandIconEngine(icon_, size_, filled_, shade_); }
 
   private:
     const QIcon& current() {
-        const QColor primary = BrandContext::primary();
-        if (drawn_.isNull() || primary != color_) {
-            color_ = primary;
-            drawn_ = makeIcon(icon_, primary, size_, filled_);
+        const ColorScheme& scheme = BrandContext::theme().scheme;
+        const QColor color = shade_ == BrandShade::onContainer ? scheme.onPrimaryContainer : scheme.primary;
+        if (drawn_.isNull() || color != color_) {
+            color_ = color;
+            drawn_ = makeIcon(icon_, color, size_, filled_);
         }
         return drawn_;
     }
@@ -421,14 +423,15 @@ class BrandIconEngine final : public QIconEngine {
     Icon icon_;
     int size_;
     bool filled_;
+    BrandShade shade_;
     QColor color_;
     QIcon drawn_;
 };
 
 }  // namespace
 
-QIcon brandIcon(Icon icon, int size, bool filled) {
-    return QIcon(new BrandIconEngine(icon, size, filled));
+QIcon brandIcon(Icon icon, int size, bool filled, BrandShade shade) {
+    return QIcon(new BrandIconEngine(icon, size, filled, shade));
 }
 
 }  // namespace zv

@@ -81,8 +81,11 @@ enum class Icon {
 // `filled` draws the solid form where the icon has one (the selected tab's icons).
 QPixmap iconPixmap(Icon icon, const QColor& color, int size, bool filled = false, qreal dpr = 2.0);
 QIcon makeIcon(Icon icon, const QColor& color, int size = 24, bool filled = false);
-// The icon in the primary colour of the theme in force whenever it is drawn, so that it follows
-// a change of the shop's colour without being set again.
-QIcon brandIcon(Icon icon, int size = 24, bool filled = false);
+// Which colour of the theme in force a brand icon takes: the primary, or the text colour of the
+// tonal buttons (on the primary's container).
+enum class BrandShade { primary, onContainer };
+// The icon in a colour of the theme in force whenever it is drawn, so that it follows a change of
+// the shop's colour without being set again.
+QIcon brandIcon(Icon icon, int size = 24, bool filled = false, BrandShade shade = BrandShade::primary);
 
 }  // namespace zv

@@ -1,4 +1,5 @@
 #include "ui/page_frame.h"
+#include "ui/top_bar.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>

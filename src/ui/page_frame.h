@@ -3,7 +3,7 @@
 #include <QMargins>
 #include <QString>
 
-#include "ui/controls.h"
+#include "ui/top_bar.h"
 
 class QVBoxLayout;
 class QWidget;

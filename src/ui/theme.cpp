@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QStringList>
+#include <QStyle>
+#include <QWidget>
 #include <memory>
 
 namespace zv {
@@ -67,6 +69,11 @@ QString rgba(const QColor& c, double alpha) {
         .arg(c.green())
         .arg(c.blue())
         .arg(int(alpha * 255));
+}
+// The colour at the opacity as a QColor keeps it (a tint the kit also paints with).
+QString rgbaOfColor(QColor c, double alpha) {
+    c.setAlphaF(float(alpha));
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
 }
 
 QString styleSheetFor(const ColorScheme& s) {
@@ -157,6 +164,41 @@ QTabBar::tab:selected { color: %PRIMARY%; border-bottom: 2px solid %PRIMARY%; }
 QMenu { background: white; border: 1px solid %BORDER%; border-radius: 10px; padding: 4px; }
 QMenu::item { padding: 8px 20px; border-radius: 6px; }
 QMenu::item:selected { background: %PRIMARYTINT%; }
+
+QLabel[tone="brand"] { color: %PRIMARY%; }
+QLabel[tone="grey"] { color: %GREY%; }
+QLabel[tone="green"] { color: %GREEN%; }
+QLabel[tone="orange"] { color: %ORANGE%; }
+QLabel[tone="red"], QLabel[tone="error"] { color: %RED%; }
+
+QPushButton[role="chip"] {
+  min-height: 34px; border: 1px solid %BORDER%; border-radius: 17px; padding: 0 14px;
+  background: white; color: %TEXT%; font-size: 14px; font-weight: 600;
+}
+QPushButton[role="chip"]:checked { background: %PRIMARY%; color: white; border-color: %PRIMARY%; }
+QPushButton[role="choiceChip"] {
+  min-height: 34px; border-radius: 10px; padding: 0 14px; font-size: 14px; font-weight: 600;
+  background: white; color: %TEXT%; border: 1px solid %BORDER%;
+}
+QPushButton[role="choiceChip"]:checked {
+  background: %CONTAINER%; color: %ONCONTAINER%; border: 1px solid %CONTAINER%;
+}
+QPushButton[role="tab"] { color: %GREY%; border-radius: 0; border-bottom: 2px solid transparent; }
+QPushButton[role="tab"]:checked { color: %PRIMARY%; border-bottom: 2px solid %PRIMARY%; }
+QPushButton[role="onBrand"] { background: white; color: %PRIMARY%; }
+QPushButton[role="solid"]:enabled { background: %PRIMARY%; color: white; }
+QFrame[role="brandBox"] { background: %PRIMARY8%; border: none; border-radius: 12px; }
+QFrame[role="brandOutline"] { background: white; border: 1.5px solid %PRIMARY%; border-radius: 18px; }
+QLabel[role="brandPill"] {
+  color: %PRIMARY%; background: %PRIMARY12%; border-radius: 10px; padding: 3px 10px;
+}
+QLabel[role="brandIcon"] { background: %PRIMARY12%; }
+QToolButton[role="dayCell"] {
+  border: none; border-radius: 18px; font-size: 14px; color: %TEXT%; background: transparent; padding: 0;
+}
+QToolButton[role="dayCell"]:hover { background: %CONTAINER%; }
+QToolButton[role="dayCell"]:disabled { color: %LIGHTGREY%; }
+QToolButton[role="dayCell"]:checked { background: %PRIMARY%; color: %ONPRIMARY%; font-weight: 700; }
 )");
     qss.replace(QLatin1String("%FONT%"), kFontFamily);
     qss.replace(QLatin1String("%TEXT%"), hex(s.onSurface));
@@ -166,6 +208,8 @@ QMenu::item:selected { background: %PRIMARYTINT%; }
     qss.replace(QLatin1String("%PRIMARYHOVER%"), hex(s.primary.darker(108)));
     qss.replace(QLatin1String("%PRIMARYPRESSED%"), hex(s.primary.darker(120)));
     qss.replace(QLatin1String("%PRIMARYTINT%"), rgba(s.primary, 0.08));
+    qss.replace(QLatin1String("%PRIMARY8%"), rgbaOfColor(s.primary, 0.08));
+    qss.replace(QLatin1String("%PRIMARY12%"), rgbaOfColor(s.primary, 0.12));
     qss.replace(QLatin1String("%PRIMARY%"), hex(s.primary));
     qss.replace(QLatin1String("%ONPRIMARY%"), hex(s.onPrimary));
     qss.replace(QLatin1String("%ONCONTAINER%"), hex(s.onPrimaryContainer));
@@ -175,6 +219,10 @@ QMenu::item:selected { background: %PRIMARYTINT%; }
     qss.replace(QLatin1String("%INDICATOR%"), hex(s.outline));
     qss.replace(QLatin1String("%DISABLEDBG%"), hex(colors::border));
     qss.replace(QLatin1String("%SCROLL%"), hex(colors::lightGrey));
+    qss.replace(QLatin1String("%GREEN%"), hex(colors::green));
+    qss.replace(QLatin1String("%LIGHTGREY%"), hex(colors::lightGrey));
+    qss.replace(QLatin1String("%ORANGE%"), hex(colors::orange));
+    qss.replace(QLatin1String("%RED%"), hex(colors::red));
     return qss;
 }
 
@@ -242,6 +290,28 @@ void applyTheme(const Theme& theme) {
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
         app->setStyleSheet(theme.styleSheet);
     emit ThemeSignals::instance().changed();
+}
+
+namespace {
+void restyle(QWidget* widget, const char* name, const char* value) {
+    const QVariant v = value && *value ? QVariant(QString::fromLatin1(value)) : QVariant();
+    if (widget->property(name) == v) return;
+    widget->setProperty(name, v);
+    // The sheet matched the properties when it polished the widget: a later change needs it again.
+    if (widget->testAttribute(Qt::WA_WState_Polished)) {
+        widget->style()->unpolish(widget);
+        widget->style()->polish(widget);
+        widget->update();
+    }
+}
+}  // namespace
+
+void setRole(QWidget* widget, const char* role) {
+    restyle(widget, "role", role);
+}
+
+void setTone(QWidget* widget, const char* tone) {
+    restyle(widget, "tone", tone);
 }
 
 ThemeSignals& ThemeSignals::instance() {

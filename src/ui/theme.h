@@ -8,6 +8,8 @@
 #include <QString>
 #include <array>
 
+class QWidget;
+
 namespace zv {
 
 // One of the four colour choices of the shop.
@@ -112,12 +114,33 @@ void followTheme(QObject* owner, Apply apply) {
     QObject::connect(&ThemeSignals::instance(), &ThemeSignals::changed, owner, std::move(apply));
 }
 
-// Gives a kit widget of one colour (a stat card, a pill, a floating button) the primary colour of
-// each theme through its setColor.
-template <class W>
-W* inBrandColor(W* widget) {
-    followTheme(widget, [widget] { widget->setColor(BrandContext::primary()); });
-    return widget;
-}
+// The colour a kit widget is given: a fixed one, or the primary colour of whichever theme is in
+// force. A widget in the brand colour takes it from the application's style sheet and reads it again
+// each time it paints, so that it follows a new theme without being set again.
+class Tint {
+  public:
+    Tint(const QColor& color) : color_(color) {}  // a fixed colour is a tint
+    static Tint brand() {
+        Tint t{QColor()};
+        t.brand_ = true;
+        return t;
+    }
+    bool isBrand() const { return brand_; }
+    // The colour to paint with now.
+    QColor color() const { return brand_ ? BrandContext::primary() : color_; }
+    bool operator==(const Tint& o) const { return brand_ == o.brand_ && (brand_ || color_ == o.color_); }
+
+  private:
+    QColor color_;
+    bool brand_ = false;
+};
+
+// Gives the widget a look of the application's style sheet by its `role` property ("chip",
+// "choiceChip", "tab", "onBrand", "solid", "brandBox", "brandOutline", "brandPill", "brandIcon", "dayCell"),
+// or a label's text a colour by its `tone` property ("brand", or the fixed "grey", "green",
+// "orange", "red" and "error"). The sheet is made anew from each
+// theme, so that these looks follow it. A widget already shown is polished again so that the new rules hold.
+void setRole(QWidget* widget, const char* role);
+void setTone(QWidget* widget, const char* tone);
 
 }  // namespace zv

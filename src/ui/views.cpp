@@ -91,25 +91,55 @@ QWidget* makeDivider(QWidget* parent) {
     return line;
 }
 
-StatCard::StatCard(const QString& title, const QString& value, Icon icon, const QColor& color,
+TintedIcon::TintedIcon(Icon icon, int side, int iconSize, int radius, const Tint& tint, QWidget* parent)
+    : QLabel(parent), icon_(icon), iconSize_(iconSize), radius_(radius), tint_(tint) {
+    setFixedSize(side, side);
+    setAlignment(Qt::AlignCenter);
+    applyTint();
+}
+
+void TintedIcon::setTint(const Tint& tint) {
+    if (tint == tint_) return;
+    tint_ = tint;
+    applyTint();
+    update();
+}
+
+void TintedIcon::applyTint() {
+    // The brand's ground comes from the application's sheet, which follows the theme.
+    setRole(this, tint_.isBrand() ? "brandIcon" : nullptr);
+    setStyleSheetOnce(this, tint_.isBrand() ? QStringLiteral("border-radius: %1px;").arg(radius_)
+                                            : QStringLiteral("background: %1; border-radius: %2px;")
+                                                  .arg(rgba(withAlpha(tint_.color(), 0.12)))
+                                                  .arg(radius_));
+}
+
+void TintedIcon::paintEvent(QPaintEvent* e) {
+    // The icon in the tint's colour of the moment: a new theme gives the brand another.
+    const QColor color = tint_.color();
+    if (color != drawn_) {
+        drawn_ = color;
+        setPixmap(iconPixmap(icon_, color, iconSize_));
+    }
+    QLabel::paintEvent(e);
+}
+
+StatCard::StatCard(const QString& title, const QString& value, Icon icon, const Tint& color,
                    std::function<void()> onTap, QWidget* parent)
-    : QFrame(parent), titleText_(title), value_(value), icon_(icon), onTap_(std::move(onTap)) {
+    : QFrame(parent), titleText_(title), value_(value), onTap_(std::move(onTap)) {
     setProperty("card", true);
     if (onTap_) setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(10);
-    box_ = new QLabel(this);
-    box_->setFixedSize(40, 40);
-    box_->setAlignment(Qt::AlignCenter);
-    setColor(color);
+    box_ = new TintedIcon(icon, 40, 22, 10, color, this);
     row->addWidget(box_);
     auto* col = new QVBoxLayout();
     col->setSpacing(2);
     title_ = new QLabel(title, this);
     title_->setObjectName(QStringLiteral("title"));
     title_->setFont(appFont(12));
-    title_->setStyleSheet(QStringLiteral("color: %1;").arg(colors::grey.name()));
+    setTone(title_, "grey");
     title_->setMinimumWidth(10);
     valueLabel_ = new QLabel(value, this);
     valueLabel_->setObjectName(QStringLiteral("value"));
@@ -129,12 +159,8 @@ void StatCard::setTitle(const QString& title) {
     fitValue();  // also elides the title
 }
 
-void StatCard::setColor(const QColor& color) {
-    if (color == color_) return;
-    color_ = color;
-    box_->setPixmap(iconPixmap(icon_, color, 22));
-    box_->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 10px;").arg(rgba(withAlpha(color, 0.12))));
+void StatCard::setColor(const Tint& color) {
+    box_->setTint(color);
 }
 
 void StatCard::setValue(const QString& value) {
@@ -163,19 +189,23 @@ void StatCard::mouseReleaseEvent(QMouseEvent* e) {
     QFrame::mouseReleaseEvent(e);
 }
 
-Pill::Pill(const QString& text, const QColor& color, QWidget* parent) : QLabel(text, parent) {
+Pill::Pill(const QString& text, const Tint& color, QWidget* parent) : QLabel(text, parent) {
     setFont(appFont(12, QFont::Bold));
     setAlignment(Qt::AlignCenter);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     setColor(color);
 }
 
-void Pill::setColor(const QColor& color) {
+void Pill::setColor(const Tint& color) {
     // A style sheet set again polishes and paints the pill again, though nothing changed.
-    if (color == color_ && !styleSheet().isEmpty()) return;
+    if (color_ == color) return;
     color_ = color;
-    setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 10px; padding: 3px 10px;")
-                      .arg(color.name(), rgba(withAlpha(color, 0.12))));
+    // In the brand colour the application's sheet draws it, in the colour of each theme.
+    setRole(this, color.isBrand() ? "brandPill" : nullptr);
+    setStyleSheet(color.isBrand()
+                      ? QString()
+                      : QStringLiteral("color: %1; background: %2; border-radius: 10px; padding: 3px 10px;")
+                            .arg(color.color().name(), rgba(withAlpha(color.color(), 0.12))));
 }
 
 RowKV::RowKV(const QString& key, const QString& value, bool bold, const QColor& color, QWidget* parent)
@@ -248,7 +278,7 @@ EmptyState::EmptyState(Icon icon, const QString& message, QWidget* parent) : QWi
     message_->setAlignment(Qt::AlignCenter);
     message_->setWordWrap(true);
     message_->setFont(appFont(15));
-    message_->setStyleSheet(QStringLiteral("color: %1;").arg(colors::grey.name()));
+    setTone(message_, "grey");
     col->addWidget(pic);
     col->addWidget(message_);
 }

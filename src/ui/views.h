@@ -6,8 +6,10 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include "ui/icons.h"
+#include "ui/theme.h"
 
 class QPushButton;
 class QVBoxLayout;
@@ -46,16 +48,36 @@ void setStyleSheetOnce(QWidget* widget, const QString& sheet);
 // early, and Qt polishes them all again when the screen then goes into the navigator.
 void setShown(QWidget* widget, bool shown);
 
+// An icon in a tint on a ground of the tint at 12 % (a rounded square or a circle). The icon is
+// drawn in the tint's colour of the moment whenever the label paints.
+class TintedIcon final : public QLabel {
+  public:
+    TintedIcon(Icon icon, int side, int iconSize, int radius, const Tint& tint, QWidget* parent = nullptr);
+    void setTint(const Tint& tint);
+    Tint tint() const { return tint_; }
+
+  protected:
+    void paintEvent(QPaintEvent* e) override;
+
+  private:
+    void applyTint();
+    Icon icon_;
+    int iconSize_;
+    int radius_;
+    Tint tint_;
+    QColor drawn_;  // the colour the pixmap has
+};
+
 // A card: tinted icon box, then the title (small, grey) over the value (bold, shrunk to fit).
 class StatCard final : public QFrame {
     Q_OBJECT
   public:
-    StatCard(const QString& title, const QString& value, Icon icon, const QColor& color,
+    StatCard(const QString& title, const QString& value, Icon icon, const Tint& color,
              std::function<void()> onTap = {}, QWidget* parent = nullptr);
     void setValue(const QString& value);
     void setTitle(const QString& title);
     // The icon and its box in another colour.
-    void setColor(const QColor& color);
+    void setColor(const Tint& color);
     QString title() const;
     QString value() const { return value_; }
 
@@ -65,13 +87,11 @@ class StatCard final : public QFrame {
 
   private:
     void fitValue();
-    QLabel* box_;
+    TintedIcon* box_;
     QLabel* title_;
     QLabel* valueLabel_;
     QString titleText_;
     QString value_;
-    Icon icon_;
-    QColor color_;
     std::function<void()> onTap_;
 };
 
@@ -79,11 +99,11 @@ class StatCard final : public QFrame {
 class Pill final : public QLabel {
     Q_OBJECT
   public:
-    Pill(const QString& text, const QColor& color, QWidget* parent = nullptr);
-    void setColor(const QColor& color);
+    Pill(const QString& text, const Tint& color, QWidget* parent = nullptr);
+    void setColor(const Tint& color);
 
   private:
-    QColor color_;
+    std::optional<Tint> color_;
 };
 
 // Key at the start taking the room, value at the end.

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "app/birsa_app.h"
 #include "app/demo_shot.h"
@@ -21,7 +22,7 @@
 #include "screens/shell/setup_screen.h"
 #include "screens/shell/tab_screens.h"
 #include "support/app_fixture.h"
-#include "ui/controls.h"
+#include "ui/bottom_sheet.h"
 #include "ui/dialogs.h"
 #include "ui/navigator.h"
 #include "ui/theme.h"

@@ -35,7 +35,7 @@
 #include "support/app_fixture.h"
 #include "ui/bidi.h"
 #include "ui/card_list.h"
-#include "ui/controls.h"
+#include "ui/choices.h"
 #include "ui/navigator.h"
 #include "ui/views.h"
 

@@ -64,6 +64,13 @@ class Journal : public ShopFixture {
         std::vector<Line> lines{line(*phone, 2, 650)};
         inside(*store).savePurchase(lines, supplier, 1300);
     }
+    // A change, and everything its save set going (a compaction included) through: whether it was stored.
+    bool commit(const std::function<void()>& change) {
+        change();
+        const bool stored = settle();
+        store->_saver().drain();
+        return stored;
+    }
 
     std::shared_ptr<Product> phone;
     std::shared_ptr<Party> customer, supplier;
@@ -274,12 +281,6 @@ TEST_F(Journal, CompactionsThatKeepFailingShowAsASaveTrouble) {
     saver.setJournalLimit(1);  // every entry is past it
     const QString document = savedText();
     prefs.setFolderReadOnly(true);
-    const auto commit = [&](const std::function<void()>& change) {
-        change();
-        const bool stored = settle();
-        saver.drain();
-        return stored;
-    };
     ASSERT_TRUE(commit([&] { sell(1000); }));
     EXPECT_TRUE(store->saveHealth().ok());
     ASSERT_TRUE(commit([&] { pay(100); }));
@@ -423,6 +424,149 @@ TEST_F(Journal, TheFirstCommitAfterAStartIsStoredBeforeTheDocumentIsFormatted) {
     ASSERT_TRUE(settle());
     inside(*store)._saver().drain();
     inside(*store)._saver().setBeforeFormatting(nullptr);
+    EXPECT_EQ(restarted(), snapshot());
+}
+
+// Whatever a kill leaves of a compaction (the old or the new document, the current journal, the next
+// one begun, named, torn, or merged already), a start finds every stored commit once; its first
+// commit stores the two journals as one, which the next start reads alike.
+TEST_F(Journal, AStartFindsItsWayFromWhateverACompactionLeft) {
+    const QByteArray d0 = savedText().toUtf8();
+    sell(1000);
+    ASSERT_TRUE(settle());
+    pay(200);
+    ASSERT_TRUE(settle());
+    const Json two = snapshot();
+    // The document the compaction writes: any text of the data after the first two entries.
+    const QByteArray d1 = QByteArray::fromStdString(writeDocument(*store).dump());
+    buy();
+    ASSERT_TRUE(settle());
+    const Json three = snapshot();
+    sell(0);
+    ASSERT_TRUE(settle());
+    const Json four = snapshot();
+    const JournalTie t0 = JournalTie::of(d0), t1 = JournalTie::of(d1);
+    const JournalContents read = readJournal(journal(), t0);
+    ASSERT_EQ(read.texts.size(), 4u);
+    const std::vector<std::string> e(read.texts.begin(), read.texts.end());
+
+    // The compaction began after two entries; the next journal took the other two.
+    const QByteArray current = journalHeader(t0) + journalEntry(t0, 1, e[0]) + journalEntry(t0, 2, e[1]);
+    const JournalTie follows = journalEnd(current, current.size());
+    const QByteArray third = nextJournalHeader(follows) + journalEntry(follows, 1, e[2]);
+    const QByteArray named = third + journalDocumentRecord(follows, 2, t1);
+    const QByteArray untied = third + journalEntry(follows, 2, e[3]);
+    const QByteArray tied = named + journalEntry(follows, 3, e[3]);
+    const QByteArray merged = journalHeader(t1) + journalEntry(t1, 1, e[2]) + journalEntry(t1, 2, e[3]);
+    const QByteArray mergedOnTheOld = current + journalEntry(t0, 3, e[2]) + journalEntry(t0, 4, e[3]);
+    struct Case {
+        const char* what;
+        QByteArray document, current;
+        std::optional<QByteArray> next;
+        Json expected;
+        bool keptAside = false;
+    };
+    const Case cases[] = {
+        {"the next journal begun, the old document in place", d0, current, untied, four},
+        {"the new document written and named, not in place", d0, current, tied, four},
+        {"the new document in place", d1, current, tied, four},
+        {"the journals merged, the next one not yet removed", d1, merged, tied, four},
+        {"the journals merged at a start, the next one not removed", d0, mergedOnTheOld, untied, four},
+        {"the journals merged, nothing left", d1, merged, std::nullopt, four},
+        {"a kill inside the next journal's last entry", d0, current, untied.chopped(3), three},
+        {"a kill inside the record", d0, current, named.chopped(5), three},
+        {"the new document, the next journal never naming it", d1, current, untied, two, true},
+    };
+    std::vector<std::unique_ptr<AppStore>> killed;  // as if killed: going, each would fold its data in
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clock.advanceSecs(60);  // a name of its own for what is kept aside
+        prefs.setString(key(), QString::fromUtf8(c.document));
+        setJournal(c.current);  // which removes any next journal
+        if (c.next) prefs.replaceJournal(key(), *c.next, JournalFile::Next);
+        auto again = reopen();
+        EXPECT_EQ(again->_toJson(), c.expected);
+        EXPECT_EQ(prefs.getJournal(key(), JournalFile::Next), c.next);  // a start only reads
+        const QString aside =
+            QString::fromLatin1(AppStore::kBadDocumentPrefix) + QString::number(clock.now().toEpochMillis());
+        again->setTheme(5);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return again->lastSave().isFinished(); }, 5000));
+        ASSERT_TRUE(again->lastSave().result());
+        again->_saver().drain();
+        EXPECT_EQ(prefs.getJournal(key(), JournalFile::Next), std::nullopt);
+        EXPECT_EQ(reopen()->_toJson(), again->_toJson());
+        if (c.keptAside) {
+            EXPECT_EQ(prefs.getJournal(aside), c.current);
+            EXPECT_EQ(prefs.getJournal(aside, JournalFile::Next), c.next);
+        }
+        killed.push_back(std::move(again));
+    }
+}
+
+// A named commit made while the whole document is being written is stored by its entry in the next
+// journal before that write ends, and a kill then loses none of them; once the document is in place
+// the next journal becomes the current one, holding those commits after it.
+TEST_F(Journal, ACommitDuringAWholeWriteIsStoredBeforeTheWriteEnds) {
+    DocumentSaver& saver = store->_saver();
+    saver.setJournalLimit(1);   // every entry is past it
+    prefs.holdWritesOf(key());  // the document's write takes its time
+    const struct Release {
+        MemoryPreferences& prefs;
+        ~Release() { prefs.releaseHeldWrites(); }
+    } release{prefs};
+    sell(1000);
+    ASSERT_TRUE(settle());
+    // The commit's caller hears of its entry first; the compaction begins right after.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saver.compacting(); }, 3000));
+    const qint64 compactions = saver.stats().compactions;
+    const QString before = savedText();
+    pay(200);
+    ASSERT_TRUE(settle());
+    buy();
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(saver.compacting());
+    EXPECT_EQ(saver.stats().compactions, compactions);
+    EXPECT_EQ(savedText(), before);
+    EXPECT_TRUE(prefs.getJournal(key(), JournalFile::Next).has_value());
+    EXPECT_EQ(restarted(), snapshot());
+
+    prefs.releaseHeldWrites();
+    saver.drain();
+    EXPECT_FALSE(saver.compacting());
+    EXPECT_EQ(saver.stats().compactions, compactions + 1);
+    EXPECT_EQ(prefs.getJournal(key(), JournalFile::Next), std::nullopt);
+    EXPECT_EQ(readJournal(journal(), JournalTie::of(savedText().toUtf8())).texts.size(), 2u);
+    EXPECT_EQ(restarted(), snapshot());
+}
+
+// A compaction whose document cannot be written is tried again at the next commit, with the same next
+// journal, which takes the commits meanwhile; failing twice in a row it shows as a save trouble, and
+// once it succeeds everything is in the document and its journal.
+TEST_F(Journal, AFailedWholeWriteIsTriedAgainWhileTheCommitsGoOn) {
+    for (int i = 0; i < 60; ++i) addCustomer(QStringLiteral("عميل بعنوان طويل في شارع بعيد %1").arg(i));
+    store->commit();
+    ASSERT_TRUE(settle());
+    DocumentSaver& saver = store->_saver();
+    saver.setJournalLimit(1);
+    const QString document = savedText();
+    prefs.setDiskSpace(document.toUtf8().size() / 2);  // room for entries, not for a second document
+    ASSERT_TRUE(commit([&] { sell(1000); }));
+    EXPECT_TRUE(saver.compacting());
+    EXPECT_TRUE(store->saveHealth().ok());
+    const std::optional<QByteArray> next = prefs.getJournal(key(), JournalFile::Next);
+    ASSERT_TRUE(next.has_value());
+    ASSERT_TRUE(commit([&] { pay(100); }));
+    EXPECT_FALSE(store->saveHealth().ok());
+    EXPECT_TRUE(prefs.getJournal(key(), JournalFile::Next).value_or(QByteArray()).startsWith(*next));
+    EXPECT_EQ(savedText(), document);
+    EXPECT_EQ(restarted(), snapshot());
+
+    prefs.setDiskSpace(std::nullopt);
+    ASSERT_TRUE(commit([&] { buy(); }));
+    EXPECT_FALSE(saver.compacting());
+    EXPECT_TRUE(store->saveHealth().ok());
+    EXPECT_EQ(prefs.getJournal(key(), JournalFile::Next), std::nullopt);
+    EXPECT_NE(savedText(), document);
     EXPECT_EQ(restarted(), snapshot());
 }
 

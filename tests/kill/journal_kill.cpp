@@ -2,8 +2,11 @@
 // random instants, and checks after each kill that the next start holds every change the process
 // had reported stored, in order, with no temporary file left and no document kept aside as unreadable.
 //
-//   journal_kill [--kills N] [--invoices N] [--seed N] [--limit BYTES] [--wait MS]
+//   journal_kill [--kills N] [--invoices N] [--seed N] [--limit BYTES] [--wait MS] [--during N]
 //   journal_kill --child FOLDER LIMIT    (started by the above)
+//
+// A compaction does not hold up the commits, so with a small limit many of them are made while the
+// document is written whole; the run fails unless at least `--during` of the changes stored were.
 //
 // Every change leaves one cash move at the front of the box whose amount is its number (a sale paid
 // with it, a customer's payment, a purchase paid with it), so the box read from the front counts
@@ -82,6 +85,7 @@ int child(const QString& folder, qint64 limit) {
     auto customer = inside(*store).customers.front();
     auto supplier = inside(*store).suppliers.front();
     for (qint64 n = *start + 1;; ++n) {
+        const bool during = store->_saver().compacting();
         std::vector<Line> lines{Line(product->id, product->name, 1, 5000, 100)};
         switch (n % 3) {
             case 0: {
@@ -100,7 +104,7 @@ int child(const QString& folder, qint64 limit) {
             std::printf("failed %lld\n", static_cast<long long>(n));
             return 3;
         }
-        std::printf("stored %lld\n", static_cast<long long>(n));
+        std::printf("stored %lld%s\n", static_cast<long long>(n), during ? " during" : "");
         std::fflush(stdout);
     }
 }
@@ -136,12 +140,12 @@ void seed(const QString& folder, int invoices) {
     waitStored(store->lastSave());
 }
 
-int parent(int kills, int invoices, quint32 seed, qint64 limit, int longest) {
+int parent(int kills, int invoices, quint32 seed, qint64 limit, int longest, qint64 needDuring) {
     QTemporaryDir dir;
     const QString folder = dir.path() + "/shop";
     ::seed(folder, invoices);
     QRandomGenerator random(seed);
-    qint64 acknowledged = 0, stored = 0;
+    qint64 acknowledged = 0, stored = 0, during = 0;
     QElapsedTimer total;
     total.start();
     for (int k = 0; k < kills; ++k) {
@@ -174,8 +178,12 @@ int parent(int kills, int invoices, quint32 seed, qint64 limit, int longest) {
         if (!ready || out.contains("bad") || out.contains("failed"))
             return std::printf("kill %d: the child said: %s\n", k, out.constData()), 1;
         qint64 last = 0;
-        for (const QByteArray& line : out.split('\n'))
-            if (line.startsWith("stored ")) last = line.mid(7).toLongLong();
+        for (const QByteArray& line : out.split('\n')) {
+            if (!line.startsWith("stored ")) continue;
+            const QList<QByteArray> words = line.split(' ');
+            last = words.value(1).toLongLong();
+            if (words.value(2) == "during") ++during;
+        }
         if (last) acknowledged = last;
 
         // The next start, as the shop's program would make it.
@@ -201,8 +209,14 @@ int parent(int kills, int invoices, quint32 seed, qint64 limit, int longest) {
             acknowledged = *has;  // the next child goes on from what is there
         }
     }
-    std::printf("%d kills at %d invoices in %.1f s: %lld changes stored and found after the kills\n", kills,
-                invoices, total.elapsed() / 1000.0, static_cast<long long>(stored));
+    std::printf(
+        "%d kills at %d invoices in %.1f s: %lld changes stored and found after the kills, none lost, none "
+        "applied twice; %lld made while the document was written whole\n",
+        kills, invoices, total.elapsed() / 1000.0, static_cast<long long>(stored),
+        static_cast<long long>(during));
+    if (during < needDuring)
+        return std::printf("fewer than %lld changes were made during compactions\n", (long long)needDuring),
+               1;
     return 0;
 }
 
@@ -216,13 +230,15 @@ int main(int argc, char** argv) {
     quint32 seed = quint32(QDateTime::currentMSecsSinceEpoch());
     int longest = 400;         // ms a child runs at most before its kill
     qint64 limit = 16 * 1024;  // a compaction every few changes, so that kills fall inside them too
+    qint64 needDuring = 0;
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == "--kills") kills = args[i + 1].toInt();
         if (args[i] == "--invoices") invoices = args[i + 1].toInt();
         if (args[i] == "--seed") seed = args[i + 1].toUInt();
         if (args[i] == "--limit") limit = args[i + 1].toLongLong();
         if (args[i] == "--wait") longest = std::max(1, args[i + 1].toInt());
+        if (args[i] == "--during") needDuring = args[i + 1].toLongLong();
     }
     std::printf("seed %u\n", seed);
-    return parent(kills, invoices, seed, limit, longest);
+    return parent(kills, invoices, seed, limit, longest, needDuring);
 }

@@ -376,3 +376,98 @@ TEST(FilePreferences, AnAppendGoesAfterTheEndItsWriterKnows) {
     EXPECT_EQ(prefs.getJournal(key), std::nullopt);
     EXPECT_TRUE(prefs.keys().isEmpty());  // a journal alone is no key
 }
+
+namespace {
+bool stored(QFuture<bool> f) {
+    f.waitForFinished();
+    return f.result();
+}
+}  // namespace
+
+// A value staged beside its key's is synced there but read only once it is placed; one that a kill
+// left staged never counted and is removed at the next start.
+TEST(FilePreferences, AStagedValueCountsOnlyOncePlaced) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("p");
+    {
+        FilePreferences prefs(folder);
+        EXPECT_FALSE(stored(prefs.placeStaged("zarvela_db_v1")));  // nothing staged
+        prefs.setString("zarvela_db_v1", "old");
+        ASSERT_TRUE(stored(prefs.stageUtf8Pieces(
+            "zarvela_db_v1", [](const auto& piece) { return piece("ne") && piece("w"); })));
+        EXPECT_EQ(prefs.getString("zarvela_db_v1"), QString("old"));
+        EXPECT_EQ(prefs.keys(), QStringList{"zarvela_db_v1"});
+        ASSERT_TRUE(stored(prefs.placeStaged("zarvela_db_v1")));
+        EXPECT_EQ(prefs.getString("zarvela_db_v1"), QString("new"));
+        ASSERT_TRUE(
+            stored(prefs.stageUtf8Pieces("zarvela_db_v1", [](const auto& piece) { return piece("later"); })));
+    }
+    FilePreferences again(folder);
+    EXPECT_FALSE(QFile::exists(again.stagedFileFor("zarvela_db_v1")));
+    EXPECT_EQ(again.getString("zarvela_db_v1"), QString("new"));
+}
+
+// Journal writes have a writer of their own: an append is synced while a long write of a value queued
+// before it is still under way.
+TEST(FilePreferences, AJournalAppendDoesNotWaitForAValueBeingWritten) {
+    QTemporaryDir dir;
+    FilePreferences prefs(dir.filePath("p"));
+    ASSERT_TRUE(prefs.replaceJournal("zarvela_db_v1", "H").isValid());
+    ASSERT_TRUE(prefs.flush());
+    std::atomic<bool> appended{false}, writing{false};
+    QFuture<bool> value = prefs.setUtf8Pieces("zarvela_db_v1", [&](const auto& piece) {
+        writing = true;
+        // The value's write goes on only once the append behind it is through.
+        for (int i = 0; i < 5000 && !appended; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return piece(appended ? "after the append" : "the append waited");
+    });
+    while (!writing) std::this_thread::yield();
+    QFuture<bool> append = prefs.appendJournal("zarvela_db_v1", "e", 1);
+    append.waitForFinished();
+    appended = append.result();
+    EXPECT_TRUE(appended.load());
+    value.waitForFinished();
+    EXPECT_TRUE(value.result());
+    EXPECT_EQ(prefs.getString("zarvela_db_v1"), QString("after the append"));
+    EXPECT_EQ(prefs.getJournal("zarvela_db_v1"), QByteArray("He"));
+}
+
+// A key's next journal is a file of its own: appended to as the current one is, merged into the
+// current one's place (the merge sees both as stored) and removed then, removed too when the current
+// journal is replaced, and moved or kept aside together with the current one.
+TEST(FilePreferences, TheNextJournalTakesTheCurrentOnesPlace) {
+    QTemporaryDir dir;
+    FilePreferences prefs(dir.filePath("p"));
+    const QString key = "zarvela_db_v1";
+    const Preferences::JournalMerge join = [](const std::optional<QByteArray>& current,
+                                              const QByteArray& next) {
+        return std::optional<QByteArray>(current.value_or("none") + "+" + next);
+    };
+    ASSERT_TRUE(stored(prefs.replaceJournal(key, "C")));
+    ASSERT_TRUE(stored(prefs.replaceJournal(key, "N", JournalFile::Next)));
+    EXPECT_TRUE(stored(prefs.appendJournal(key, "1", 1, JournalFile::Next)));
+    EXPECT_EQ(prefs.getJournal(key), QByteArray("C"));
+    EXPECT_EQ(prefs.getJournal(key, JournalFile::Next), QByteArray("N1"));
+    EXPECT_FALSE(stored(prefs.promoteJournal(key, [](const auto&, const auto&) { return std::nullopt; })));
+    EXPECT_EQ(prefs.getJournal(key, JournalFile::Next), QByteArray("N1"));
+    EXPECT_TRUE(stored(prefs.promoteJournal(key, join)));
+    EXPECT_EQ(prefs.getJournal(key), QByteArray("C+N1"));
+    EXPECT_EQ(prefs.getJournal(key, JournalFile::Next), std::nullopt);
+    EXPECT_TRUE(stored(prefs.promoteJournal(key, join)));  // none: nothing changes
+    EXPECT_EQ(prefs.getJournal(key), QByteArray("C+N1"));
+
+    ASSERT_TRUE(stored(prefs.replaceJournal(key, "N2", JournalFile::Next)));
+    ASSERT_TRUE(stored(prefs.replaceJournal(key, "fresh")));
+    EXPECT_EQ(prefs.getJournal(key, JournalFile::Next), std::nullopt);
+
+    ASSERT_TRUE(stored(prefs.replaceJournal(key, "N3", JournalFile::Next)));
+    EXPECT_TRUE(stored(prefs.keepJournalAside(key, "aside")));
+    EXPECT_EQ(prefs.getJournal("aside"), QByteArray("fresh"));
+    EXPECT_EQ(prefs.getJournal("aside", JournalFile::Next), QByteArray("N3"));
+    ASSERT_TRUE(stored(prefs.replaceJournal(key, "again", JournalFile::Next)));
+    EXPECT_FALSE(stored(prefs.keepJournalAside(key, "aside")));  // never over journals kept before
+    prefs.setString("moved", "doc");
+    EXPECT_TRUE(stored(prefs.moveJournal(key, "moved")));
+    EXPECT_EQ(prefs.getJournal("moved", JournalFile::Next), QByteArray("again"));
+    EXPECT_EQ(prefs.getJournal(key, JournalFile::Next), std::nullopt);
+}

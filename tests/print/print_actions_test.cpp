@@ -17,7 +17,7 @@
 #include "support/pdf_probe.h"
 #include "support/store_fixture.h"
 #include "support/tcp_listener.h"
-#include "ui/controls.h"
+#include "ui/bottom_sheet.h"
 #include "ui/dialogs.h"
 #include "ui/theme.h"
 

@@ -19,7 +19,7 @@
 #include "screens/shell/setup_screen.h"
 #include "screens/stock/product_form_screen.h"
 #include "support/counter_fixture.h"
-#include "ui/controls.h"
+#include "ui/navigation_bar.h"
 #include "ui/navigator.h"
 
 namespace zv {

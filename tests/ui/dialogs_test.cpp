@@ -2,13 +2,13 @@
 
 #include <QCoroTask>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <functional>
 
 #include "data/wallet.h"
 #include "platform/url_launcher.h"
-#include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/messaging.h"
 

@@ -14,9 +14,13 @@
 #include <functional>
 
 #include "support/app_fixture.h"
-#include "ui/controls.h"
+#include "ui/bottom_sheet.h"
+#include "ui/choices.h"
 #include "ui/dialogs.h"
+#include "ui/flow_layout.h"
+#include "ui/form_keys.h"
 #include "ui/navigator.h"
+#include "ui/top_bar.h"
 
 namespace zv {
 namespace {

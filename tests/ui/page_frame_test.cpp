@@ -11,9 +11,11 @@
 #include <QVBoxLayout>
 
 #include "support/app_fixture.h"
+#include "ui/form_keys.h"
 #include "ui/navigator.h"
 #include "ui/page_frame.h"
 #include "ui/row_model.h"
+#include "ui/top_bar.h"
 
 namespace zv {
 namespace {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -16,7 +17,7 @@
 #include <QTextLayout>
 
 #include "support/theme_in_force.h"
-#include "ui/controls.h"
+#include "ui/choices.h"
 #include "ui/theme.h"
 #include "ui/views.h"
 

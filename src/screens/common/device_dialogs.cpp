@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStyledItemDelegate>
@@ -18,7 +19,7 @@
 #include "data/app_store.h"
 #include "data/serials.h"
 #include "ui/bidi.h"
-#include "ui/controls.h"
+#include "ui/form_keys.h"
 #include "ui/format.h"
 #include "ui/theme.h"
 #include "ui/views.h"
@@ -203,7 +204,7 @@ PickDevicesDialog::PickDevicesDialog(QWidget* context, const QString& productNam
     auto* name = new QLabel(rtlText(productName), this);
     name->setObjectName(QStringLiteral("productName"));
     name->setFont(appFont(14));
-    name->setStyleSheet(QStringLiteral("color: %1;").arg(colors::grey.name()));
+    setTone(name, "grey");
     body()->addWidget(name);
 
     auto* content = new QWidget(this);
@@ -228,7 +229,7 @@ PickDevicesDialog::PickDevicesDialog(QWidget* context, const QString& productNam
     empty_->setObjectName(QStringLiteral("emptyText"));
     empty_->setAlignment(Qt::AlignCenter);
     empty_->setWordWrap(true);
-    empty_->setStyleSheet(QStringLiteral("color: %1;").arg(colors::grey.name()));
+    setTone(empty_, "grey");
     col->addWidget(empty_, 1);
     body()->addWidget(content);
 
@@ -309,7 +310,7 @@ EnterSerialsDialog::EnterSerialsDialog(QWidget* context, const QString& productN
         new QLabel(QStringLiteral("اكتب أو امسح IMEI كل جهاز في سطر لوحده. الكمية = عدد الأجهزة."), this);
     help->setWordWrap(true);
     help->setFont(appFont(12));
-    help->setStyleSheet(QStringLiteral("color: %1;").arg(colors::grey.name()));
+    setTone(help, "grey");
     body()->addWidget(help);
 
     field_ = new QPlainTextEdit(this);
@@ -324,20 +325,20 @@ EnterSerialsDialog::EnterSerialsDialog(QWidget* context, const QString& productN
     field_->setPlainText(lines.join(u'\n'));
     body()->addWidget(field_);
 
-    count_ = inBrandColor(new Pill(QString(), BrandContext::primary(), this));
+    count_ = new Pill(QString(), Tint::brand(), this);
     count_->setObjectName(QStringLiteral("count"));
     body()->addWidget(count_, 0, Qt::AlignLeading);
     warning_ = new QLabel(this);
     warning_->setObjectName(QStringLiteral("warning"));
     warning_->setWordWrap(true);
     warning_->setFont(appFont(12));
-    warning_->setStyleSheet(QStringLiteral("color: %1;").arg(colors::orange.name()));
+    setTone(warning_, "orange");
     body()->addWidget(warning_);
     problems_ = new QLabel(this);
     problems_->setObjectName(QStringLiteral("problems"));
     problems_->setWordWrap(true);
     problems_->setFont(appFont(12, QFont::Bold));
-    problems_->setStyleSheet(QStringLiteral("color: %1;").arg(colors::error.name()));
+    setTone(problems_, "error");
     body()->addWidget(problems_);
 
     addNoAction(QStringLiteral("إلغاء"))->setObjectName(QStringLiteral("cancel"));

@@ -1,9 +1,12 @@
 #include "screens/counter/checkout_sheet.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
@@ -20,11 +23,15 @@
 #include "data/store_errors.h"
 #include "screens/counter/pos_screen.h"
 #include "ui/bidi.h"
+#include "ui/bottom_sheet.h"
+#include "ui/choices.h"
 #include "ui/date_picker.h"
 #include "ui/dialogs.h"
+#include "ui/form_keys.h"
 #include "ui/format.h"
 #include "ui/store_follow.h"
 #include "ui/tafqeet.h"
+#include "ui/text_field.h"
 #include "ui/theme.h"
 #include "ui/views.h"
 
@@ -35,7 +42,7 @@ namespace {
 // A summary row whose key can change (the months in "إجمالي الأقساط").
 class SumRow final : public QWidget {
   public:
-    SumRow(const QString& name, QWidget* parent, bool bold = false, const QColor& color = colors::text)
+    SumRow(const QString& name, QWidget* parent, bool bold = false, const Tint& color = colors::text)
         : QWidget(parent), bold_(bold) {
         setObjectName(name);
         auto* lay = new QHBoxLayout(this);
@@ -48,12 +55,15 @@ class SumRow final : public QWidget {
         lay->addWidget(key_, 1);
         lay->addWidget(value_);
     }
-    void setColor(const QColor& color) {
-        const QString style =
-            QStringLiteral("color: %1;%2")
-                .arg(color.name(), bold_ ? QStringLiteral(" font-weight: 700;") : QString());
-        key_->setStyleSheet(style);
-        value_->setStyleSheet(style);
+    void setColor(const Tint& color) {
+        // The brand's colour comes from the application's sheet, in each theme.
+        const QString ink =
+            color.isBrand() ? QString() : QStringLiteral("color: %1;").arg(color.color().name());
+        const QString style = ink + (bold_ ? QStringLiteral(" font-weight: 700;") : QString());
+        for (QLabel* l : {key_, value_}) {
+            setTone(l, color.isBrand() ? "brand" : nullptr);
+            l->setStyleSheet(style);
+        }
     }
     void set(const QString& key, const QString& value, bool shown) {
         key_->setText(key);
@@ -259,10 +269,8 @@ CheckoutSheet::CheckoutSheet(QWidget* context, AppContext& ctx, std::vector<Line
         customerIdField_->setInputMethodHints(Qt::ImhDigitsOnly);
         box->addWidget(customerIdField_);
         auto* heading = new QLabel(QStringLiteral("الكفيل"), installmentBox_);
-        followTheme(heading, [heading] {
-            heading->setStyleSheet(
-                QStringLiteral("color: %1; font-weight: 700;").arg(BrandContext::primary().name()));
-        });
+        heading->setStyleSheet(QStringLiteral("font-weight: 700;"));
+        setTone(heading, "brand");
         box->addWidget(heading);
         auto* g = new QHBoxLayout();
         guarantorName_ = field(QStringLiteral("guarantorName"), QStringLiteral("الاسم"), installmentBox_);
@@ -304,7 +312,7 @@ CheckoutSheet::CheckoutSheet(QWidget* context, AppContext& ctx, std::vector<Line
         new SumRow(QStringLiteral("sum_remaining"), summary_, false, colors::error);
         new SumRow(QStringLiteral("sum_financed"), summary_);
         new SumRow(QStringLiteral("sum_markup"), summary_);
-        inBrandColor(new SumRow(QStringLiteral("sum_monthly"), summary_, true, BrandContext::primary()));
+        new SumRow(QStringLiteral("sum_monthly"), summary_, true, Tint::brand());
         new SumRow(QStringLiteral("sum_last"), summary_);
         new SumRow(QStringLiteral("sum_installments"), summary_);
         for (auto* r : summary_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))

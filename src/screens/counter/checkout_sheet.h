@@ -15,7 +15,9 @@
 #include "platform/date_time.h"
 #include "screens/app_context.h"
 #include "screens/common/used_draft.h"
-#include "ui/controls.h"
+#include "ui/bottom_sheet.h"
+#include "ui/choices.h"
+#include "ui/text_field.h"
 
 class QComboBox;
 class QLabel;

@@ -1,5 +1,6 @@
 #include "screens/counter/invoices_screen.h"
 
+#include <QBoxLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHash>
@@ -19,7 +20,6 @@
 #include "print/print_actions.h"
 #include "ui/bidi.h"
 #include "ui/card_list.h"
-#include "ui/controls.h"
 #include "ui/format.h"
 #include "ui/messaging.h"
 #include "ui/navigator.h"
@@ -200,12 +200,7 @@ InvoicesScreen::InvoicesScreen(AppContext& ctx, QWidget* parent) : QWidget(paren
         b->setCheckable(true);
         b->setProperty("variant", QStringLiteral("text"));
         // The open tab is underlined; the others are grey.
-        followTheme(b, [b] {
-            b->setStyleSheet(QStringLiteral("QPushButton { color: %1; border-radius: 0;"
-                                            " border-bottom: 2px solid transparent; }"
-                                            "QPushButton:checked { color: %2; border-bottom: 2px solid %2; }")
-                                 .arg(colors::grey.name(), BrandContext::primary().name()));
-        });
+        setRole(b, "tab");
         connect(b, &QPushButton::clicked, this, [this, i] { setTab(i); });
         tabRow->addWidget(b);
         tabs_.push_back(b);

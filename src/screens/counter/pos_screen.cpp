@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyledItemDelegate>
@@ -22,7 +23,6 @@
 #include "ui/bidi.h"
 #include "ui/card_list.h"
 #include "ui/chips.h"
-#include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/format.h"
 #include "ui/navigator.h"
@@ -30,6 +30,7 @@
 #include "ui/paint_cache.h"
 #include "ui/store_follow.h"
 #include "ui/theme.h"
+#include "ui/top_bar.h"
 #include "ui/views.h"
 
 namespace zv {
@@ -281,10 +282,8 @@ PosScreen::PosScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(c
         row->addWidget(box);
         storeLine_ = new QLabel(storeRow_);
         storeLine_->setObjectName(QStringLiteral("storeLine"));
-        followTheme(storeLine_, [line = storeLine_] {
-            line->setStyleSheet(
-                QStringLiteral("color: %1; font-weight: 600;").arg(BrandContext::primary().name()));
-        });
+        storeLine_->setStyleSheet(QStringLiteral("font-weight: 600;"));
+        setTone(storeLine_, "brand");
         row->addWidget(storeLine_, 1);
     }
     col->addWidget(storeRow_);

@@ -15,7 +15,6 @@
 #include "print/print_actions.h"
 #include "screens/common/page_kit.h"
 #include "ui/bidi.h"
-#include "ui/controls.h"
 #include "ui/format.h"
 #include "ui/page_frame.h"
 #include "ui/store_follow.h"

@@ -10,7 +10,7 @@
 #include "screens/common/page_kit.h"
 #include "screens/devices/plan_detail_screen.h"
 #include "ui/card_list.h"
-#include "ui/controls.h"
+#include "ui/choices.h"
 #include "ui/format.h"
 #include "ui/messaging.h"
 #include "ui/navigator.h"
@@ -168,7 +168,7 @@ InstallmentsScreen::InstallmentsScreen(AppContext& ctx, QWidget* parent) : QWidg
     cards->addWidget(late_, 1);
     cards->addWidget(soon_, 1);
     page.column->addLayout(cards);
-    owed_ = inBrandColor(new StatCard(QString(), QString(), Icon::Wallet, BrandContext::primary(), {}, body));
+    owed_ = new StatCard(QString(), QString(), Icon::Wallet, Tint::brand(), {}, body);
     owed_->setObjectName(QStringLiteral("owedCard"));
     page.column->addWidget(owed_);
     tabs_ = new SegmentedButtons(body);

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QStringListModel>
@@ -17,11 +18,13 @@
 #include "print/print_actions.h"
 #include "screens/common/page_kit.h"
 #include "screens/devices/repair_detail_screen.h"
-#include "ui/controls.h"
+#include "ui/choices.h"
+#include "ui/form_keys.h"
 #include "ui/format.h"
 #include "ui/navigator.h"
 #include "ui/page_frame.h"
 #include "ui/store_follow.h"
+#include "ui/text_field.h"
 #include "ui/theme.h"
 
 namespace zv {

@@ -12,7 +12,6 @@
 #include "screens/counter/invoices_screen.h"
 #include "screens/devices/contract_screen.h"
 #include "screens/devices/installments_screen.h"
-#include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/format.h"
 #include "ui/messaging.h"

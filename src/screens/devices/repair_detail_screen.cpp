@@ -14,8 +14,8 @@
 #include "screens/stock/product_picker_sheet.h"
 #include "ui/bidi.h"
 #include "ui/card_list.h"
-#include "ui/controls.h"
 #include "ui/dialogs.h"
+#include "ui/flow_layout.h"
 #include "ui/format.h"
 #include "ui/messaging.h"
 #include "ui/page_frame.h"
@@ -115,7 +115,7 @@ RepairDetailScreen::RepairDetailScreen(AppContext& ctx, std::shared_ptr<const Re
     who->addWidget(customer_);
     phone_ = new QLabel(body);
     phone_->setObjectName(QStringLiteral("phone"));
-    phone_->setStyleSheet(QStringLiteral("color: %1;").arg(colors::grey.name()));
+    setTone(phone_, "grey");
     who->addWidget(phone_);
     auto* pills = new QHBoxLayout();
     status_ = new Pill(QString(), colors::ink, body);

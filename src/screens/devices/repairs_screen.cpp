@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -11,10 +12,11 @@
 #include "screens/devices/new_repair_screen.h"
 #include "screens/devices/repair_detail_screen.h"
 #include "ui/card_list.h"
-#include "ui/controls.h"
+#include "ui/choices.h"
 #include "ui/navigator.h"
 #include "ui/page_frame.h"
 #include "ui/store_follow.h"
+#include "ui/text_field.h"
 #include "ui/theme.h"
 #include "ui/views.h"
 
@@ -114,8 +116,7 @@ RepairsScreen::RepairsScreen(AppContext& ctx, QWidget* parent) : QWidget(parent)
     empty_ = new EmptyState(Icon::Tools, QStringLiteral("مفيش أجهزة هنا"), page.body);
     empty_->setObjectName(QStringLiteral("empty"));
     page.column->addWidget(empty_, 1);
-    auto* intake = inBrandColor(
-        new FloatingButton(Icon::Add, QStringLiteral("استلام جهاز"), BrandContext::primary(), this));
+    auto* intake = new FloatingButton(Icon::Add, QStringLiteral("استلام جهاز"), Tint::brand(), this);
     connect(intake, &QPushButton::clicked, this, [this] {
         if (auto* nav = Navigator::of(this)) nav->push(new NewRepairScreen(ctx_));
     });

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -14,13 +15,16 @@
 #include "screens/common/page_kit.h"
 #include "screens/devices/used_screen.h"
 #include "ui/bidi.h"
-#include "ui/controls.h"
+#include "ui/bottom_sheet.h"
 #include "ui/dialogs.h"
+#include "ui/flow_layout.h"
+#include "ui/form_keys.h"
 #include "ui/format.h"
 #include "ui/messaging.h"
 #include "ui/navigator.h"
 #include "ui/page_frame.h"
 #include "ui/store_follow.h"
+#include "ui/text_field.h"
 #include "ui/theme.h"
 #include "ui/views.h"
 
@@ -88,9 +92,7 @@ UsedBuyForm::UsedBuyForm(AppStore& store, bool tradeIn, const QString& sellerNam
 
     auto* heading = new QLabel(QStringLiteral("فحص الجهاز"), this);
     heading->setFont(appFont(15, QFont::ExtraBold));
-    followTheme(heading, [heading] {
-        heading->setStyleSheet(QStringLiteral("color: %1;").arg(BrandContext::primary().name()));
-    });
+    setTone(heading, "brand");
     col->addWidget(heading);
     auto* chipsBox = new QWidget(this);
     chipsBox->setObjectName(QStringLiteral("checks"));

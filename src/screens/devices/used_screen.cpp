@@ -10,7 +10,7 @@
 #include "screens/devices/devices_screen.h"
 #include "screens/devices/used_buy_form.h"
 #include "ui/card_list.h"
-#include "ui/controls.h"
+#include "ui/flow_layout.h"
 #include "ui/format.h"
 #include "ui/navigator.h"
 #include "ui/page_frame.h"
@@ -96,8 +96,7 @@ UsedBuysScreen::UsedBuysScreen(AppContext& ctx, QWidget* parent) : QWidget(paren
         page.body);
     empty_->setObjectName(QStringLiteral("empty"));
     page.column->addWidget(empty_, 1);
-    auto* buy = inBrandColor(
-        new FloatingButton(Icon::Add, QStringLiteral("شراء مستعمل"), BrandContext::primary(), this));
+    auto* buy = new FloatingButton(Icon::Add, QStringLiteral("شراء مستعمل"), Tint::brand(), this);
     connect(buy, &QPushButton::clicked, this, [this] {
         if (auto* nav = Navigator::of(this)) nav->push(new UsedBuyScreen(ctx_));
     });

@@ -9,7 +9,7 @@
 #include "data/app_store.h"
 #include "ui/bidi.h"
 #include "ui/card_list.h"
-#include "ui/controls.h"
+#include "ui/choices.h"
 #include "ui/date_picker.h"
 #include "ui/format.h"
 #include "ui/navigator.h"
@@ -199,18 +199,18 @@ void FinancialPositionScreen::build(QWidget* page) {
     QFrame* moved = makeCard(page, &mc);
     body->addWidget(moved);
     QVBoxLayout* cb = nullptr;
-    QFrame* cashBox = box("cashBox", BrandContext::primary(), false, moved, &cb);
+    // In the brand colour: the application's sheet gives the box and the title theirs.
+    auto* cashBox = new QFrame(moved);
+    cashBox->setObjectName(QStringLiteral("cashBox"));
+    setRole(cashBox, "brandBox");
+    cb = new QVBoxLayout(cashBox);
+    cb->setContentsMargins(12, 10, 12, 10);
+    cb->setSpacing(2);
     mc->addWidget(cashBox);
-    QLabel* cashTitle = plainText(QStringLiteral("حركة الصندوق خلال الفترة"), 14, QFont::Bold,
-                                  BrandContext::primary(), cashBox);
+    auto* cashTitle = new QLabel(QStringLiteral("حركة الصندوق خلال الفترة"), cashBox);
+    cashTitle->setFont(appFont(14, QFont::Bold));
+    setTone(cashTitle, "brand");
     cb->addWidget(cashTitle);
-    followTheme(cashBox, [cashBox, cashTitle] {
-        const QColor primary = BrandContext::primary();
-        setStyleSheetOnce(
-            cashBox, QStringLiteral("QFrame#cashBox { background: %1; border: none; border-radius: 12px; }")
-                         .arg(tinted(primary, 0.08).name(QColor::HexArgb)));
-        setStyleSheetOnce(cashTitle, plainTextSheet(primary));
-    });
     cashIn_ = addRow(cb, "cashIn", QStringLiteral("مقبوضات / داخل"));
     cashOut_ = addRow(cb, "cashOut", QStringLiteral("مدفوعات / خارج"));
     cb->addWidget(makeDivider(cashBox));

@@ -15,7 +15,7 @@
 #include "data/app_store.h"
 #include "ui/bidi.h"
 #include "ui/card_list.h"
-#include "ui/controls.h"
+#include "ui/choices.h"
 #include "ui/format.h"
 #include "ui/navigator.h"
 #include "ui/page_frame.h"
@@ -316,19 +316,18 @@ ReportsScreen::ReportsScreen(AppContext& ctx, QWidget* parent) : QWidget(parent)
         const char* name;
         const char* title;
         Icon icon;
-        QColor color;
+        Tint color;
     } figures[] = {
         {"sales", "المبيعات", Icon::Cart, colors::blue},
         {"purchases", "المشتريات", Icon::Truck, colors::orange},
         {"gross", "مجمل الربح", Icon::Chart, colors::green},
         {"expenses", "المصروفات", Icon::Money, colors::red},
         {"net", "صافي الربح", Icon::Wallet, colors::purple},
-        {"average", "متوسط الفاتورة", Icon::Receipt, QColor()},  // the brand colour of each theme
+        {"average", "متوسط الفاتورة", Icon::Receipt, Tint::brand()},
     };
     for (int i = 0; i < 6; ++i) {
         auto* card = new StatCard(QString::fromUtf8(figures[i].title), QString(), figures[i].icon,
                                   figures[i].color, {}, page);
-        if (!figures[i].color.isValid()) inBrandColor(card);
         card->setObjectName(QLatin1String(figures[i].name));
         grid->addWidget(card, i / 2, i % 2);
         figures_.push_back(card);

@@ -7,10 +7,11 @@
 
 #include "data/app_store.h"
 #include "ui/chips.h"
-#include "ui/controls.h"
+#include "ui/choices.h"
 #include "ui/format.h"
 #include "ui/navigator.h"
 #include "ui/page_frame.h"
+#include "ui/text_field.h"
 #include "ui/theme.h"
 #include "ui/views.h"
 
@@ -102,7 +103,7 @@ WalletFormScreen::WalletFormScreen(AppContext& ctx, std::shared_ptr<const Wallet
         QStringLiteral("راجع الحدود والرسوم مع شركة المحفظة — بتختلف حسب نوع الخط وبتتغيّر."), content);
     note->setWordWrap(true);
     note->setFont(appFont(12));
-    note->setStyleSheet(QStringLiteral("color: %1;").arg(colors::grey.name()));
+    setTone(note, "grey");
     body->addWidget(note);
     if (wallet_) {
         auto* row = new QHBoxLayout();

@@ -7,15 +7,20 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMetaObject>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "data/app_store.h"
 #include "screens/money/wallet_kit.h"
+#include "ui/bottom_sheet.h"
+#include "ui/choices.h"
 #include "ui/dialogs.h"
+#include "ui/form_keys.h"
 #include "ui/format.h"
 #include "ui/store_follow.h"
+#include "ui/text_field.h"
 #include "ui/theme.h"
 #include "ui/views.h"
 
@@ -127,7 +132,7 @@ WalletTxSheet::WalletTxSheet(QWidget* context, AppContext& ctx, const QString& k
     errorLabel_->setObjectName(QStringLiteral("error"));
     errorLabel_->setWordWrap(true);
     errorLabel_->setFont(appFont(13, QFont::Bold));
-    errorLabel_->setStyleSheet(QStringLiteral("color: %1;").arg(colors::red.name()));
+    setTone(errorLabel_, "red");
     content()->addWidget(errorLabel_);
     overrideBox_ = new QCheckBox(QStringLiteral("كمّل برضه (الخط بحد أعلى أو الحد اتغيّر)"), this);
     overrideBox_->setObjectName(QStringLiteral("override"));
@@ -193,7 +198,9 @@ void WalletTxSheet::recalc() {
 
 void WalletTxSheet::refresh() {
     const AppStore& store = ctx_.store;
-    const QColor accent = wallet_ ? walletColor(*wallet_) : BrandContext::primary();
+    // Without a wallet chosen, the brand colour: the application's sheet gives it, in each theme.
+    const std::optional<QColor> accent =
+        wallet_ ? std::optional<QColor>(walletColor(*wallet_)) : std::nullopt;
 
     {
         const QSignalBlocker block(wallets_);
@@ -250,18 +257,24 @@ void WalletTxSheet::refresh() {
         row(QStringLiteral("الخارج النهارده"),
             money(store.walletUsedToday(*wallet_)) + QStringLiteral(" / ") + money(wallet_->dailyLimit));
     copy_->setVisible(kind_ == WalletTxKind::receive && wallet_ && !wallet_->number.isEmpty());
-    copy_->setIcon(makeIcon(Icon::Share, accent, 18));
-    QColor tint = accent;
-    tint.setAlphaF(0.08);
-    summary_->setStyleSheet(QStringLiteral("QFrame#summary { border-radius: 14px; background: %1; }")
-                                .arg(tint.name(QColor::HexArgb)));
+    copy_->setIcon(accent ? makeIcon(Icon::Share, *accent, 18) : brandIcon(Icon::Share, 18));
+    setRole(summary_, accent ? nullptr : "brandBox");
+    if (accent) {
+        QColor tint = *accent;
+        tint.setAlphaF(0.08);
+        setStyleSheetOnce(summary_, QStringLiteral("QFrame#summary { border-radius: 14px; background: %1; }")
+                                        .arg(tint.name(QColor::HexArgb)));
+    } else {
+        setStyleSheetOnce(summary_, QStringLiteral("QFrame#summary { border-radius: 14px; }"));
+    }
 
     errorLabel_->setText(error_);
     errorLabel_->setVisible(!error_.isEmpty());
     overrideBox_->setVisible(limitHit_);
     saveButton_->setText(QStringLiteral("تسجيل ") + WalletTxKind::label(kind_));
     saveButton_->setIcon(makeIcon(Icon::Check, Qt::white, 20));
-    saveButton_->setStyleSheet(filledButtonSheet(accent));
+    setRole(saveButton_, accent ? nullptr : "solid");
+    setStyleSheetOnce(saveButton_, accent ? filledButtonSheet(*accent) : QString());
     saveButton_->setEnabled(wallet_ && a > 0);
 }
 

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QString>
 #include <memory>
 
 #include "data/wallet.h"
 #include "screens/app_context.h"
-#include "ui/controls.h"
+#include "ui/bottom_sheet.h"
+#include "ui/choices.h"
+#include "ui/text_field.h"
 
 class QCheckBox;
 class QComboBox;

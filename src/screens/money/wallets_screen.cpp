@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -18,7 +19,6 @@
 #include "screens/money/wallet_tx_sheet.h"
 #include "ui/bidi.h"
 #include "ui/card_list.h"
-#include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/format.h"
 #include "ui/messaging.h"
@@ -203,8 +203,8 @@ WalletsScreen::WalletsScreen(AppContext& ctx, QWidget* parent) : QWidget(parent)
 
     auto* figures = new QHBoxLayout();
     figures->setSpacing(10);
-    total_ = inBrandColor(new StatCard(QStringLiteral("رصيد كل المحافظ"), QString(), Icon::Wallet,
-                                       BrandContext::primary(), {}, content));
+    total_ =
+        new StatCard(QStringLiteral("رصيد كل المحافظ"), QString(), Icon::Wallet, Tint::brand(), {}, content);
     total_->setObjectName(QStringLiteral("total"));
     today_ =
         new StatCard(QStringLiteral("عمولات النهارده"), QString(), Icon::Chart, colors::green, {}, content);
@@ -243,11 +243,9 @@ WalletsScreen::WalletsScreen(AppContext& ctx, QWidget* parent) : QWidget(parent)
 
     auto* fab = new QPushButton(makeIcon(Icon::ArrowUpRight, Qt::white), QStringLiteral("عملية جديدة"), this);
     fab->setObjectName(QStringLiteral("newTx"));
-    followTheme(fab, [fab] {
-        fab->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 16px; "
-                                          "min-height: 52px; padding: 0 18px; }")
-                               .arg(BrandContext::primary().name()));
-    });
+    setRole(fab, "solid");
+    fab->setStyleSheet(QStringLiteral(
+        "QPushButton { color: white; border-radius: 16px; min-height: 52px; padding: 0 18px; }"));
     connect(fab, &QPushButton::clicked, this, [this] { showWalletTxSheet(this, ctx_); });
     auto* fabRow = new QHBoxLayout();
     fabRow->setContentsMargins(14, 0, 14, 14);
@@ -364,7 +362,7 @@ void WalletDetailScreen::refresh() {
     provider_->setText(providerLabel(w.provider));
     provider_->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
     number_->setText(ltr(w.number));
-    number_->setStyleSheet(QStringLiteral("color: %1;").arg(colors::grey.name()));
+    setTone(number_, "grey");
     if (auto* tx = findChild<QPushButton*>(QStringLiteral("newTx")))
         tx->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; }").arg(color.name()));
 

@@ -14,8 +14,9 @@
 #include "data/app_store.h"
 #include "data/reps/rep_tracker.h"
 #include "screens/office/dashboard_views.h"
+#include "ui/choices.h"
 #include "ui/color_picker.h"
-#include "ui/controls.h"
+#include "ui/flow_layout.h"
 #include "ui/format.h"
 #include "ui/live_dot.h"
 #include "ui/navigator.h"
@@ -248,9 +249,9 @@ DashboardScreen::DashboardScreen(AppContext& ctx, std::function<void(int)> onTab
         new StatCard(
             QStringLiteral("رصيد الخزنة"), QString(), Icon::Wallet, colors::green,
             [this, safe] { push(safe); }, statsBox),
-        inBrandColor(new StatCard(
-            QStringLiteral("مستحقات العملاء"), QString(), Icon::People, BrandContext::primary(),
-            [this] { onTab_ ? onTab_(kCustomersTab) : void(); }, statsBox)),
+        new StatCard(
+            QStringLiteral("مستحقات العملاء"), QString(), Icon::People, Tint::brand(),
+            [this] { onTab_ ? onTab_(kCustomersTab) : void(); }, statsBox),
         new StatCard(
             QStringLiteral("مستحقات الموردين"), QString(), Icon::Truck, colors::error,
             [this, suppliers] { push(suppliers); }, statsBox),
@@ -377,12 +378,7 @@ QWidget* DashboardScreen::buildRepsCard(QWidget* parent) {
 QWidget* DashboardScreen::buildOnlineCard(QWidget* parent) {
     auto* card = new TapFrame(parent);
     card->setObjectName(QStringLiteral("onlineCard"));
-    followTheme(card, [card] {
-        card->setStyleSheet(
-            QStringLiteral(
-                "QFrame#onlineCard { background: white; border: 1.5px solid %1; border-radius: 18px; }")
-                .arg(BrandContext::primary().name()));
-    });
+    setRole(card, "brandOutline");
     if (ScreenFactory orders = dashboardScreenFactory(DashTarget::OnlineOrders))
         card->onTap = [this, orders] { push(orders); };
     auto* row = new QHBoxLayout(card);

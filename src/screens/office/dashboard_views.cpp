@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/controls.h"
+#include "ui/navigation_bar.h"
 #include "ui/theme.h"
 #include "ui/views.h"
 

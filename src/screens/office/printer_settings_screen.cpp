@@ -1,7 +1,9 @@
 #include "screens/office/printer_settings_screen.h"
 
+#include <QBoxLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -10,11 +12,12 @@
 #include "data/app_store.h"
 #include "print/print_actions.h"
 #include "ui/bidi.h"
-#include "ui/controls.h"
+#include "ui/choices.h"
 #include "ui/dialogs.h"
 #include "ui/navigator.h"
 #include "ui/page_frame.h"
 #include "ui/tap_frame.h"
+#include "ui/text_field.h"
 #include "ui/theme.h"
 #include "ui/views.h"
 
@@ -22,9 +25,12 @@ namespace zv {
 
 namespace {
 
-QLabel* iconLabel(Icon icon, const QColor& color, QWidget* parent, int size = 24) {
+QLabel* iconLabel(Icon icon, const Tint& color, QWidget* parent, int size = 24) {
     auto* l = new QLabel(parent);
-    l->setPixmap(iconPixmap(icon, color, size));
+    if (color.isBrand())
+        setBrandPixmap(l, icon, size);
+    else
+        l->setPixmap(iconPixmap(icon, color.color(), size));
     l->setFixedSize(size + 8, size + 8);
     l->setAlignment(Qt::AlignCenter);
     return l;
@@ -41,7 +47,7 @@ QLabel* titled(QBoxLayout* row, QWidget* parent, const QString& title, const QSt
     auto* s = new QLabel(subtitle, parent);
     s->setObjectName(QStringLiteral("subtitle"));
     s->setFont(appFont(12));
-    s->setStyleSheet(QStringLiteral("color: %1;").arg(colors::grey.name()));
+    setTone(s, "grey");
     s->setWordWrap(true);
     col->addWidget(t);
     col->addWidget(s);
@@ -120,8 +126,7 @@ PrinterSettingsScreen::PrinterSettingsScreen(AppContext& ctx, QWidget* parent) :
         radio->setObjectName(QStringLiteral("kind_") + printerKindName(k.kind));
         radio->setAutoExclusive(false);  // the settings decide which one is on
         r->addWidget(radio);
-        QLabel* pic = iconLabel(k.icon, BrandContext::primary(), row);
-        setBrandPixmap(pic, k.icon, 24);
+        QLabel* pic = iconLabel(k.icon, Tint::brand(), row);
         r->addWidget(pic);
         // A subtitle may start with Latin text ("ESC/POS ..."): it still reads from the right.
         titled(r, row, QString::fromUtf8(k.title), rtlText(QString::fromUtf8(k.subtitle)));
@@ -176,7 +181,7 @@ PrinterSettingsScreen::PrinterSettingsScreen(AppContext& ctx, QWidget* parent) :
     bc->addLayout(chosen);
     noDevices_ = new QLabel(QStringLiteral("مفيش أجهزة متعملها pairing (أو البلوتوث مقفول)"), btCard_);
     noDevices_->setObjectName(QStringLiteral("noDevices"));
-    noDevices_->setStyleSheet(QStringLiteral("color: %1;").arg(colors::grey.name()));
+    setTone(noDevices_, "grey");
     noDevices_->setWordWrap(true);
     bc->addWidget(noDevices_);
     devices_ = new QVBoxLayout();
@@ -203,7 +208,7 @@ PrinterSettingsScreen::PrinterSettingsScreen(AppContext& ctx, QWidget* parent) :
     auto* note = new QLabel(
         QStringLiteral("العربي بيتطبع كصورة عشان الحروف تطلع متوصلة صح على أي طابعة حرارية."), content);
     note->setFont(appFont(12));
-    note->setStyleSheet(QStringLiteral("color: %1;").arg(colors::grey.name()));
+    setTone(note, "grey");
     note->setWordWrap(true);
     list->addWidget(note);
 

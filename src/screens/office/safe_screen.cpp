@@ -5,6 +5,7 @@
 #include <QListView>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
@@ -12,12 +13,13 @@
 
 #include "data/app_store.h"
 #include "data/money.h"
-#include "ui/controls.h"
 #include "ui/dialogs.h"
+#include "ui/flow_layout.h"
 #include "ui/format.h"
 #include "ui/navigator.h"
 #include "ui/page_frame.h"
 #include "ui/store_follow.h"
+#include "ui/text_field.h"
 #include "ui/theme.h"
 #include "ui/views.h"
 

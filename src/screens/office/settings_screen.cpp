@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QStringDecoder>
 #include <QVBoxLayout>
@@ -11,13 +12,15 @@
 #include "platform/file_dialogs.h"
 #include "screens/office/printer_settings_screen.h"
 #include "screens/online/tovrix_screen.h"
+#include "ui/choices.h"
 #include "ui/color_picker.h"
-#include "ui/controls.h"
 #include "ui/dialogs.h"
+#include "ui/form_keys.h"
 #include "ui/messaging.h"
 #include "ui/navigator.h"
 #include "ui/page_frame.h"
 #include "ui/tap_frame.h"
+#include "ui/text_field.h"
 #include "ui/theme.h"
 #include "ui/views.h"
 
@@ -54,7 +57,7 @@ QLabel* greyNote(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
     l->setWordWrap(true);
     l->setFont(appFont(12));
-    l->setStyleSheet(QStringLiteral("color: %1;").arg(colors::grey.name()));
+    setTone(l, "grey");
     return l;
 }
 
@@ -196,7 +199,7 @@ SettingsScreen::SettingsScreen(AppContext& ctx, QWidget* parent) : QWidget(paren
 
     auto* footer = new QLabel(QStringLiteral("زرفيلا — الإصدار 1.0.0"), content);
     footer->setAlignment(Qt::AlignCenter);
-    footer->setStyleSheet(QStringLiteral("color: %1;").arg(colors::grey.name()));
+    setTone(footer, "grey");
     list->addWidget(footer);
     list->addStretch(1);
 

@@ -23,15 +23,16 @@
 #include "screens/common/page_kit.h"
 #include "screens/online/online_orders_screen.h"
 #include "ui/bidi.h"
+#include "ui/bottom_sheet.h"
 #include "ui/card_list.h"
 #include "ui/chips.h"
-#include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/format.h"
 #include "ui/messaging.h"
 #include "ui/navigator.h"
 #include "ui/page_frame.h"
 #include "ui/store_follow.h"
+#include "ui/text_field.h"
 #include "ui/theme.h"
 #include "ui/views.h"
 
@@ -364,7 +365,7 @@ CustomerShopScreen::CustomerShopScreen(AppContext& ctx, QWidget* parent)
     later->setAlignment(Qt::AlignCenter);
     later->setWordWrap(true);
     later->setFont(appFont(13));
-    later->setStyleSheet(QStringLiteral("color: %1;").arg(colors::grey.name()));
+    setTone(later, "grey");
     static_cast<QVBoxLayout*>(closed->layout())->addWidget(later);
     closedPage_ = closed;
     pages_->addWidget(closedPage_);
@@ -592,7 +593,7 @@ void CustomerShopScreen::myOrders() {
         auto* sub =
             new QLabel(isolateLtrRuns(fmtDate(o->date) + QStringLiteral("  •  ") + money(o->total())), card);
         sub->setObjectName(QStringLiteral("subtitle"));
-        sub->setStyleSheet(QStringLiteral("color: %1;").arg(colors::grey.name()));
+        setTone(sub, "grey");
         auto* col = new QVBoxLayout();
         col->addWidget(title);
         col->addWidget(sub);

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QUrlQuery>
@@ -15,7 +16,7 @@
 #include "screens/online/tovrix_products_screen.h"
 #include "ui/bidi.h"
 #include "ui/card_list.h"
-#include "ui/controls.h"
+#include "ui/choices.h"
 #include "ui/dialogs.h"
 #include "ui/format.h"
 #include "ui/messaging.h"
@@ -23,6 +24,7 @@
 #include "ui/page_frame.h"
 #include "ui/spinner.h"
 #include "ui/tap_frame.h"
+#include "ui/text_field.h"
 #include "ui/theme.h"
 #include "ui/views.h"
 
@@ -121,14 +123,11 @@ SyncStatusCard::SyncStatusCard(TovrixSync& sync, QWidget* parent) : QFrame(paren
     eb->addWidget(error_);
     col->addWidget(errorBox_);
 
-    syncNow_ = button(QString(), Icon::Refresh, BrandContext::theme().scheme.onPrimaryContainer, this,
-                      "syncNow", "tonal");
-    spinner_ = new ButtonSpinner(syncNow_, BrandContext::theme().scheme.onPrimaryContainer);
-    followTheme(spinner_, [this] {
-        const QColor onTonal = BrandContext::theme().scheme.onPrimaryContainer;
-        spinner_->setColor(onTonal);
-        if (!spinner_->running()) syncNow_->setIcon(makeIcon(Icon::Refresh, onTonal, 20));
-    });
+    syncNow_ = button(QString(), Icon::Refresh, QColor(), this, "syncNow", "tonal");
+    syncNow_->setIcon(brandIcon(Icon::Refresh, 20, false, BrandShade::onContainer));
+    spinner_ = new ButtonSpinner(syncNow_);
+    // The turning arc is drawn in a colour of its own: it takes the tonal text colour of each theme.
+    followTheme(spinner_, [this] { spinner_->setColor(BrandContext::theme().scheme.onPrimaryContainer); });
     connect(syncNow_, &QPushButton::clicked, this, [this] { syncNow(); });
     col->addWidget(syncNow_);
     refresh();
@@ -149,8 +148,7 @@ void SyncStatusCard::refresh() {
     errorBox_->setVisible(sync_.lastError.has_value());
     error_->setText(rtlText(QStringLiteral("آخر خطأ: ") + sync_.lastError.value_or(QString())));
     syncNow_->setText(sync_.busy ? QStringLiteral("جاري المزامنة…") : QStringLiteral("مزامنة الآن"));
-    spinner_->setRunning(sync_.busy,
-                         makeIcon(Icon::Refresh, BrandContext::theme().scheme.onPrimaryContainer, 20));
+    spinner_->setRunning(sync_.busy, brandIcon(Icon::Refresh, 20, false, BrandShade::onContainer));
     syncNow_->setEnabled(connected && !sync_.busy);
 }
 

@@ -6,6 +6,7 @@
 #include <QListView>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -15,14 +16,16 @@
 #include "data/money.h"
 #include "ui/bidi.h"
 #include "ui/card_list.h"
-#include "ui/controls.h"
 #include "ui/dialogs.h"
+#include "ui/form_keys.h"
 #include "ui/format.h"
 #include "ui/messaging.h"
 #include "ui/navigator.h"
 #include "ui/page_frame.h"
 #include "ui/store_follow.h"
+#include "ui/text_field.h"
 #include "ui/theme.h"
+#include "ui/top_bar.h"
 #include "ui/views.h"
 
 namespace zv {
@@ -313,7 +316,7 @@ PartyDetailScreen::PartyDetailScreen(AppContext& ctx, std::shared_ptr<const Part
     auto* caption = new QLabel(
         supplier ? QStringLiteral("الرصيد المستحق للمورد") : QStringLiteral("الرصيد المستحق على العميل"),
         card);
-    caption->setStyleSheet(QStringLiteral("color: %1;").arg(colors::grey.name()));
+    setTone(caption, "grey");
     cardLay->addWidget(caption);
     balance_ = new QLabel(card);
     balance_->setObjectName(QStringLiteral("balance"));
@@ -321,7 +324,7 @@ PartyDetailScreen::PartyDetailScreen(AppContext& ctx, std::shared_ptr<const Part
     auto info = [&](const char* name) {
         auto* l = new QLabel(card);
         l->setObjectName(QLatin1String(name));
-        l->setStyleSheet(QStringLiteral("color: %1;").arg(colors::grey.name()));
+        setTone(l, "grey");
         cardLay->addWidget(l);
         return l;
     };

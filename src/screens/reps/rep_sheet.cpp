@@ -9,7 +9,7 @@
 #include "platform/url_launcher.h"
 #include "screens/app_context.h"
 #include "screens/reps/reps_kit.h"
-#include "ui/controls.h"
+#include "ui/bottom_sheet.h"
 #include "ui/format.h"
 #include "ui/messaging.h"
 #include "ui/theme.h"

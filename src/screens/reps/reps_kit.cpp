@@ -12,8 +12,8 @@
 
 namespace zv::reps {
 
-QColor repColor(const Rep& rep) {
-    if (rep.status == u"moving") return BrandContext::primary();
+Tint repColor(const Rep& rep) {
+    if (rep.status == u"moving") return Tint::brand();
     if (rep.status == u"stopped") return colors::orange;
     return colors::grey;
 }
@@ -44,7 +44,7 @@ StatusCircle::StatusCircle(int size, std::optional<Icon> icon, bool tinted, QWid
     setFixedSize(size, size);
 }
 
-void StatusCircle::setColor(const QColor& color) {
+void StatusCircle::setColor(const Tint& color) {
     color_ = color;
     update();
 }
@@ -58,11 +58,12 @@ void StatusCircle::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    QColor fill = color_;
+    const QColor color = color_.color();
+    QColor fill = color;
     if (tinted_) fill.setAlphaF(0.14);
     p.setBrush(fill);
     p.drawEllipse(QRectF(rect()));
-    const QColor ink = tinted_ ? color_ : QColor(Qt::white);
+    const QColor ink = tinted_ ? color : QColor(Qt::white);
     if (!letter_.isEmpty()) {
         p.setPen(ink);
         p.setFont(appFont(int(height() * 0.42), QFont::Bold));
@@ -87,7 +88,7 @@ RepHeader RepHeader::add(QBoxLayout* into, QWidget* parent, StatusCircle* circle
     h.name->setFont(appFont(nameSize, QFont::Bold));
     h.line->setObjectName(QString::fromLatin1(lineName));
     h.line->setFont(appFont(nameSize > 16 ? 13 : 12));
-    h.line->setStyleSheet(QStringLiteral("color: %1;").arg(colors::grey.name()));
+    setTone(h.line, "grey");
     names->addWidget(h.name);
     names->addWidget(h.line);
     head->addLayout(names, 1);
@@ -98,7 +99,7 @@ RepHeader RepHeader::add(QBoxLayout* into, QWidget* parent, StatusCircle* circle
 }
 
 void RepHeader::set(const Rep& rep, const QString& lineText) {
-    const QColor color = repColor(rep);
+    const Tint color = repColor(rep);
     circle->setColor(color);
     name->setText(rep.name);
     line->setText(lineText);
@@ -115,7 +116,7 @@ RepFigures RepFigures::add(QBoxLayout* into, QWidget* parent, int visitsSize) {
     f.visits->setFont(appFont(visitsSize, QFont::Medium));
     f.collected->setObjectName(QStringLiteral("collected"));
     f.collected->setFont(appFont(13, QFont::Bold));
-    f.collected->setStyleSheet(QStringLiteral("color: %1;").arg(colors::green.name()));
+    setTone(f.collected, "green");
     row->addWidget(f.visits);
     row->addStretch(1);
     row->addWidget(f.collected);

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "ui/icons.h"
+#include "ui/theme.h"
 
 class QBoxLayout;
 class QLabel;
@@ -19,7 +20,7 @@ class Rep;
 namespace reps {
 
 // The colour of the rep's status: the theme's primary while moving, orange while stopped, else grey.
-QColor repColor(const Rep& rep);
+Tint repColor(const Rep& rep);
 // "زيارات 6/12"
 QString visitsText(const Rep& rep);
 // The speed in whole km/h: "34 كم/س".
@@ -35,7 +36,7 @@ QString firstWord(const QString& name);
 class StatusCircle final : public QWidget {
   public:
     StatusCircle(int size, std::optional<Icon> icon, bool tinted, QWidget* parent);
-    void setColor(const QColor& color);
+    void setColor(const Tint& color);
     void setLetter(const QString& letter);  // shown in place of the icon
     QString letter() const { return letter_; }
 
@@ -45,7 +46,7 @@ class StatusCircle final : public QWidget {
   private:
     std::optional<Icon> icon_;
     bool tinted_;
-    QColor color_;
+    Tint color_;
     QString letter_;
 };
 

@@ -14,13 +14,13 @@
 #include "data/reps/rep_tracker.h"
 #include "screens/reps/rep_sheet.h"
 #include "screens/reps/reps_kit.h"
-#include "ui/controls.h"
 #include "ui/format.h"
 #include "ui/live_dot.h"
 #include "ui/map_view.h"
 #include "ui/navigator.h"
 #include "ui/page_frame.h"
 #include "ui/theme.h"
+#include "ui/top_bar.h"
 #include "ui/views.h"
 
 namespace zv {
@@ -143,7 +143,8 @@ void RepMarker::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(15, 23, 42, 30));
     p.drawRoundedRect(label.translated(0, 2), 12, 12);
-    p.setBrush(selected_ ? color_ : QColor(Qt::white));
+    const QColor color = color_.color();
+    p.setBrush(selected_ ? color : QColor(Qt::white));
     p.drawRoundedRect(label, 12, 12);
     p.setFont(appFont(11, QFont::Bold));
     p.setPen(selected_ ? QColor(Qt::white) : colors::text);
@@ -151,12 +152,12 @@ void RepMarker::paintEvent(QPaintEvent*) {
 
     const QRectF c = circleRect();
     QRadialGradient glow(c.center(), c.width() / 2 + 12);
-    glow.setColorAt(c.width() / 2 / (c.width() / 2 + 12), alpha(color_, 0.5));
-    glow.setColorAt(1, alpha(color_, 0));
+    glow.setColorAt(c.width() / 2 / (c.width() / 2 + 12), alpha(color, 0.5));
+    glow.setColorAt(1, alpha(color, 0));
     p.setPen(Qt::NoPen);
     p.setBrush(glow);
     p.drawEllipse(c.center(), c.width() / 2 + 12, c.height() / 2 + 12);
-    p.setBrush(color_);
+    p.setBrush(color);
     p.setPen(QPen(Qt::white, 3));
     p.drawEllipse(c.adjusted(1.5, 1.5, -1.5, -1.5));
     p.drawPixmap(QPointF(c.center().x() - 9, c.center().y() - 9),
@@ -237,7 +238,7 @@ void RepCard::paintEvent(QPaintEvent*) {
         p.drawRoundedRect(card.adjusted(-i + 1, i, i - 1, i + 1), 18 + i, 18 + i);
     }
     p.setBrush(Qt::white);
-    p.setPen(border_ > 0 ? QPen(alpha(color_, border_), 2) : QPen(Qt::transparent, 2));
+    p.setPen(border_ > 0 ? QPen(alpha(color_.color(), border_), 2) : QPen(Qt::transparent, 2));
     p.drawRoundedRect(card.adjusted(1, 1, -1, -1), 18, 18);
 }
 
@@ -280,20 +281,17 @@ RepsMapScreen::RepsMapScreen(AppContext& ctx, RepTracker& tracker, QString repId
     stats->setContentsMargins(12, 10, 12, 10);
     stats->setSpacing(8);
     const struct {
-        QColor color;
+        Tint color;
         const char* status;
         QString caption;
-    } entries[] = {{QColor(), "moving", QStringLiteral("في الطريق")},  // the brand colour of each theme
+    } entries[] = {{Tint::brand(), "moving", QStringLiteral("في الطريق")},
                    {colors::orange, "stopped", QStringLiteral("عند عميل")},
                    {colors::grey, "offline", QStringLiteral("غير متصل")}};
     for (const auto& e : entries) {
         auto* cell = new QHBoxLayout();
         cell->setSpacing(6);
         auto* dot = new reps::StatusCircle(10, std::nullopt, false, top);
-        if (e.color.isValid())
-            dot->setColor(e.color);
-        else
-            inBrandColor(dot);
+        dot->setColor(e.color);
         cell->addWidget(dot);
         auto* count = new QLabel(top);
         count->setObjectName(QStringLiteral("count_") + QString::fromLatin1(e.status));
@@ -380,7 +378,7 @@ void RepsMapScreen::refresh() {
         if (r.trail.size() >= 2) {
             MapLine line;
             line.points = QVector<GeoPoint>(r.trail.begin(), r.trail.end());
-            line.color = alpha(reps::repColor(r), selected_.isEmpty() || mine ? 0.8 : 0.25);
+            line.color = alpha(reps::repColor(r).color(), selected_.isEmpty() || mine ? 0.8 : 0.25);
             line.width = mine ? 6 : 4;
             lines.append(line);
         }

@@ -58,7 +58,7 @@ class RepMarker final : public QWidget {
 
     QString repId_;
     QString label_;
-    QColor color_;
+    Tint color_{colors::grey};
     bool stopped_ = false;
     bool selected_ = false;
     bool pressed_ = false;
@@ -86,7 +86,7 @@ class RepCard final : public QWidget {
 
   private:
     QString repId_;
-    QColor color_;
+    Tint color_{colors::grey};
     bool selected_ = false;
     double border_ = 0;  // 0 none .. 1 the full selected border
     QVariantAnimation* fade_;

@@ -13,7 +13,6 @@
 #include "screens/reps/rep_sheet.h"
 #include "screens/reps/reps_kit.h"
 #include "screens/reps/reps_map_screen.h"
-#include "ui/controls.h"
 #include "ui/format.h"
 #include "ui/live_dot.h"
 #include "ui/navigator.h"
@@ -39,7 +38,7 @@ class VisitsBar final : public QWidget {
         setObjectName(QStringLiteral("visitsBar"));
         setFixedHeight(7);
     }
-    void set(double fraction, const QColor& c) {
+    void set(double fraction, const Tint& c) {
         fraction_ = std::clamp(fraction, 0.0, 1.0);
         color_ = c;
         update();
@@ -51,19 +50,19 @@ class VisitsBar final : public QWidget {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(withAlpha(color_, 0.12));
+        p.setBrush(withAlpha(color_.color(), 0.12));
         p.drawRoundedRect(QRectF(rect()), 3.5, 3.5);
         // Filled from the start edge of the reading direction.
         const double w = width() * fraction_;
         const QRectF done = layoutDirection() == Qt::RightToLeft ? QRectF(width() - w, 0, w, height())
                                                                  : QRectF(0, 0, w, height());
-        p.setBrush(color_);
+        p.setBrush(color_.color());
         p.drawRoundedRect(done, 3.5, 3.5);
     }
 
   private:
     double fraction_ = 0;
-    QColor color_;
+    Tint color_{colors::grey};
 };
 
 // ---- RepTile ----
@@ -97,7 +96,7 @@ RepTile::RepTile(AppContext& ctx, RepTracker& tracker, QString repId, QWidget* p
 }
 
 void RepTile::refresh(const Rep& rep) {
-    const QColor color = reps::repColor(rep);
+    const Tint color = reps::repColor(rep);
     head_.set(rep, rep.area + QStringLiteral("  •  ") + rep.vehicle);
     bar_->set(rep.plannedVisits == 0 ? 0.0 : double(rep.visits) / rep.plannedVisits, color);
     figures_.set(rep, QStringLiteral("تحصيل "));
@@ -162,10 +161,7 @@ RepsScreen::RepsScreen(AppContext& ctx, RepTracker& tracker, QWidget* parent)
     hc->addWidget(collections_);
     auto* open = new QPushButton(brandIcon(Icon::Map), QStringLiteral("افتح الخريطة المباشرة"), hero);
     open->setObjectName(QStringLiteral("openMap"));
-    followTheme(open, [open] {
-        open->setStyleSheet(QStringLiteral("QPushButton { background: white; color: %1; }")
-                                .arg(BrandContext::primary().name()));
-    });
+    setRole(open, "onBrand");
     connect(open, &QPushButton::clicked, this, [this] { openMap(); });
     hc->addWidget(open);
     body->addWidget(hero);

@@ -8,7 +8,7 @@
 
 #include "data/app_store.h"
 #include "screens/shell/tab_screens.h"
-#include "ui/controls.h"
+#include "ui/navigation_bar.h"
 #include "ui/navigator.h"
 #include "ui/theme.h"
 

@@ -1,15 +1,17 @@
 #include "screens/shell/login_screen.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "data/app_store.h"
 #include "screens/shell/tab_screens.h"
-#include "ui/controls.h"
+#include "ui/choices.h"
 #include "ui/navigator.h"
 #include "ui/store_follow.h"
+#include "ui/text_field.h"
 #include "ui/theme.h"
 #include "ui/views.h"
 
@@ -61,7 +63,7 @@ LoginScreen::LoginScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ct
     setFocusProxy(pin_);
     error_ = new QLabel(card);
     error_->setObjectName(QStringLiteral("pinError"));
-    error_->setStyleSheet(QStringLiteral("color: %1;").arg(colors::error.name()));
+    setTone(error_, "error");
     error_->setFont(appFont(12));
     error_->hide();
     form->addWidget(error_);
@@ -72,7 +74,7 @@ LoginScreen::LoginScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ct
     hint_->setObjectName(QStringLiteral("demoHint"));
     hint_->setAlignment(Qt::AlignCenter);
     hint_->setFont(appFont(12));
-    hint_->setStyleSheet(QStringLiteral("color: %1;").arg(colors::grey.name()));
+    setTone(hint_, "grey");
     // The hint names the demonstration shop's PINs, so only a run that made that shop shows it.
     hint_->setVisible(ctx_.demoSeeded);
     form->addWidget(hint_);

@@ -6,12 +6,12 @@
 #include "data/app_store.h"
 #include "data/tovrix/tovrix_sync.h"
 #include "ui/card_list.h"
-#include "ui/controls.h"
 #include "ui/format.h"
 #include "ui/navigator.h"
 #include "ui/page_frame.h"
 #include "ui/store_follow.h"
 #include "ui/theme.h"
+#include "ui/top_bar.h"
 #include "ui/views.h"
 
 namespace zv {

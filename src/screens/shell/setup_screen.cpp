@@ -1,12 +1,15 @@
 #include "screens/shell/setup_screen.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "data/app_store.h"
-#include "ui/controls.h"
+#include "ui/choices.h"
 #include "ui/dialogs.h"
+#include "ui/text_field.h"
 #include "ui/theme.h"
 #include "ui/views.h"
 
@@ -36,7 +39,7 @@ SetupScreen::SetupScreen(AppContext& ctx, QWidget* parent) : QWidget(parent), ct
     auto* line = new QLabel(QStringLiteral("جهّز محلك في دقيقة."), column);
     line->setAlignment(Qt::AlignCenter);
     line->setFont(appFont(15));
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(colors::grey.name()));
+    setTone(line, "grey");
     col->addWidget(line);
     col->addSpacing(10);
 

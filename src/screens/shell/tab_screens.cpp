@@ -27,7 +27,6 @@
 #include "screens/stock/products_screen.h"
 #include "screens/stock/purchase_screen.h"
 #include "screens/suppliers/suppliers_hub_screen.h"
-#include "ui/controls.h"
 #include "ui/navigator.h"
 #include "ui/page_frame.h"
 

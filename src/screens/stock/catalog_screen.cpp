@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -11,8 +12,8 @@
 
 #include "data/app_store.h"
 #include "ui/card_list.h"
-#include "ui/controls.h"
 #include "ui/dialogs.h"
+#include "ui/flow_layout.h"
 #include "ui/navigator.h"
 #include "ui/page_frame.h"
 #include "ui/store_follow.h"
@@ -32,8 +33,7 @@ CatalogScreen::CatalogScreen(AppContext& ctx, QWidget* parent) : QWidget(parent)
     empty_ = new EmptyState(Icon::Tree, QStringLiteral("أضف شركة ثم أقسامها وتصنيفاتها"), this);
     empty_->setObjectName(QStringLiteral("empty"));
     col->addWidget(empty_, 1);
-    auto* fab = inBrandColor(
-        new FloatingButton(Icon::Shop, QStringLiteral("شركة جديدة"), BrandContext::primary(), this));
+    auto* fab = new FloatingButton(Icon::Shop, QStringLiteral("شركة جديدة"), Tint::brand(), this);
     connect(fab, &QPushButton::clicked, this, [this] { addCompany(); });
     followStore(
         this, ctx_.store,
@@ -93,7 +93,7 @@ void CatalogScreen::refresh() {
                                    QString::number(products) + QStringLiteral(" صنف"),
                                head);
         sub->setObjectName(QStringLiteral("subtitle"));
-        sub->setStyleSheet(QStringLiteral("color: %1;").arg(colors::grey.name()));
+        setTone(sub, "grey");
         texts->addWidget(name);
         texts->addWidget(sub);
         headLay->addLayout(texts, 1);
@@ -133,7 +133,7 @@ void CatalogScreen::refresh() {
                 if (cats.empty()) {
                     auto* none = new QLabel(QStringLiteral("لا توجد تصنيفات"), block);
                     none->setObjectName(QStringLiteral("noCategories"));
-                    none->setStyleSheet(QStringLiteral("color: %1;").arg(colors::grey.name()));
+                    setTone(none, "grey");
                     bl->addWidget(none);
                 } else {
                     auto* chips = new QWidget(block);

@@ -3,11 +3,11 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QListView>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include "screens/stock/product_picker_sheet.h"
 #include "ui/card_list.h"
-#include "ui/controls.h"
 #include "ui/format.h"
 #include "ui/navigator.h"
 #include "ui/page_frame.h"
@@ -83,7 +83,7 @@ ProductMovementScreen::ProductMovementScreen(AppContext& ctx, std::shared_ptr<co
     auto* topLay = new QVBoxLayout(top);
     topLay->setContentsMargins(14, 14, 14, 4);
     topLay->setSpacing(10);
-    pickCard_ = inBrandColor(new LinkCard(Icon::Search, BrandContext::primary(), QString(), QString(), top));
+    pickCard_ = new LinkCard(Icon::Search, Tint::brand(), QString(), QString(), top);
     pickCard_->setObjectName(QStringLiteral("pickCard"));
     connect(pickCard_, &LinkCard::clicked, this, [this] { pick(); });
     topLay->addWidget(pickCard_);
@@ -99,8 +99,7 @@ ProductMovementScreen::ProductMovementScreen(AppContext& ctx, std::shared_ptr<co
     dl->setSpacing(10);
     auto* grid = new QGridLayout();
     grid->setSpacing(10);
-    stock_ = inBrandColor(new StatCard(QStringLiteral("الرصيد الحالي"), QString(), Icon::Box,
-                                       BrandContext::primary(), {}, details_));
+    stock_ = new StatCard(QStringLiteral("الرصيد الحالي"), QString(), Icon::Box, Tint::brand(), {}, details_);
     sold_ =
         new StatCard(QStringLiteral("المباع"), QString(), Icon::ArrowUpRight, colors::error, {}, details_);
     bought_ =

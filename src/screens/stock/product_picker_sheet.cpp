@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "data/app_store.h"
+#include "ui/bottom_sheet.h"
 #include "ui/card_list.h"
 #include "ui/format.h"
 #include "ui/store_follow.h"

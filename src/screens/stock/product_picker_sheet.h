@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "screens/counter/catalog_search.h"
-#include "ui/controls.h"
+#include "ui/bottom_sheet.h"
 #include "ui/row_model.h"
 
 class QLineEdit;

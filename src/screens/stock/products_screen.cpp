@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QToolButton>
@@ -19,13 +20,15 @@
 #include "screens/stock/product_form_screen.h"
 #include "ui/card_list.h"
 #include "ui/chips.h"
-#include "ui/controls.h"
+#include "ui/choices.h"
 #include "ui/dialogs.h"
 #include "ui/format.h"
 #include "ui/navigator.h"
 #include "ui/page_frame.h"
 #include "ui/store_follow.h"
+#include "ui/text_field.h"
 #include "ui/theme.h"
+#include "ui/top_bar.h"
 #include "ui/views.h"
 
 namespace zv {
@@ -142,8 +145,7 @@ ProductsScreen::ProductsScreen(AppContext& ctx, QWidget* parent) : QWidget(paren
     auto* stats = new QHBoxLayout();
     stats->setContentsMargins(12, 12, 12, 4);
     stats->setSpacing(10);
-    count_ = inBrandColor(new StatCard(QStringLiteral("عدد الأصناف"), QString(), Icon::Grid,
-                                       BrandContext::primary(), {}, this));
+    count_ = new StatCard(QStringLiteral("عدد الأصناف"), QString(), Icon::Grid, Tint::brand(), {}, this);
     count_->setObjectName(QStringLiteral("countCard"));
     value_ = new StatCard(QStringLiteral("قيمة المخزن (بالتكلفة)"), QString(), Icon::Box, colors::purple, {},
                           this);
@@ -196,8 +198,7 @@ ProductsScreen::ProductsScreen(AppContext& ctx, QWidget* parent) : QWidget(paren
     empty_->setObjectName(QStringLiteral("empty"));
     col->addWidget(empty_, 1);
 
-    auto* fab = inBrandColor(
-        new FloatingButton(Icon::Add, QStringLiteral("إضافة منتج"), BrandContext::primary(), this));
+    auto* fab = new FloatingButton(Icon::Add, QStringLiteral("إضافة منتج"), Tint::brand(), this);
     connect(fab, &QPushButton::clicked, this, [this] {
         if (auto* nav = Navigator::of(this)) nav->push(new ProductFormScreen(ctx_, nullptr));
     });

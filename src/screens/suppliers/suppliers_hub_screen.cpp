@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <cmath>
 
 #include "data/app_store.h"
@@ -14,13 +15,14 @@
 #include "screens/suppliers/supplier_reports.h"
 #include "ui/bidi.h"
 #include "ui/card_list.h"
-#include "ui/controls.h"
+#include "ui/choices.h"
 #include "ui/dialogs.h"
 #include "ui/format.h"
 #include "ui/navigator.h"
 #include "ui/page_frame.h"
 #include "ui/store_follow.h"
 #include "ui/tap_frame.h"
+#include "ui/text_field.h"
 #include "ui/theme.h"
 #include "ui/views.h"
 
@@ -61,14 +63,14 @@ SuppliersHubScreen::SuppliersHubScreen(AppContext& ctx, QWidget* parent) : QWidg
     struct Entry {
         QString title, subtitle;
         Icon icon;
-        QColor color;
+        Tint color;  // the brand's follows each theme
         std::function<QWidget*()> make;
     };
     const Entry entries[] = {
         {QStringLiteral("اضافة مورد جديد"), QStringLiteral("بيانات المورد ورصيده الافتتاحي"), Icon::Add,
          colors::green, [this] { return new PartyFormScreen(ctx_, true); }},
         {QStringLiteral("الأرصدة الافتتاحية والمبالغ النقدية للموردين"),
-         QStringLiteral("تعديل الافتتاحي وتسجيل سداد نقدي أو سلفة"), Icon::Swap, QColor(),
+         QStringLiteral("تعديل الافتتاحي وتسجيل سداد نقدي أو سلفة"), Icon::Swap, Tint::brand(),
          [this] { return new SupplierOpeningScreen(ctx_); }},
         {QStringLiteral("المبالغ المتبقية للموردين من الفواتير الآجل"),
          QStringLiteral("الفواتير المفتوحة بالأقدم والسداد عليها"), Icon::Money, colors::orange,
@@ -86,7 +88,6 @@ SuppliersHubScreen::SuppliersHubScreen(AppContext& ctx, QWidget* parent) : QWidg
     int i = 0;
     for (const Entry& e : entries) {
         auto* card = new LinkCard(e.icon, e.color, e.title, e.subtitle, this);
-        if (!e.color.isValid()) inBrandColor(card);  // the brand colour of each theme
         card->setObjectName(QStringLiteral("entry_%1").arg(++i));
         connect(card, &LinkCard::clicked, this, [this, make = e.make] { pushScreen(this, make()); });
         lay->addWidget(card);

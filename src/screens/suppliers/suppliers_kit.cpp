@@ -8,7 +8,6 @@
 
 #include "data/app_store.h"
 #include "data/money.h"
-#include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/format.h"
 #include "ui/navigator.h"

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -13,7 +15,7 @@
 #include "screens/devices/device_openers.h"
 #include "support/counter_fixture.h"
 #include "ui/bidi.h"
-#include "ui/controls.h"
+#include "ui/choices.h"
 
 namespace zv {
 namespace {

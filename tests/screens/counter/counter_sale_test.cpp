@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -16,7 +17,6 @@
 #include "screens/counter/invoices_screen.h"
 #include "screens/counter/pos_screen.h"
 #include "support/counter_fixture.h"
-#include "ui/controls.h"
 
 namespace zv {
 namespace {

@@ -18,8 +18,8 @@
 #include "support/qt_print.h"
 #include "support/text_probe.h"
 #include "ui/bidi.h"
-#include "ui/controls.h"
 #include "ui/theme.h"
+#include "ui/top_bar.h"
 #include "ui/views.h"
 
 namespace zv {

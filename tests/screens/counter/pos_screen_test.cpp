@@ -15,7 +15,7 @@
 #include "screens/common/device_dialogs.h"
 #include "screens/counter/pos_screen.h"
 #include "support/counter_fixture.h"
-#include "ui/controls.h"
+#include "ui/top_bar.h"
 #include "ui/views.h"
 
 namespace zv {

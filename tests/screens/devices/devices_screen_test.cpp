@@ -15,7 +15,7 @@
 #include "support/qt_print.h"
 #include "ui/bidi.h"
 #include "ui/card_list.h"
-#include "ui/controls.h"
+#include "ui/top_bar.h"
 #include "ui/views.h"
 
 namespace zv {

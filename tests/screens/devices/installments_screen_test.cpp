@@ -28,7 +28,7 @@
 #include "support/wait.h"
 #include "ui/bidi.h"
 #include "ui/card_list.h"
-#include "ui/controls.h"
+#include "ui/choices.h"
 #include "ui/tafqeet.h"
 #include "ui/views.h"
 

@@ -13,7 +13,7 @@
 #include "data/app_store.h"
 #include "screens/devices/new_repair_screen.h"
 #include "support/counter_fixture.h"
-#include "ui/controls.h"
+#include "ui/text_field.h"
 #include "ui/theme.h"
 
 namespace zv {

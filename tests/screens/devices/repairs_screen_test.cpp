@@ -26,7 +26,6 @@
 #include "support/wait.h"
 #include "ui/bidi.h"
 #include "ui/card_list.h"
-#include "ui/controls.h"
 #include "ui/theme.h"
 #include "ui/views.h"
 

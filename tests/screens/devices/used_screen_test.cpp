@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -17,8 +18,9 @@
 #include "support/counter_fixture.h"
 #include "support/qt_print.h"
 #include "support/sheet_probe.h"
+#include "ui/bottom_sheet.h"
 #include "ui/card_list.h"
-#include "ui/controls.h"
+#include "ui/text_field.h"
 #include "ui/views.h"
 
 namespace zv {

@@ -12,7 +12,7 @@
 #include "screens/office/dashboard_views.h"
 #include "support/counter_fixture.h"
 #include "support/qt_print.h"
-#include "ui/controls.h"
+#include "ui/choices.h"
 #include "ui/format.h"
 #include "ui/views.h"
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -12,7 +13,8 @@
 #include "support/tcp_listener.h"
 #include "support/text_probe.h"
 #include "support/wait.h"
-#include "ui/controls.h"
+#include "ui/bottom_sheet.h"
+#include "ui/choices.h"
 
 namespace zv {
 namespace {

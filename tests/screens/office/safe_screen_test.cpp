@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -10,7 +11,6 @@
 #include "screens/office/safe_screen.h"
 #include "support/counter_fixture.h"
 #include "support/qt_print.h"
-#include "ui/controls.h"
 #include "ui/format.h"
 
 namespace zv {

@@ -4,6 +4,7 @@
 #include <QCoroFuture>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -14,7 +15,7 @@
 #include "support/desk_fixture.h"
 #include "support/qt_print.h"
 #include "support/wait.h"
-#include "ui/controls.h"
+#include "ui/choices.h"
 
 namespace zv {
 namespace {

@@ -18,7 +18,7 @@
 #include "support/counter_fixture.h"
 #include "support/wait.h"
 #include "ui/bidi.h"
-#include "ui/controls.h"
+#include "ui/bottom_sheet.h"
 #include "ui/format.h"
 #include "ui/views.h"
 

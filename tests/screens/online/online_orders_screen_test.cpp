@@ -17,7 +17,7 @@
 #include "support/counter_fixture.h"
 #include "support/fake_tovrix.h"
 #include "support/wait.h"
-#include "ui/controls.h"
+#include "ui/choices.h"
 #include "ui/views.h"
 
 namespace zv {

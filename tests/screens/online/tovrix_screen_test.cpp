@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCoroFuture>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -13,8 +14,9 @@
 #include "screens/shell/more_screen.h"
 #include "screens/shell/tab_screens.h"
 #include "support/wait.h"
-#include "ui/controls.h"
+#include "ui/choices.h"
 #include "ui/format.h"
+#include "ui/text_field.h"
 #include "ui/views.h"
 
 namespace zv {

@@ -14,7 +14,6 @@
 #include "support/text_probe.h"
 #include "ui/bidi.h"
 #include "ui/card_list.h"
-#include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/views.h"
 

@@ -12,7 +12,7 @@
 #include "screens/reps/reps_screen.h"
 #include "support/counter_fixture.h"
 #include "support/text_probe.h"
-#include "ui/controls.h"
+#include "ui/bottom_sheet.h"
 #include "ui/format.h"
 #include "ui/live_dot.h"
 #include "ui/map_view.h"

@@ -6,7 +6,7 @@
 #include "screens/counter/invoices_screen.h"
 #include "screens/shell/home_shell.h"
 #include "support/app_fixture.h"
-#include "ui/controls.h"
+#include "ui/navigation_bar.h"
 #include "ui/navigator.h"
 
 namespace zv {

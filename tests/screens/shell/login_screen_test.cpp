@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -8,7 +9,8 @@
 #include "screens/shell/login_screen.h"
 #include "screens/shell/tab_screens.h"
 #include "support/app_fixture.h"
-#include "ui/controls.h"
+#include "ui/choices.h"
+#include "ui/text_field.h"
 
 namespace zv {
 namespace {

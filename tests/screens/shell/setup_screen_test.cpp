@@ -1,13 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
 #include "data/store_inside.h"
 #include "screens/shell/setup_screen.h"
 #include "support/app_fixture.h"
-#include "ui/controls.h"
+#include "ui/choices.h"
 
 namespace zv {
 namespace {

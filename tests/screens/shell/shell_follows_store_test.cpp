@@ -7,7 +7,7 @@
 #include "support/counter_fixture.h"
 #include "support/store_touch.h"
 #include "ui/card_list.h"
-#include "ui/controls.h"
+#include "ui/choices.h"
 #include "ui/store_follow.h"
 
 namespace zv {

@@ -13,7 +13,7 @@
 #include "screens/suppliers/suppliers_hub_screen.h"
 #include "screens/suppliers/suppliers_test_kit.h"
 #include "ui/card_list.h"
-#include "ui/controls.h"
+#include "ui/choices.h"
 #include "ui/dialogs.h"
 #include "ui/format.h"
 #include "ui/tap_frame.h"
