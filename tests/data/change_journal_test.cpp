@@ -68,7 +68,7 @@ class Journal : public ShopFixture {
     bool commit(const std::function<void()>& change) {
         change();
         const bool stored = settle();
-        store->_saver().drain();
+        inside(*store)._saver().drain();
         return stored;
     }
 
@@ -438,7 +438,7 @@ TEST_F(Journal, AStartFindsItsWayFromWhateverACompactionLeft) {
     ASSERT_TRUE(settle());
     const Json two = snapshot();
     // The document the compaction writes: any text of the data after the first two entries.
-    const QByteArray d1 = QByteArray::fromStdString(writeDocument(*store).dump());
+    const QByteArray d1 = QByteArray::fromStdString(writeDocument(inside(*store)).dump());
     buy();
     ASSERT_TRUE(settle());
     const Json three = snapshot();
@@ -485,16 +485,16 @@ TEST_F(Journal, AStartFindsItsWayFromWhateverACompactionLeft) {
         setJournal(c.current);  // which removes any next journal
         if (c.next) prefs.replaceJournal(key(), *c.next, JournalFile::Next);
         auto again = reopen();
-        EXPECT_EQ(again->_toJson(), c.expected);
+        EXPECT_EQ(inside(*again)._toJson(), c.expected);
         EXPECT_EQ(prefs.getJournal(key(), JournalFile::Next), c.next);  // a start only reads
         const QString aside =
             QString::fromLatin1(AppStore::kBadDocumentPrefix) + QString::number(clock.now().toEpochMillis());
         again->setTheme(5);
         ASSERT_TRUE(QTest::qWaitFor([&] { return again->lastSave().isFinished(); }, 5000));
         ASSERT_TRUE(again->lastSave().result());
-        again->_saver().drain();
+        inside(*again)._saver().drain();
         EXPECT_EQ(prefs.getJournal(key(), JournalFile::Next), std::nullopt);
-        EXPECT_EQ(reopen()->_toJson(), again->_toJson());
+        EXPECT_EQ(inside(*reopen())._toJson(), inside(*again)._toJson());
         if (c.keptAside) {
             EXPECT_EQ(prefs.getJournal(aside), c.current);
             EXPECT_EQ(prefs.getJournal(aside, JournalFile::Next), c.next);
@@ -507,7 +507,7 @@ TEST_F(Journal, AStartFindsItsWayFromWhateverACompactionLeft) {
 // journal before that write ends, and a kill then loses none of them; once the document is in place
 // the next journal becomes the current one, holding those commits after it.
 TEST_F(Journal, ACommitDuringAWholeWriteIsStoredBeforeTheWriteEnds) {
-    DocumentSaver& saver = store->_saver();
+    DocumentSaver& saver = inside(*store)._saver();
     saver.setJournalLimit(1);   // every entry is past it
     prefs.holdWritesOf(key());  // the document's write takes its time
     const struct Release {
@@ -544,9 +544,9 @@ TEST_F(Journal, ACommitDuringAWholeWriteIsStoredBeforeTheWriteEnds) {
 // once it succeeds everything is in the document and its journal.
 TEST_F(Journal, AFailedWholeWriteIsTriedAgainWhileTheCommitsGoOn) {
     for (int i = 0; i < 60; ++i) addCustomer(QStringLiteral("عميل بعنوان طويل في شارع بعيد %1").arg(i));
-    store->commit();
+    inside(*store).commit();
     ASSERT_TRUE(settle());
-    DocumentSaver& saver = store->_saver();
+    DocumentSaver& saver = inside(*store)._saver();
     saver.setJournalLimit(1);
     const QString document = savedText();
     prefs.setDiskSpace(document.toUtf8().size() / 2);  // room for entries, not for a second document

@@ -85,7 +85,7 @@ int child(const QString& folder, qint64 limit) {
     auto customer = inside(*store).customers.front();
     auto supplier = inside(*store).suppliers.front();
     for (qint64 n = *start + 1;; ++n) {
-        const bool during = store->_saver().compacting();
+        const bool during = inside(*store)._saver().compacting();
         std::vector<Line> lines{Line(product->id, product->name, 1, 5000, 100)};
         switch (n % 3) {
             case 0: {
