@@ -21,6 +21,7 @@
 
 #include "data/app_store.h"
 #include "data/store_document.h"
+#include "data/store_inside.h"
 
 namespace zv::bench {
 
@@ -45,7 +46,7 @@ inline void addCustomers(AppStore& s, int count, double opening) {
         p->id = QStringLiteral("cu-%1").arg(c);
         p->name = QStringLiteral("عميل %1").arg(c);
         p->opening = c % 3 == 0 ? opening : 0;
-        s.customers.push_back(p);
+        inside(s).customers.push_back(p);
     }
 }
 
@@ -79,7 +80,7 @@ inline double measureScale(const AppStore& s) {
     const QString file = dir.filePath(QStringLiteral("doc.json"));
     qint64 bytes = 0;
     {
-        const std::string text = writeDocument(s).dump();
+        const std::string text = writeDocument(inside(s)).dump();
         QFile f(file);
         if (!f.open(QIODevice::WriteOnly)) return machineScale();
         f.write(text.data(), qint64(text.size()));
@@ -154,11 +155,11 @@ int forEachSize(int argc, char** argv, Run run) {
 // A cash move put at the end of the box (a box built newest first takes its older moves last).
 inline void addCash(AppStore& s, const DateTime& date, const QString& kind, double amount) {
     auto m = std::make_shared<CashMove>();
-    m->id = QStringLiteral("c-%1").arg(s.cash.size());
+    m->id = QStringLiteral("c-%1").arg(inside(s).cash.size());
     m->date = date;
     m->kind = kind;
     m->amount = amount;
-    s.cash.push_back(m);
+    inside(s).cash.push_back(m);
 }
 
 // A new shop, set up and signed in as its manager (PIN 1234), as every screen benchmark starts.
@@ -166,7 +167,7 @@ inline void openShop(AppStore& s) {
     QCoro::waitFor(s.load());
     s.finishSetup(QStringLiteral("أحمد"), QString(), QStringLiteral("1234"), QStringLiteral("محل"),
                   QStringLiteral("phones"));
-    s.login(s.cashiers.front(), QStringLiteral("1234"));
+    s.login(inside(s).cashiers.front(), QStringLiteral("1234"));
 }
 
 // A big shop: 20 companies of 10 categories, `products` products with 1,000 in stock, 2,000
@@ -176,8 +177,8 @@ inline void fillShop(AppStore& s, int products, int invoices) {
     constexpr int kCategoriesEach = 10;
     std::vector<QString> categoryIds;
     for (int c = 0; c < kCompanies; ++c) {
-        auto co = s.addCompany(QStringLiteral("شركة %1").arg(c));
-        auto sec = s.addSection(co->id, QStringLiteral("قسم %1").arg(c));
+        auto co = inside(s).addCompany(QStringLiteral("شركة %1").arg(c));
+        auto sec = inside(s).addSection(co->id, QStringLiteral("قسم %1").arg(c));
         for (int k = 0; k < kCategoriesEach; ++k)
             categoryIds.push_back(s.addCategory(sec->id, QStringLiteral("فئة %1-%2").arg(c).arg(k))->id);
     }
@@ -192,30 +193,30 @@ inline void fillShop(AppStore& s, int products, int invoices) {
         p->price3 = 80 + i % 50;
         p->cost = 60 + i % 30;
         p->stock = 1000;
-        s.products.push_back(p);
+        inside(s).products.push_back(p);
     }
     addCustomers(s, 2000, 0);
     const DateTime start(2024, 1, 1, 9);
-    s.invoices.reserve(invoices);
+    inside(s).invoices.reserve(invoices);
     for (int n = 1; n <= invoices; ++n) {
         auto inv = std::make_shared<Invoice>();
         inv->id = QStringLiteral("inv-%1").arg(n);
         inv->number = n;
         inv->type = QStringLiteral("sale");
         if (n % 4 == 0) {
-            const auto& c = s.customers[std::size_t(n) % s.customers.size()];
+            const auto& c = inside(s).customers[std::size_t(n) % inside(s).customers.size()];
             inv->partyId = c->id;
             inv->partyName = c->name;
         }
         for (int l = 0; l < 3; ++l) {
-            const auto& p = s.products[std::size_t(n * 7 + l * 131) % products];
+            const auto& p = inside(s).products[std::size_t(n * 7 + l * 131) % products];
             inv->lines.push_back(Line(p->id, p->name, 1 + l, p->price, p->cost));
         }
         inv->paid = inv->total();
         inv->date = start.addSecs(qint64(n) * 300);
-        s.invoices.push_back(inv);
+        inside(s).invoices.push_back(inv);
     }
-    std::reverse(s.invoices.begin(), s.invoices.end());  // newest first
+    std::reverse(inside(s).invoices.begin(), inside(s).invoices.end());  // newest first
 }
 
 }  // namespace zv::bench

@@ -26,6 +26,7 @@
 
 #include "bench_util.h"
 #include "data/app_store.h"
+#include "data/store_inside.h"
 #include "platform/clock.h"
 #include "platform/preferences.h"
 #include "platform/url_launcher.h"
@@ -62,9 +63,10 @@ bool runShop(int invoices) {
     AppStore store(prefs, clock, options);
     bench::openShop(store);
     bench::fillShop(store, kProducts, invoices);
-    store.commit();
+    inside(store).commit();
     QCoro::waitFor(awaited(store.lastSave()));
-    std::printf("\n--- shop: %zu products, %zu invoices\n", store.products.size(), store.invoices.size());
+    std::printf("\n--- shop: %zu products, %zu invoices\n", inside(store).products.size(),
+                inside(store).invoices.size());
     bench::measureScale(store);
 
     // Marks the moment a commit tells its listeners, before any screen hears of it.
@@ -99,8 +101,8 @@ bool runShop(int invoices) {
     search->clear();
     QApplication::processEvents();
     for (int r = 0; r < kRounds; ++r) {
-        pos->add(store.products[std::size_t(r * 97) % store.products.size()]);
-        pos->add(store.products[std::size_t(r * 89 + 5) % store.products.size()]);
+        pos->add(inside(store).products[std::size_t(r * 97) % inside(store).products.size()]);
+        pos->add(inside(store).products[std::size_t(r * 89 + 5) % inside(store).products.size()]);
         QTest::mouseClick(pos->findChild<QPushButton*>(QStringLiteral("cartButton")), Qt::LeftButton);
         QApplication::processEvents();
         auto* sheet = nav.window()->findChild<CheckoutSheet*>(QStringLiteral("checkoutSheet"));
@@ -144,14 +146,14 @@ bool runShop(int invoices) {
         shown->repaint();
         const double total = ms(t);
         // The sale's save is the last one asked for: its copies were taken right after the listeners.
-        const double copies = double(store.saver().stats().snapshotMicros) / 1000;
+        const double copies = double(inside(store).saver().stats().snapshotMicros) / 1000;
         nav.pop();
         QApplication::processEvents();
         // The closed sheet and the popped detail go now, so that the next round finds only its own.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoro::waitFor(awaited(store.lastSave()));
         // The finished text handed to the preferences, later and also on the UI thread.
-        const double commit = copies + double(store.saver().stats().handOffMicros) / 1000;
+        const double commit = copies + double(inside(store).saver().stats().handOffMicros) / 1000;
         saving.add(total);
         sale.add(announced);
         listeners.add(heard - announced);

@@ -22,6 +22,7 @@
 #include "bench_util.h"
 #include "data/app_store.h"
 #include "data/reps/rep_tracker.h"
+#include "data/store_inside.h"
 #include "platform/clock.h"
 #include "platform/preferences.h"
 #include "platform/url_launcher.h"
@@ -86,12 +87,13 @@ int main(int argc, char** argv) {
     bench::openShop(store);
     bench::fillShop(store, kProducts, invoices);
     // A cash move of every invoice, newest first as the box keeps them.
-    store.cash.reserve(std::size_t(invoices));
-    for (const auto& inv : store.invoices) bench::addCash(store, inv->date, QStringLiteral("sale"), 100);
-    store.commit();
+    inside(store).cash.reserve(std::size_t(invoices));
+    for (const auto& inv : inside(store).invoices)
+        bench::addCash(store, inv->date, QStringLiteral("sale"), 100);
+    inside(store).commit();
     QCoro::waitFor(awaited(store.lastSave()));
-    std::printf("shop: %zu products, %zu invoices, %zu cash moves\n", store.products.size(),
-                store.invoices.size(), store.cash.size());
+    std::printf("shop: %zu products, %zu invoices, %zu cash moves\n", inside(store).products.size(),
+                inside(store).invoices.size(), inside(store).cash.size());
     bench::measureScale(store);
 
     FakeUrlLauncher urls;
@@ -123,7 +125,7 @@ int main(int argc, char** argv) {
     Figures sale, dashOwn, listen, draw, rest, tick, anyTick, safe;
     int salePaints = 0, tickPaints = 0;
     for (int r = 0; r < kRounds; ++r) {
-        const auto& p = store.products[size_t(r * 97) % store.products.size()];
+        const auto& p = inside(store).products[size_t(r * 97) % inside(store).products.size()];
         std::vector<Line> lines{Line(p->id, p->name, 1, p->price, p->cost)};
         painted.paints = 0;
         QElapsedTimer t;

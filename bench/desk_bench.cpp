@@ -17,6 +17,7 @@
 
 #include "bench_util.h"
 #include "data/app_store.h"
+#include "data/store_inside.h"
 #include "platform/clock.h"
 #include "platform/preferences.h"
 #include "platform/url_launcher.h"
@@ -46,7 +47,7 @@ void fill(AppStore& s, int invoices) {
         p->id = QStringLiteral("p-%1").arg(i);
         p->name = QStringLiteral("Galaxy A%1").arg(i);
         p->serialized = true;
-        s.products.push_back(p);
+        inside(s).products.push_back(p);
     }
     bench::addCustomers(s, 2000, 0);
     const DateTime now = s.clock().now();
@@ -55,10 +56,10 @@ void fill(AppStore& s, int invoices) {
         auto d = std::make_shared<Device>();
         d->id = QStringLiteral("d-%1").arg(i);
         d->imei = QStringLiteral("35693803%1").arg(i, 7, 10, QLatin1Char('0'));
-        d->productId = s.products[std::size_t(i) % kProducts]->id;
+        d->productId = inside(s).products[std::size_t(i) % kProducts]->id;
         d->status = statuses[i % 3];
         d->history.push_back(DeviceEvent{now, QStringLiteral("purchase"), {}, {}});
-        s.devices.push_back(d);
+        inside(s).devices.push_back(d);
     }
     for (int i = 0; i < kRepairs; ++i) {
         auto t = std::make_shared<RepairTicket>();
@@ -70,31 +71,31 @@ void fill(AppStore& s, int invoices) {
         t->deviceName = QStringLiteral("iPhone %1").arg(i % 15);
         t->issue = QStringLiteral("الشاشة");
         t->status = RepairStatus::all()[i % 7];
-        s.repairs.push_back(t);
+        inside(s).repairs.push_back(t);
     }
     for (int i = 0; i < kPlans; ++i) {
         auto p = std::make_shared<InstallmentPlan>();
         p->id = QStringLiteral("pl-%1").arg(i);
         p->number = kPlans - i;
-        p->customerId = s.customers[std::size_t(i) % s.customers.size()]->id;
+        p->customerId = inside(s).customers[std::size_t(i) % inside(s).customers.size()]->id;
         p->schedule = buildSchedule(now.startOfDay().addDays(-90 + i % 120), 12, 12000);
         p->lateFee = 50;
-        s.plans.push_back(p);
+        inside(s).plans.push_back(p);
     }
     const DateTime start(2024, 1, 1, 9);
-    s.invoices.reserve(std::size_t(invoices));
+    inside(s).invoices.reserve(std::size_t(invoices));
     for (int n = 1; n <= invoices; ++n) {
         auto inv = std::make_shared<Invoice>();
         inv->id = QStringLiteral("inv-%1").arg(n);
         inv->number = n;
         inv->type = QStringLiteral("sale");
         inv->lines.push_back(
-            Line(s.products[std::size_t(n) % kProducts]->id, QStringLiteral("x"), 1, 100, 60));
+            Line(inside(s).products[std::size_t(n) % kProducts]->id, QStringLiteral("x"), 1, 100, 60));
         inv->paid = inv->total();
         inv->date = start.addSecs(qint64(n) * 300);
-        s.invoices.push_back(inv);
+        inside(s).invoices.push_back(inv);
     }
-    std::reverse(s.invoices.begin(), s.invoices.end());
+    std::reverse(inside(s).invoices.begin(), inside(s).invoices.end());
 }
 
 // Types the query key by key into the screen's search field, timing each keystroke until painted.
@@ -126,7 +127,8 @@ void runShop(int invoices) {
     bench::openShop(store);
     fill(store, invoices);
     std::printf("\n--- shop: %zu devices, %zu repair tickets, %zu plans, %zu invoices\n",
-                store.devices.size(), store.repairs.size(), store.plans.size(), store.invoices.size());
+                inside(store).devices.size(), inside(store).repairs.size(), inside(store).plans.size(),
+                inside(store).invoices.size());
     bench::measureScale(store);
 
     FakeUrlLauncher urls;

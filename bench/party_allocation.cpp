@@ -7,6 +7,7 @@
 
 #include "bench_util.h"
 #include "data/app_store.h"
+#include "data/store_inside.h"
 #include "platform/clock.h"
 #include "platform/preferences.h"
 
@@ -23,7 +24,7 @@ int main(int argc, char** argv) {
     bench::addCustomers(store, customers, 100);
     qint64 number = 0;
     for (int c = 0; c < customers; ++c) {
-        const auto& p = store.customers[std::size_t(c)];
+        const auto& p = inside(store).customers[std::size_t(c)];
         for (int i = 0; i < perCustomer; ++i) {
             auto inv = std::make_shared<Invoice>();
             inv->id = QStringLiteral("inv-%1").arg(++number);
@@ -33,7 +34,7 @@ int main(int argc, char** argv) {
             inv->lines.push_back(Line(QStringLiteral("p1"), QStringLiteral("صنف"), 1, 100 + i, 50));
             inv->paid = 20;
             inv->date = DateTime(2025, 1 + i % 12, 1 + (c + i) % 28, 10);
-            store.invoices.push_back(inv);
+            inside(store).invoices.push_back(inv);
         }
         for (int r = 0; r < receipts; ++r) {
             auto m = std::make_shared<CashMove>();
@@ -42,19 +43,19 @@ int main(int argc, char** argv) {
             m->amount = 300;
             m->partyId = p->id;
             m->date = DateTime(2025, 1 + r, 15, 12);
-            store.cash.push_back(m);
+            inside(store).cash.push_back(m);
         }
     }
 
     QElapsedTimer t;
     t.start();
-    store._allocateAll();
+    inside(store)._allocateAll();
     std::printf("_allocateAll, %d customers x %d invoices (%zu invoices, %zu receipts): %.1f ms\n", customers,
-                perCustomer, store.invoices.size(), store.cash.size(), ms(t));
+                perCustomer, inside(store).invoices.size(), inside(store).cash.size(), ms(t));
 
     const Party& one = *store.customers[customers / 2];
     t.restart();
-    store._allocate(one);
+    inside(store)._allocate(one);
     std::printf("_allocate of one customer: %.2f ms\n", ms(t));
     t.restart();
     const auto lines = store.ledger(one);

@@ -22,6 +22,7 @@
 
 #include "bench_util.h"
 #include "data/app_store.h"
+#include "data/store_inside.h"
 #include "platform/clock.h"
 #include "platform/preferences.h"
 
@@ -41,7 +42,7 @@ int firstSale(const QString& folder) {
     FilePreferences prefs(folder);
     AppStore s(prefs, clock);
     QCoro::waitFor(s.load());
-    const auto customer = s.customers[s.customers.size() / 2];
+    const auto customer = inside(s).customers[inside(s).customers.size() / 2];
     const Product& product = *s.products.back();
     std::vector<Line> lines{Line(product.id, product.name, 1, product.price, product.cost)};
     SaleOptions opt;
@@ -73,7 +74,7 @@ int longestStall(const QString& folder) {
         const qint64 g = gap.nsecsElapsed();
         if (builtAt < 0) {
             if (g > during) during = g, at = since.nsecsElapsed();
-            if (s._indexPartiesStep(0)) builtAt = since.nsecsElapsed();
+            if (inside(s)._indexPartiesStep(0)) builtAt = since.nsecsElapsed();
         } else {
             after = std::max(after, g);
         }
@@ -84,7 +85,7 @@ int longestStall(const QString& folder) {
     QCoreApplication::exec();
     QElapsedTimer read;
     read.start();
-    const double balance = s.computedBalance(*s.customers[s.customers.size() / 3]);
+    const double balance = s.computedBalance(*s.customers[inside(s).customers.size() / 3]);
     std::printf("%.3f %.3f %.3f %.3f %.3f %.0f\n", ms(during), ms(at), ms(builtAt), ms(after), ms(read),
                 balance);
     return 0;
@@ -113,7 +114,7 @@ void writeShop(const QString& folder, int n, bool scale) {
     AppStore s(prefs, clock);
     bench::openShop(s);
     bench::fillShop(s, 2000, n);
-    QCoro::waitFor(s._save());
+    QCoro::waitFor(inside(s)._save());
     prefs.flush();
     if (scale) bench::measureScale(s);
 }

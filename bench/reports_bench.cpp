@@ -14,6 +14,7 @@
 #include <cstdlib>
 
 #include "data/app_store.h"
+#include "data/store_inside.h"
 #include "platform/clock.h"
 #include "platform/preferences.h"
 #include "platform/url_launcher.h"
@@ -45,7 +46,7 @@ void addWallets(AppStore& s, const DateTime& newest, const DateTime& oldest) {
         auto wallet = std::make_shared<Wallet>(QStringLiteral("w-%1").arg(w),
                                                QStringLiteral("محفظة %1").arg(w), providers[w]);
         wallet->number = QStringLiteral("0100000000%1").arg(w);
-        s.wallets.push_back(wallet);
+        inside(s).wallets.push_back(wallet);
     }
     const QString kinds[] = {WalletTxKind::send, WalletTxKind::receive, WalletTxKind::bill,
                              WalletTxKind::topup};
@@ -60,7 +61,7 @@ void addWallets(AppStore& s, const DateTime& newest, const DateTime& oldest) {
         tx->amount = opening ? 1000000 : 100 + i % 900;
         tx->fee = tx->kind == WalletTxKind::topup || opening ? 0 : 5;
         tx->phone = QStringLiteral("0111%1").arg(i, 7, 10, QLatin1Char('0'));
-        s.walletTxs.push_back(tx);
+        inside(s).walletTxs.push_back(tx);
         if (std::abs(tx->cashDelta()) > 0.009)
             addCash(s, tx->date, QStringLiteral("wallet"), tx->cashDelta());
     }
@@ -113,17 +114,18 @@ int main(int argc, char** argv) {
     bench::openShop(store);
     bench::fillShop(store, kProducts, invoices);
     // Every sale paid in cash; the clock stands an hour after the last sale, a year after the first.
-    for (const auto& inv : store.invoices) addCash(store, inv->date, QStringLiteral("sale"), inv->paid);
-    const DateTime last = store.invoices.front()->date, first = store.invoices.back()->date;
+    for (const auto& inv : inside(store).invoices)
+        addCash(store, inv->date, QStringLiteral("sale"), inv->paid);
+    const DateTime last = inside(store).invoices.front()->date, first = inside(store).invoices.back()->date;
     clock.set(last.addSecs(3600));
     addWallets(store, last, first);
-    std::stable_sort(store.cash.begin(), store.cash.end(),
+    std::stable_sort(inside(store).cash.begin(), inside(store).cash.end(),
                      [](const auto& a, const auto& b) { return a->date > b->date; });
-    store.commit();
+    inside(store).commit();
     QCoro::waitFor(bench::awaited(store.lastSave()));
     std::printf("shop: %zu products, %zu invoices, %zu cash moves, %zu wallet moves, from %s to %s\n",
-                store.products.size(), store.invoices.size(), store.cash.size(), store.walletTxs.size(),
-                qPrintable(first.toIso()), qPrintable(last.toIso()));
+                inside(store).products.size(), inside(store).invoices.size(), inside(store).cash.size(),
+                inside(store).walletTxs.size(), qPrintable(first.toIso()), qPrintable(last.toIso()));
     bench::measureScale(store);
 
     FakeUrlLauncher urls;
@@ -150,7 +152,7 @@ int main(int argc, char** argv) {
         // The newest invoice's lines sold again, as the checkout saves a sale: its commit tells the
         // screen, which refreshes.
         reports->setPeriod(2);
-        const std::vector<Line> sold = store.invoices.front()->lines;
+        const std::vector<Line> sold = inside(store).invoices.front()->lines;
         for (int r = 0; r < kRounds; ++r) {
             std::vector<Line> lines = sold;
             double total = 0;
@@ -183,7 +185,7 @@ int main(int argc, char** argv) {
     Figures walletsOpen, detailOpen;
     timeOpening(
         nav, [&] { return new WalletsScreen(ctx); }, walletsOpen);
-    const auto busy = store.wallets.front();
+    const auto busy = inside(store).wallets.front();
     timeOpening(
         nav, [&] { return new WalletDetailScreen(ctx, busy); }, detailOpen);
 

@@ -9,6 +9,7 @@
 
 #include "bench_util.h"
 #include "data/app_store.h"
+#include "data/store_inside.h"
 #include "platform/clock.h"
 #include "platform/preferences.h"
 
@@ -33,29 +34,29 @@ void fill(AppStore& s) {
         p->price = 100 + i % 50;
         p->cost = 60 + i % 30;
         p->stock = 1000;
-        s.products.push_back(p);
+        inside(s).products.push_back(p);
     }
     const DateTime start(2024, 1, 1, 9);
     qint64 number = 0;
     bench::addCustomers(s, kCustomers, 200);
     // Invoices newest first, the customers' sales interleaved as in a real shop.
-    s.invoices.reserve(std::size_t(kCustomers) * kInvoicesEach);
+    inside(s).invoices.reserve(std::size_t(kCustomers) * kInvoicesEach);
     for (int k = 0; k < kInvoicesEach; ++k)
         for (int c = 0; c < kCustomers; ++c) {
             auto inv = std::make_shared<Invoice>();
             inv->id = QStringLiteral("inv-%1").arg(number);
             inv->number = ++number;
             inv->type = QStringLiteral("sale");
-            inv->partyId = s.customers[std::size_t(c)]->id;
-            inv->partyName = s.customers[std::size_t(c)]->name;
-            const auto& p = s.products[std::size_t((c * 7 + k) % kProducts)];
+            inv->partyId = inside(s).customers[std::size_t(c)]->id;
+            inv->partyName = inside(s).customers[std::size_t(c)]->name;
+            const auto& p = inside(s).products[std::size_t((c * 7 + k) % kProducts)];
             inv->lines.push_back(Line(p->id, p->name, 2, p->price, p->cost));
             inv->lines.push_back(Line(QStringLiteral("p-1"), QStringLiteral("صنف 1"), 1, 101, 61));
             inv->paid = k % 2 ? inv->total() : 50;
             inv->date = start.addDays(k * 10).addSecs(c);
-            s.invoices.push_back(inv);
+            inside(s).invoices.push_back(inv);
         }
-    std::reverse(s.invoices.begin(), s.invoices.end());
+    std::reverse(inside(s).invoices.begin(), inside(s).invoices.end());
     for (int c = 0; c < kCustomers; ++c)
         for (int r = 0; r < kReceiptsEach; ++r) {
             auto m = std::make_shared<CashMove>();
@@ -63,8 +64,8 @@ void fill(AppStore& s) {
             m->date = start.addDays(100 + r * 100).addSecs(c);
             m->amount = 400;
             m->kind = QStringLiteral("receipt");
-            m->partyId = s.customers[std::size_t(c)]->id;
-            s.cash.push_back(m);
+            m->partyId = inside(s).customers[std::size_t(c)]->id;
+            inside(s).cash.push_back(m);
         }
 }
 
@@ -79,32 +80,33 @@ int main(int argc, char** argv) {
     AppStore store(prefs, clock, options);
     QCoro::waitFor(store.load());
     fill(store);
-    store.commit();  // the first save of the big shop, so the sales below save as usual
+    inside(store).commit();  // the first save of the big shop, so the sales below save as usual
     QCoro::waitFor(awaited(store.lastSave()));
-    std::printf("shop: %zu invoices, %zu products, %zu customers, %zu cash moves\n", store.invoices.size(),
-                store.products.size(), store.customers.size(), store.cash.size());
+    std::printf("shop: %zu invoices, %zu products, %zu customers, %zu cash moves\n",
+                inside(store).invoices.size(), inside(store).products.size(), inside(store).customers.size(),
+                inside(store).cash.size());
 
     QElapsedTimer t;
     t.start();
-    store._allocateAll();
+    inside(store)._allocateAll();
     std::printf("_allocateAll over %d customers x %d invoices: %.1f ms\n", kCustomers, kInvoicesEach, ms(t));
 
     for (int i = 0; i < 3; ++i) {
         t.restart();
-        const qint64 next = store._nextNumber(QStringLiteral("sale"));
+        const qint64 next = inside(store)._nextNumber(QStringLiteral("sale"));
         std::printf("_nextNumber(\"sale\") = %lld: %.3f ms\n", static_cast<long long>(next), ms(t));
     }
 
     double cashTotal = 0, creditTotal = 0;
     for (int i = 0; i < kSales; ++i) {
-        const auto& p = store.products[std::size_t(i * 37 % kProducts)];
+        const auto& p = inside(store).products[std::size_t(i * 37 % kProducts)];
         std::vector<Line> lines{Line(p->id, p->name, 1, p->price, p->cost)};
         t.restart();
         store.saveSale(lines, p->price);
         cashTotal += ms(t);
 
         SaleOptions credit;
-        credit.customer = store.customers[std::size_t(i * 53 % kCustomers)];
+        credit.customer = inside(store).customers[std::size_t(i * 53 % kCustomers)];
         t.restart();
         store.saveSale(lines, 0, credit);
         creditTotal += ms(t);
@@ -116,17 +118,17 @@ int main(int argc, char** argv) {
     // The same sale without its commit: what the sale itself costs, apart from the save.
     double bareTotal = 0;
     for (int i = 0; i < kSales; ++i) {
-        const auto& p = store.products[std::size_t(i * 41 % kProducts)];
+        const auto& p = inside(store).products[std::size_t(i * 41 % kProducts)];
         std::vector<Line> lines{Line(p->id, p->name, 1, p->price, p->cost)};
         SaleOptions credit;
-        credit.customer = store.customers[std::size_t(i * 59 % kCustomers)];
+        credit.customer = inside(store).customers[std::size_t(i * 59 % kCustomers)];
         t.restart();
-        store._recordSale(lines, 0, credit);
+        inside(store)._recordSale(lines, 0, credit);
         bareTotal += ms(t);
     }
     std::printf("the same credit sale without the commit: %.2f ms per sale (mean of %d)\n",
                 bareTotal / kSales, kSales);
-    const auto stats = store.saver().stats();
+    const auto stats = inside(store).saver().stats();
     std::printf("last save on the UI thread: snapshot %.2f ms, hand-off %.2f ms, document %.1f MB\n",
                 double(stats.snapshotMicros) / 1000, double(stats.handOffMicros) / 1000,
                 double(stats.bytes) / 1e6);

@@ -20,6 +20,7 @@
 #include "app/entry.h"
 #include "bench_util.h"
 #include "data/app_store.h"
+#include "data/store_inside.h"
 #include "platform/clock.h"
 #include "platform/preferences.h"
 #include "screen_bench_util.h"
@@ -66,7 +67,7 @@ bool runShop(int invoices) {
         s.finishSetup("المدير", "0100", "7391", "محل الاختبار", "phones");
         bench::fillShop(s, 20000, invoices);
         bench::measureScale(s);
-        QCoro::waitFor(s._save());
+        QCoro::waitFor(inside(s)._save());
         prefs.flush();
     }
     const QString file = FilePreferences(profile.path()).fileFor(AppStore::kDocumentKey);

@@ -18,6 +18,7 @@
 
 #include "bench_util.h"
 #include "data/app_store.h"
+#include "data/store_inside.h"
 #include "platform/clock.h"
 #include "platform/preferences.h"
 #include "platform/url_launcher.h"
@@ -45,8 +46,8 @@ constexpr int kRounds = 10;
 void fill(AppStore& s, int invoices) {
     std::vector<QString> categoryIds;
     for (int c = 0; c < 20; ++c) {
-        auto co = s.addCompany(QStringLiteral("شركة %1").arg(c));
-        auto sec = s.addSection(co->id, QStringLiteral("قسم %1").arg(c));
+        auto co = inside(s).addCompany(QStringLiteral("شركة %1").arg(c));
+        auto sec = inside(s).addSection(co->id, QStringLiteral("قسم %1").arg(c));
         for (int k = 0; k < 10; ++k)
             categoryIds.push_back(s.addCategory(sec->id, QStringLiteral("فئة %1-%2").arg(c).arg(k))->id);
     }
@@ -59,19 +60,19 @@ void fill(AppStore& s, int invoices) {
         p->price = p->wholesalePrice = p->price3 = 100 + i % 50;
         p->cost = 60 + i % 30;
         p->stock = i % 7;
-        s.products.push_back(p);
+        inside(s).products.push_back(p);
     }
     bench::addCustomers(s, kCustomers, 500);
     for (int i = 0; i < kCustomers; ++i)
-        s.customers[std::size_t(i)]->phone = QStringLiteral("010%1").arg(i, 8, 10, QLatin1Char('0'));
+        inside(s).customers[std::size_t(i)]->phone = QStringLiteral("010%1").arg(i, 8, 10, QLatin1Char('0'));
     auto supplier = std::make_shared<Party>();
     supplier->id = QStringLiteral("su-0");
     supplier->supplier = true;
     supplier->name = QStringLiteral("مورد");
-    s.suppliers.push_back(supplier);
+    inside(s).suppliers.push_back(supplier);
 
     const DateTime start(2022, 1, 1, 9);
-    s.invoices.reserve(std::size_t(invoices));
+    inside(s).invoices.reserve(std::size_t(invoices));
     qint64 sales = 0, purchases = 0;
     const int customerEvery = std::max(1, invoices / kHotCustomerInvoices);
     const int productEvery = std::max(1, invoices / kHotProductLines);
@@ -83,22 +84,22 @@ void fill(AppStore& s, int invoices) {
         inv->number = purchase ? ++purchases : ++sales;
         const Party* party = purchase ? supplier.get()
                              : n % customerEvery == 1 % customerEvery
-                                 ? s.customers[0].get()
-                                 : s.customers[std::size_t(n) % kCustomers].get();
+                                 ? inside(s).customers[0].get()
+                                 : inside(s).customers[std::size_t(n) % kCustomers].get();
         inv->partyId = party->id;
         inv->partyName = party->name;
         const bool hot = n % productEvery == 3 % productEvery;
         for (int l = 0; l < 2; ++l) {
-            const auto& p =
-                hot && l == 0 ? s.products[0] : s.products[std::size_t(n * 7 + l * 131 + 1) % kProducts];
+            const auto& p = hot && l == 0 ? inside(s).products[0]
+                                          : inside(s).products[std::size_t(n * 7 + l * 131 + 1) % kProducts];
             inv->lines.push_back(Line(p->id, p->name, 1 + l, p->price, p->cost));
         }
         inv->paid = n % 3 == 0 ? 0 : inv->total();
         inv->date = start.addSecs(qint64(n) * 600);
-        s.invoices.push_back(inv);
+        inside(s).invoices.push_back(inv);
     }
-    std::reverse(s.invoices.begin(), s.invoices.end());  // newest first
-    s._allocateAll();
+    std::reverse(inside(s).invoices.begin(), inside(s).invoices.end());  // newest first
+    inside(s)._allocateAll();
 }
 
 // Runs the stock and parties screens on a shop of `invoices` invoices and prints their figures.
@@ -110,8 +111,8 @@ void runShop(int invoices) {
     AppStore store(prefs, clock, options);
     bench::openShop(store);
     fill(store, invoices);
-    std::printf("\n--- shop: %zu products, %zu customers, %zu invoices\n", store.products.size(),
-                store.customers.size(), store.invoices.size());
+    std::printf("\n--- shop: %zu products, %zu customers, %zu invoices\n", inside(store).products.size(),
+                inside(store).customers.size(), inside(store).invoices.size());
     bench::measureScale(store);
 
     FakeUrlLauncher urls;
@@ -149,7 +150,7 @@ void runShop(int invoices) {
     for (int r = 0; r < kRounds; ++r) {
         QElapsedTimer t;
         t.start();
-        auto* moves = new ProductMovementScreen(ctx, store.products[0]);
+        auto* moves = new ProductMovementScreen(ctx, inside(store).products[0]);
         nav.push(moves);
         moves->repaint();
         QApplication::processEvents();
@@ -159,7 +160,7 @@ void runShop(int invoices) {
         QApplication::processEvents();
 
         t.restart();
-        auto* account = new PartyDetailScreen(ctx, store.customers[0]);
+        auto* account = new PartyDetailScreen(ctx, inside(store).customers[0]);
         nav.push(account);
         account->repaint();
         QApplication::processEvents();

@@ -40,6 +40,7 @@
 #include "data/app_store.h"
 #include "data/serials.h"
 #include "data/store_document.h"
+#include "data/store_inside.h"
 #include "platform/atomic_file.h"
 #include "platform/clock.h"
 #include "platform/preferences.h"
@@ -83,7 +84,7 @@ void fill(AppStore& s, int n, const FakeClock& clock) {
         p->wholesalePrice = 4400 + i;
         p->price3 = 4300 + i;
         p->stock = 20;
-        s.products.push_back(p);
+        inside(s).products.push_back(p);
     }
     for (int i = 0; i < customers; ++i) {
         auto c = std::make_shared<Party>();
@@ -91,7 +92,7 @@ void fill(AppStore& s, int n, const FakeClock& clock) {
         c->name = QStringLiteral("عميل رقم %1").arg(i);
         c->phone = QStringLiteral("010%1").arg(10000000 + i);
         c->address = QStringLiteral("القاهرة");
-        s.customers.push_back(c);
+        inside(s).customers.push_back(c);
     }
     DateTime day = clock.now().addDays(-n / 100 - 1);
     for (int i = 0; i < n; ++i) {
@@ -99,11 +100,11 @@ void fill(AppStore& s, int n, const FakeClock& clock) {
         inv->id = s.newId();
         inv->number = i + 1;
         inv->type = QStringLiteral("sale");
-        const auto& c = s.customers[i % customers];
+        const auto& c = inside(s).customers[i % customers];
         inv->partyId = c->id;
         inv->partyName = c->name;
         for (int k = 0; k < 3; ++k) {
-            const auto& p = s.products[(i * 3 + k) % products];
+            const auto& p = inside(s).products[(i * 3 + k) % products];
             inv->lines.emplace_back(p->id, p->name, 1 + k % 2, p->price, p->cost);
         }
         inv->discount = i % 7 == 0 ? 25.5 : 0;
@@ -118,11 +119,11 @@ void fill(AppStore& s, int n, const FakeClock& clock) {
         m->kind = QStringLiteral("sale");
         m->note = QStringLiteral("فاتورة بيع #%1").arg(inv->number);
         m->partyId = c->id;
-        s.invoices.push_back(inv);
-        s.cash.push_back(m);
+        inside(s).invoices.push_back(inv);
+        inside(s).cash.push_back(m);
     }
-    std::reverse(s.invoices.begin(), s.invoices.end());  // newest first
-    std::reverse(s.cash.begin(), s.cash.end());
+    std::reverse(inside(s).invoices.begin(), inside(s).invoices.end());  // newest first
+    std::reverse(inside(s).cash.begin(), inside(s).cash.end());
 }
 
 // The device desk of the same shop: one device per 5 invoices with its two events, one order and one
@@ -130,7 +131,7 @@ void fill(AppStore& s, int n, const FakeClock& clock) {
 // per 5 invoices.
 void fillServices(AppStore& s, int n, const FakeClock& clock) {
     const DateTime now = clock.now();
-    const auto& product = *s.products.front();
+    const auto& product = *inside(s).products.front();
     for (int i = 0; i < n / 5; ++i) {
         auto d = std::make_shared<Device>();
         d->id = s.newId();
@@ -144,7 +145,7 @@ void fillServices(AppStore& s, int n, const FakeClock& clock) {
                                   QStringLiteral("شراء 1")},
                       DeviceEvent{now, QStringLiteral("sale"), QStringLiteral("لـ عميل نقدي بسعر 9000 ج.م"),
                                   QStringLiteral("بيع 1")}};
-        s.devices.push_back(d);
+        inside(s).devices.push_back(d);
     }
     for (int i = 0; i < n / 50; ++i) {
         auto o = std::make_shared<OnlineOrder>();
@@ -158,7 +159,7 @@ void fillServices(AppStore& s, int n, const FakeClock& clock) {
         o->date = now;
         o->status = OrderStatus::delivered;
         o->invoiceNumber = i + 1;
-        s.orders.push_back(o);
+        inside(s).orders.push_back(o);
 
         auto t = std::make_shared<RepairTicket>();
         t->id = s.newId();
@@ -175,28 +176,28 @@ void fillServices(AppStore& s, int n, const FakeClock& clock) {
         t->history = {RepairEvent{now, QStringLiteral("استلام الجهاز"), QStringLiteral("المدير")},
                       RepairEvent{now, QStringLiteral("جاهز"), QStringLiteral("المدير")},
                       RepairEvent{now, QStringLiteral("تسليم للعميل"), QStringLiteral("المدير")}};
-        s.repairs.push_back(t);
+        inside(s).repairs.push_back(t);
     }
     for (int i = 0; i < n / 100; ++i) {
         auto p = std::make_shared<InstallmentPlan>();
         p->id = s.newId();
         p->number = i + 1;
         p->createdAt = now;
-        p->customerId = s.customers[std::size_t(i) % s.customers.size()]->id;
+        p->customerId = inside(s).customers[std::size_t(i) % inside(s).customers.size()]->id;
         p->invoiceId = s.newId();
         p->goodsTotal = 12000;
         p->downPayment = 2000;
         p->guarantor.name = QStringLiteral("ضامن");
         p->schedule = buildSchedule(now.addMonths(1), 12, 11000);
-        s.plans.push_back(p);
+        inside(s).plans.push_back(p);
     }
     for (int w = 0; w < 3; ++w)
-        s.wallets.push_back(
+        inside(s).wallets.push_back(
             std::make_shared<Wallet>(s.newId(), QStringLiteral("محفظة %1").arg(w), WalletProvider::vodafone));
     for (int i = 0; i < n / 5; ++i) {
         auto tx = std::make_shared<WalletTx>();
         tx->id = s.newId();
-        tx->walletId = s.wallets[std::size_t(i) % 3]->id;
+        tx->walletId = inside(s).wallets[std::size_t(i) % 3]->id;
         tx->date = now;
         tx->kind = QStringLiteral("send");
         tx->amount = 500 + i % 100;
@@ -204,7 +205,7 @@ void fillServices(AppStore& s, int n, const FakeClock& clock) {
         tx->phone = QStringLiteral("0101234567");
         tx->note = QStringLiteral("تحويل");
         tx->by = QStringLiteral("المدير");
-        s.walletTxs.push_back(tx);
+        inside(s).walletTxs.push_back(tx);
     }
 }
 
@@ -250,8 +251,8 @@ LoadFigures loadStore(AppStore& s, int n) {
     t.start();
     QCoro::waitFor(s.load());
     LoadFigures out{ms(t.nsecsElapsed()), double(peakKb() - before) / 1024, before};
-    if (n >= 0 && s.invoices.size() != std::size_t(n)) {
-        std::fprintf(stderr, "loaded %zu invoices instead of %d\n", s.invoices.size(), n);
+    if (n >= 0 && inside(s).invoices.size() != std::size_t(n)) {
+        std::fprintf(stderr, "loaded %zu invoices instead of %d\n", inside(s).invoices.size(), n);
         out.ms = -1;
     }
     return out;
@@ -331,15 +332,16 @@ bool timeCommits(AppStore& s, FilePreferences& prefs, bool named, CommitFigures&
             prefs.flush();
             QThread::msleep(300);
         }
-        auto& invoice = *s.invoices[std::size_t(round * 37 + (named ? 11 : 0)) % s.invoices.size()];
+        auto& invoice =
+            *inside(s).invoices[std::size_t(round * 37 + (named ? 11 : 0)) % inside(s).invoices.size()];
         invoice.paid += 1;
         QElapsedTimer w;
         w.start();
         const qint64 cpu0 = threadCpuNs();
         if (named)
-            s.commit(Changes{}.add(invoice));
+            inside(s).commit(Changes{}.add(invoice));
         else
-            s.commit();
+            inside(s).commit();
         const qint64 commitNs = w.nsecsElapsed(), commitCpuNs = threadCpuNs() - cpu0;
         // Until durable as the program runs: the sweep's slices take turns with the save's events.
         const bool ok = QCoro::waitFor(awaited(s.lastSave()));
@@ -348,14 +350,14 @@ bool timeCommits(AppStore& s, FilePreferences& prefs, bool named, CommitFigures&
             // The rest of the sweep at once: what its slices cost the UI thread in all.
             QElapsedTimer sw;
             sw.start();
-            s._sweepNow();
+            inside(s)._sweepNow();
             if (settled) f.sweep.add(ms(sw.nsecsElapsed()));
         }
         if (!ok) {
             std::fprintf(stderr, "save failed\n");
             return false;
         }
-        const double handOff = double(s.saver().stats().handOffMicros) / 1000;
+        const double handOff = double(inside(s).saver().stats().handOffMicros) / 1000;
         if (settled) {
             f.wall.add(ms(commitNs) + handOff);
             f.cpu.add(ms(commitCpuNs) + handOff);
@@ -371,14 +373,14 @@ bool timeCommits(AppStore& s, FilePreferences& prefs, bool named, CommitFigures&
 // meanwhile are the one under way and at most one more, which holds the latest state.
 bool burstDocuments(AppStore& s, FilePreferences& prefs, qint64& documents) {
     prefs.flush();
-    const qint64 before = s.saver().stats().documents;
+    const qint64 before = inside(s).saver().stats().documents;
     for (int i = 0; i < 20; ++i) {
-        s.cash[std::size_t(i)]->amount += 1;
-        s.commit(Changes{}.add(s.cash[std::size_t(i)]));
+        inside(s).cash[std::size_t(i)]->amount += 1;
+        inside(s).commit(Changes{}.add(inside(s).cash[std::size_t(i)]));
     }
-    s._sweepNow();
+    inside(s)._sweepNow();
     if (!QCoro::waitFor(awaited(s.lastSave()))) return false;
-    documents = s.saver().stats().documents - before;
+    documents = inside(s).saver().stats().documents - before;
     return true;
 }
 
@@ -387,23 +389,23 @@ bool burstDocuments(AppStore& s, FilePreferences& prefs, qint64& documents) {
 // far down the list. The UI thread's part is the whole call (the allocation over the customer's
 // account, then the named commit) and, of it, the commit's copies.
 bool timePayments(AppStore& s, bench::Figures& whole, bench::Figures& copies) {
-    Party& customer = *s.customers.back();
+    Party& customer = *inside(s).customers.back();
     int open = 0;  // its ten oldest invoices owe 100 each
-    for (auto it = s.invoices.rbegin(); it != s.invoices.rend() && open < 10; ++it)
+    for (auto it = inside(s).invoices.rbegin(); it != inside(s).invoices.rend() && open < 10; ++it)
         if ((*it)->partyId == customer.id) {
             (*it)->paid -= 100;
             customer.balance += 100;
             ++open;
         }
-    s.commit();
+    inside(s).commit();
     if (!QCoro::waitFor(awaited(s.lastSave()))) return false;
     for (int round = 0; round < 15; ++round) {
         QElapsedTimer w;
         w.start();
         s.settle(customer, 60);
         whole.add(ms(w));
-        copies.add(double(s.saver().stats().snapshotMicros) / 1000);
-        s._sweepNow();
+        copies.add(double(inside(s).saver().stats().snapshotMicros) / 1000);
+        inside(s)._sweepNow();
         if (!QCoro::waitFor(awaited(s.lastSave()))) return false;
     }
     return true;
@@ -418,7 +420,7 @@ bool timePayments(AppStore& s, bench::Figures& whole, bench::Figures& copies) {
 // A credit sale at the counter to a customer with a long history: the sale, its allocation over the
 // customer's account, and the named commit.
 bool timeCreditSales(AppStore& s, bench::Figures& whole) {
-    const auto customer = s.customers[s.customers.size() / 2];
+    const auto customer = inside(s).customers[inside(s).customers.size() / 2];
     const Product& product = *s.products.back();
     for (int round = 0; round < 15; ++round) {
         std::vector<Line> lines{Line(product.id, product.name, 1, product.price, product.cost)};
@@ -428,7 +430,7 @@ bool timeCreditSales(AppStore& s, bench::Figures& whole) {
         w.start();
         s.saveSale(lines, product.price / 2, opt);
         whole.add(ms(w));
-        s._sweepNow();
+        inside(s)._sweepNow();
         if (!QCoro::waitFor(awaited(s.lastSave()))) return false;
     }
     return true;
@@ -468,7 +470,7 @@ int namedCommits() {
     QCoro::waitFor(s.load());
     fill(s, 1000, clock);
     fillServices(s, 1000, clock);
-    s.commit();  // the shop as a whole, as a load brings it
+    inside(s).commit();  // the shop as a whole, as a load brings it
     if (!QCoro::waitFor(awaited(s.lastSave()))) return 1;
 
     auto phone = std::make_shared<Product>();
@@ -477,13 +479,13 @@ int namedCommits() {
     phone->serialized = true;
     phone->cost = 15000;
     phone->price = 17000;
-    const auto part = s.products.front();
+    const auto part = inside(s).products.front();
     const QString imei = withImeiCheckDigit(QStringLiteral("35999900000001"));
     const auto supplier = std::make_shared<Party>();
     supplier->id = QStringLiteral("sup-1");
     supplier->name = QStringLiteral("الوكيل");
     supplier->supplier = true;
-    const auto customer = s.customers.front();
+    const auto customer = inside(s).customers.front();
     std::shared_ptr<RepairTicket> ticket;
     std::shared_ptr<OnlineOrder> order;
     OnlineOrder platform;
@@ -502,21 +504,21 @@ int namedCommits() {
         {"shop set up", [&] { s.finishSetup("المدير", "0100", "7391", "محل الاختبار", "phones"); }},
         {"theme chosen", [&] { s.setTheme(1); }},
         {"cashier added", [&] { s.addCashier("سارة", "1111", false); }},
-        {"cashier removed", [&] { s.removeCashier(s.cashiers.back()); }},
+        {"cashier removed", [&] { s.removeCashier(inside(s).cashiers.back()); }},
         {"company, section, category added",
          [&] {
-             const auto co = s.addCompany("شاومي");
+             const auto co = inside(s).addCompany("شاومي");
              s.addCategory(s.addSection(co->id, "موبايلات")->id, "ريدمي");
          }},
-        {"product added", [&] { s.upsertProduct(phone); }},
+        {"product added", [&] { inside(s).upsertProduct(phone); }},
         {"product edited",
          [&] {
              part->price += 5;
-             s.upsertProduct(part);
+             inside(s).upsertProduct(part);
          }},
         {"prices raised", [&] { s.adjustPrices(std::nullopt, 5); }},
-        {"product deleted", [&] { s.deleteProduct(s.products[s.products.size() / 2]); }},
-        {"supplier added", [&] { s.upsertParty(supplier); }},
+        {"product deleted", [&] { s.deleteProduct(inside(s).products[inside(s).products.size() / 2]); }},
+        {"supplier added", [&] { inside(s).upsertParty(supplier); }},
         {"opening balance set", [&] { s.setOpening(*customer, 300); }},
         {"balance fixed", [&] { s.fixBalance(*customer); }},
         {"purchase on credit",
@@ -559,7 +561,7 @@ int namedCommits() {
              RepairIntake intake;
              intake.deposit = 100;
              intake.imei = imei;
-             ticket = s.openRepair("منى", "جالاكسي", "الشاشة", "0111", 500, intake);
+             ticket = inside(s).openRepair("منى", "جالاكسي", "الشاشة", "0111", 500, intake);
          }},
         {"repair status", [&] { s.setRepairStatus(*ticket, RepairStatus::repairing); }},
         {"repair labour", [&] { s.updateRepair(*ticket, 200, QStringLiteral("كريم")); }},
@@ -570,47 +572,48 @@ int namedCommits() {
          [&] {
              RepairIntake intake;
              intake.deposit = 50;
-             const auto other = s.openRepair("علي", "آيفون", "البطارية", "0122", 300, intake);
+             const auto other = inside(s).openRepair("علي", "آيفون", "البطارية", "0122", 300, intake);
              s.addRepairPart(*other, *part);
              s.cancelRepair(*other, "غير");
          }},
         {"wallet saved",
-         [&] { s.saveWallet(std::make_shared<Wallet>("w9", "اتصالات", WalletProvider::vodafone)); }},
+         [&] { inside(s).saveWallet(std::make_shared<Wallet>("w9", "اتصالات", WalletProvider::vodafone)); }},
         {"money received into a wallet",
          [&] { s.walletTx(WalletTxKind::receive, "", *s.wallets.front(), 50000); }},
         {"sale payment into a wallet",
          [&] { s.moveSalePaymentToWallet(*s.invoices.front(), *s.wallets.front(), 50); }},
         {"wallet reconciled", [&] { s.reconcileWallet(*s.wallets.front(), 123); }},
-        {"local order placed", [&] { order = s.placeOrder("منى", "0111", "", "", {line(*part, 1, 100)}); }},
+        {"local order placed",
+         [&] { order = inside(s).placeOrder("منى", "0111", "", "", {line(*part, 1, 100)}); }},
         {"local order delivered", [&] { s.setOrderStatus(order, OrderStatus::delivered); }},
         {"platform order delivered", [&] { s.upsertExternalOrder(platform, true); }},
-        {"stock moved to the counter", [&] { s.transfer(part->id, 2); }},
+        {"stock moved to the counter", [&] { inside(s).transfer(part->id, 2); }},
         {"devices moved to the counter",
-         [&] { s.transferDevices(s.devicesOf(s.products.front()->id, "main")); }},
+         [&] { inside(s).transferDevices(inside(s).devicesOf(inside(s).products.front()->id, "main")); }},
         {"backup written", [&] { s.backupWritten(s.exportBackup().at); }},
     };
     bool allNamed = true;
-    const qint64 sweepsBefore = s.saver().stats().sweepSaves;
+    const qint64 sweepsBefore = inside(s).saver().stats().sweepSaves;
     std::printf("every operation's commits (a shop of 1,000 invoices):\n");
     for (const auto& [what, step] : steps) {
-        const quint64 commits = s.commits_, plain = s.plainCommits_;
+        const quint64 commits = inside(s).commits_, plain = inside(s).plainCommits_;
         step();
-        const quint64 made = s.commits_ - commits, plainMade = s.plainCommits_ - plain;
+        const quint64 made = inside(s).commits_ - commits, plainMade = inside(s).plainCommits_ - plain;
         allNamed = allNamed && plainMade == 0 && made > 0;
         std::printf("  %-42s %llu commit%s, %llu plain\n", what, (unsigned long long)made,
                     made == 1 ? "" : "s", (unsigned long long)plainMade);
-        s._sweepNow();
+        inside(s)._sweepNow();
         if (!QCoro::waitFor(awaited(s.lastSave()))) return 1;
     }
-    const qint64 sweeps = s.saver().stats().sweepSaves - sweepsBefore;
+    const qint64 sweeps = inside(s).saver().stats().sweepSaves - sweepsBefore;
     // A restore replaces the whole store: it stores the restored document whole itself (a plain
     // commit only when it is refused after listeners saw the restored data).
-    const quint64 commitsBefore = s.commits_, plainBefore = s.plainCommits_;
+    const quint64 commitsBefore = inside(s).commits_, plainBefore = inside(s).plainCommits_;
     const BackupFile backup = s.exportBackup();
     if (QCoro::waitFor(s.importBackup(backup.text))) return 1;
     std::printf("  %-42s %llu commits, %llu plain; the whole restored document stored\n", "backup restored",
-                (unsigned long long)(s.commits_ - commitsBefore),
-                (unsigned long long)(s.plainCommits_ - plainBefore));
+                (unsigned long long)(inside(s).commits_ - commitsBefore),
+                (unsigned long long)(inside(s).plainCommits_ - plainBefore));
     std::printf(
         "every operation's commit named: %s; saves the idle sweep had to make: %lld (target 0); "
         "a whole-store save only for the restore: %s\n",
@@ -623,23 +626,23 @@ int namedCommits() {
 // and per compaction (the whole document and the journal's header).
 void printJournalFigures(AppStore& s) {
     bench::Figures entry;
-    auto& product = *s.products.front();
+    auto& product = *inside(s).products.front();
     for (int i = 0; i < 9; ++i) {
         auto inv = std::make_shared<Invoice>(*s.invoices.front());
         inv->id = "bench-" + QString::number(i);
         inv->number += 1;
-        s.invoices.insert(s.invoices.begin(), inv);
+        inside(s).invoices.insert(inside(s).invoices.begin(), inv);
         auto m = std::make_shared<CashMove>(*s.cash.front());
         m->id = inv->id;
-        s.cash.insert(s.cash.begin(), m);
+        inside(s).cash.insert(inside(s).cash.begin(), m);
         product.stock -= 1;
-        s.commit(Changes{}.add(product));
+        inside(s).commit(Changes{}.add(product));
         QCoro::waitFor(awaited(s.lastSave()));
-        entry.add(double(s.saver().stats().entryBytes));
+        entry.add(double(inside(s).saver().stats().entryBytes));
     }
     std::printf("  %-42s %7.0f bytes (median of 9) | per compaction %.1f MB\n",
                 "journal written per named sale", entry.median(),
-                double(s.saver().stats().compactionBytes) / 1e6);
+                double(inside(s).saver().stats().compactionBytes) / 1e6);
 }
 
 // What the disk itself takes for a commit: an append of a journal entry's size to a file in the
@@ -663,28 +666,28 @@ double appendSyncMs(const QString& folder, qint64 entryBytes) {
 // commit started past the journal's limit) until it is durable. The commits of a round that came only
 // after the compaction had ended are counted apart: they did not overlap the write.
 bool timeCommitsDuringCompaction(AppStore& s, FilePreferences& prefs, bench::Figures& f, int& overlapped) {
-    DocumentSaver& saver = s._saver();
+    DocumentSaver& saver = inside(s)._saver();
     overlapped = 0;
     for (int round = 0; round < 9; ++round) {
         prefs.flush();
         saver.drain();
         const qint64 compactions = saver.stats().compactions;
         saver.setJournalLimit(1);
-        auto& first = *s.invoices[std::size_t(round * 53 + 7) % s.invoices.size()];
+        auto& first = *inside(s).invoices[std::size_t(round * 53 + 7) % inside(s).invoices.size()];
         first.paid += 1;
-        s.commit(Changes{}.add(first));
+        inside(s).commit(Changes{}.add(first));
         if (!QCoro::waitFor(awaited(s.lastSave()))) return false;
         saver.setJournalLimit(qint64(1) << 40);
-        s._sweepNow();
-        auto& during = *s.invoices[std::size_t(round * 53 + 29) % s.invoices.size()];
+        inside(s)._sweepNow();
+        auto& during = *inside(s).invoices[std::size_t(round * 53 + 29) % inside(s).invoices.size()];
         during.paid += 1;
         QElapsedTimer w;
         w.start();
-        s.commit(Changes{}.add(during));
+        inside(s).commit(Changes{}.add(during));
         if (!QCoro::waitFor(awaited(s.lastSave()))) return false;
         f.add(ms(w.nsecsElapsed()));
         if (saver.stats().compactions == compactions) ++overlapped;
-        s._sweepNow();
+        inside(s)._sweepNow();
     }
     prefs.flush();
     saver.drain();
@@ -710,7 +713,7 @@ bool measureCommit(AppStore& s, FilePreferences& prefs, qint64 bytes, long befor
     named.sweep.print("  idle sweep left once durable, at once", 0);
     named.writer.print("  named commit until durable (journal synced)", 10);
     {
-        const double sync = appendSyncMs(prefs.folder(), s.saver().stats().entryBytes);
+        const double sync = appendSyncMs(prefs.folder(), inside(s).saver().stats().entryBytes);
         const double durable = named.writer.median();
         std::printf(
             "  %-42s median %7.2f ms | named commit until durable %.2f ms = %.1f times it (target 3: %s)\n",
@@ -750,15 +753,15 @@ int journalOnly(const QString& folder, int entries) {
     FilePreferences prefs(folder);
     AppStore s(prefs, clock);
     QCoro::waitFor(s.load());
-    s._saver().setJournalLimit(qint64(1) << 40);
+    inside(s)._saver().setJournalLimit(qint64(1) << 40);
     for (int i = 0; i < entries; ++i) {
-        auto& invoice = *s.invoices[std::size_t(i * 37) % s.invoices.size()];
+        auto& invoice = *inside(s).invoices[std::size_t(i * 37) % inside(s).invoices.size()];
         invoice.paid += 1;
-        s.commit(Changes{}.add(invoice));
+        inside(s).commit(Changes{}.add(invoice));
         if (!QCoro::waitFor(awaited(s.lastSave()))) return 1;
     }
     prefs.flush();
-    std::printf("%lld bytes of journal\n", static_cast<long long>(s.saver().journalBytes()));
+    std::printf("%lld bytes of journal\n", static_cast<long long>(inside(s).saver().journalBytes()));
     std::fflush(stdout);
     _exit(0);
 }
@@ -773,7 +776,7 @@ QString writeShop(const QString& folder, int n, bool services) {
         s.finishSetup("المدير", "0100", "7391", "محل الاختبار", "phones");
         fill(s, n, clock);
         if (services) fillServices(s, n, clock);
-        QCoro::waitFor(s._save());
+        QCoro::waitFor(inside(s)._save());
         prefs.flush();
     }
     return FilePreferences(folder).fileFor(AppStore::kDocumentKey);
@@ -786,7 +789,7 @@ int loadOnly(const QString& folder) {
     AppStore s(prefs, clock);
     const LoadFigures load = loadStore(s, -1);
     std::printf("%zu invoices loaded in %.1f ms, peak memory %.1f MB above the process before\n",
-                s.invoices.size(), load.ms, load.peakMb);
+                inside(s).invoices.size(), load.ms, load.peakMb);
     return 0;
 }
 
@@ -833,16 +836,16 @@ int commitOnly(const QString& folder, int n, double pythonMs) {
     scaleFrom(pythonMs, bytes);
     // The first commit after the start, while the loaded records have not been formatted yet.
     {
-        auto& invoice = *s.invoices[s.invoices.size() / 2];
+        auto& invoice = *inside(s).invoices[inside(s).invoices.size() / 2];
         invoice.paid += 1;
         QElapsedTimer w;
         w.start();
-        s.commit(Changes{}.add(invoice));
+        inside(s).commit(Changes{}.add(invoice));
         if (!QCoro::waitFor(awaited(s.lastSave()))) return 1;
         bench::Figures first;
         first.add(ms(w));
         first.print("  first named commit after the load, durable", 10);
-        s._saver().drain();  // the loaded records formatted, as the rounds below expect
+        inside(s)._saver().drain();  // the loaded records formatted, as the rounds below expect
     }
     return measureCommit(s, prefs, bytes, loaded.beforeKb) ? 0 : 1;
 }

@@ -38,6 +38,7 @@
 
 #include "bench_util.h"
 #include "data/app_store.h"
+#include "data/store_inside.h"
 #include "data/tovrix/tovrix_sync.h"
 #include "platform/clock.h"
 #include "platform/preferences.h"
@@ -53,7 +54,7 @@ void fillInvoices(AppStore& s, int n, const DateTime& now) {
     p->id = QStringLiteral("p-old");
     p->name = QStringLiteral("صنف قديم");
     p->price = 100;
-    s.products.push_back(p);
+    inside(s).products.push_back(p);
     for (int i = 0; i < n; ++i) {
         auto inv = std::make_shared<Invoice>();
         inv->id = QStringLiteral("inv-%1").arg(i);
@@ -63,7 +64,7 @@ void fillInvoices(AppStore& s, int n, const DateTime& now) {
         inv->paid = 100;
         inv->date = now.addDays(-1 - i / 200);
         inv->cashier = QStringLiteral("المدير");
-        s.invoices.push_back(inv);
+        inside(s).invoices.push_back(inv);
     }
 }
 
@@ -80,7 +81,7 @@ std::unique_ptr<TovrixSync> linkedEngine(AppStore& store, Preferences& prefs, Se
     QCoro::waitFor(sync->saveConnection(fake.token, fake.baseUrl()));
     QCoro::waitFor(sync->testConnection());
     for (int i = 0; i < linked; ++i) {
-        const auto& p = store.products[size_t(i)];
+        const auto& p = inside(store).products[size_t(i)];
         const QString online = QStringLiteral("op-") + p->id;
         if (!fake.inventory.contains(online)) {
             fake.products.push_back({online, Json{{"title", "x"}}, {}});
@@ -97,7 +98,7 @@ std::unique_ptr<TovrixSync> linkedEngine(AppStore& store, Preferences& prefs, Se
 
 // The catalogue becomes `count` products "c-0" ... (each with 1,000 in stock).
 void setCatalogue(AppStore& store, int count) {
-    std::erase_if(store.products, [](const auto& p) { return p->id.startsWith(u"c-"); });
+    std::erase_if(inside(store).products, [](const auto& p) { return p->id.startsWith(u"c-"); });
     for (int i = 0; i < count; ++i) {
         auto p = std::make_shared<Product>();
         p->id = QStringLiteral("c-%1").arg(i);
@@ -106,9 +107,9 @@ void setCatalogue(AppStore& store, int count) {
         p->price = 100;
         p->cost = 60;
         p->stock = 1000;
-        store.products.insert(store.products.begin() + i, p);
+        inside(store).products.insert(inside(store).products.begin() + i, p);
     }
-    store.commit();
+    inside(store).commit();
     QCoro::waitFor(bench::awaited(store.lastSave()));
 }
 
@@ -150,7 +151,7 @@ void sales(AppStore& store, Preferences& prefs, SecureStorage& secrets, const Cl
         // The first look after the catalogue was replaced indexes it: timed apart.
         double first = 0;
         for (int i = 0; i < 42; ++i) {
-            const auto& p = store.products[size_t(i * 97 % (linked ? linked : catalogue))];
+            const auto& p = inside(store).products[size_t(i * 97 % (linked ? linked : catalogue))];
             std::vector<Line> lines{Line(p->id, p->name, 1, p->price, p->cost)};
             QElapsedTimer t;
             const double cpuBefore = threadCpuMs();
@@ -188,7 +189,7 @@ void manyAtOnce(AppStore& store, Preferences& prefs, SecureStorage& secrets, con
     for (bool linked : {false, true}) {
         auto sync = linkedEngine(store, prefs, secrets, clock, fake, linked ? n : 0, false);
         QStringList ids;
-        for (int i = 0; i < n; ++i) ids << store.products[size_t(i)]->id;
+        for (int i = 0; i < n; ++i) ids << inside(store).products[size_t(i)]->id;
         settle(store, sync.get());
         QElapsedTimer t;
         t.start();
@@ -206,11 +207,11 @@ void manyAtOnce(AppStore& store, Preferences& prefs, SecureStorage& secrets, con
         settle(store, sync.get());
         Changes moved;
         for (int i = 0; i < n; ++i) {
-            store.products[size_t(i)]->stock -= 2;
-            moved.add(store.products[size_t(i)]);
+            inside(store).products[size_t(i)]->stock -= 2;
+            moved.add(inside(store).products[size_t(i)]);
         }
         t.restart();
-        store.commit(moved);
+        inside(store).commit(moved);
         bench::Figures c;
         c.add(bench::ms(t));
         // Not linked, the figure is the store's own commit (its save started) alone.
@@ -230,10 +231,10 @@ void pushes(AppStore& store, Preferences& prefs, SecureStorage& secrets, const C
         settle(store, sync.get());
         Changes moved;
         for (int i = 0; i < queued; ++i) {
-            store.products[size_t(i)]->stock -= 1;
-            moved.add(store.products[size_t(i)]);
+            inside(store).products[size_t(i)]->stock -= 1;
+            moved.add(inside(store).products[size_t(i)]);
         }
-        store.commit(moved);
+        inside(store).commit(moved);
         settle(store, sync.get());
         const size_t jobs = sync->queue.size();
         QElapsedTimer t;
@@ -266,9 +267,9 @@ int main(int argc, char** argv) {
         p->name = QStringLiteral("هاتف %1").arg(i);
         p->price = 5000;
         p->stock = 1000;
-        store.products.push_back(p);
+        inside(store).products.push_back(p);
     }
-    store.commit();
+    inside(store).commit();
     bench::measureScale(store);
 
     test::FakeTovrix fake;
@@ -328,9 +329,10 @@ int main(int argc, char** argv) {
         before, importMs / pages / before);
 
     // ---- stock pushes: one local change per linked product, then the queue is pushed
-    for (int i = 0; i < changes; ++i) store.products[size_t(store.products.size() - changes + i)]->stock -= 3;
+    for (int i = 0; i < changes; ++i)
+        inside(store).products[size_t(inside(store).products.size() - changes + i)]->stock -= 3;
     t.restart();
-    store.commit();
+    inside(store).commit();
     const double detectMs = bench::ms(t);
     std::printf("stock pushes: %zu jobs queued by one store change in %.1f ms\n", sync.queue.size(),
                 detectMs);

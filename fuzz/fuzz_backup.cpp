@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     AppStore& store = shop.store;
     const std::string& before = baseline();
     if (!fuzz::loadInto(store, QByteArray::fromStdString(before))) fuzz::broken("the baseline is refused");
-    store.currentCashier = store.cashiers.front();
+    inside(store).currentCashier = inside(store).cashiers.front();
 
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     const std::optional<Refusal> refused = QCoro::waitFor(store.importBackup(text));
@@ -50,6 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::broken("a new backup of it is refused", restored);
     Json expected = parseJson(restored);
     expected["settings"]["lastBackup"] = again.at.toStdString();
-    if (store._toJson() != expected) fuzz::broken("a new backup of it restores differently", restored);
+    if (inside(store)._toJson() != expected)
+        fuzz::broken("a new backup of it restores differently", restored);
     return 0;
 }

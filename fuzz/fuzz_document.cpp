@@ -51,14 +51,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     bool byTree = false;
     try {
-        StoreData d = readDocument(parseJson(std::string_view(text.constData(), size)), store.pins());
-        store._prepareData(d);
+        StoreData d = readDocument(parseJson(std::string_view(text.constData(), size)), inside(store).pins());
+        inside(store)._prepareData(d);
         byTree = true;
     } catch (const ReadError&) {
     }
     static QThreadPool pool;
-    Outcome alone = outcome([&] { return readDocumentText(text, store.pins()); });
-    Outcome shared = outcome([&] { return readDocumentParallel(text, store.pins(), pool); });
+    Outcome alone = outcome([&] { return readDocumentText(text, inside(store).pins()); });
+    Outcome shared = outcome([&] { return readDocumentParallel(text, inside(store).pins(), pool); });
     setAsideNewSalts(alone.doc, shared.doc);
     if (shared.doc != alone.doc || shared.message != alone.message)
         fuzz::broken("the readers side by side and alone differ",

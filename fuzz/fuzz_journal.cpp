@@ -19,7 +19,7 @@ using namespace zv;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     AppStore& store = fuzz::shop().store;
-    const StoreData base = store;
+    const StoreData base = inside(store);
     const JournalTie tie{4242, 0x1234567890abcdefull};
     const std::uint8_t mode = data[0];
     const QByteArray rest(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
@@ -51,12 +51,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // All at once, and one at a time: the same, and an entry refused leaves the data as it was.
     StoreData all = base;
-    const std::size_t applied = replayJournal(all, read.texts, store.pins());
+    const std::size_t applied = replayJournal(all, read.texts, inside(store).pins());
     StoreData one = base;
     std::size_t oneByOne = 0;
     for (std::string_view text : read.texts) {
         const Json before = writeDocument(one);
-        if (replayJournal(one, {text}, store.pins()) == 0) {
+        if (replayJournal(one, {text}, inside(store).pins()) == 0) {
             if (writeDocument(one) != before) fuzz::broken("a refused entry changed the data");
             break;
         }

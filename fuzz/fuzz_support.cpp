@@ -28,14 +28,14 @@ Shop& shop() {
 }
 
 std::string written(const AppStore& store) {
-    return store._toJson().dump();
+    return inside(store)._toJson().dump();
 }
 
 bool loadInto(AppStore& store, const QByteArray& text) {
     try {
-        StoreData next = readDocumentText(text, store.pins());
-        store._prepareData(next);
-        store._adoptData(std::move(next));
+        StoreData next = readDocumentText(text, inside(store).pins());
+        inside(store)._prepareData(next);
+        inside(store)._adoptData(std::move(next));
         return true;
     } catch (const ReadError&) {
         return false;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "data/app_store.h"
+#include "data/store_inside.h"
 #include "platform/clock.h"
 #include "platform/preferences.h"
 

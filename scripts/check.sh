@@ -6,7 +6,6 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/scripts/check_format.sh"
 python3 "$here/scripts/check_coawait.py" "$here/src"
-python3 "$here/scripts/check_store_edits.py"
 python3 "$here/scripts/check_rooms.py" "$here/src"
 build="$here/build-check"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVELA_TESTS=ON -DZARVELA_SANITIZE=OFF >/dev/null

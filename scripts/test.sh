@@ -15,8 +15,6 @@ build="$here/build-test"
 jobs=$(nproc)
 # GCC 12 mishandles temporaries and ?: inside co_await statements: refuse them before building.
 python3 "$here/scripts/check_coawait.py" "$here/src"
-# Screens, the UI kit and printing change the store only through its operations.
-python3 "$here/scripts/check_store_edits.py"
 # The screens' subsystems include one way only.
 python3 "$here/scripts/check_rooms.py" "$here/src"
 # Each target in a few large units: a sanitised build of every file alone takes most of an hour on two cores.

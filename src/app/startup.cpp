@@ -147,13 +147,13 @@ QCoro::Task<bool> Application::start(QWidget* host, StartConfig config) {
     tovrix_->start();
 
     // 4. the demo palette, in memory only: saved with whatever commits next
-    if (demo.theme) store_->settings.themeIndex = std::clamp<qint64>(*demo.theme, 0, 3);
+    if (demo.theme) store_->demoTheme(std::clamp<qint64>(*demo.theme, 0, 3));
     // 5. the demo sign-in: the first manager, without a PIN. A store without a manager signs
     // nobody in.
     if (demo.signsInManager()) {
         for (const auto& c : store_->cashiers)
             if (c->admin) {
-                store_->_signIn(c);
+                store_->demoSignIn(c);
                 break;
             }
     }

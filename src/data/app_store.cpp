@@ -14,28 +14,27 @@
 
 namespace zv {
 
-AppStore::AppStore(Preferences& prefs, const Clock& clock, StoreOptions options, QObject* parent)
-    : QObject(parent),
+StoreEngine::StoreEngine(QObject& owner, Preferences& prefs, const Clock& clock, StoreOptions options)
+    : owner_(owner),
       prefs_(prefs),
       clock_(clock),
       defaultAdminPin_(std::move(options.defaultAdminPin)),
       pins_(options.pinIterations),
       saver_(std::make_unique<DocumentSaver>(prefs, QString::fromLatin1(kDocumentKey), options.verifySaves)) {
-    connect(saver_.get(), &DocumentSaver::healthChanged, this, &AppStore::saveHealthChanged);
 }
 
-AppStore::~AppStore() {
+StoreEngine::~StoreEngine() {
     saver_->finishSweep();  // a change left unnamed is written too
 }
 
 // ---- Derived values
 
-QString AppStore::currentStore() const {
+QString StoreEngine::currentStore() const {
     if (!currentCashier || currentCashier->admin) return QString::fromLatin1(kMainStore);
     return currentCashier->id;
 }
 
-QStringList AppStore::storeIds() const {
+QStringList StoreEngine::storeIds() const {
     QStringList ids{QString::fromLatin1(kMainStore)};
     for (const auto& c : cashiers)
         if (!c->admin) ids << c->id;
@@ -44,15 +43,15 @@ QStringList AppStore::storeIds() const {
 
 // ---- Ids and numbers
 
-QString AppStore::newId() {
+QString StoreEngine::newId() {
     return QString::number(clock_.now().toEpochMicros()) + u'-' + QString::number(idCounter++);
 }
 
-qint64 AppStore::_nextNumber(const QString& type) const {
+qint64 StoreEngine::_nextNumber(const QString& type) const {
     return _numberAfter(numbers_.top(invoices, type));
 }
 
-qint64 AppStore::_numberAfter(qint64 top) {
+qint64 StoreEngine::_numberAfter(qint64 top) {
     if (top == std::numeric_limits<qint64>::max())
         throw SerialError(QStringLiteral("الترقيم وصل لآخر رقم ممكن، ومينفعش يتعمل رقم جديد."));
     return top + 1;
@@ -60,40 +59,42 @@ qint64 AppStore::_numberAfter(qint64 top) {
 
 // ---- Stores, cashiers and sign-in
 
-QString AppStore::storeName(const QString& storeId) const {
+QString StoreEngine::storeName(const QString& storeId) const {
     if (storeId == QLatin1String(kMainStore)) return QStringLiteral("المخزن الرئيسي");
     const auto c = cashierById(storeId);
     return QStringLiteral("مخزن كاشير ") + (c ? c->name : QString());
 }
 
-std::shared_ptr<Cashier> AppStore::cashierById(const QString& id) const {
+std::shared_ptr<Cashier> StoreEngine::cashierById(const QString& id) const {
     for (const auto& c : cashiers)
         if (c->id == id) return c;
     return nullptr;
 }
 
-bool AppStore::login(const std::shared_ptr<Cashier>& cashier, const QString& pin) {
+bool StoreEngine::login(const std::shared_ptr<const Cashier>& given, const QString& pin) {
+    const std::shared_ptr<Cashier> cashier = _own(given);
     if (!cashier || !cashier->pinMatches(pin.trimmed(), pins_)) return false;
     _signIn(cashier);
     return true;
 }
 
-void AppStore::logout() {
+void StoreEngine::logout() {
     currentCashier.reset();
     _tell(StoreChange::everything());
 }
 
-void AppStore::_signIn(const std::shared_ptr<Cashier>& cashier) {
+void StoreEngine::_signIn(const std::shared_ptr<Cashier>& cashier) {
     currentCashier = cashier;
     _tell(StoreChange::everything());
 }
 
-void AppStore::addCashier(const QString& name, const QString& pin, bool admin) {
+void StoreEngine::addCashier(const QString& name, const QString& pin, bool admin) {
     cashiers.push_back(Cashier::make(newId(), name, pin, admin, pins_));
     _commit(Changes{});  // last in its list
 }
 
-void AppStore::removeCashier(const std::shared_ptr<Cashier>& cashier) {
+void StoreEngine::removeCashier(const std::shared_ptr<const Cashier>& given) {
+    const std::shared_ptr<Cashier> cashier = _own(given);
     // Before the removal, so that the devices' events still name the store; the store stays while
     // another cashier holds the same id.
     StoreTransaction txn(*this);
@@ -104,7 +105,7 @@ void AppStore::removeCashier(const std::shared_ptr<Cashier>& cashier) {
     txn.commit();
 }
 
-void AppStore::_closeStore(const QString& storeId, StoreTransaction& txn) {
+void StoreEngine::_closeStore(const QString& storeId, StoreTransaction& txn) {
     const QString main = QString::fromLatin1(kMainStore);
     if (storeId == main) return;
 
@@ -140,8 +141,8 @@ void AppStore::_closeStore(const QString& storeId, StoreTransaction& txn) {
     }
 }
 
-void AppStore::finishSetup(const QString& managerName, const QString& phone, const QString& pin,
-                           const QString& shopName, const QString& shopType) {
+void StoreEngine::finishSetup(const QString& managerName, const QString& phone, const QString& pin,
+                              const QString& shopName, const QString& shopType) {
     settings.storeName = shopName;
     settings.phone = phone;
     settings.shopType = shopType;
@@ -153,12 +154,12 @@ void AppStore::finishSetup(const QString& managerName, const QString& phone, con
     _commit(Changes{}.add(currentCashier));  // the settings are looked at on every save
 }
 
-void AppStore::setTheme(qint64 index) {
+void StoreEngine::setTheme(qint64 index) {
     settings.themeIndex = index;
     _commit(Changes{});  // the settings are looked at on every save
 }
 
-void AppStore::_fresh() {
+void StoreEngine::_fresh() {
     AppSettings s;
     s.setupDone = false;
     s.shopType = QStringLiteral("general");
@@ -190,7 +191,7 @@ void AppStore::_fresh() {
 
 // ---- Document, commit and save
 
-QCoro::Task<void> AppStore::load(bool demo) {
+QCoro::Task<void> StoreEngine::load(bool demo) {
     std::optional<QByteArray> text = prefs_.getUtf8(QString::fromLatin1(kDocumentKey));
     const qint64 theme = settings.themeIndex;
     if (text) {
@@ -225,7 +226,7 @@ QCoro::Task<void> AppStore::load(bool demo) {
             // Indexed soon after the first frame, in slices between the events, rather than at the first
             // payment, which would wait for the whole lists. Whatever reads an account before it is
             // done walks the records not yet taken in, and the index takes in every change made meanwhile.
-            QTimer::singleShot(kIndexPartiesAfterMs, this, [this] { _indexParties(); });
+            QTimer::singleShot(kIndexPartiesAfterMs, &owner_, [this] { _indexParties(); });
             _moveEnds();
             settingsAt_ = settings;
             if (journal.fits)
@@ -266,9 +267,10 @@ QCoro::Task<void> AppStore::load(bool demo) {
     co_await _save();
 }
 
-AppStore::JournalRead AppStore::_readJournal(const QByteArray& document,
-                                             const std::optional<QByteArray>& journal,
-                                             const std::optional<QByteArray>& next, const PinHasher& pins) {
+StoreEngine::JournalRead StoreEngine::_readJournal(const QByteArray& document,
+                                                   const std::optional<QByteArray>& journal,
+                                                   const std::optional<QByteArray>& next,
+                                                   const PinHasher& pins) {
     JournalRead out;
     if (!journal && !next) return out;  // none yet: the first save writes the document and starts one
     out.tie = JournalTie::of(document);
@@ -287,7 +289,7 @@ AppStore::JournalRead AppStore::_readJournal(const QByteArray& document,
     return out;
 }
 
-AppStore::JournalReplay AppStore::_replayJournal(StoreData& next, JournalRead& read) {
+StoreEngine::JournalReplay StoreEngine::_replayJournal(StoreData& next, JournalRead& read) {
     JournalReplay out;
     if (!read.entries) return out;
     out.tie = read.tie;
@@ -311,12 +313,12 @@ AppStore::JournalReplay AppStore::_replayJournal(StoreData& next, JournalRead& r
     return out;
 }
 
-void AppStore::_remember(std::optional<Changes> named) {
+void StoreEngine::_remember(std::optional<Changes> named) {
     if (recent_.size() == kCommitsKept) recent_.erase(recent_.begin());
     recent_.push_back({commits_, std::move(named)});
 }
 
-void AppStore::_commit() {
+void StoreEngine::_commit() {
     if (transaction_) return transaction_->joinWhole();
     if (seeding) return;
     ++commits_;
@@ -326,7 +328,7 @@ void AppStore::_commit() {
     saver_->save(*this);
 }
 
-void AppStore::_commit(const Changes& changes) {
+void StoreEngine::_commit(const Changes& changes) {
     if (transaction_) return transaction_->join(changes);
     if (seeding) return;
     ++commits_;
@@ -337,7 +339,7 @@ void AppStore::_commit(const Changes& changes) {
     saver_->save(*this, changes);
 }
 
-void AppStore::_tell(const StoreChange& change) {
+void StoreEngine::_tell(const StoreChange& change) {
     if (change.all()) productIds_.forget();  // anything may have changed, ids in place included
     productIds_.follow(change.namedProducts());
     if (change.all()) {
@@ -346,11 +348,10 @@ void AppStore::_tell(const StoreChange& change) {
     }
     // A listener may commit in turn: each signal carries its own change, not the latest.
     lastChange_ = change;
-    emit changed();
-    emit changedWith(change);
+    _told(change);
 }
 
-std::bitset<StoreChange::kKinds> AppStore::_moveEnds() {
+std::bitset<StoreChange::kKinds> StoreEngine::_moveEnds() {
     std::bitset<StoreChange::kKinds> moved;
     std::size_t i = 0;
     auto look = [&](const auto& list) {
@@ -364,25 +365,25 @@ std::bitset<StoreChange::kKinds> AppStore::_moveEnds() {
     return moved;
 }
 
-void AppStore::_forgetSums() {
+void StoreEngine::_forgetSums() {
     cashSum_.reset();
     stockSum_.reset();
 }
 
-QCoro::Task<bool> AppStore::_save() {
+QCoro::Task<bool> StoreEngine::_save() {
     co_return co_await saver_->save(*this);
 }
 
-void AppStore::saveAgain() {
+void StoreEngine::saveAgain() {
     saver_->save(*this);
 }
 
-void AppStore::_fromJson(const Json& doc) {
+void StoreEngine::_fromJson(const Json& doc) {
     static_cast<StoreData&>(*this) = readDocument(doc, pins_);
     productIds_.forget();
 }
 
-void AppStore::_prepareData(StoreData& next) {
+void StoreEngine::_prepareData(StoreData& next) {
     // The allocation works on the store's own lists, so the new data stands in for a moment; no
     // event is handled in between, so nobody sees it.
     StoreData& mine = *this;
@@ -396,6 +397,20 @@ void AppStore::_prepareData(StoreData& next) {
     }
     std::swap(mine, next);
     productIds_.forget();
+}
+
+// ---- AppStore
+
+AppStore::AppStore(Preferences& prefs, const Clock& clock, StoreOptions options, QObject* parent)
+    : QObject(parent), StoreEngine(*this, prefs, clock, std::move(options)) {
+    connect(&saver(), &DocumentSaver::healthChanged, this, &AppStore::saveHealthChanged);
+}
+
+AppStore::~AppStore() = default;
+
+void AppStore::_told(const StoreChange& change) {
+    emit changed();
+    emit changedWith(change);
 }
 
 }  // namespace zv

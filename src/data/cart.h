@@ -86,9 +86,7 @@ class Cart {
     CheckoutAmounts amounts(const CheckoutRequest& request) const;
 
   private:
-    friend class AppStore;  // the checkout checks the lines' serials and sells them
-    friend std::optional<QString> checkoutRefusal(const AppStore& store, Cart& cart,
-                                                  const CheckoutRequest& r);
+    friend class StoreEngine;  // the checkout checks the lines' serials and sells them
 
     static std::optional<QString> shortOf(const Product& product, double available);
     Line* lineOf(const QString& productId);

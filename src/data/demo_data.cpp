@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "data/app_store.h"
 #include "data/demo_random.h"
 #include "data/money.h"
 #include "data/serials.h"
+#include "data/store_engine.h"
 #include "data/store_lists.h"
 
 namespace zv {
@@ -224,7 +224,7 @@ double pounds(double v) {
 // Builds the shop into the emptied store, through its operations, in the order of its history.
 class DemoShop {
   public:
-    explicit DemoShop(AppStore& store) : s_(store), today_(store.todayStart().date()) {}
+    explicit DemoShop(StoreEngine& store) : s_(store), today_(store.todayStart().date()) {}
 
     // Everything up to the lists' final order.
     void history() {
@@ -300,8 +300,8 @@ class DemoShop {
             const int k = int(s_.products.size()) - 1;
             p->barcode = QStringLiteral("6221") + QString::number(260037 + 37 * k);
             p->unit = row.serialized ? QStringLiteral("جهاز") : QStringLiteral("قطعة");
-            p->wholesalePrice = AppStore::_round(row.price * 0.97);
-            p->price3 = AppStore::_round(row.price * 0.95);
+            p->wholesalePrice = StoreEngine::_round(row.price * 0.97);
+            p->price3 = StoreEngine::_round(row.price * 0.95);
             p->minStock = row.serialized ? 2 : 5;
             p->serialized = row.serialized;
             (row.serialized ? phones_ : accessories_).push_back(p);
@@ -359,7 +359,7 @@ class DemoShop {
             const int n = 3 + rnd_.below(4);
             std::vector<QString> serials;
             for (int s = 0; s < n; ++s) serials.push_back(nextImei(35000000 + 1111 * j));
-            phoneLines.emplace_back(p->id, p->name, n, AppStore::_round(p->price * 0.9), 0,
+            phoneLines.emplace_back(p->id, p->name, n, StoreEngine::_round(p->price * 0.9), 0,
                                     std::move(serials));
         }
         purchase({phoneLines.begin(), phoneLines.begin() + 6}, 0, 0.7, opening(10));
@@ -368,7 +368,7 @@ class DemoShop {
         std::vector<Line> accessoryLines;
         for (const auto& p : accessories_)
             accessoryLines.emplace_back(p->id, p->name, 20 + rnd_.below(30),
-                                        AppStore::_round(p->price * 0.55), 0);
+                                        StoreEngine::_round(p->price * 0.55), 0);
         purchase(accessoryLines, 2, 0.5, opening(13));
 
         for (const auto& p : phones_)
@@ -467,7 +467,7 @@ class DemoShop {
             p->wholesalePrice = p->price3 = row.price;
             p->minStock = 2;
             p->online = false;
-            lines.emplace_back(p->id, p->name, 6, AppStore::_round(row.price * 0.5), 0);
+            lines.emplace_back(p->id, p->name, 6, StoreEngine::_round(row.price * 0.5), 0);
         }
         purchase(lines, 2, 1.0, at(today_.addDays(-19), 11));
     }
@@ -574,7 +574,7 @@ class DemoShop {
         s_.walletTx(WalletTxKind::topup, QStringLiteral("تغذية من الدرج"), *s_.wallets[0], 5000, o);
     }
 
-    AppStore& s_;
+    StoreEngine& s_;
     const QDate today_;
     DemoRandom rnd_{7};
     int imeis_ = 0;
@@ -583,11 +583,11 @@ class DemoShop {
 
 }  // namespace
 
-double AppStore::_round(double v) {
+double StoreEngine::_round(double v) {
     return roundQuarter(v);
 }
 
-void AppStore::transfer(const QString& productId, double qty) {
+void StoreEngine::transfer(const QString& productId, double qty) {
     const auto product = productById(productId);
     if (!product || !(qty > 0)) return;
     if (product->serialized) {
@@ -603,7 +603,7 @@ void AppStore::transfer(const QString& productId, double qty) {
     _commit(Changes{}.add(product));
 }
 
-void AppStore::transferDevices(const RecordList<Device>& list) {
+void StoreEngine::transferDevices(const RecordList<Device>& list) {
     const QString to = storeName(kCounter);
     Changes changes;
     for (const auto& d : list) {
@@ -622,7 +622,7 @@ void AppStore::transferDevices(const RecordList<Device>& list) {
     _commit(changes);
 }
 
-void AppStore::_seed() {
+void StoreEngine::_seed() {
     seeding = true;
     forEachList(*this, [](auto& list) { list.clear(); });
     const qint64 theme = settings.themeIndex;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "data/app_store.h"
 #include "data/fingerprint.h"
 #include "data/named_records.h"
+#include "data/store_engine.h"
 #include "data/store_texts.h"
 
 namespace zv {
@@ -176,8 +176,8 @@ void SalesDigest::forDays(const std::optional<DateTime>& start, const std::optio
     for (; it != days_.end(); ++it) {
         const QDate date = QDate::fromJulianDay(it->first);
         if (end && date > end->date()) break;
-        const bool whole = (!start || *start <= AppStore::_dayStart(date)) &&
-                           (!end || AppStore::_dayStart(date.addDays(1)) <= *end);
+        const bool whole = (!start || *start <= StoreEngine::_dayStart(date)) &&
+                           (!end || StoreEngine::_dayStart(date.addDays(1)) <= *end);
         fn(it->second, whole);
     }
 }
@@ -188,7 +188,7 @@ SalesSums SalesDigest::sums(const std::optional<DateTime>& start, const std::opt
     forDays(start, end, [&](const Day& day, bool whole) {
         if (whole) return addSums(out, day.sums);
         for (const Entry& e : day.invoices)
-            if (AppStore::_between(e.invoice->date, start, end)) addSums(out, sumsOf(*e.invoice));
+            if (StoreEngine::_between(e.invoice->date, start, end)) addSums(out, sumsOf(*e.invoice));
     });
     return out;
 }
@@ -205,7 +205,7 @@ std::vector<SoldSum> SalesDigest::sold(const std::optional<DateTime>& start, boo
             return;
         }
         for (const Entry& e : day.invoices)
-            if (AppStore::_between(e.invoice->date, start, std::nullopt))
+            if (StoreEngine::_between(e.invoice->date, start, std::nullopt))
                 for (std::size_t i = e.begin; i < e.end; ++i) take(day.lines[i]);
     });
     return out;

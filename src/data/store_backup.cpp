@@ -8,8 +8,8 @@
 
 #include <QCoroFuture>
 
-#include "data/app_store.h"
 #include "data/store_document.h"
+#include "data/store_engine.h"
 
 namespace zv {
 
@@ -23,7 +23,7 @@ const QString kNotKeptAside = QStringLiteral("تعذّر حفظ نسخة من ب
 const QString kNotStored = QStringLiteral("تعذّر حفظ البيانات المسترجعة على الجهاز، فرجعت بياناتك زي ما كانت");
 }  // namespace
 
-BackupFile AppStore::exportBackup() const {
+BackupFile StoreEngine::exportBackup() const {
     const QString at = clock_.now().toIso();
     Json data = _toJson();
     data["settings"]["lastBackup"] = jtext(at);  // the document as it will stand once the file is written
@@ -37,12 +37,12 @@ BackupFile AppStore::exportBackup() const {
     return BackupFile{qs(envelope.dump()), at};
 }
 
-void AppStore::backupWritten(const QString& at) {
+void StoreEngine::backupWritten(const QString& at) {
     settings.lastBackup = at;
     _commit(Changes{});  // the settings are looked at on every save
 }
 
-QCoro::Task<std::optional<Refusal>> AppStore::importBackup(QString text) {
+QCoro::Task<std::optional<Refusal>> StoreEngine::importBackup(QString text) {
     Json envelope;
     try {
         const QByteArray utf8 = text.toUtf8();

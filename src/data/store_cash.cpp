@@ -8,7 +8,7 @@
 #include <QHash>
 #include <algorithm>
 
-#include "data/app_store.h"
+#include "data/store_engine.h"
 #include "data/store_texts.h"
 
 namespace zv {
@@ -18,36 +18,36 @@ const QString kExpense = QStringLiteral("expense");
 const QString kNoCategory = QStringLiteral("بدون تصنيف");
 }  // namespace
 
-DateTime AppStore::_dayStart(const QDate& day) {
+DateTime StoreEngine::_dayStart(const QDate& day) {
     return DateTime(day, 0).startOfDay();
 }
 
-DateTime AppStore::todayStart() const {
+DateTime StoreEngine::todayStart() const {
     return clock_.now().startOfDay();
 }
 
-bool AppStore::_between(const DateTime& date, const std::optional<DateTime>& start,
-                        const std::optional<DateTime>& end) {
+bool StoreEngine::_between(const DateTime& date, const std::optional<DateTime>& start,
+                           const std::optional<DateTime>& end) {
     if (start && date < *start) return false;
     return !end || date < *end;
 }
 
-RecordList<Invoice> AppStore::invoicesOf(const QString& type, const std::optional<DateTime>& start,
-                                         const std::optional<DateTime>& to) const {
+RecordList<Invoice> StoreEngine::invoicesOf(const QString& type, const std::optional<DateTime>& start,
+                                            const std::optional<DateTime>& to) const {
     RecordList<Invoice> out;
     for (const auto& inv : invoices)
         if (inv->type == type && _between(inv->date, start, to)) out.push_back(inv);
     return out;
 }
 
-double AppStore::cashBalance() const {
+double StoreEngine::cashBalance() const {
     return cashSum_.value(
         cash, commits_, [this](quint64 since) { return _namedSince<CashMove>(since); }, 1,
         [](const CashMove& m, double* out) { out[0] = m.amount; });
 }
 
-AppStore::CashFlow AppStore::cashFlow(const std::optional<DateTime>& start,
-                                      const std::optional<DateTime>& end) const {
+StoreEngine::CashFlow StoreEngine::cashFlow(const std::optional<DateTime>& start,
+                                            const std::optional<DateTime>& end) const {
     CashFlow flow;
     for (const auto& m : cash) {
         if (m->amount > 0) {
@@ -59,16 +59,17 @@ AppStore::CashFlow AppStore::cashFlow(const std::optional<DateTime>& start,
     return flow;
 }
 
-double AppStore::cashIn(const std::optional<DateTime>& start, const std::optional<DateTime>& end) const {
+double StoreEngine::cashIn(const std::optional<DateTime>& start, const std::optional<DateTime>& end) const {
     return cashFlow(start, end).in;
 }
 
-double AppStore::cashOut(const std::optional<DateTime>& start, const std::optional<DateTime>& end) const {
+double StoreEngine::cashOut(const std::optional<DateTime>& start, const std::optional<DateTime>& end) const {
     return cashFlow(start, end).out;
 }
 
-std::shared_ptr<CashMove> AppStore::_postCash(const DateTime& date, const QString& kind, const QString& note,
-                                              double amount, const std::optional<QString>& partyId) {
+std::shared_ptr<CashMove> StoreEngine::_postCash(const DateTime& date, const QString& kind,
+                                                 const QString& note, double amount,
+                                                 const std::optional<QString>& partyId) {
     auto move = std::make_shared<CashMove>();
     move->id = newId();
     move->date = date;
@@ -80,38 +81,40 @@ std::shared_ptr<CashMove> AppStore::_postCash(const DateTime& date, const QStrin
     return move;
 }
 
-void AppStore::addCash(const QString& kind, const QString& note, double amount) {
+void StoreEngine::addCash(const QString& kind, const QString& note, double amount) {
     _postCash(clock_.now(), kind, note, amount, std::nullopt);
     _commit(Changes{});  // the new move is first in its list
 }
 
-double AppStore::expensesFrom(const std::optional<DateTime>& start) const {
+double StoreEngine::expensesFrom(const std::optional<DateTime>& start) const {
     double sum = 0;
     for (const auto& m : cash)
         if (m->kind == kExpense && _between(m->date, start, std::nullopt)) sum -= m->amount;
     return sum;
 }
 
-const SalesDigest& AppStore::_digest() const {
+const SalesDigest& StoreEngine::_digest() const {
     digest_.sync(invoices, _namedSince<Invoice>(digestAt_));
     digestAt_ = commits_;
     return digest_;
 }
 
-SalesSums AppStore::salesSums(const std::optional<DateTime>& start,
-                              const std::optional<DateTime>& end) const {
+SalesSums StoreEngine::salesSums(const std::optional<DateTime>& start,
+                                 const std::optional<DateTime>& end) const {
     return _digest().sums(start, end);
 }
 
-double AppStore::salesTotal(const std::optional<DateTime>& start, const std::optional<DateTime>& end) const {
+double StoreEngine::salesTotal(const std::optional<DateTime>& start,
+                               const std::optional<DateTime>& end) const {
     return salesSums(start, end).sales;
 }
 
-double AppStore::cogsTotal(const std::optional<DateTime>& start, const std::optional<DateTime>& end) const {
+double StoreEngine::cogsTotal(const std::optional<DateTime>& start,
+                              const std::optional<DateTime>& end) const {
     return salesSums(start, end).cogs;
 }
 
-std::vector<double> AppStore::dailySales(int days) const {
+std::vector<double> StoreEngine::dailySales(int days) const {
     std::vector<double> byDay(std::size_t(std::max(days, 0)), 0.0);
     if (days <= 0) return byDay;
     const QDate first = clock_.now().date().addDays(-(days - 1));
@@ -123,7 +126,7 @@ std::vector<double> AppStore::dailySales(int days) const {
     return byDay;
 }
 
-std::vector<SoldItem> AppStore::topProducts(const std::optional<DateTime>& start) const {
+std::vector<SoldItem> StoreEngine::topProducts(const std::optional<DateTime>& start) const {
     const SalesDigest& digest = _digest();
     const std::vector<SoldSum> sold = digest.byName(start);
     std::vector<std::size_t> items;
@@ -144,7 +147,7 @@ std::vector<SoldItem> AppStore::topProducts(const std::optional<DateTime>& start
     return out;
 }
 
-std::vector<std::pair<QString, double>> AppStore::salesByCategory(
+std::vector<std::pair<QString, double>> StoreEngine::salesByCategory(
     const std::optional<DateTime>& start) const {
     const SalesDigest& digest = _digest();
     const std::vector<SoldSum> sold = digest.byProduct(start);

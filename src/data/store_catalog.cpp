@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <array>
 
-#include "data/app_store.h"
 #include "data/money.h"
+#include "data/store_engine.h"
 
 namespace zv {
 
@@ -28,7 +28,7 @@ std::shared_ptr<T> firstWithId(const RecordList<T>& list, const QString& id) {
 
 // ---- Changes
 
-std::shared_ptr<Company> AppStore::addCompany(const QString& name) {
+std::shared_ptr<Company> StoreEngine::addCompany(const QString& name) {
     auto c = std::make_shared<Company>();
     c->id = newId();
     c->name = name;
@@ -38,7 +38,7 @@ std::shared_ptr<Company> AppStore::addCompany(const QString& name) {
     return c;
 }
 
-std::shared_ptr<Section> AppStore::addSection(const QString& companyId, const QString& name) {
+std::shared_ptr<Section> StoreEngine::addSection(const QString& companyId, const QString& name) {
     auto s = std::make_shared<Section>();
     s->id = newId();
     s->companyId = companyId;
@@ -48,7 +48,7 @@ std::shared_ptr<Section> AppStore::addSection(const QString& companyId, const QS
     return s;
 }
 
-std::shared_ptr<ProductCategory> AppStore::addCategory(const QString& sectionId, const QString& name) {
+std::shared_ptr<ProductCategory> StoreEngine::addCategory(const QString& sectionId, const QString& name) {
     auto c = std::make_shared<ProductCategory>();
     c->id = newId();
     c->sectionId = sectionId;
@@ -61,7 +61,7 @@ std::shared_ptr<ProductCategory> AppStore::addCategory(const QString& sectionId,
     return c;
 }
 
-void AppStore::upsertProduct(const std::shared_ptr<Product>& product) {
+void StoreEngine::upsertProduct(const std::shared_ptr<Product>& product) {
     if (std::find(products.begin(), products.end(), product) == products.end()) {
         products.insert(products.begin(), product);
         productIds_.putFirst(products, product);
@@ -69,8 +69,9 @@ void AppStore::upsertProduct(const std::shared_ptr<Product>& product) {
     _commit(Changes{}.add(product));  // edited in place, or first in its list
 }
 
-std::shared_ptr<Product> AppStore::saveProduct(const std::shared_ptr<Product>& product,
-                                               const Product& values) {
+std::shared_ptr<Product> StoreEngine::saveProduct(const std::shared_ptr<const Product>& given,
+                                                  const Product& values) {
+    const std::shared_ptr<Product> product = _own(given);
     StoreTransaction txn(*this);
     std::shared_ptr<Product> target = txn.put(product, values);
     upsertProduct(target);
@@ -78,7 +79,8 @@ std::shared_ptr<Product> AppStore::saveProduct(const std::shared_ptr<Product>& p
     return target;
 }
 
-void AppStore::deleteProduct(const std::shared_ptr<Product>& product) {
+void StoreEngine::deleteProduct(const std::shared_ptr<const Product>& given) {
+    const std::shared_ptr<Product> product = _own(given);
     // Invoices, devices and orders keep the id and name they recorded.
     StoreTransaction txn(*this);
     const bool listed = std::find(products.begin(), products.end(), product) != products.end();
@@ -87,7 +89,7 @@ void AppStore::deleteProduct(const std::shared_ptr<Product>& product) {
     txn.commit();  // the list's length tells the save
 }
 
-void AppStore::adjustPrices(const std::optional<QString>& companyId, double percentage) {
+void StoreEngine::adjustPrices(const std::optional<QString>& companyId, double percentage) {
     const RecordList<Product> chosen = companyId ? productsOfCompany(*companyId) : products;
     const double factor = percentage / 100 + 1;
     Changes changes;
@@ -102,34 +104,34 @@ void AppStore::adjustPrices(const std::optional<QString>& companyId, double perc
 
 // ---- Lookups
 
-std::shared_ptr<Product> AppStore::productById(const QString& id) const {
+std::shared_ptr<Product> StoreEngine::productById(const QString& id) const {
     return productIds_.find(products, id);
 }
-std::shared_ptr<Company> AppStore::companyById(const QString& id) const {
+std::shared_ptr<Company> StoreEngine::companyById(const QString& id) const {
     return firstWithId(companies, id);
 }
-std::shared_ptr<Section> AppStore::sectionById(const QString& id) const {
+std::shared_ptr<Section> StoreEngine::sectionById(const QString& id) const {
     return firstWithId(sections, id);
 }
-std::shared_ptr<ProductCategory> AppStore::categoryById(const QString& id) const {
+std::shared_ptr<ProductCategory> StoreEngine::categoryById(const QString& id) const {
     return firstWithId(categories, id);
 }
 
-RecordList<Section> AppStore::sectionsOf(const QString& companyId) const {
+RecordList<Section> StoreEngine::sectionsOf(const QString& companyId) const {
     RecordList<Section> out;
     for (const auto& s : sections)
         if (s->companyId == companyId) out.push_back(s);
     return out;
 }
 
-RecordList<ProductCategory> AppStore::categoriesOfSection(const QString& sectionId) const {
+RecordList<ProductCategory> StoreEngine::categoriesOfSection(const QString& sectionId) const {
     RecordList<ProductCategory> out;
     for (const auto& c : categories)
         if (c->sectionId == sectionId) out.push_back(c);
     return out;
 }
 
-RecordList<ProductCategory> AppStore::categoriesOfCompany(const QString& companyId) const {
+RecordList<ProductCategory> StoreEngine::categoriesOfCompany(const QString& companyId) const {
     QSet<QString> sectionIds;
     for (const auto& s : sections)
         if (s->companyId == companyId) sectionIds.insert(s->id);
@@ -139,7 +141,7 @@ RecordList<ProductCategory> AppStore::categoriesOfCompany(const QString& company
     return out;
 }
 
-RecordList<Product> AppStore::productsOfCompany(const QString& companyId) const {
+RecordList<Product> StoreEngine::productsOfCompany(const QString& companyId) const {
     QSet<QString> categoryIds;
     for (const auto& c : categoriesOfCompany(companyId)) categoryIds.insert(c->id);
     RecordList<Product> out;
@@ -148,33 +150,33 @@ RecordList<Product> AppStore::productsOfCompany(const QString& companyId) const 
     return out;
 }
 
-std::shared_ptr<Section> AppStore::sectionOfCategory(const QString& categoryId) const {
+std::shared_ptr<Section> StoreEngine::sectionOfCategory(const QString& categoryId) const {
     const auto c = categoryById(categoryId);
     return sectionById(c ? c->sectionId : QString());
 }
 
-std::shared_ptr<Company> AppStore::companyOfCategory(const QString& categoryId) const {
+std::shared_ptr<Company> StoreEngine::companyOfCategory(const QString& categoryId) const {
     const auto s = sectionOfCategory(categoryId);
     return companyById(s ? s->companyId : QString());
 }
 
-std::shared_ptr<Company> AppStore::companyOf(const Product& product) const {
+std::shared_ptr<Company> StoreEngine::companyOf(const Product& product) const {
     return companyOfCategory(product.categoryId);
 }
 
-QString AppStore::categoryName(const QString& categoryId) const {
+QString StoreEngine::categoryName(const QString& categoryId) const {
     const auto c = categoryById(categoryId);
     return c ? c->name : QStringLiteral("بدون تصنيف");
 }
 
-QString AppStore::companyName(const Product& product) const {
+QString StoreEngine::companyName(const Product& product) const {
     const auto c = companyOf(product);
     return c ? c->name : QStringLiteral("بدون شركة");
 }
 
 // ---- Stock figures
 
-RecordList<Product> AppStore::lowStock() const {
+RecordList<Product> StoreEngine::lowStock() const {
     RecordList<Product> out;
     for (const auto& p : products)
         if (p->stock <= p->minStock) out.push_back(p);
@@ -183,13 +185,13 @@ RecordList<Product> AppStore::lowStock() const {
     return out;
 }
 
-double AppStore::storeValue(const QString& storeId) const {
+double StoreEngine::storeValue(const QString& storeId) const {
     double sum = 0;
     for (const auto& p : products) sum += std::max(0.0, p->qtyIn(storeId)) * p->cost;
     return sum;
 }
 
-double AppStore::stockValue() const {
+double StoreEngine::stockValue() const {
     const QStringList stores = storeIds();
     if (stores != stockSumStores_) {
         stockSum_.reset();
@@ -203,7 +205,7 @@ double AppStore::stockValue() const {
         });
 }
 
-std::vector<Movement> AppStore::movementsOf(const QString& productId) const {
+std::vector<Movement> StoreEngine::movementsOf(const QString& productId) const {
     std::vector<Movement> out;
     for (const auto& inv : invoices)
         for (const auto& line : inv->lines)

@@ -6,6 +6,7 @@
 #include "data/app_store.h"
 #include "data/cart.h"
 #include "data/store_errors.h"
+#include "data/store_inside.h"
 
 namespace zv {
 
@@ -15,6 +16,10 @@ constexpr double kEps = 1e-9;
 }  // namespace
 
 std::optional<QString> checkoutRefusal(const AppStore& store, Cart& cart, const CheckoutRequest& r) {
+    return inside(store)._checkoutRefusal(cart, r);
+}
+
+std::optional<QString> StoreEngine::_checkoutRefusal(Cart& cart, const CheckoutRequest& r) const {
     const bool credit = r.mode == CheckoutMode::credit, installments = r.mode == CheckoutMode::installments;
     const CheckoutAmounts a = cart.amounts(r);
     const auto& customer = r.customer;
@@ -32,11 +37,11 @@ std::optional<QString> checkoutRefusal(const AppStore& store, Cart& cart, const 
         customer->balance + (a.net - a.paid - a.tradeValue) > customer->creditLimit + kEps)
         return QStringLiteral("تجاوز حد الائتمان للعميل (") + amountText(customer->creditLimit) +
                QStringLiteral(" ج.م)");
-    return store.checkSerials(cart.lines_, true, store.currentStore());
+    return checkSerials(cart.lines_, true, currentStore());
 }
 
-std::shared_ptr<Invoice> AppStore::checkout(Cart& cart, const CheckoutRequest& r) {
-    if (auto refusal = checkoutRefusal(*this, cart, r)) throw SerialError(*refusal);
+std::shared_ptr<Invoice> StoreEngine::checkout(Cart& cart, const CheckoutRequest& r) {
+    if (auto refused = _checkoutRefusal(cart, r)) throw SerialError(*refused);
     const CheckoutAmounts a = cart.amounts(r);
 
     StoreTransaction txn(*this);

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <utility>
 
-#include "data/app_store.h"
 #include "data/serials.h"
+#include "data/store_engine.h"
 
 namespace zv {
 
@@ -23,22 +23,22 @@ QString qtyText(double qty) {
 
 }  // namespace
 
-std::shared_ptr<Device> AppStore::deviceBySerial(const QString& serial) const {
+std::shared_ptr<Device> StoreEngine::deviceBySerial(const QString& serial) const {
     const QString key = normalizeSerial(serial);
     for (const auto& d : devices)
         if (d->imei == key) return d;
     return nullptr;
 }
 
-RecordList<Device> AppStore::devicesOf(const QString& productId, const QString& storeId) const {
+RecordList<Device> StoreEngine::devicesOf(const QString& productId, const QString& storeId) const {
     RecordList<Device> out;
     for (const auto& d : devices)
         if (d->productId == productId && d->isAvailable() && d->storeId == storeId) out.push_back(d);
     return out;
 }
 
-std::optional<QString> AppStore::checkSerials(std::vector<Line>& lines, bool forSale,
-                                              const std::optional<QString>& storeId) const {
+std::optional<QString> StoreEngine::checkSerials(std::vector<Line>& lines, bool forSale,
+                                                 const std::optional<QString>& storeId) const {
     // A few serials are looked up one by one; a large purchase builds an index once, so the check
     // stays linear in the number of devices.
     QHash<QString, const Device*> bySerial;
@@ -109,7 +109,7 @@ std::optional<QString> AppStore::checkSerials(std::vector<Line>& lines, bool for
     return std::nullopt;
 }
 
-void AppStore::_costFromDevices(const std::vector<std::shared_ptr<Product>>& touched, Changes& changes) {
+void StoreEngine::_costFromDevices(const std::vector<std::shared_ptr<Product>>& touched, Changes& changes) {
     struct InStock {
         Product* product = nullptr;
         double sum = 0;

@@ -6,18 +6,19 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "data/app_store.h"
 #include "data/money.h"
+#include "data/store_engine.h"
 #include "data/store_errors.h"
 
 namespace zv {
 
-const QString AppStore::kMarkupProductId = QStringLiteral("__installment_markup__");
+const QString StoreEngine::kMarkupProductId = QStringLiteral("__installment_markup__");
 
-std::pair<std::shared_ptr<Invoice>, std::shared_ptr<InstallmentPlan>> AppStore::saveInstallmentSale(
-    const std::shared_ptr<Party>& customer, const DateTime& firstDue, const Guarantor& guarantor,
+std::pair<std::shared_ptr<Invoice>, std::shared_ptr<InstallmentPlan>> StoreEngine::saveInstallmentSale(
+    const std::shared_ptr<const Party>& given, const DateTime& firstDue, const Guarantor& guarantor,
     const std::vector<Line>& lines, int months, double downPayment, double lateFee, double markupPercent,
     const InstallmentSaleOptions& opt) {
+    const std::shared_ptr<Party> customer = _own(given);
     if (!customer) throw std::invalid_argument("saveInstallmentSale needs a customer");
     double goods = 0;
     for (const Line& l : lines) goods += l.qty * l.price;
@@ -67,7 +68,8 @@ std::pair<std::shared_ptr<Invoice>, std::shared_ptr<InstallmentPlan>> AppStore::
     return {invoice, plan};
 }
 
-void AppStore::payInstallments(InstallmentPlan& plan, double amount, std::optional<DateTime> date) {
+void StoreEngine::payInstallments(const InstallmentPlan& given, double amount, std::optional<DateTime> date) {
+    InstallmentPlan& plan = _own(given);
     const auto customer = partyById(plan.customerId);
     if (!customer || !(amount > 0)) return;
     const DateTime when = date ? *date : clock().now();
@@ -100,7 +102,8 @@ void AppStore::payInstallments(InstallmentPlan& plan, double amount, std::option
     _settle(*customer, applied, when, note, changes);
 }
 
-void AppStore::collectLateFee(InstallmentPlan& plan, double amount) {
+void StoreEngine::collectLateFee(const InstallmentPlan& given, double amount) {
+    InstallmentPlan& plan = _own(given);
     if (!(amount > 0)) return;
     plan.lateFeesCollected += amount;
     auto move = std::make_shared<CashMove>();
@@ -114,12 +117,11 @@ void AppStore::collectLateFee(InstallmentPlan& plan, double amount) {
     _commit(Changes{}.add(plan));
 }
 
-std::vector<std::pair<std::shared_ptr<InstallmentPlan>, const Installment*>> AppStore::dueInstallments()
-    const {
+std::vector<DueInstallment> StoreEngine::dueInstallments() const {
     // Everything due before the fourth calendar day from today. Dues are wall-clock midnights, so
     // the test is on the calendar date: a daylight-saving night neither widens nor narrows it.
     const QDate limit = clock().now().date().addDays(4);
-    std::vector<std::pair<std::shared_ptr<InstallmentPlan>, const Installment*>> out;
+    std::vector<DueInstallment> out;
     for (const auto& plan : plans)
         for (const Installment& i : plan->schedule)
             if (!i.isPaid() && i.due < DateTime(limit, 0)) out.emplace_back(plan, &i);

@@ -3,15 +3,15 @@
 
 #include <stdexcept>
 
-#include "data/app_store.h"
+#include "data/store_engine.h"
 #include "data/store_errors.h"
 #include "data/store_texts.h"
 
 namespace zv {
 
-std::shared_ptr<OnlineOrder> AppStore::placeOrder(const QString& customerName, const QString& phone,
-                                                  const QString& address, const QString& note,
-                                                  std::vector<Line> lines) {
+std::shared_ptr<OnlineOrder> StoreEngine::placeOrder(const QString& customerName, const QString& phone,
+                                                     const QString& address, const QString& note,
+                                                     std::vector<Line> lines) {
     auto o = std::make_shared<OnlineOrder>();
     o->id = newId();
     o->number = _nextOrderNumber();
@@ -26,8 +26,9 @@ std::shared_ptr<OnlineOrder> AppStore::placeOrder(const QString& customerName, c
     return o;
 }
 
-std::optional<Refusal> AppStore::setOrderStatus(const std::shared_ptr<OnlineOrder>& order,
-                                                const QString& status) {
+std::optional<Refusal> StoreEngine::setOrderStatus(const std::shared_ptr<const OnlineOrder>& given,
+                                                   const QString& status) {
+    const std::shared_ptr<OnlineOrder> order = _own(given);
     Changes changes;
     if (status == OrderStatus::delivered) {
         // Delivered once, or never: a second delivery would record the sale twice.
@@ -59,27 +60,29 @@ std::optional<Refusal> AppStore::setOrderStatus(const std::shared_ptr<OnlineOrde
     return std::nullopt;
 }
 
-int AppStore::newOrdersCount() const {
+int StoreEngine::newOrdersCount() const {
     int n = 0;
     for (const auto& o : orders)
         if (o->status == OrderStatus::fresh) ++n;
     return n;
 }
 
-std::shared_ptr<OnlineOrder> AppStore::externalOrder(const QString& source, const QString& externalId) const {
+std::shared_ptr<OnlineOrder> StoreEngine::externalOrder(const QString& source,
+                                                        const QString& externalId) const {
     for (const auto& o : orders)
         if (o->source == source && o->externalId == externalId) return o;
     return nullptr;
 }
 
-std::shared_ptr<OnlineOrder> AppStore::upsertExternalOrder(const OnlineOrder& incoming, bool stockTracked) {
+std::shared_ptr<OnlineOrder> StoreEngine::upsertExternalOrder(const OnlineOrder& incoming,
+                                                              bool stockTracked) {
     Changes changes;
     auto o = _mergeExternalOrder(incoming, stockTracked, changes);
     _commit(changes);
     return o;
 }
 
-ExternalImport AppStore::upsertExternalOrders(const std::vector<ExternalOrder>& page) {
+ExternalImport StoreEngine::upsertExternalOrders(const std::vector<ExternalOrder>& page) {
     ExternalImport done;
     done.merged.reserve(page.size());
     Changes changes;
@@ -93,8 +96,8 @@ ExternalImport AppStore::upsertExternalOrders(const std::vector<ExternalOrder>& 
     return done;
 }
 
-std::shared_ptr<OnlineOrder> AppStore::_mergeExternalOrder(const OnlineOrder& incoming, bool stockTracked,
-                                                           Changes& changes) {
+std::shared_ptr<OnlineOrder> StoreEngine::_mergeExternalOrder(const OnlineOrder& incoming, bool stockTracked,
+                                                              Changes& changes) {
     if (!incoming.externalId) throw std::invalid_argument("a platform order needs its external id");
     // The order may need a sale or return invoice below, after it has changed: make sure a number is left.
     (void)_nextNumber(kSale);
@@ -151,7 +154,7 @@ std::shared_ptr<OnlineOrder> AppStore::_mergeExternalOrder(const OnlineOrder& in
     return o;
 }
 
-void AppStore::_externalInvoices(OnlineOrder& o) {
+void StoreEngine::_externalInvoices(OnlineOrder& o) {
     if (!o.stockTracked || o.foreignCurrency()) return;
     const QString text = o.invoiceText();
     const QString main = QString::fromLatin1(kMainStore);

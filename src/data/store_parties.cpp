@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "data/app_store.h"
 #include "data/money.h"
+#include "data/store_engine.h"
 
 namespace zv {
 
@@ -114,10 +114,10 @@ void allocate(const Party& party, Account& a, Changes* changes) {
 
 }  // namespace
 
-QString AppStore::_invoiceType(const Party& p) {
+QString StoreEngine::_invoiceType(const Party& p) {
     return p.supplier ? QStringLiteral("purchase") : QStringLiteral("sale");
 }
-QString AppStore::_settleKind(const Party& p) {
+QString StoreEngine::_settleKind(const Party& p) {
     return p.supplier ? QStringLiteral("payment") : QStringLiteral("receipt");
 }
 
@@ -151,7 +151,7 @@ auto accountOf(Index& index, const typename Index::List& list, quint64 generatio
 }
 }  // namespace
 
-bool AppStore::_indexPartiesStep(std::size_t most) const {
+bool StoreEngine::_indexPartiesStep(std::size_t most) const {
     const bool invoicesKnown = partyInvoices_.step(
         invoices, commits_, [this](quint64 g) { return _namedSince<Invoice>(g); }, most);
     const bool cashKnown = partyCash_.step(
@@ -159,13 +159,13 @@ bool AppStore::_indexPartiesStep(std::size_t most) const {
     return invoicesKnown && cashKnown;
 }
 
-void AppStore::_indexParties() const {
+void StoreEngine::_indexParties() const {
     if (partySliceQueued_) return;
     partySliceQueued_ = true;
-    QTimer::singleShot(0, this, [this] { _indexPartiesSlice(); });
+    QTimer::singleShot(0, &owner_, [this] { _indexPartiesSlice(); });
 }
 
-void AppStore::_indexPartiesSlice() const {
+void StoreEngine::_indexPartiesSlice() const {
     partySliceQueued_ = false;
     QElapsedTimer slice;
     slice.start();
@@ -174,24 +174,24 @@ void AppStore::_indexPartiesSlice() const {
     invoiceWalks_ = cashWalks_ = 0;
 }
 
-std::vector<Invoice*> AppStore::_accountInvoices(const Party& party) const {
+std::vector<Invoice*> StoreEngine::_accountInvoices(const Party& party) const {
     return accountOf(
         partyInvoices_, invoices, commits_, [this](quint64 since) { return _namedSince<Invoice>(since); },
         invoiceWalks_, [this] { _indexParties(); }, party.id, accountKind(party));
 }
 
-std::vector<CashMove*> AppStore::_accountSettlements(const Party& party) const {
+std::vector<CashMove*> StoreEngine::_accountSettlements(const Party& party) const {
     return accountOf(
         partyCash_, cash, commits_, [this](quint64 since) { return _namedSince<CashMove>(since); },
         cashWalks_, [this] { _indexParties(); }, party.id, accountKind(party));
 }
 
-void AppStore::_allocate(const Party& party, Changes* changes) {
+void StoreEngine::_allocate(const Party& party, Changes* changes) {
     Account a{_accountInvoices(party), _accountSettlements(party)};
     allocate(party, a, changes);
 }
 
-void AppStore::_allocateAll() {
+void StoreEngine::_allocateAll() {
     // One pass over the invoices and the cash box, grouped by party, so the whole allocation is
     // linear in their number however many parties there are.
     QHash<QString, Account> byCustomer, bySupplier;
@@ -215,7 +215,7 @@ void AppStore::_allocateAll() {
     for (const auto& s : suppliers) allocate(*s, bySupplier[s->id], nullptr);
 }
 
-std::shared_ptr<Party> AppStore::partyById(const std::optional<QString>& id) const {
+std::shared_ptr<Party> StoreEngine::partyById(const std::optional<QString>& id) const {
     if (!id) return nullptr;
     for (const auto& c : customers)
         if (c->id == *id) return c;
@@ -224,7 +224,7 @@ std::shared_ptr<Party> AppStore::partyById(const std::optional<QString>& id) con
     return nullptr;
 }
 
-void AppStore::upsertParty(const std::shared_ptr<Party>& party) {
+void StoreEngine::upsertParty(const std::shared_ptr<Party>& party) {
     auto& list = party->supplier ? suppliers : customers;
     if (std::find(list.begin(), list.end(), party) == list.end()) list.insert(list.begin(), party);
     Changes changes;
@@ -233,7 +233,8 @@ void AppStore::upsertParty(const std::shared_ptr<Party>& party) {
     _commit(changes);
 }
 
-void AppStore::setOpening(Party& party, double opening) {
+void StoreEngine::setOpening(const Party& given, double opening) {
+    Party& party = _own(given);
     party.balance += opening - party.opening;
     party.opening = opening;
     Changes changes;
@@ -242,14 +243,15 @@ void AppStore::setOpening(Party& party, double opening) {
     _commit(changes);
 }
 
-std::shared_ptr<CashMove> AppStore::settle(Party& party, double amount, std::optional<DateTime> date,
-                                           std::optional<QString> note) {
+std::shared_ptr<CashMove> StoreEngine::settle(const Party& given, double amount, std::optional<DateTime> date,
+                                              std::optional<QString> note) {
+    Party& party = _own(given);
     Changes changes;
     return _settle(party, amount, date, std::move(note), changes);
 }
 
-std::shared_ptr<CashMove> AppStore::_settle(Party& party, double amount, std::optional<DateTime> date,
-                                            std::optional<QString> note, Changes& changes) {
+std::shared_ptr<CashMove> StoreEngine::_settle(Party& party, double amount, std::optional<DateTime> date,
+                                               std::optional<QString> note, Changes& changes) {
     party.balance -= amount;
     auto m = std::make_shared<CashMove>();
     m->id = newId();
@@ -271,7 +273,7 @@ std::shared_ptr<CashMove> AppStore::_settle(Party& party, double amount, std::op
     return m;
 }
 
-std::vector<LedgerEntry> AppStore::ledger(const Party& party) const {
+std::vector<LedgerEntry> StoreEngine::ledger(const Party& party) const {
     std::vector<LedgerEntry> out;
     const std::vector<Invoice*> own = _accountInvoices(party);
     const std::vector<CashMove*> settlements = _accountSettlements(party);
@@ -311,7 +313,7 @@ std::vector<LedgerEntry> AppStore::ledger(const Party& party) const {
     return out;
 }
 
-double AppStore::computedBalance(const Party& party) const {
+double StoreEngine::computedBalance(const Party& party) const {
     double b = party.opening;
     // In list order (newest first), so that the sum comes out to the same bits as ever.
     const std::vector<Invoice*> own = _accountInvoices(party);
@@ -321,11 +323,12 @@ double AppStore::computedBalance(const Party& party) const {
     return b;
 }
 
-bool AppStore::isBalanceMatched(const Party& party) const {
+bool StoreEngine::isBalanceMatched(const Party& party) const {
     return cents(std::fabs(party.balance - computedBalance(party))) < kMoneyEps;
 }
 
-void AppStore::fixBalance(Party& party) {
+void StoreEngine::fixBalance(const Party& given) {
+    Party& party = _own(given);
     party.balance = computedBalance(party);
     Changes changes;
     changes.add(party);
@@ -342,28 +345,29 @@ double sumWhere(const RecordList<Party>& list, bool positive) {
 }
 }  // namespace
 
-double AppStore::customersDebt() const {
+double StoreEngine::customersDebt() const {
     return sumWhere(customers, true);
 }
-double AppStore::suppliersDebt() const {
+double StoreEngine::suppliersDebt() const {
     return sumWhere(suppliers, true);
 }
-double AppStore::customersCredit() const {
+double StoreEngine::customersCredit() const {
     return -sumWhere(customers, false);
 }
-double AppStore::suppliersAdvance() const {
+double StoreEngine::suppliersAdvance() const {
     return -sumWhere(suppliers, false);
 }
 
-void AppStore::saveParty(const std::shared_ptr<Party>& party, double opening) {
+void StoreEngine::saveParty(const std::shared_ptr<Party>& party, double opening) {
     StoreTransaction txn(*this);
     upsertParty(party);
     if (opening != 0) setOpening(txn.edit(party), opening);
     txn.commit();
 }
 
-std::shared_ptr<Party> AppStore::saveParty(const std::shared_ptr<Party>& party, const Party& values,
-                                           double opening) {
+std::shared_ptr<Party> StoreEngine::saveParty(const std::shared_ptr<const Party>& given, const Party& values,
+                                              double opening) {
+    const std::shared_ptr<Party> party = _own(given);
     StoreTransaction txn(*this);
     std::shared_ptr<Party> target = txn.put(party, values);
     saveParty(target, opening);

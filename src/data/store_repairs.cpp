@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "data/app_store.h"
 #include "data/serials.h"
+#include "data/store_engine.h"
 #include "data/store_texts.h"
 
 namespace zv {
@@ -31,11 +31,11 @@ bool samePart(const RepairPart& a, const RepairPart& b) {
 }
 }  // namespace
 
-void AppStore::_repairNote(RepairTicket& ticket, const DateTime& date, const QString& text) {
+void StoreEngine::_repairNote(RepairTicket& ticket, const DateTime& date, const QString& text) {
     ticket.history.push_back(RepairEvent{date, text, _whoName(std::nullopt)});
 }
 
-void AppStore::_releaseRepairDevice(const RepairTicket& ticket, Changes& changes) {
+void StoreEngine::_releaseRepairDevice(const RepairTicket& ticket, Changes& changes) {
     if (ticket.imei.isEmpty()) return;
     if (const auto device = deviceBySerial(ticket.imei); device && device->status == DeviceStatus::repair) {
         device->status = DeviceStatus::available;
@@ -43,9 +43,9 @@ void AppStore::_releaseRepairDevice(const RepairTicket& ticket, Changes& changes
     }
 }
 
-std::shared_ptr<RepairTicket> AppStore::openRepair(const QString& customerName, const QString& deviceName,
-                                                   const QString& issue, const QString& phone,
-                                                   double estimate, const RepairIntake& opt) {
+std::shared_ptr<RepairTicket> StoreEngine::openRepair(const QString& customerName, const QString& deviceName,
+                                                      const QString& issue, const QString& phone,
+                                                      double estimate, const RepairIntake& opt) {
     auto t = std::make_shared<RepairTicket>();
     const DateTime date = opt.date ? *opt.date : clock_.now();
     t->id = newId();
@@ -89,7 +89,8 @@ std::shared_ptr<RepairTicket> AppStore::openRepair(const QString& customerName, 
     return t;
 }
 
-void AppStore::setRepairStatus(RepairTicket& ticket, const QString& status, const QString& note) {
+void StoreEngine::setRepairStatus(const RepairTicket& given, const QString& status, const QString& note) {
+    RepairTicket& ticket = _own(given);
     if (ticket.status == status || !ticket.isOpen()) return;
     ticket.status = status;
     QString text = RepairStatus::label(status);
@@ -98,8 +99,9 @@ void AppStore::setRepairStatus(RepairTicket& ticket, const QString& status, cons
     _commit(Changes{}.add(ticket));
 }
 
-void AppStore::updateRepair(RepairTicket& ticket, std::optional<double> labor,
-                            std::optional<QString> technician) {
+void StoreEngine::updateRepair(const RepairTicket& given, std::optional<double> labor,
+                               std::optional<QString> technician) {
+    RepairTicket& ticket = _own(given);
     if (technician && *technician != ticket.technician) {
         ticket.technician = *technician;
         _repairNote(ticket, clock_.now(), QStringLiteral("الفني: ") + *technician);
@@ -108,8 +110,10 @@ void AppStore::updateRepair(RepairTicket& ticket, std::optional<double> labor,
     _commit(Changes{}.add(ticket));
 }
 
-std::optional<Refusal> AppStore::addRepairPart(RepairTicket& ticket, Product& product,
-                                               std::optional<double> price) {
+std::optional<Refusal> StoreEngine::addRepairPart(const RepairTicket& givenTicket,
+                                                  const Product& givenProduct, std::optional<double> price) {
+    RepairTicket& ticket = _own(givenTicket);
+    Product& product = _own(givenProduct);
     if (!ticket.isOpen()) return Refusal(QStringLiteral("التذكرة مقفولة"));
     if (product.serialized)
         return Refusal(QStringLiteral("قطع الغيار لازم تكون أصناف بالعدد مش أجهزة بسيريال"));
@@ -133,7 +137,8 @@ std::optional<Refusal> AppStore::addRepairPart(RepairTicket& ticket, Product& pr
     return std::nullopt;
 }
 
-void AppStore::removeRepairPart(RepairTicket& ticket, const RepairPart& part) {
+void StoreEngine::removeRepairPart(const RepairTicket& given, const RepairPart& part) {
+    RepairTicket& ticket = _own(given);
     if (!ticket.isOpen()) return;
     auto it = std::find_if(ticket.parts.begin(), ticket.parts.end(),
                            [&](const RepairPart& p) { return &p == &part; });
@@ -155,7 +160,8 @@ void AppStore::removeRepairPart(RepairTicket& ticket, const RepairPart& part) {
     _commit(changes);
 }
 
-void AppStore::deliverRepair(RepairTicket& ticket, std::optional<DateTime> date) {
+void StoreEngine::deliverRepair(const RepairTicket& given, std::optional<DateTime> date) {
+    RepairTicket& ticket = _own(given);
     if (!ticket.isOpen()) return;
     const DateTime when = date ? *date : clock_.now();
     const double remaining = ticket.labor + ticket.partsTotal() - ticket.deposit;
@@ -177,7 +183,8 @@ void AppStore::deliverRepair(RepairTicket& ticket, std::optional<DateTime> date)
     _commit(changes);
 }
 
-void AppStore::cancelRepair(RepairTicket& ticket, const QString& reason) {
+void StoreEngine::cancelRepair(const RepairTicket& given, const QString& reason) {
+    RepairTicket& ticket = _own(given);
     if (!ticket.isOpen()) return;
     const DateTime now = clock_.now();
     Changes changes;  // a cash move is first in its list
@@ -203,7 +210,7 @@ void AppStore::cancelRepair(RepairTicket& ticket, const QString& reason) {
     _commit(changes);
 }
 
-std::shared_ptr<RepairTicket> AppStore::warrantyFor(const QString& imei) const {
+std::shared_ptr<RepairTicket> StoreEngine::warrantyFor(const QString& imei) const {
     const QString wanted = normalizeSerial(imei);
     if (wanted.isEmpty()) return nullptr;
     const DateTime now = clock_.now();

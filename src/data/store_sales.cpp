@@ -7,19 +7,19 @@
 
 #include <QStringList>
 
-#include "data/app_store.h"
 #include "data/money.h"
+#include "data/store_engine.h"
 #include "data/store_errors.h"
 #include "data/store_texts.h"
 
 namespace zv {
 
-QString AppStore::_g(double amount) {
+QString StoreEngine::_g(double amount) {
     if (amount == 0) amount = 0;  // no "-0"
     return QString::number(amount, 'f', amount == std::round(amount) ? 0 : 2);
 }
 
-QString AppStore::_whoName(const std::optional<QString>& cashierName) const {
+QString StoreEngine::_whoName(const std::optional<QString>& cashierName) const {
     if (cashierName) return *cashierName;
     return currentCashier ? currentCashier->name : QStringLiteral("النظام");
 }
@@ -27,8 +27,8 @@ QString AppStore::_whoName(const std::optional<QString>& cashierName) const {
 // The devices named by the serial lines. In a sale only a line of an existing serialised product
 // names devices; a serial on any other line is kept on the invoice as text and touches no device.
 // A purchase registers every serial it carries, whatever its line.
-std::vector<AppStore::LineDevices> AppStore::_lineDevices(const std::vector<Line>& lines,
-                                                          bool everyLine) const {
+std::vector<StoreEngine::LineDevices> StoreEngine::_lineDevices(const std::vector<Line>& lines,
+                                                                bool everyLine) const {
     std::vector<LineDevices> out(lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const auto product = productById(lines[i].productId);
@@ -38,15 +38,16 @@ std::vector<AppStore::LineDevices> AppStore::_lineDevices(const std::vector<Line
     return out;
 }
 
-std::shared_ptr<Invoice> AppStore::saveSale(std::vector<Line>& lines, double paid, const SaleOptions& opt) {
+std::shared_ptr<Invoice> StoreEngine::saveSale(std::vector<Line>& lines, double paid,
+                                               const SaleOptions& opt) {
     StoreTransaction txn(*this);
     auto inv = _recordSale(lines, paid, opt, &txn.changes());
     txn.commit();
     return inv;
 }
 
-std::shared_ptr<Invoice> AppStore::_recordSale(std::vector<Line>& lines, double paid, const SaleOptions& opt,
-                                               Changes* changes) {
+std::shared_ptr<Invoice> StoreEngine::_recordSale(std::vector<Line>& lines, double paid,
+                                                  const SaleOptions& opt, Changes* changes) {
     Changes ignored;
     Changes& changed = changes ? *changes : ignored;
     const QString storeId = opt.storeId ? *opt.storeId : currentStore();
@@ -134,9 +135,10 @@ std::shared_ptr<Invoice> AppStore::_recordSale(std::vector<Line>& lines, double 
     return inv;
 }
 
-std::shared_ptr<Invoice> AppStore::savePurchase(std::vector<Line>& lines,
-                                                const std::shared_ptr<Party>& supplier, double paid,
-                                                const PurchaseOptions& opt) {
+std::shared_ptr<Invoice> StoreEngine::savePurchase(std::vector<Line>& lines,
+                                                   const std::shared_ptr<const Party>& given, double paid,
+                                                   const PurchaseOptions& opt) {
+    const std::shared_ptr<Party> supplier = _own(given);
     // ---- Checks: nothing has changed until they all pass.
     if (auto msg = checkSerials(lines, false, std::nullopt)) throw SerialError(*msg);
     // A sold unit bought back comes back only under its own product (the check refuses others).
@@ -227,7 +229,7 @@ std::shared_ptr<Invoice> AppStore::savePurchase(std::vector<Line>& lines,
     return inv;
 }
 
-std::optional<double> AppStore::lastPrice(const QString& customerId, const QString& productId) const {
+std::optional<double> StoreEngine::lastPrice(const QString& customerId, const QString& productId) const {
     const Line* kept = nullptr;
     DateTime keptDate;
     for (const auto& inv : invoices) {

@@ -2,11 +2,11 @@
 
 #include <stdexcept>
 
-#include "data/app_store.h"
+#include "data/store_engine.h"
 
 namespace zv {
 
-void AppStore::setSwitch(bool AppSettings::*field, bool on) {
+void StoreEngine::setSwitch(bool AppSettings::*field, bool on) {
     static constexpr bool AppSettings::*kSwitches[] = {
         &AppSettings::modDevices, &AppSettings::modRepairs, &AppSettings::modInstallments,
         &AppSettings::modWallets, &AppSettings::showCost,   &AppSettings::allowBelowCost,
@@ -19,8 +19,8 @@ void AppStore::setSwitch(bool AppSettings::*field, bool on) {
     _commit(Changes{});  // the settings are looked at on every save
 }
 
-void AppStore::saveShopDetails(const QString& name, const QString& phone, const QString& address,
-                               const QString& footer) {
+void StoreEngine::saveShopDetails(const QString& name, const QString& phone, const QString& address,
+                                  const QString& footer) {
     const QString shop = name.trimmed();
     settings.storeName = shop.isEmpty() ? QStringLiteral("زرفيلا") : shop;
     settings.phone = phone.trimmed();

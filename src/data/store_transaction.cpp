@@ -3,12 +3,12 @@
 #include <QSet>
 #include <algorithm>
 
-#include "data/app_store.h"
+#include "data/store_engine.h"
 #include "data/store_lists.h"
 
 namespace zv {
 
-StoreTransaction::StoreTransaction(AppStore& store)
+StoreTransaction::StoreTransaction(StoreEngine& store)
     : store_(store), outer_(store.transaction_), idCounter_(store.idCounter) {
     if (!outer_) own_ = std::make_unique<Journal>();
     journal_ = outer_ ? outer_->journal_ : own_.get();

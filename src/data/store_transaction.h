@@ -11,7 +11,7 @@
 // name; an inner one that ends without its commit gives back what it changed itself and leaves the
 // outer one to decide.
 //
-// The commits of the operations called inside (`AppStore::_commit`) join the open transaction
+// The commits of the operations called inside (`StoreEngine::_commit`) join the open transaction
 // too, so an operation written without one still commits only once inside another's.
 
 #include <algorithm>
@@ -25,11 +25,11 @@
 
 namespace zv {
 
-class AppStore;
+class StoreEngine;
 
 class StoreTransaction {
   public:
-    explicit StoreTransaction(AppStore& store);
+    explicit StoreTransaction(StoreEngine& store);
     ~StoreTransaction();  // without the commit: gives back what changed since it was opened
     StoreTransaction(const StoreTransaction&) = delete;
     StoreTransaction& operator=(const StoreTransaction&) = delete;
@@ -46,6 +46,15 @@ class StoreTransaction {
     template <class T>
     T& edit(std::shared_ptr<T>& record) {
         return edit(*record);
+    }
+    // The records the store hands out are const; every one of them was made as a value that is not.
+    template <class T>
+    T& edit(const std::shared_ptr<const T>& record) {
+        return edit(const_cast<T&>(*record));
+    }
+    template <class T>
+    T& edit(const T& record) {
+        return edit(const_cast<T&>(record));
     }
     template <class T>
     T& edit(T& record) {
@@ -115,7 +124,7 @@ class StoreTransaction {
     };
     void rollback();
 
-    AppStore& store_;
+    StoreEngine& store_;
     StoreTransaction* outer_;
     std::unique_ptr<Journal> own_;  // the outermost's
     Journal* journal_;

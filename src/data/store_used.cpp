@@ -5,14 +5,14 @@
 
 #include <stdexcept>
 
-#include "data/app_store.h"
 #include "data/money.h"
 #include "data/serials.h"
+#include "data/store_engine.h"
 #include "data/store_errors.h"
 
 namespace zv {
 
-std::shared_ptr<UsedBuy> AppStore::saveUsedPurchase(const UsedPurchase& in) {
+std::shared_ptr<UsedBuy> StoreEngine::saveUsedPurchase(const UsedPurchase& in) {
     // ---- Checks, in the order the form reports them.
     const QString imei = normalizeSerial(in.imei);
     if (imei.isEmpty()) throw SerialError(QStringLiteral("اكتب الـIMEI بتاع الجهاز."));
@@ -77,10 +77,10 @@ std::shared_ptr<UsedBuy> AppStore::saveUsedPurchase(const UsedPurchase& in) {
         devices.insert(devices.begin(), d);
     }
 
-    txn.edit(in.product);
+    Product& bought = txn.edit(in.product);
     const double onHand = std::max(0.0, product.totalStock());
-    in.product->cost = onHand > 0 ? round4((product.cost * onHand + in.price) / (onHand + 1)) : in.price;
-    in.product->addQty(QString::fromLatin1(kMainStore), 1);
+    bought.cost = onHand > 0 ? round4((product.cost * onHand + in.price) / (onHand + 1)) : in.price;
+    bought.addQty(QString::fromLatin1(kMainStore), 1);
 
     if (in.payFromCash) {
         auto move = std::make_shared<CashMove>();
@@ -95,7 +95,7 @@ std::shared_ptr<UsedBuy> AppStore::saveUsedPurchase(const UsedPurchase& in) {
 
     // A bought-back unit keeps the product it was registered under.
     Changes changes;
-    _costFromDevices({in.product, known ? productById(known->productId) : nullptr}, changes);
+    _costFromDevices({_own(in.product), known ? productById(known->productId) : nullptr}, changes);
 
     usedBuys.insert(usedBuys.begin(), buy);
     txn.changes().add(changes);  // the new records are first in their lists

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <vector>
 
-#include "data/app_store.h"
 #include "data/money.h"
+#include "data/store_engine.h"
 #include "data/store_texts.h"
 
 namespace zv {
@@ -18,8 +18,9 @@ namespace {
 const QString kWalletKind = QStringLiteral("wallet");
 }  // namespace
 
-std::shared_ptr<WalletTx> AppStore::walletTx(const QString& kind, const QString& note, const Wallet& wallet,
-                                             double amount, const WalletTxOptions& opt) {
+std::shared_ptr<WalletTx> StoreEngine::walletTx(const QString& kind, const QString& note,
+                                                const Wallet& wallet, double amount,
+                                                const WalletTxOptions& opt) {
     if (kind != WalletTxKind::adjust && amount <= 0)
         throw WalletError(QStringLiteral("اكتب مبلغ أكبر من صفر."));
 
@@ -82,7 +83,7 @@ std::shared_ptr<WalletTx> AppStore::walletTx(const QString& kind, const QString&
     return tx;
 }
 
-void AppStore::moveSalePaymentToWallet(const Invoice& invoice, const Wallet& wallet, double amount) {
+void StoreEngine::moveSalePaymentToWallet(const Invoice& invoice, const Wallet& wallet, double amount) {
     if (amount <= 0) return;
     StoreTransaction txn(*this);
     const QString number = QString::number(invoice.number);
@@ -105,7 +106,7 @@ void AppStore::moveSalePaymentToWallet(const Invoice& invoice, const Wallet& wal
     txn.commit();  // both moves are first in their lists
 }
 
-void AppStore::reconcileWallet(const Wallet& wallet, double counted) {
+void StoreEngine::reconcileWallet(const Wallet& wallet, double counted) {
     const double difference = counted - walletBalance(wallet);
     // Rounded first: 4.35 - 4.34 is 0.00999... in binary, and one piastre is still a difference.
     if (round4(std::fabs(difference)) < kMoneyEps) return;
@@ -113,20 +114,21 @@ void AppStore::reconcileWallet(const Wallet& wallet, double counted) {
              difference);
 }
 
-void AppStore::saveWallet(const std::shared_ptr<Wallet>& wallet) {
+void StoreEngine::saveWallet(const std::shared_ptr<Wallet>& wallet) {
     if (!walletById(wallet->id)) wallets.push_back(wallet);
     _commit(Changes{}.add(wallet));  // edited in place, or last in its list
 }
 
-void AppStore::saveWallet(const std::shared_ptr<Wallet>& wallet, double opening) {
+void StoreEngine::saveWallet(const std::shared_ptr<Wallet>& wallet, double opening) {
     StoreTransaction txn(*this);
     saveWallet(wallet);
     if (opening > 0) walletTx(WalletTxKind::adjust, QStringLiteral("رصيد افتتاحي"), *wallet, opening);
     txn.commit();
 }
 
-std::shared_ptr<Wallet> AppStore::saveWallet(const std::shared_ptr<Wallet>& wallet, const Wallet& values,
-                                             double opening) {
+std::shared_ptr<Wallet> StoreEngine::saveWallet(const std::shared_ptr<const Wallet>& given,
+                                                const Wallet& values, double opening) {
+    const std::shared_ptr<Wallet> wallet = _own(given);
     StoreTransaction txn(*this);
     std::shared_ptr<Wallet> target = txn.put(wallet, values);
     saveWallet(target, opening);
@@ -134,40 +136,40 @@ std::shared_ptr<Wallet> AppStore::saveWallet(const std::shared_ptr<Wallet>& wall
     return target;
 }
 
-double AppStore::walletBalance(const Wallet& wallet) const {
+double StoreEngine::walletBalance(const Wallet& wallet) const {
     double sum = 0;
     for (const auto& t : walletTxs)
         if (t->walletId == wallet.id) sum += t->walletDelta();
     return sum;
 }
 
-double AppStore::walletOutgoing(const Wallet& wallet, const std::optional<DateTime>& start,
-                                const std::optional<DateTime>& end) const {
+double StoreEngine::walletOutgoing(const Wallet& wallet, const std::optional<DateTime>& start,
+                                   const std::optional<DateTime>& end) const {
     double sum = 0;
     for (const auto& t : walletTxs)
         if (t->walletId == wallet.id && t->isOutgoing() && _between(t->date, start, end)) sum += t->amount;
     return sum;
 }
 
-double AppStore::walletUsedToday(const Wallet& wallet, const std::optional<DateTime>& moment) const {
+double StoreEngine::walletUsedToday(const Wallet& wallet, const std::optional<DateTime>& moment) const {
     const QDate day = (moment ? *moment : clock_.now()).date();
     return walletOutgoing(wallet, _dayStart(day), _dayStart(day.addDays(1)));
 }
 
-double AppStore::walletUsedMonth(const Wallet& wallet, const std::optional<DateTime>& moment) const {
+double StoreEngine::walletUsedMonth(const Wallet& wallet, const std::optional<DateTime>& moment) const {
     const QDate day = (moment ? *moment : clock_.now()).date();
     const QDate first(day.year(), day.month(), 1);
     return walletOutgoing(wallet, _dayStart(first), _dayStart(first.addMonths(1)));
 }
 
-RecordList<Wallet> AppStore::activeWallets() const {
+RecordList<Wallet> StoreEngine::activeWallets() const {
     RecordList<Wallet> out;
     for (const auto& w : wallets)
         if (w->active) out.push_back(w);
     return out;
 }
 
-double AppStore::walletsTotal() const {
+double StoreEngine::walletsTotal() const {
     // One pass over the moves for every wallet at once, each wallet's moves added in their order and
     // the wallets' balances then in theirs: the same sum, to the last bit, as their balances one by
     // one. Wallets that share an id (a document edited by hand) each count the id's moves, as their
@@ -197,14 +199,14 @@ double AppStore::walletsTotal() const {
     return sum;
 }
 
-double AppStore::walletsProfit(const std::optional<DateTime>& start) const {
+double StoreEngine::walletsProfit(const std::optional<DateTime>& start) const {
     double sum = 0;
     for (const auto& t : walletTxs)
         if (_between(t->date, start, std::nullopt)) sum += t->feeProfit();
     return sum;
 }
 
-WalletsOverview AppStore::walletsOverview() const {
+WalletsOverview StoreEngine::walletsOverview() const {
     WalletsOverview out;
     const QDate day = clock_.now().date();
     const QDate first(day.year(), day.month(), 1);
@@ -231,14 +233,14 @@ WalletsOverview AppStore::walletsOverview() const {
     return out;
 }
 
-RecordList<WalletTx> AppStore::txsOf(const Wallet& wallet) const {
+RecordList<WalletTx> StoreEngine::txsOf(const Wallet& wallet) const {
     RecordList<WalletTx> out;
     for (const auto& t : walletTxs)
         if (t->walletId == wallet.id) out.push_back(t);
     return out;
 }
 
-std::shared_ptr<Wallet> AppStore::walletById(const QString& id) const {
+std::shared_ptr<Wallet> StoreEngine::walletById(const QString& id) const {
     for (const auto& w : wallets)
         if (w->id == id) return w;
     return nullptr;

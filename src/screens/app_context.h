@@ -44,7 +44,7 @@ struct AppContext {
     std::function<QCoro::Task<std::optional<UsedDraft>>(QWidget* context, QString name, QString phone)>
         openTradeIn{};
     // The plan's screen, pushed over the context's navigator. Absent: the invoice's plan button does nothing.
-    std::function<void(QWidget* context, std::shared_ptr<InstallmentPlan> plan)> openPlan{};
+    std::function<void(QWidget* context, std::shared_ptr<const InstallmentPlan> plan)> openPlan{};
 };
 
 }  // namespace zv

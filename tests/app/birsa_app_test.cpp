@@ -13,6 +13,7 @@
 #include "app/birsa_app.h"
 #include "app/demo_shot.h"
 #include "app/startup.h"
+#include "data/store_inside.h"
 #include "data/tovrix/tovrix_sync.h"
 #include "platform/secure_storage.h"
 #include "screens/online/customer_shop_screen.h"
@@ -48,10 +49,10 @@ TEST(Gate, PicksTheHomeScreenOnEveryNotification) {
     EXPECT_EQ(app.navigator()->depth(), 0);  // replaced in place, nothing to go back to
 
     QWidget* login = app.navigator()->home();
-    fx.store->commit();  // any other notification keeps the screen
+    inside(*fx.store).commit();  // any other notification keeps the screen
     EXPECT_EQ(app.navigator()->home(), login);
 
-    fx.store->login(fx.store->cashiers.front(), QStringLiteral("1234"));
+    fx.store->login(inside(*fx.store).cashiers.front(), QStringLiteral("1234"));
     EXPECT_EQ(app.home(), Home::Shell);
 }
 
@@ -101,7 +102,7 @@ TEST(Gate, TheWindowsFocusGoesOnToTheFieldWhereTypingStarts) {
 
     test::AppFixture fx;
     fx.setUpShop();
-    fx.store->login(fx.store->cashiers.front(), QStringLiteral("1234"));
+    fx.store->login(inside(*fx.store).cashiers.front(), QStringLiteral("1234"));
     QWidget window;
     window.resize(1000, 700);
     auto* app = new BirsaApp(*fx.ctx, &window);
@@ -170,7 +171,7 @@ TEST(Gate, ThePaletteFollowsTheStoredIndexClamped) {
 TEST(PhoneFrame, ScreensSheetsToastsAndDialogsStayInside) {
     test::AppFixture fx;
     fx.setUpShop();
-    fx.store->login(fx.store->cashiers.front(), QStringLiteral("1234"));
+    fx.store->login(inside(*fx.store).cashiers.front(), QStringLiteral("1234"));
     fx.ctx->demoShot = QStringLiteral("sales");
     BirsaApp app(*fx.ctx);
     app.resize(1000, 700);
@@ -271,7 +272,7 @@ TEST_F(StartupTest, TheDemoThemeIsKeptInMemoryUntilTheNextCommit) {
     Application app;
     BirsaApp* root = start(app, "?theme=7");
     ASSERT_NE(root, nullptr);
-    EXPECT_EQ(app.store()->settings.themeIndex, 3);
+    EXPECT_EQ(inside(*app.store()).settings.themeIndex, 3);
     EXPECT_EQ(root->paletteIndex(), 3);
     // Nothing committed yet: the stored document keeps its palette.
     EXPECT_FALSE(storedDocument()->contains(QStringLiteral("\"themeIndex\":3")));
@@ -285,8 +286,8 @@ TEST_F(StartupTest, TheDemoSignInNeedsAManager) {
         AppStore& store = *first.store();
         store.finishSetup(QStringLiteral("أحمد"), QString(), QStringLiteral("1234"), QStringLiteral("محل"),
                           QStringLiteral("general"));
-        store.cashiers.front()->admin = false;
-        store.commit();
+        inside(store).cashiers.front()->admin = false;
+        inside(store).commit();
     }
     Application app;
     BirsaApp* root = start(app, "?shot=sales");

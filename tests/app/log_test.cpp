@@ -12,6 +12,7 @@
 
 #include "app/startup.h"
 #include "data/app_store.h"
+#include "data/store_inside.h"
 #include "data/tovrix/tovrix_sync.h"
 #include "platform/preferences.h"
 #include "platform/secure_storage.h"
@@ -52,8 +53,8 @@ TEST(ProgramLog, KeepsRefusedDocumentsFailedSavesAndSyncErrorsButNoSecret) {
         AppStore& store = *app.store();
         store.finishSetup(QStringLiteral("أحمد"), QStringLiteral("01012345678"), kPin, QStringLiteral("محل"),
                           QStringLiteral("general"));
-        EXPECT_FALSE(store.login(store.cashiers.front(), kWrongPin));
-        EXPECT_TRUE(store.login(store.cashiers.front(), kPin));
+        EXPECT_FALSE(store.login(inside(store).cashiers.front(), kWrongPin));
+        EXPECT_TRUE(store.login(inside(store).cashiers.front(), kPin));
     }
     // A folder where the document's file should be: every save of it fails from now on, while the
     // log beside it can still be written.

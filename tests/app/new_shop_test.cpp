@@ -18,6 +18,7 @@
 
 #include "app/birsa_app.h"
 #include "data/app_store.h"
+#include "data/store_inside.h"
 #include "screens/common/device_dialogs.h"
 #include "screens/counter/checkout_sheet.h"
 #include "screens/counter/invoices_screen.h"
@@ -155,15 +156,15 @@ TEST_F(NewShopTest, FromSetupToSignOutWithoutDemonstrationData) {
     ASSERT_TRUE(catalog);
     click(catalog, "fab");
     answer("askText", {{"field", QStringLiteral("شاومي")}});
-    const QString xiaomi = store.companies.back()->id;
+    const QString xiaomi = inside(store).companies.back()->id;
     catalog->setExpanded(xiaomi, true);
     test::settle();
     click(child<QWidget>(catalog, qPrintable(QStringLiteral("company_") + xiaomi)), "addSection");
     answer("askText", {{"field", QStringLiteral("هواتف")}});
-    const QString section = store.sections.back()->id;
+    const QString section = inside(store).sections.back()->id;
     click(child<QWidget>(catalog, qPrintable(QStringLiteral("section_") + section)), "addCategory");
     answer("askText", {{"field", QStringLiteral("ريدمي")}});
-    ASSERT_EQ(store.categories.back()->name, QStringLiteral("ريدمي"));
+    ASSERT_EQ(inside(store).categories.back()->name, QStringLiteral("ريدمي"));
     nav().pop();
 
     // A plain product and a serialised one through the form.
@@ -182,9 +183,9 @@ TEST_F(NewShopTest, FromSetupToSignOutWithoutDemonstrationData) {
     };
     addProduct(QStringLiteral("جراب"), QStringLiteral("50"), false);
     addProduct(QStringLiteral("ريدمي 13"), QStringLiteral("8000"), true);
-    ASSERT_EQ(store.products.size(), 2u);
-    auto phone = store.products.front();
-    auto cover = store.products.back();
+    ASSERT_EQ(inside(store).products.size(), 2u);
+    auto phone = inside(store).products.front();
+    auto cover = inside(store).products.back();
     EXPECT_TRUE(phone->serialized);
     EXPECT_EQ(products->model()->rowCount(), 2);
 
@@ -195,8 +196,8 @@ TEST_F(NewShopTest, FromSetupToSignOutWithoutDemonstrationData) {
     type(top(), "name", QStringLiteral("الوكيل"));
     click(top(), "save");
     nav().pop();
-    ASSERT_EQ(store.suppliers.size(), 1u);
-    auto supplier = store.suppliers.front();
+    ASSERT_EQ(inside(store).suppliers.size(), 1u);
+    auto supplier = inside(store).suppliers.front();
 
     // The purchase from the more tab: 10 covers and 3 phones, paid in part.
     tab(4);
@@ -235,8 +236,8 @@ TEST_F(NewShopTest, FromSetupToSignOutWithoutDemonstrationData) {
     type(top(), "phone", QStringLiteral("01099998888"));
     type(top(), "creditLimit", QStringLiteral("10000"));
     click(top(), "save");
-    ASSERT_EQ(store.customers.size(), 1u);
-    auto mona = store.customers.front();
+    ASSERT_EQ(inside(store).customers.size(), 1u);
+    auto mona = inside(store).customers.front();
     EXPECT_EQ(mona->creditLimit, 10000);
 
     // One phone sold to her on credit at the counter, 2,000 paid.

@@ -15,6 +15,7 @@
 #include "app/birsa_app.h"
 #include "app/startup.h"
 #include "data/app_store.h"
+#include "data/store_inside.h"
 #include "screens/shell/save_notice.h"
 #include "support/app_fixture.h"
 #include "support/small_disk.h"
@@ -143,10 +144,10 @@ TEST(SaveFailure, ADocumentTooLargeForTwoCopiesSaysHowMuchRoomItNeeds) {
     auto product = std::make_shared<Product>();
     product->id = "p1";
     product->name = "كتالوج";
-    store.products.push_back(product);
+    inside(store).products.push_back(product);
     const auto describe = [&](int kilobytes) {
         product->description = QString(kilobytes * 1024, u'x');
-        store.commit();
+        inside(store).commit();
         return settleSave(store);
     };
     ASSERT_TRUE(describe(400));

@@ -10,6 +10,7 @@
 
 #include "app/birsa_app.h"
 #include "data/app_store.h"
+#include "data/store_inside.h"
 #include "platform/url_launcher.h"
 #include "screens/app_context.h"
 #include "screens/office/printer_settings_screen.h"
@@ -73,8 +74,8 @@ class ThemeChange : public StoreFixture, public ::testing::WithParamInterface<st
   protected:
     void open(int from) {
         load(true);
-        store->settings.themeIndex = from;
-        store->_signIn(store->cashiers.front());
+        inside(*store).settings.themeIndex = from;
+        inside(*store)._signIn(inside(*store).cashiers.front());
         ASSERT_TRUE(store->currentCashier->admin);
         ctx = std::make_unique<AppContext>(AppContext{*store, urls});
         app = std::make_unique<BirsaApp>(*ctx);
@@ -122,7 +123,7 @@ TEST_P(ThemeChange, EveryOpenScreenTakesTheNewColour) {
     ASSERT_TRUE(circle);
     circle->click();
     test::settle();
-    EXPECT_EQ(store->settings.themeIndex, to);
+    EXPECT_EQ(inside(*store).settings.themeIndex, to);
     EXPECT_EQ(app->paletteIndex(), to);
     const auto stale = widgetsInShades(settings, oldShades);
     EXPECT_TRUE(stale.empty()) << "settings: " << described(stale).toStdString();

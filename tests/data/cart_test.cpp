@@ -2,6 +2,7 @@
 
 #include "data/app_store.h"
 #include "data/cart.h"
+#include "data/store_inside.h"
 #include "support/shop_fixture.h"
 
 using namespace zv;
@@ -25,7 +26,7 @@ TEST_F(CartRules, LevelPriceFallsBackToTheFirstPrice) {
 // the checkout names the 0.
 TEST_F(CartRules, HoldsWhatTheStoreSoldFromHolds) {
     auto p = addProduct(QStringLiteral("كابل"), 150, 60, 2.5);
-    const auto manager = store->currentCashier;
+    const auto manager = inside(*store).currentCashier;
     const QString own = signInCashier(QStringLiteral("سارة"))->id;
     const QString empty = signInCashier(QStringLiteral("منى"))->id;
     p->cashierStock[own] = 1;
@@ -47,9 +48,9 @@ TEST_F(CartRules, HoldsWhatTheStoreSoldFromHolds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.storeId.toStdString() + " " + std::to_string(c.inCart));
-        for (const auto& cashier : store->cashiers)
+        for (const auto& cashier : inside(*store).cashiers)
             if (cashier->id == c.storeId || (c.storeId == main && cashier == manager))
-                store->_signIn(cashier);
+                inside(*store)._signIn(cashier);
         ASSERT_EQ(store->currentStore(), c.storeId);
         std::vector<Line> lines;
         if (c.inCart > 0) lines.push_back(line(*p, c.inCart, 150));
@@ -62,7 +63,7 @@ TEST_F(CartRules, HoldsWhatTheStoreSoldFromHolds) {
         EXPECT_EQ(edit.message, c.raise);  // "" clears the error line
         EXPECT_EQ(raised[0].qty, c.raise.isEmpty() ? c.inCart + 1 : c.inCart);
     }
-    store->_signIn(manager);
+    inside(*store)._signIn(manager);
     p->stock = 0;  // a manager's empty main store is told what it holds
     Cart cart;
     EXPECT_EQ(cart.add(*p, *store), kShortOfCable + QStringLiteral("0 فقط"));

@@ -9,6 +9,7 @@
 
 #include "data/change_journal.h"
 #include "data/store_document.h"
+#include "data/store_inside.h"
 #include "support/shop_fixture.h"
 
 using namespace zv;
@@ -42,32 +43,32 @@ class Journal : public ShopFixture {
         phone = addProduct("هاتف", 1000, 700, 50);
         customer = addCustomer("منى");
         supplier = addSupplier("مورد");
-        store->commit();
+        inside(*store).commit();
         ASSERT_TRUE(settle());
     }
     static QString key() { return QString::fromLatin1(AppStore::kDocumentKey); }
     QByteArray journal() { return prefs.getJournal(key()).value_or(QByteArray()); }
     void setJournal(const QByteArray& bytes) { prefs.replaceJournal(key(), bytes); }
     // The data a start would find now.
-    Json restarted() { return reopen()->_toJson(); }
+    Json restarted() { return inside(*reopen())._toJson(); }
 
     // Acknowledged changes of the counter's kinds: a sale, a customer's payment, a purchase.
     void sell(double paid) {
         std::vector<Line> lines{line(*phone, 1, 1000)};
         SaleOptions opt;
         opt.customer = customer;
-        store->saveSale(lines, paid, opt);
+        inside(*store).saveSale(lines, paid, opt);
     }
-    void pay(double amount) { store->settle(*customer, amount); }
+    void pay(double amount) { inside(*store).settle(*customer, amount); }
     void buy() {
         std::vector<Line> lines{line(*phone, 2, 650)};
-        store->savePurchase(lines, supplier, 1300);
+        inside(*store).savePurchase(lines, supplier, 1300);
     }
     // A change, and everything its save set going (a compaction included) through: whether it was stored.
     bool commit(const std::function<void()>& change) {
         change();
         const bool stored = settle();
-        store->_saver().drain();
+        inside(*store)._saver().drain();
         return stored;
     }
 
@@ -110,7 +111,7 @@ TEST_F(Journal, ANamedCommitIsDurableWhileTheUiThreadHandlesNoEvents) {
         ASSERT_TRUE(stored.isFinished());
         EXPECT_TRUE(stored.result());
         ASSERT_TRUE(settle());
-        store->_saver().drain();
+        inside(*store)._saver().drain();
         EXPECT_EQ(restarted(), snapshot());
     }
 }
@@ -157,8 +158,8 @@ TEST_F(Journal, ATornEntryAndAllAfterItAreDropped) {
     // The store that wrote it stays as if killed: going, it would fold its own data in.
     const auto killed = std::move(store);
     store = reopen();
-    phone = store->products.front();
-    customer = store->customers.front();
+    phone = inside(*store).products.front();
+    customer = inside(*store).customers.front();
     pay(50);
     ASSERT_TRUE(settle());
     EXPECT_EQ(saved(), snapshot());
@@ -216,7 +217,7 @@ TEST_F(Journal, AJournalIsNeverAppliedToAnotherDocumentNorOutOfOrder) {
         prefs.setString(key(), c.document);
         setJournal(c.journal);
         auto again = reopen();
-        Json got = again->_toJson();
+        Json got = inside(*again)._toJson();
         Json want = c.expected;
         EXPECT_EQ(got, want);
     }
@@ -242,11 +243,11 @@ TEST_F(Journal, AFailedAppendFailsTheCommitAndTheNextWritesTheDocument) {
 // refused ones' changes too.
 TEST_F(Journal, AfterAFullDiskTheNextCommitIsAnAppendAgain) {
     for (int i = 0; i < 60; ++i) addCustomer(QStringLiteral("عميل بعنوان طويل في شارع بعيد %1").arg(i));
-    store->commit();
+    inside(*store).commit();
     ASSERT_TRUE(settle());
     const QString document = savedText();
     const qint64 documentBytes = document.toUtf8().size();
-    const qint64 compactions = store->_saver().stats().compactions;
+    const qint64 compactions = inside(*store)._saver().stats().compactions;
     const QByteArray before = journal();
     prefs.setDiskSpace(0);
     sell(1000);
@@ -259,10 +260,10 @@ TEST_F(Journal, AfterAFullDiskTheNextCommitIsAnAppendAgain) {
     prefs.setDiskSpace(documentBytes / 2);
     sell(500);
     ASSERT_TRUE(settle());
-    store->_saver().drain();
+    inside(*store)._saver().drain();
     EXPECT_TRUE(store->saveHealth().ok());
     EXPECT_EQ(savedText(), document);
-    EXPECT_EQ(store->_saver().stats().compactions, compactions);
+    EXPECT_EQ(inside(*store)._saver().stats().compactions, compactions);
     EXPECT_TRUE(journal().startsWith(before));
     EXPECT_GT(journal().size(), before.size());
     EXPECT_EQ(restarted(), snapshot());
@@ -276,7 +277,7 @@ TEST_F(Journal, AfterAFullDiskTheNextCommitIsAnAppendAgain) {
 // failing twice in a row it shows as a save trouble, which an append stored meanwhile does not hide,
 // until one succeeds.
 TEST_F(Journal, CompactionsThatKeepFailingShowAsASaveTrouble) {
-    DocumentSaver& saver = store->_saver();
+    DocumentSaver& saver = inside(*store)._saver();
     saver.setJournalLimit(1);  // every entry is past it
     const QString document = savedText();
     prefs.setFolderReadOnly(true);
@@ -339,7 +340,7 @@ TEST_F(Journal, AJournalThatDoesNotFitIsKeptAsideByteForByte) {
         prefs.setString(key(), document);
         setJournal(c.journal);
         store = reopen();
-        EXPECT_EQ(store->_toJson(), c.expected);
+        EXPECT_EQ(inside(*store)._toJson(), c.expected);
         const QString aside =
             QString::fromLatin1(AppStore::kBadDocumentPrefix) + QString::number(clock.now().toEpochMillis());
         store->setTheme(4);
@@ -355,7 +356,7 @@ TEST_F(Journal, AJournalThatDoesNotFitIsKeptAsideByteForByte) {
 // The document takes in its journal when the journal passes its size, when nothing is saved for a
 // while and when the store goes; a commit that names nothing writes it at once.
 TEST_F(Journal, TheDocumentIsCompactedAndEachTimeGetsANewJournal) {
-    DocumentSaver& saver = store->_saver();
+    DocumentSaver& saver = inside(*store)._saver();
     saver.setJournalLimit(3000);
     const qint64 before = saver.stats().compactions;
     for (int i = 0; i < 8; ++i) {
@@ -367,7 +368,7 @@ TEST_F(Journal, TheDocumentIsCompactedAndEachTimeGetsANewJournal) {
     EXPECT_LT(journal().size(), 3000 + 8000);
 
     sell(10);
-    store->commit();  // names nothing
+    inside(*store).commit();  // names nothing
     ASSERT_TRUE(settle());
     EXPECT_EQ(saved(), snapshot());
     EXPECT_EQ(journal().size(), kJournalHeaderBytes);
@@ -393,17 +394,17 @@ TEST_F(Journal, TheDocumentIsCompactedAndEachTimeGetsANewJournal) {
 // waiting to be formatted, which on a large shop takes seconds.
 TEST_F(Journal, TheFirstCommitAfterAStartIsStoredBeforeTheDocumentIsFormatted) {
     for (int i = 0; i < 400; ++i) addCustomer(QStringLiteral("عميل %1").arg(i));
-    store->commit();
+    inside(*store).commit();
     sell(1000);
     ASSERT_TRUE(settle());
     const auto killed = std::move(store);
     store = reopen();
-    phone = store->products.front();
-    customer = store->customers.front();
+    phone = inside(*store).products.front();
+    customer = inside(*store).customers.front();
 
     QSemaphore gate;
     std::atomic<int> formatting{0};
-    store->_saver().setBeforeFormatting([&] {
+    inside(*store)._saver().setBeforeFormatting([&] {
         ++formatting;
         gate.acquire();
     });
@@ -421,8 +422,8 @@ TEST_F(Journal, TheFirstCommitAfterAStartIsStoredBeforeTheDocumentIsFormatted) {
 
     pay(100);  // the next commit follows the first in the journal
     ASSERT_TRUE(settle());
-    store->_saver().drain();
-    store->_saver().setBeforeFormatting(nullptr);
+    inside(*store)._saver().drain();
+    inside(*store)._saver().setBeforeFormatting(nullptr);
     EXPECT_EQ(restarted(), snapshot());
 }
 
@@ -437,7 +438,7 @@ TEST_F(Journal, AStartFindsItsWayFromWhateverACompactionLeft) {
     ASSERT_TRUE(settle());
     const Json two = snapshot();
     // The document the compaction writes: any text of the data after the first two entries.
-    const QByteArray d1 = QByteArray::fromStdString(writeDocument(*store).dump());
+    const QByteArray d1 = QByteArray::fromStdString(writeDocument(inside(*store)).dump());
     buy();
     ASSERT_TRUE(settle());
     const Json three = snapshot();
@@ -484,16 +485,16 @@ TEST_F(Journal, AStartFindsItsWayFromWhateverACompactionLeft) {
         setJournal(c.current);  // which removes any next journal
         if (c.next) prefs.replaceJournal(key(), *c.next, JournalFile::Next);
         auto again = reopen();
-        EXPECT_EQ(again->_toJson(), c.expected);
+        EXPECT_EQ(inside(*again)._toJson(), c.expected);
         EXPECT_EQ(prefs.getJournal(key(), JournalFile::Next), c.next);  // a start only reads
         const QString aside =
             QString::fromLatin1(AppStore::kBadDocumentPrefix) + QString::number(clock.now().toEpochMillis());
         again->setTheme(5);
         ASSERT_TRUE(QTest::qWaitFor([&] { return again->lastSave().isFinished(); }, 5000));
         ASSERT_TRUE(again->lastSave().result());
-        again->_saver().drain();
+        inside(*again)._saver().drain();
         EXPECT_EQ(prefs.getJournal(key(), JournalFile::Next), std::nullopt);
-        EXPECT_EQ(reopen()->_toJson(), again->_toJson());
+        EXPECT_EQ(inside(*reopen())._toJson(), inside(*again)._toJson());
         if (c.keptAside) {
             EXPECT_EQ(prefs.getJournal(aside), c.current);
             EXPECT_EQ(prefs.getJournal(aside, JournalFile::Next), c.next);
@@ -506,7 +507,7 @@ TEST_F(Journal, AStartFindsItsWayFromWhateverACompactionLeft) {
 // journal before that write ends, and a kill then loses none of them; once the document is in place
 // the next journal becomes the current one, holding those commits after it.
 TEST_F(Journal, ACommitDuringAWholeWriteIsStoredBeforeTheWriteEnds) {
-    DocumentSaver& saver = store->_saver();
+    DocumentSaver& saver = inside(*store)._saver();
     saver.setJournalLimit(1);   // every entry is past it
     prefs.holdWritesOf(key());  // the document's write takes its time
     const struct Release {
@@ -543,9 +544,9 @@ TEST_F(Journal, ACommitDuringAWholeWriteIsStoredBeforeTheWriteEnds) {
 // once it succeeds everything is in the document and its journal.
 TEST_F(Journal, AFailedWholeWriteIsTriedAgainWhileTheCommitsGoOn) {
     for (int i = 0; i < 60; ++i) addCustomer(QStringLiteral("عميل بعنوان طويل في شارع بعيد %1").arg(i));
-    store->commit();
+    inside(*store).commit();
     ASSERT_TRUE(settle());
-    DocumentSaver& saver = store->_saver();
+    DocumentSaver& saver = inside(*store)._saver();
     saver.setJournalLimit(1);
     const QString document = savedText();
     prefs.setDiskSpace(document.toUtf8().size() / 2);  // room for entries, not for a second document
@@ -575,13 +576,13 @@ TEST_F(Journal, AnUnreadableDocumentIsKeptAsideWithItsJournal) {
     std::vector<std::unique_ptr<AppStore>> killed;  // as if killed: going, each would fold its data in
     for (const bool copyFailsFirst : {false, true}) {
         SCOPED_TRACE(copyFailsFirst);
-        clock.advanceSecs(60);             // a key of its own each time
-        if (!store->settings.setupDone) {  // the shop started fresh the time before
+        clock.advanceSecs(60);                     // a key of its own each time
+        if (!inside(*store).settings.setupDone) {  // the shop started fresh the time before
             store->finishSetup("المدير", "01000000000", "1234", "محل", "phones");
             phone = addProduct("هاتف", 1000, 700, 50);
             customer = addCustomer("منى");
         }
-        store->commit();
+        inside(*store).commit();
         ASSERT_TRUE(settle());
         sell(1000);
         ASSERT_TRUE(settle());
@@ -596,7 +597,7 @@ TEST_F(Journal, AnUnreadableDocumentIsKeptAsideWithItsJournal) {
             QString::fromLatin1(AppStore::kBadDocumentPrefix) + QString::number(clock.now().toEpochMillis());
         if (copyFailsFirst) prefs.setFailWritesOf(bad);
         store = reopen();
-        EXPECT_TRUE(store->invoices.empty());
+        EXPECT_TRUE(inside(*store).invoices.empty());
         if (copyFailsFirst) {
             EXPECT_FALSE(settle());
             EXPECT_EQ(savedText(), damaged);

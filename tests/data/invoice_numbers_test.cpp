@@ -11,6 +11,7 @@
 #include "data/repair_ticket.h"
 #include "data/serials.h"
 #include "data/store_errors.h"
+#include "data/store_inside.h"
 #include "data/used_buy.h"
 #include "support/shop_fixture.h"
 
@@ -81,17 +82,17 @@ TEST(InvoiceNumbers, FollowEveryChangeOfTheList) {
 TEST_F(NumbersFollowTheList, SalesAfterARestoreOrAnImport) {
     auto p = addProduct(QStringLiteral("شاحن"), 100, 50, 100);
     std::vector<Line> lines{line(*p, 1, 100)};
-    EXPECT_EQ(store->saveSale(lines, 100)->number, 1);
-    EXPECT_EQ(store->saveSale(lines, 100)->number, 2);
+    EXPECT_EQ(inside(*store).saveSale(lines, 100)->number, 1);
+    EXPECT_EQ(inside(*store).saveSale(lines, 100)->number, 2);
 
     // Invoices read in from elsewhere, their numbers as they were.
-    store->invoices.push_back(invoice(40));
-    EXPECT_EQ(store->saveSale(lines, 100)->number, 41);
+    inside(*store).invoices.push_back(invoice(40));
+    EXPECT_EQ(inside(*store).saveSale(lines, 100)->number, 41);
 
     // A document with fewer invoices in place of the list: numbering follows it, not the old top.
-    store->invoices = {invoice(5)};
-    EXPECT_EQ(store->saveSale(lines, 100)->number, 6);
-    EXPECT_EQ(store->_nextNumber(QStringLiteral("purchase")), 1);
+    inside(*store).invoices = {invoice(5)};
+    EXPECT_EQ(inside(*store).saveSale(lines, 100)->number, 6);
+    EXPECT_EQ(inside(*store)._nextNumber(QStringLiteral("purchase")), 1);
 }
 
 // A series whose highest stored number is the largest a number can be has no next one: every
@@ -112,19 +113,19 @@ TEST_F(NumbersFollowTheList, AFullSeriesRefusesAndChangesNothing) {
         std::function<void(AppStore&)> run;
     };
     const Case cases[] = {
-        {"sale", [](AppStore& s) { s.invoices.push_back(invoice(kTop)); },
-         [&](AppStore& s) { s.saveSale(lines, 100); }},
-        {"purchase", [](AppStore& s) { s.invoices.push_back(invoice(kTop, "purchase")); },
-         [&](AppStore& s) { s.savePurchase(lines, supplier, 0); }},
+        {"sale", [](AppStore& s) { inside(s).invoices.push_back(invoice(kTop)); },
+         [&](AppStore& s) { inside(s).saveSale(lines, 100); }},
+        {"purchase", [](AppStore& s) { inside(s).invoices.push_back(invoice(kTop, "purchase")); },
+         [&](AppStore& s) { inside(s).savePurchase(lines, supplier, 0); }},
         {"installment plan",
          [](AppStore& s) {
              auto plan = std::make_shared<InstallmentPlan>();
              plan->id = QStringLiteral("plan-top");
              plan->number = kTop;
-             s.plans.push_back(plan);
+             inside(s).plans.push_back(plan);
          },
          [&](AppStore& s) {
-             s.saveInstallmentSale(
+             inside(s).saveInstallmentSale(
                  customer, DateTime(2026, 4, 1),
                  Guarantor{QStringLiteral("سامح"), QStringLiteral("0100"), QStringLiteral("2850"), QString()},
                  {line(*p, 1, 100)}, 3, 0, 50, 0);
@@ -134,7 +135,7 @@ TEST_F(NumbersFollowTheList, AFullSeriesRefusesAndChangesNothing) {
              auto buy = std::make_shared<UsedBuy>();
              buy->id = QStringLiteral("buy-top");
              buy->number = kTop;
-             s.usedBuys.push_back(buy);
+             inside(s).usedBuys.push_back(buy);
          },
          [&](AppStore& s) {
              UsedPurchase in;
@@ -142,46 +143,47 @@ TEST_F(NumbersFollowTheList, AFullSeriesRefusesAndChangesNothing) {
              in.price = 500;
              in.payFromCash = false;
              in.product = phone;
-             s.saveUsedPurchase(in);
+             inside(s).saveUsedPurchase(in);
          }},
         {"repair ticket",
          [](AppStore& s) {
              auto t = std::make_shared<RepairTicket>();
              t->id = QStringLiteral("repair-top");
              t->number = kTop;
-             s.repairs.push_back(t);
+             inside(s).repairs.push_back(t);
          },
          [](AppStore& s) {
-             s.openRepair(QStringLiteral("أحمد"), QStringLiteral("هاتف"), QStringLiteral("الشاشة"), {}, 0);
+             inside(s).openRepair(QStringLiteral("أحمد"), QStringLiteral("هاتف"), QStringLiteral("الشاشة"),
+                                  {}, 0);
          }},
         {"order placed",
          [](AppStore& s) {
              auto o = std::make_shared<OnlineOrder>();
              o->id = QStringLiteral("order-top");
              o->number = kTop;
-             s.orders.push_back(o);
+             inside(s).orders.push_back(o);
          },
          [&](AppStore& s) {
-             s.placeOrder(QStringLiteral("سامي"), {}, {}, {}, {Line(p->id, p->name, 1, 100, 50)});
+             inside(s).placeOrder(QStringLiteral("سامي"), {}, {}, {}, {Line(p->id, p->name, 1, 100, 50)});
          }},
         // A delivered platform order would need a sale invoice after its other changes.
-        {"platform order delivered", [](AppStore& s) { s.invoices.push_back(invoice(kTop)); },
+        {"platform order delivered", [](AppStore& s) { inside(s).invoices.push_back(invoice(kTop)); },
          [&](AppStore& s) {
              OnlineOrder web;
              web.source = QStringLiteral("tovrix");
              web.externalId = QStringLiteral("77");
              web.status = QStringLiteral("delivered");
              web.lines = {Line(p->id, p->name, 1, 100, 50)};
-             s.upsertExternalOrder(web, true);
+             inside(s).upsertExternalOrder(web, true);
          }},
     };
     for (const Case& c : cases) {
         // Each case on the shop as it was, so that only its own series is full.
-        const auto invoices = store->invoices;
-        const auto plans = store->plans;
-        const auto usedBuys = store->usedBuys;
-        const auto repairs = store->repairs;
-        const auto orders = store->orders;
+        const auto invoices = inside(*store).invoices;
+        const auto plans = inside(*store).plans;
+        const auto usedBuys = inside(*store).usedBuys;
+        const auto repairs = inside(*store).repairs;
+        const auto orders = inside(*store).orders;
         c.fill(*store);
         const Json before = snapshot();
         try {
@@ -191,11 +193,11 @@ TEST_F(NumbersFollowTheList, AFullSeriesRefusesAndChangesNothing) {
             EXPECT_EQ(e.message, full) << c.what;
         }
         EXPECT_EQ(snapshot(), before) << c.what;
-        store->invoices = invoices;
-        store->plans = plans;
-        store->usedBuys = usedBuys;
-        store->repairs = repairs;
-        store->orders = orders;
+        inside(*store).invoices = invoices;
+        inside(*store).plans = plans;
+        inside(*store).usedBuys = usedBuys;
+        inside(*store).repairs = repairs;
+        inside(*store).orders = orders;
         c.run(*store);  // and with room left, the same operation goes through
     }
 }

@@ -10,6 +10,7 @@
 #include <random>
 
 #include "data/list_sum.h"
+#include "data/store_inside.h"
 #include "support/store_fixture.h"
 
 namespace zv {
@@ -72,22 +73,22 @@ class ListSums : public StoreFixture {
             p->price = 40 + i;
             p->cost = 10 + i % 7 * 0.25;
             p->stock = i % 5 == 0 ? -2 : i % 9;
-            store->products.insert(store->products.begin(), p);
+            inside(*store).products.insert(inside(*store).products.begin(), p);
         }
         for (int i = 0; i < 30; ++i) store->addCash(QStringLiteral("expense"), QString(), -12.5 * (i % 4));
-        store->commit();
+        inside(*store).commit();
     }
 
     // The figures by a plain pass over the lists; the amounts are exact in binary, so is the sum.
     double plainCash() const {
         double sum = 0;
-        for (const auto& m : store->cash) sum += m->amount;
+        for (const auto& m : inside(*store).cash) sum += m->amount;
         return sum;
     }
     double plainStock() const {
         double sum = 0;
         for (const QString& id : store->storeIds())
-            for (const auto& p : store->products) sum += std::max(0.0, p->qtyIn(id)) * p->cost;
+            for (const auto& p : inside(*store).products) sum += std::max(0.0, p->qtyIn(id)) * p->cost;
         return sum;
     }
 };
@@ -96,9 +97,9 @@ TEST_F(ListSums, CashBalanceAndStockValueFollowEveryChange) {
     EXPECT_EQ(store->cashBalance(), plainCash());
     EXPECT_EQ(store->stockValue(), plainStock());
     auto sell = [](AppStore& s, int product, double qty) {
-        const auto& p = s.products[std::size_t(product)];
+        const auto& p = inside(s).products[std::size_t(product)];
         std::vector<Line> lines{Line(p->id, p->name, qty, p->price, p->cost)};
-        s.saveSale(lines, qty * p->price);
+        inside(s).saveSale(lines, qty * p->price);
     };
     const struct {
         const char* step;
@@ -107,55 +108,55 @@ TEST_F(ListSums, CashBalanceAndStockValueFollowEveryChange) {
         {"a sale", [&](AppStore& s) { sell(s, 3, 2); }},
         {"a return", [&](AppStore& s) { sell(s, 3, -1); }},
         {"a sale that takes the stock below zero", [&](AppStore& s) { sell(s, 8, 40); }},
-        {"a product deleted", [](AppStore& s) { s.deleteProduct(s.products[11]); }},
-        {"the last product deleted", [](AppStore& s) { s.deleteProduct(s.products.back()); }},
+        {"a product deleted", [](AppStore& s) { s.deleteProduct(inside(s).products[11]); }},
+        {"the last product deleted", [](AppStore& s) { s.deleteProduct(inside(s).products.back()); }},
         {"a product added",
          [](AppStore& s) {
              auto p = std::make_shared<Product>();
              p->id = QStringLiteral("new");
              p->stock = 3;
              p->cost = 7;
-             s.upsertProduct(p);
+             inside(s).upsertProduct(p);
          }},
         {"a cost changed in place, committed unnamed",
          [](AppStore& s) {
-             s.products[6]->cost = 99;
-             s.commit();
+             inside(s).products[6]->cost = 99;
+             inside(s).commit();
          }},
         {"stock changed in place, committed named",
          [](AppStore& s) {
-             s.products[9]->stock += 5;
-             s.commit(Changes().add(s.products[9]));
+             inside(s).products[9]->stock += 5;
+             inside(s).commit(Changes().add(inside(s).products[9]));
          }},
         {"unnamed, then a commit that names something else",
          [](AppStore& s) {
-             s.products[2]->stock = 50;
-             s.cash[4]->amount = 1000;
-             s.commit();
-             s.commit(Changes().add(s.products[1]));
+             inside(s).products[2]->stock = 50;
+             inside(s).cash[4]->amount = 1000;
+             inside(s).commit();
+             inside(s).commit(Changes().add(inside(s).products[1]));
          }},
         {"named, then many commits that name nothing of it",
          [](AppStore& s) {
-             s.cash[7]->amount = -250;
-             s.commit(Changes().add(s.cash[7]));
-             for (int i = 0; i < 40; ++i) s.commit(Changes().add(s.products[0]));
+             inside(s).cash[7]->amount = -250;
+             inside(s).commit(Changes().add(inside(s).cash[7]));
+             for (int i = 0; i < 40; ++i) inside(s).commit(Changes().add(inside(s).products[0]));
          }},
         {"a cashier's store, with stock of its own",
          [](AppStore& s) {
              s.addCashier(QStringLiteral("سعيد"), QStringLiteral("4321"), false);
-             s.products[4]->addQty(s.cashiers.back()->id, 6);
-             s.commit(Changes().add(s.products[4]));
+             inside(s).products[4]->addQty(inside(s).cashiers.back()->id, 6);
+             inside(s).commit(Changes().add(inside(s).products[4]));
          }},
         {"a move taken out of the middle",
          [](AppStore& s) {
-             s.cash.erase(s.cash.begin() + 5);
-             s.commit();
+             inside(s).cash.erase(inside(s).cash.begin() + 5);
+             inside(s).commit();
          }},
         {"the lists emptied",
          [](AppStore& s) {
-             s.cash.clear();
-             s.products.clear();
-             s.commit();
+             inside(s).cash.clear();
+             inside(s).products.clear();
+             inside(s).commit();
          }},
     };
     for (const auto& c : cases) {

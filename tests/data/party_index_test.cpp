@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "data/store_inside.h"
 #include "support/shop_fixture.h"
 
 using namespace zv;
@@ -35,8 +36,8 @@ class PartyIndexTest : public ShopFixture {
             move(s, "payment", -15, day);
             move(b, "sale", 70, day);  // a party's move of another kind
         }
-        store->_allocateAll();
-        store->commit();
+        inside(*store)._allocateAll();
+        inside(*store).commit();
         ASSERT_TRUE(settle());
     }
 
@@ -44,13 +45,13 @@ class PartyIndexTest : public ShopFixture {
                                      double paid, const DateTime& date) {
         auto inv = std::make_shared<Invoice>();
         inv->id = store->newId();
-        inv->number = qint64(store->invoices.size()) + 1;
+        inv->number = qint64(inside(*store).invoices.size()) + 1;
         inv->type = type;
         if (p) inv->partyId = p->id;
         inv->lines.push_back(Line("x", "صنف", 1, total, 0));
         inv->paid = paid;
         inv->date = date;
-        store->invoices.insert(store->invoices.begin(), inv);
+        inside(*store).invoices.insert(inside(*store).invoices.begin(), inv);
         return inv;
     }
     std::shared_ptr<CashMove> move(const std::shared_ptr<Party>& p, const QString& kind, double amount,
@@ -61,43 +62,47 @@ class PartyIndexTest : public ShopFixture {
         m->amount = amount;
         m->partyId = p->id;
         m->date = date;
-        store->cash.insert(store->cash.begin(), m);
+        inside(*store).cash.insert(inside(*store).cash.begin(), m);
         return m;
     }
 
     // What the account was before the index: every record of the lists, read from their backs.
     std::vector<Invoice*> scanInvoices(const Party& p) const {
         std::vector<Invoice*> out;
-        for (auto it = store->invoices.rbegin(); it != store->invoices.rend(); ++it)
-            if ((*it)->partyId == p.id && (*it)->type == AppStore::_invoiceType(p)) out.push_back(it->get());
+        for (auto it = inside(*store).invoices.rbegin(); it != inside(*store).invoices.rend(); ++it)
+            if ((*it)->partyId == p.id && (*it)->type == StoreEngine::_invoiceType(p))
+                out.push_back(it->get());
         return out;
     }
     std::vector<CashMove*> scanSettlements(const Party& p) const {
         std::vector<CashMove*> out;
-        for (auto it = store->cash.rbegin(); it != store->cash.rend(); ++it)
-            if ((*it)->partyId == p.id && (*it)->kind == AppStore::_settleKind(p)) out.push_back(it->get());
+        for (auto it = inside(*store).cash.rbegin(); it != inside(*store).cash.rend(); ++it)
+            if ((*it)->partyId == p.id && (*it)->kind == StoreEngine::_settleKind(p))
+                out.push_back(it->get());
         return out;
     }
     double scanBalance(const Party& p) const {
         double b = p.opening;
-        for (const auto& inv : store->invoices)
-            if (inv->partyId == p.id && inv->type == AppStore::_invoiceType(p)) b += inv->total() - inv->paid;
-        for (const auto& m : store->cash)
-            if (m->partyId == p.id && m->kind == AppStore::_settleKind(p)) b -= std::fabs(m->amount);
+        for (const auto& inv : inside(*store).invoices)
+            if (inv->partyId == p.id && inv->type == StoreEngine::_invoiceType(p))
+                b += inv->total() - inv->paid;
+        for (const auto& m : inside(*store).cash)
+            if (m->partyId == p.id && m->kind == StoreEngine::_settleKind(p)) b -= std::fabs(m->amount);
         return b;
     }
 
     void expectAccountsAsScanned() {
-        std::vector<std::shared_ptr<Party>> parties(store->customers.begin(), store->customers.end());
-        parties.insert(parties.end(), store->suppliers.begin(), store->suppliers.end());
+        std::vector<std::shared_ptr<Party>> parties(inside(*store).customers.begin(),
+                                                    inside(*store).customers.end());
+        parties.insert(parties.end(), inside(*store).suppliers.begin(), inside(*store).suppliers.end());
         // A party no list holds any more, whose records are still there.
         auto gone = std::make_shared<Party>();
         gone->id = "gone";
         parties.push_back(gone);
         for (const auto& p : parties) {
             SCOPED_TRACE(p->id.toStdString());
-            EXPECT_EQ(store->_accountInvoices(*p), scanInvoices(*p));
-            EXPECT_EQ(store->_accountSettlements(*p), scanSettlements(*p));
+            EXPECT_EQ(inside(*store)._accountInvoices(*p), scanInvoices(*p));
+            EXPECT_EQ(inside(*store)._accountSettlements(*p), scanSettlements(*p));
             EXPECT_EQ(std::bit_cast<std::uint64_t>(store->computedBalance(*p)),
                       std::bit_cast<std::uint64_t>(scanBalance(*p)));
         }
@@ -108,16 +113,16 @@ class PartyIndexTest : public ShopFixture {
     void expectIndexAsBuiltAtOnce() {
         PartyIndex<Invoice, &invoiceAccountKind> invoicesAtOnce;
         PartyIndex<CashMove, &cashAccountKind> cashAtOnce;
-        invoicesAtOnce.sync(store->invoices, 0,
+        invoicesAtOnce.sync(inside(*store).invoices, 0,
                             [](quint64) { return std::optional<std::vector<const Invoice*>>(); });
-        cashAtOnce.sync(store->cash, 0,
+        cashAtOnce.sync(inside(*store).cash, 0,
                         [](quint64) { return std::optional<std::vector<const CashMove*>>(); });
         QStringList ids{"gone"};
-        for (const auto& p : store->customers) ids << p->id;
-        for (const auto& p : store->suppliers) ids << p->id;
-        for (const auto& inv : store->invoices)
+        for (const auto& p : inside(*store).customers) ids << p->id;
+        for (const auto& p : inside(*store).suppliers) ids << p->id;
+        for (const auto& inv : inside(*store).invoices)
             if (inv->partyId) ids << *inv->partyId;
-        for (const auto& m : store->cash)
+        for (const auto& m : inside(*store).cash)
             if (m->partyId) ids << *m->partyId;
         ids.removeDuplicates();
         for (const QString& id : ids) {
@@ -127,10 +132,12 @@ class PartyIndexTest : public ShopFixture {
                 p.id = id;
                 p.supplier = supplier;
                 const int kind = supplier ? 1 : 0;
-                EXPECT_EQ(store->_accountInvoices(p), scanInvoices(p));
-                EXPECT_EQ(store->_accountInvoices(p), invoicesAtOnce.of(store->invoices, id, kind));
-                EXPECT_EQ(store->_accountSettlements(p), scanSettlements(p));
-                EXPECT_EQ(store->_accountSettlements(p), cashAtOnce.of(store->cash, id, kind));
+                EXPECT_EQ(inside(*store)._accountInvoices(p), scanInvoices(p));
+                EXPECT_EQ(inside(*store)._accountInvoices(p),
+                          invoicesAtOnce.of(inside(*store).invoices, id, kind));
+                EXPECT_EQ(inside(*store)._accountSettlements(p), scanSettlements(p));
+                EXPECT_EQ(inside(*store)._accountSettlements(p),
+                          cashAtOnce.of(inside(*store).cash, id, kind));
             }
         }
     }
@@ -152,46 +159,46 @@ TEST_F(PartyIndexTest, AccountsEqualAFullScanAfterEveryKindOfChange) {
              std::vector<Line> lines{line(*cover, 2, 100)};
              SaleOptions opt;
              opt.customer = a;
-             store->saveSale(lines, 50, opt);
+             inside(*store).saveSale(lines, 50, opt);
          }},
-        {"a customer's payment", [&] { store->settle(*a, 120); }},
+        {"a customer's payment", [&] { inside(*store).settle(*a, 120); }},
         {"a purchase on credit and the supplier paid",
          [&] {
              std::vector<Line> lines{line(*cover, 5, 40)};
-             store->savePurchase(lines, s, 0);
-             store->settle(*s, 90);
+             inside(*store).savePurchase(lines, s, 0);
+             inside(*store).settle(*s, 90);
          }},
         {"an invoice given to another customer, named",
          [&] {
-             const auto inv = middle(store->invoices);
+             const auto inv = middle(inside(*store).invoices);
              inv->partyId = b->id;
              inv->type = "sale";
-             store->commit(Changes{}.add(inv));
+             inside(*store).commit(Changes{}.add(inv));
          }},
         {"an invoice taken from its customer, plain commit",
          [&] {
              scanInvoices(*b).front()->partyId.reset();
-             store->commit();
+             inside(*store).commit();
          }},
         {"a walk-in invoice given a customer and a receipt turned into an expense, named",
          [&] {
              Invoice* walkIn = nullptr;
-             for (const auto& inv : store->invoices)
+             for (const auto& inv : inside(*store).invoices)
                  if (!inv->partyId) walkIn = inv.get();
              walkIn->partyId = a->id;
              CashMove* receipt = scanSettlements(*a)[1];
              receipt->kind = "expense";
-             store->commit(Changes{}.add(*walkIn).add(*receipt));
+             inside(*store).commit(Changes{}.add(*walkIn).add(*receipt));
          }},
         {"a customer's id changed, and some of its records with it",
          [&] {
              const QString old = b->id;
              b->id = "b2";
              Changes named;
-             for (const auto& inv : store->invoices)
+             for (const auto& inv : inside(*store).invoices)
                  if (inv->partyId == old && inv->number % 2 == 0) named.add(inv), inv->partyId = b->id;
-             store->commit(named.add(b));
-             store->upsertParty(b);
+             inside(*store).commit(named.add(b));
+             inside(*store).upsertParty(b);
          }},
         {"an older invoice put at the back, not committed",
          [&] {
@@ -199,65 +206,67 @@ TEST_F(PartyIndexTest, AccountsEqualAFullScanAfterEveryKindOfChange) {
              inv->id = "older";
              inv->partyId = a->id;
              inv->type = "sale";
-             store->invoices.push_back(inv);
+             inside(*store).invoices.push_back(inv);
          }},
         {"a record taken out of the middle",
          [&] {
-             store->invoices.erase(store->invoices.begin() + long(store->invoices.size() / 2));
-             store->commit(Changes{});
+             inside(*store).invoices.erase(inside(*store).invoices.begin() +
+                                           long(inside(*store).invoices.size() / 2));
+             inside(*store).commit(Changes{});
          }},
         {"a record taken out of the middle and one put in front, not committed",
          [&] {
-             store->cash.erase(store->cash.begin() + long(store->cash.size() / 3));
+             inside(*store).cash.erase(inside(*store).cash.begin() + long(inside(*store).cash.size() / 3));
              move(s, "payment", -5, DateTime(2026, 1, 2));
          }},
         {"a record replaced in the middle, plain commit",
          [&] {
-             auto copy = std::make_shared<CashMove>(*middle(store->cash));
+             auto copy = std::make_shared<CashMove>(*middle(inside(*store).cash));
              copy->partyId = a->id;
              copy->kind = "receipt";
-             middle(store->cash) = copy;
-             store->commit();
+             middle(inside(*store).cash) = copy;
+             inside(*store).commit();
          }},
         {"a change named more commits back than are remembered",
          [&] {
              const auto inv = scanInvoices(*a).back();
              inv->partyId = s->id;
              inv->type = "purchase";
-             store->commit(Changes{}.add(*inv));
-             for (int i = 0; i < 40; ++i) store->commit(Changes{});
+             inside(*store).commit(Changes{}.add(*inv));
+             for (int i = 0; i < 40; ++i) inside(*store).commit(Changes{});
          }},
-        {"the document read again in place", [&] { store->_fromJson(store->_toJson()); }},
+        {"the document read again in place", [&] { inside(*store)._fromJson(inside(*store)._toJson()); }},
         {"a payment after the reading",
          [&] {
-             store->commit();  // as the load's own save
-             a = store->partyById(a->id);
-             store->settle(*a, 10);
+             inside(*store).commit();  // as the load's own save
+             a = inside(*store).partyById(a->id);
+             inside(*store).settle(*a, 10);
          }},
         {"a backup restored",
          [&] {
              const BackupFile backup = store->exportBackup();
-             store->invoices.erase(store->invoices.begin(), store->invoices.begin() + 5);
+             inside(*store).invoices.erase(inside(*store).invoices.begin(),
+                                           inside(*store).invoices.begin() + 5);
              ASSERT_EQ(QCoro::waitFor(store->importBackup(backup.text)), std::nullopt);
-             a = store->partyById(a->id);
-             s = store->partyById(s->id);
+             a = inside(*store).partyById(a->id);
+             s = inside(*store).partyById(s->id);
          }},
         {"a credit sale after the restore",
          [&] {
              std::vector<Line> lines{line(*store->products.front(), 1, 100)};
              SaleOptions opt;
              opt.customer = a;
-             store->saveSale(lines, 0, opt);
+             inside(*store).saveSale(lines, 0, opt);
          }},
         {"the lists emptied",
          [&] {
-             store->invoices.clear();
-             store->cash.clear();
+             inside(*store).invoices.clear();
+             inside(*store).cash.clear();
          }},
         {"a first record in an empty list",
          [&] {
-             store->commit();
-             store->settle(*a, 5);
+             inside(*store).commit();
+             inside(*store).settle(*a, 5);
          }},
     };
     expectAccountsAsScanned();
@@ -272,41 +281,41 @@ TEST_F(PartyIndexTest, AccountsEqualAFullScanAfterEveryKindOfChange) {
 // time, changed in every way that does not read an account first.
 TEST_F(PartyIndexTest, TheIndexALoadLeavesForLaterTakesInTheChangesMadeBeforeIt) {
     store = reopen();
-    a = store->partyById(a->id);
-    b = store->partyById(b->id);
-    s = store->partyById(s->id);
-    const auto& invoices = store->invoices;
+    a = inside(*store).partyById(a->id);
+    b = inside(*store).partyById(b->id);
+    s = inside(*store).partyById(s->id);
+    const auto& invoices = inside(*store).invoices;
     invoices[invoices.size() / 2]->partyId = b->id;  // named
     invoices[invoices.size() / 2]->type = "sale";
-    store->commit(Changes{}.add(invoices[invoices.size() / 2]));
+    inside(*store).commit(Changes{}.add(invoices[invoices.size() / 2]));
     invoice(a, "sale", 60, 0, DateTime(2026, 1, 9));  // in front, not committed
-    store->cash.erase(store->cash.begin() + long(store->cash.size() / 3));
-    store->commit();
+    inside(*store).cash.erase(inside(*store).cash.begin() + long(inside(*store).cash.size() / 3));
+    inside(*store).commit();
     auto older = std::make_shared<Invoice>(*store->invoices.back());
     older->id = "older";
     older->partyId = s->id;
     older->type = "purchase";
-    store->invoices.push_back(older);  // at the back
-    store->commit(Changes{});
-    QTest::qWait(AppStore::kIndexPartiesAfterMs + 100);
+    inside(*store).invoices.push_back(older);  // at the back
+    inside(*store).commit(Changes{});
+    QTest::qWait(StoreEngine::kIndexPartiesAfterMs + 100);
     expectAccountsAsScanned();
-    store->settle(*a, 10);
+    inside(*store).settle(*a, 10);
     expectAccountsAsScanned();
 }
 
 // The allocation through the index writes what the whole store's allocation writes.
 TEST_F(PartyIndexTest, AllocationThroughTheIndexEqualsTheWholeStoresAfterChanges) {
-    store->settle(*a, 333);
+    inside(*store).settle(*a, 333);
     const auto inv = scanInvoices(*b)[2];
     inv->partyId = a->id;  // an old debt of b's moves to a
-    store->commit(Changes{}.add(*inv));
-    store->_allocate(*a);
-    store->_allocate(*b);
-    store->settle(*s, 70);
+    inside(*store).commit(Changes{}.add(*inv));
+    inside(*store)._allocate(*a);
+    inside(*store)._allocate(*b);
+    inside(*store).settle(*s, 70);
     const Json allocated = snapshot();
-    for (const auto& i : store->invoices) i->settled = -1;
-    for (const auto& m : store->cash) m->allocations.clear();
-    store->_allocateAll();
+    for (const auto& i : inside(*store).invoices) i->settled = -1;
+    for (const auto& m : inside(*store).cash) m->allocations.clear();
+    inside(*store)._allocateAll();
     EXPECT_EQ(snapshot(), allocated);
 }
 
@@ -325,61 +334,61 @@ TEST_F(PartyIndexTest, AnIndexBuiltByStepsFollowsEveryChangeMadeMeanwhile) {
              std::vector<Line> lines{line(*store->products.front(), 2, 100)};
              SaleOptions opt;
              opt.customer = a;
-             store->saveSale(lines, 50, opt);
+             inside(*store).saveSale(lines, 50, opt);
          }},
-        {"a customer's payment", [&] { store->settle(*a, 140); }},
+        {"a customer's payment", [&] { inside(*store).settle(*a, 140); }},
         {"a purchase on credit and the supplier paid",
          [&] {
              std::vector<Line> lines{line(*store->products.front(), 3, 40)};
-             store->savePurchase(lines, s, 0);
-             store->settle(*s, 50);
+             inside(*store).savePurchase(lines, s, 0);
+             inside(*store).settle(*s, 50);
          }},
         {"a return of a customer's sale",
          [&] {
              const auto sale = scanInvoices(*a).back();
              const auto ret = invoice(a, "sale", -sale->total(), 0, DateTime(2026, 1, 9));
              ret->returnOf = sale->id;
-             store->_allocate(*a);
-             store->commit(Changes{});
+             inside(*store)._allocate(*a);
+             inside(*store).commit(Changes{});
          }},
         {"an invoice the index knows given to another customer, named",
          [&] {
-             const auto inv = oldest(store->invoices);
+             const auto inv = oldest(inside(*store).invoices);
              inv->partyId = b->id;
              inv->type = "sale";
-             store->commit(Changes{}.add(inv));
+             inside(*store).commit(Changes{}.add(inv));
          }},
         {"an invoice the index has yet to take in given to another customer, named",
          [&] {
-             const auto inv = newest(store->invoices);
+             const auto inv = newest(inside(*store).invoices);
              inv->partyId = b->id;
              inv->type = "sale";
-             store->commit(Changes{}.add(inv));
+             inside(*store).commit(Changes{}.add(inv));
          }},
         {"a receipt the index knows turned into an expense, plain commit",
          [&] {
-             for (auto it = store->cash.rbegin(); it != store->cash.rend(); ++it)
+             for (auto it = inside(*store).cash.rbegin(); it != inside(*store).cash.rend(); ++it)
                  if ((*it)->kind == u"receipt") {
                      (*it)->kind = "expense";
                      break;
                  }
-             store->commit();
+             inside(*store).commit();
          }},
         {"a customer taken out of its list, its records left",
          [&] {
-             std::erase(store->customers, b);
-             store->commit(Changes{}.add(b));
+             std::erase(inside(*store).customers, b);
+             inside(*store).commit(Changes{}.add(b));
          }},
         {"a customer's id changed, and its records with it",
          [&] {
              const QString old = a->id;
              a->id = "a2";
              Changes named;
-             for (const auto& inv : store->invoices)
+             for (const auto& inv : inside(*store).invoices)
                  if (inv->partyId == old) named.add(inv), inv->partyId = a->id;
-             for (const auto& m : store->cash)
+             for (const auto& m : inside(*store).cash)
                  if (m->partyId == old) named.add(m), m->partyId = a->id;
-             store->commit(named.add(a));
+             inside(*store).commit(named.add(a));
          }},
         {"an older record put at the back",
          [&] {
@@ -387,52 +396,53 @@ TEST_F(PartyIndexTest, AnIndexBuiltByStepsFollowsEveryChangeMadeMeanwhile) {
              inv->id = "older";
              inv->partyId = s->id;
              inv->type = "purchase";
-             store->invoices.push_back(inv);
-             store->commit(Changes{});
+             inside(*store).invoices.push_back(inv);
+             inside(*store).commit(Changes{});
          }},
         {"a record the index knows taken out",
          [&] {
-             store->cash.erase(store->cash.end() - 2);
-             store->commit(Changes{});
+             inside(*store).cash.erase(inside(*store).cash.end() - 2);
+             inside(*store).commit(Changes{});
          }},
         {"a record the index has yet to take in taken out",
          [&] {
-             store->invoices.erase(store->invoices.begin() + 1);
-             store->commit(Changes{});
+             inside(*store).invoices.erase(inside(*store).invoices.begin() + 1);
+             inside(*store).commit(Changes{});
          }},
         {"a change named more commits back than are remembered",
          [&] {
-             const auto inv = oldest(store->invoices);
+             const auto inv = oldest(inside(*store).invoices);
              inv->partyId = s->id;
              inv->type = "purchase";
-             store->commit(Changes{}.add(*inv));
-             for (int i = 0; i < 40; ++i) store->commit(Changes{});
+             inside(*store).commit(Changes{}.add(*inv));
+             for (int i = 0; i < 40; ++i) inside(*store).commit(Changes{});
          }},
-        {"the document read again in place", [&] { store->_fromJson(store->_toJson()); }},
+        {"the document read again in place", [&] { inside(*store)._fromJson(inside(*store)._toJson()); }},
         {"a backup restored",
          [&] {
              const BackupFile backup = store->exportBackup();
-             store->settle(*a, 10);
+             inside(*store).settle(*a, 10);
              ASSERT_EQ(QCoro::waitFor(store->importBackup(backup.text)), std::nullopt);
-             a = store->partyById(a->id);
+             a = inside(*store).partyById(a->id);
          }},
     };
     const QString shop = savedText(), aId = a->id, bId = b->id, sId = s->id;
     for (const auto& [what, change] : changes) {
         SCOPED_TRACE(what);
         loadText(shop);
-        a = store->partyById(aId);
-        b = store->partyById(bId);
-        s = store->partyById(sId);
+        a = inside(*store).partyById(aId);
+        b = inside(*store).partyById(bId);
+        s = inside(*store).partyById(sId);
         ASSERT_TRUE(a && b && s);
-        store->_fromJson(store->_toJson());  // whatever the load's own slices did, it starts from nothing
-        ASSERT_FALSE(store->_indexPartiesStep(kStep));
+        inside(*store)._fromJson(
+            inside(*store)._toJson());  // whatever the load's own slices did, it starts from nothing
+        ASSERT_FALSE(inside(*store)._indexPartiesStep(kStep));
         change();
-        store->_indexPartiesStep(kStep);
+        inside(*store)._indexPartiesStep(kStep);
         // The first account read before the index is done, as a sale's.
-        EXPECT_EQ(store->_accountInvoices(*a), scanInvoices(*a));
-        EXPECT_EQ(store->_accountSettlements(*a), scanSettlements(*a));
-        while (!store->_indexPartiesStep(kStep)) {
+        EXPECT_EQ(inside(*store)._accountInvoices(*a), scanInvoices(*a));
+        EXPECT_EQ(inside(*store)._accountSettlements(*a), scanSettlements(*a));
+        while (!inside(*store)._indexPartiesStep(kStep)) {
         }
         expectIndexAsBuiltAtOnce();
         ASSERT_TRUE(settle());

@@ -6,6 +6,7 @@
 #include <functional>
 #include <typeinfo>
 
+#include "data/store_inside.h"
 #include "data/tovrix/tovrix_client.h"
 #include "support/shop_fixture.h"
 
@@ -33,7 +34,7 @@ TEST_F(RefusalTest, EveryRefusedOperationSaysWhyThroughTheOneTypeAndChangesNothi
     const auto cover = addProduct(QStringLiteral("جراب"), 100, 40, 1);
     const auto customer = addCustomer(QStringLiteral("هالة"));
     auto wallet = std::make_shared<Wallet>("w-1", "كاش المحل", WalletProvider::vodafone);
-    store->saveWallet(wallet);
+    inside(*store).saveWallet(wallet);
     const auto order = store->placeOrder(QStringLiteral("هالة"), {}, {}, {}, {line(*cover, 3, 100)});
     const auto ticket =
         store->openRepair(QStringLiteral("علي"), QStringLiteral("هاتف"), QStringLiteral("الشاشة"), {}, 500);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "data/store_inside.h"
 #include "support/store_fixture.h"
 
 namespace zv {
@@ -23,13 +24,13 @@ class SalesDigestTest : public StoreFixture {
             cat->id = QStringLiteral("c%1").arg(c);
             cat->name =
                 c == 2 ? QStringLiteral("فئة 0") : QStringLiteral("فئة %1").arg(c);  // two of one name
-            store->categories.push_back(cat);
+            inside(*store).categories.push_back(cat);
         }
         for (int p = 0; p < 6; ++p) {
             auto product = std::make_shared<Product>();
             product->id = QStringLiteral("p%1").arg(p);
             product->categoryId = QStringLiteral("c%1").arg(p % 4);  // c3 does not exist
-            store->products.push_back(product);
+            inside(*store).products.push_back(product);
         }
     }
 
@@ -46,7 +47,7 @@ class SalesDigestTest : public StoreFixture {
                 inv->lines.push_back(Line(QStringLiteral("p%1").arg((n + l) % 7),
                                           QStringLiteral("صنف %1").arg((n + 2 * l) % 5),
                                           n % 4 == 0 ? -1 : 1 + l, 10 + n % 11, 3 + l));
-            store->invoices.insert(store->invoices.begin(), inv);
+            inside(*store).invoices.insert(inside(*store).invoices.begin(), inv);
         }
     }
 
@@ -60,8 +61,8 @@ class SalesDigestTest : public StoreFixture {
     Expected expected(const std::optional<DateTime>& start, const std::optional<DateTime>& end) const {
         Expected e;
         QHash<QString, std::size_t> cat, name;
-        for (const auto& inv : store->invoices) {
-            if (!AppStore::_between(inv->date, start, end)) continue;
+        for (const auto& inv : inside(*store).invoices) {
+            if (!StoreEngine::_between(inv->date, start, end)) continue;
             if (inv->type == u"purchase") {
                 e.purchases += inv->total();
                 continue;
@@ -71,8 +72,8 @@ class SalesDigestTest : public StoreFixture {
             ++e.count;
             for (const Line& l : inv->lines) {
                 QString c = QStringLiteral("بدون تصنيف");
-                if (auto p = store->productById(l.productId))
-                    if (auto k = store->categoryById(p->categoryId)) c = k->name;
+                if (auto p = inside(*store).productById(l.productId))
+                    if (auto k = inside(*store).categoryById(p->categoryId)) c = k->name;
                 if (!cat.contains(c)) cat.insert(c, e.byCategory.size()), e.byCategory.push_back({c, 0});
                 e.byCategory[cat[c]].second += l.qty * l.price;
                 if (!name.contains(l.name))
@@ -128,76 +129,81 @@ TEST_F(SalesDigestTest, FiguresAgreeWithAPassOverTheInvoicesAsTheListChanges) {
     expectAgrees("first read");
     addInvoices(3, 2);
     expectAgrees("new invoices in front");
-    store->products[1]->categoryId = QStringLiteral("c2");
-    store->products.insert(store->products.begin() + 3, store->products[0]);  // a second product of one id
+    inside(*store).products[1]->categoryId = QStringLiteral("c2");
+    inside(*store).products.insert(inside(*store).products.begin() + 3,
+                                   inside(*store).products[0]);  // a second product of one id
     expectAgrees("catalog changed");
-    store->invoices.erase(store->invoices.begin() + 10);
+    inside(*store).invoices.erase(inside(*store).invoices.begin() + 10);
     expectAgrees("one taken out");
-    store->invoices.erase(store->invoices.begin());
+    inside(*store).invoices.erase(inside(*store).invoices.begin());
     addInvoices(1, 3);
     expectAgrees("one taken out of the front, one put in");
-    const auto kept = store->invoices;
-    store->invoices.clear();
+    const auto kept = inside(*store).invoices;
+    inside(*store).invoices.clear();
     expectAgrees("emptied");
-    store->invoices = kept;
+    inside(*store).invoices = kept;
     addInvoices(2, 4);
     expectAgrees("restored");
 }
 
 TEST_F(SalesDigestTest, FiguresFollowInvoicesChangedInPlaceOnceTheStoreCommits) {
     addInvoices(40, 1);
-    store->commit();
+    inside(*store).commit();
     expectAgrees("first read");
     const struct {
         const char* step;
         std::function<void(AppStore&)> change;
     } cases[] = {
-        {"a line's quantity", [](AppStore& s) { s.invoices[5]->lines[0].qty += 3; }},
+        {"a line's quantity", [](AppStore& s) { inside(s).invoices[5]->lines[0].qty += 3; }},
         {"a line's price and cost",
          [](AppStore& s) {
-             s.invoices[7]->lines.back().price = 99;
-             s.invoices[7]->lines.back().cost = 1;
+             inside(s).invoices[7]->lines.back().price = 99;
+             inside(s).invoices[7]->lines.back().cost = 1;
          }},
-        {"a line taken off", [](AppStore& s) { s.invoices[9]->lines.erase(s.invoices[9]->lines.begin()); }},
+        {"a line taken off",
+         [](AppStore& s) { inside(s).invoices[9]->lines.erase(inside(s).invoices[9]->lines.begin()); }},
         {"a line's item and product",
          [](AppStore& s) {
-             s.invoices[11]->lines[0].name = QStringLiteral("صنف جديد");
-             s.invoices[11]->lines[0].productId = QStringLiteral("p5");
+             inside(s).invoices[11]->lines[0].name = QStringLiteral("صنف جديد");
+             inside(s).invoices[11]->lines[0].productId = QStringLiteral("p5");
          }},
-        {"the discount", [](AppStore& s) { s.invoices[13]->discount = 7; }},
-        {"moved to another day", [](AppStore& s) { s.invoices[15]->date = DateTime(2026, 11, 2, 8); }},
+        {"the discount", [](AppStore& s) { inside(s).invoices[13]->discount = 7; }},
+        {"moved to another day",
+         [](AppStore& s) { inside(s).invoices[15]->date = DateTime(2026, 11, 2, 8); }},
         {"moved within its day",
-         [](AppStore& s) { s.invoices[17]->date = s.invoices[17]->date.addSecs(60); }},
+         [](AppStore& s) { inside(s).invoices[17]->date = inside(s).invoices[17]->date.addSecs(60); }},
         {"a sale turned into a purchase",
-         [](AppStore& s) { s.invoices[19]->type = QStringLiteral("purchase"); }},
+         [](AppStore& s) { inside(s).invoices[19]->type = QStringLiteral("purchase"); }},
         {"a purchase turned into a sale",
          [](AppStore& s) {
-             for (auto& inv : s.invoices)
+             for (auto& inv : inside(s).invoices)
                  if (inv->type == u"purchase") {
                      inv->type = QStringLiteral("sale");
                      break;
                  }
          }},
-        {"paid in full", [](AppStore& s) { s.invoices[21]->paid = s.invoices[21]->total(); }},
+        {"paid in full", [](AppStore& s) { inside(s).invoices[21]->paid = inside(s).invoices[21]->total(); }},
         {"the newest and the oldest changed",
          [](AppStore& s) {
-             s.invoices.front()->lines[0].qty = 9;
-             s.invoices.back()->lines[0].qty = 9;
+             inside(s).invoices.front()->lines[0].qty = 9;
+             inside(s).invoices.back()->lines[0].qty = 9;
          }},
-        {"one taken out of the middle", [](AppStore& s) { s.invoices.erase(s.invoices.begin() + 20); }},
+        {"one taken out of the middle",
+         [](AppStore& s) { inside(s).invoices.erase(inside(s).invoices.begin() + 20); }},
         {"one put in the middle",
          [](AppStore& s) {
-             s.invoices.insert(s.invoices.begin() + 8, std::make_shared<Invoice>(*s.invoices[3]));
+             inside(s).invoices.insert(inside(s).invoices.begin() + 8,
+                                       std::make_shared<Invoice>(*inside(s).invoices[3]));
          }},
     };
     for (const auto& c : cases) {
         c.change(*store);
-        store->commit();
+        inside(*store).commit();
         expectAgrees(c.step);
     }
     addInvoices(2, 5);
-    store->invoices[0]->lines[0].qty = -4;
-    store->commit();
+    inside(*store).invoices[0]->lines[0].qty = -4;
+    inside(*store).commit();
     expectAgrees("new invoices in front of a changed one");
 }
 
@@ -217,32 +223,35 @@ TEST_F(SalesDigestTest, TheSplitByCategoryFollowsTheCatalogue) {
         std::function<void(AppStore&)> change;
     } cases[] = {
         {"a product moved to another category",
-         [](AppStore& s) { s.products[1]->categoryId = QStringLiteral("c0"); }},
-        {"a category renamed", [](AppStore& s) { s.categories[1]->name = QStringLiteral("فئة جديدة"); }},
+         [](AppStore& s) { inside(s).products[1]->categoryId = QStringLiteral("c0"); }},
+        {"a category renamed",
+         [](AppStore& s) { inside(s).categories[1]->name = QStringLiteral("فئة جديدة"); }},
         {"a second product of a sold id put first",
-         [&](AppStore& s) { s.products.insert(s.products.begin(), product("p2", "c1")); }},
+         [&](AppStore& s) { inside(s).products.insert(inside(s).products.begin(), product("p2", "c1")); }},
         {"the first of two products of one id taken out",
-         [](AppStore& s) { s.products.erase(s.products.begin()); }},
-        {"a product taken out", [](AppStore& s) { s.products.erase(s.products.begin() + 4); }},
+         [](AppStore& s) { inside(s).products.erase(inside(s).products.begin()); }},
+        {"a product taken out",
+         [](AppStore& s) { inside(s).products.erase(inside(s).products.begin() + 4); }},
         {"a product's id changed to one sold without a product",
-         [](AppStore& s) { s.products.back()->id = QStringLiteral("p6"); }},
+         [](AppStore& s) { inside(s).products.back()->id = QStringLiteral("p6"); }},
         {"every product in one category, its id's text shared",
          [](AppStore& s) {
-             for (auto& p : s.products) p->categoryId = s.products[2]->categoryId;
+             for (auto& p : inside(s).products) p->categoryId = inside(s).products[2]->categoryId;
          }},
         {"one of them back in a category of its own text",
-         [](AppStore& s) { s.products[3]->categoryId = QStringLiteral("c%1").arg(1); }},
-        {"two products swapped", [](AppStore& s) { std::swap(s.products[0], s.products[2]); }},
-        {"the catalogue emptied", [](AppStore& s) { s.products.clear(); }},
+         [](AppStore& s) { inside(s).products[3]->categoryId = QStringLiteral("c%1").arg(1); }},
+        {"two products swapped",
+         [](AppStore& s) { std::swap(inside(s).products[0], inside(s).products[2]); }},
+        {"the catalogue emptied", [](AppStore& s) { inside(s).products.clear(); }},
         {"a product of an id not sold before, then sold",
          [&](AppStore& s) {
-             s.products.push_back(product("p9", "c1"));
+             inside(s).products.push_back(product("p9", "c1"));
              auto inv = std::make_shared<Invoice>();
              inv->id = s.newId();
              inv->type = QStringLiteral("sale");
              inv->date = DateTime(2026, 10, 30, 9);
              inv->lines.push_back(Line(QStringLiteral("p9"), QStringLiteral("صنف جديد"), 2, 50, 10));
-             s.invoices.insert(s.invoices.begin(), inv);
+             inside(s).invoices.insert(inside(s).invoices.begin(), inv);
          }},
     };
     for (const auto& c : cases) {
@@ -255,7 +264,7 @@ TEST_F(SalesDigestTest, TheSplitByCategoryFollowsTheCatalogue) {
 // nothing, or one too far back to tell, still has it look at every invoice.
 TEST_F(SalesDigestTest, FiguresFollowInvoicesChangedInPlaceWhateverTheCommitsNamed) {
     addInvoices(40, 1);
-    store->commit();
+    inside(*store).commit();
     expectAgrees("first read");
     const struct {
         const char* step;
@@ -263,35 +272,36 @@ TEST_F(SalesDigestTest, FiguresFollowInvoicesChangedInPlaceWhateverTheCommitsNam
     } cases[] = {
         {"named by its commit",
          [](AppStore& s) {
-             s.invoices[5]->lines[0].qty += 3;
-             s.commit(Changes().add(s.invoices[5]));
+             inside(s).invoices[5]->lines[0].qty += 3;
+             inside(s).commit(Changes().add(inside(s).invoices[5]));
          }},
         {"moved to another day, named with others",
          [](AppStore& s) {
-             s.invoices[30]->date = DateTime(2026, 11, 2, 8);
-             s.commit(Changes().add(s.invoices[2]).add(s.invoices[30]).add(s.products[0]));
+             inside(s).invoices[30]->date = DateTime(2026, 11, 2, 8);
+             inside(s).commit(
+                 Changes().add(inside(s).invoices[2]).add(inside(s).invoices[30]).add(inside(s).products[0]));
          }},
         {"unnamed, then a commit that names something else",
          [](AppStore& s) {
-             s.invoices[9]->discount = 5;
-             s.commit();
-             s.commit(Changes().add(s.products[1]));
+             inside(s).invoices[9]->discount = 5;
+             inside(s).commit();
+             inside(s).commit(Changes().add(inside(s).products[1]));
          }},
         {"named, then many commits that name nothing of it",
          [](AppStore& s) {
-             s.invoices[12]->lines[0].price = 77;
-             s.commit(Changes().add(s.invoices[12]));
-             for (int i = 0; i < 40; ++i) s.commit(Changes().add(s.products[2]));
+             inside(s).invoices[12]->lines[0].price = 77;
+             inside(s).commit(Changes().add(inside(s).invoices[12]));
+             for (int i = 0; i < 40; ++i) inside(s).commit(Changes().add(inside(s).products[2]));
          }},
         {"a sale and a return through the store",
          [](AppStore& s) {
              SaleOptions opt;
              opt.date = DateTime(2026, 10, 29, 14);
              std::vector<Line> sale{Line(QStringLiteral("p1"), QStringLiteral("صنف 1"), 2, 40, 10)};
-             s.saveSale(sale, 80, opt);
+             inside(s).saveSale(sale, 80, opt);
              opt.date = DateTime(2026, 10, 30, 9);
              std::vector<Line> back{Line(QStringLiteral("p1"), QStringLiteral("صنف 1"), -1, 40, 10)};
-             s.saveSale(back, 0, opt);
+             inside(s).saveSale(back, 0, opt);
          }},
     };
     for (const auto& c : cases) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "data/json_read.h"
+#include "data/store_inside.h"
 #include "support/store_fixture.h"
 
 using namespace zv;
@@ -83,19 +84,19 @@ TEST(SharedTexts, EveryTextReadsBackAsItself) {
 // reaches the document and leaves the other line as it was.
 TEST_F(SharedTextsInStore, ALoadedShopSharesItsRepeatedTextsAndEachChangesAlone) {
     loadDocument(twoSales());
-    ASSERT_EQ(store->invoices.size(), 2u);
-    Invoice& one = *store->invoices[0];
-    Invoice& two = *store->invoices[1];
+    ASSERT_EQ(inside(*store).invoices.size(), 2u);
+    Invoice& one = *inside(*store).invoices[0];
+    Invoice& two = *inside(*store).invoices[1];
     EXPECT_TRUE(sameBuffer(one.lines[0].name, two.lines[0].name));
     EXPECT_TRUE(sameBuffer(one.partyName, two.partyName));
     EXPECT_TRUE(sameBuffer(*one.partyId, *two.partyId));
 
     one.lines[0].name[0] = u'ق';
     two.partyName += QStringLiteral(" علي");
-    store->commit();
+    inside(*store).commit();
     ASSERT_TRUE(settle());
     const Json doc = saved();
-    EXPECT_EQ(doc, store->_toJson());
+    EXPECT_EQ(doc, inside(*store)._toJson());
     EXPECT_EQ(doc["invoices"][0]["lines"][0]["name"], "قالاكسي");
     EXPECT_EQ(doc["invoices"][1]["lines"][0]["name"], "جالاكسي");
     EXPECT_EQ(doc["invoices"][0]["partyName"], "محمد");

@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <QSignalSpy>
 
+#include "data/store_inside.h"
 #include "support/json_keys.h"
 #include "support/store_fixture.h"
 
@@ -21,8 +22,8 @@ class BackupTest : public StoreFixture {
         move->date = clock.now();
         move->amount = 500;
         move->kind = "deposit";
-        store->cash.push_back(move);
-        store->commit();
+        inside(*store).cash.push_back(move);
+        inside(*store).commit();
         ASSERT_TRUE(settle());
     }
 
@@ -62,13 +63,13 @@ TEST_F(BackupTest, ExportBuildsTheEnvelopeAndChangesNothingUntilTheFileIsWritten
     EXPECT_FALSE(backup.text.contains(u'\n'));
 
     // "data" is the store's own document as it will stand once the file is written.
-    Json expected = store->_toJson();
+    Json expected = inside(*store)._toJson();
     expected["settings"]["lastBackup"] = backup.at.toStdString();
     EXPECT_EQ(env["data"], expected);
     EXPECT_EQ(test::keysOf(env["data"]), test::keysOf(expected));
 
     // A cancelled or failed save leaves the stamp as it was.
-    EXPECT_EQ(store->settings.lastBackup, "");
+    EXPECT_EQ(inside(*store).settings.lastBackup, "");
     EXPECT_EQ(told.count(), 0);
     ASSERT_TRUE(settle());
     EXPECT_EQ(savedText(), before);
@@ -80,7 +81,7 @@ TEST_F(BackupTest, ExportBuildsTheEnvelopeAndChangesNothingUntilTheFileIsWritten
               second.at.toStdString());
 
     store->backupWritten(second.at);
-    EXPECT_EQ(store->settings.lastBackup, second.at);
+    EXPECT_EQ(inside(*store).settings.lastBackup, second.at);
     EXPECT_EQ(told.count(), 1);
     ASSERT_TRUE(settle());
     EXPECT_EQ(saved()["settings"]["lastBackup"], second.at.toStdString());
@@ -124,17 +125,17 @@ TEST_F(BackupTest, EveryRefusedRestoreChangesNothing) {
              test::with(good, "data", test::with(good["data"], "walletTxs", Json::parse(R"([{"id":"t"}])")))),
          notValid},
     };
-    const auto cashier = store->currentCashier;
-    const QString document = QString::fromStdString(store->_toJson().dump());
+    const auto cashier = inside(*store).currentCashier;
+    const QString document = QString::fromStdString(inside(*store)._toJson().dump());
     const QString stored = savedText();
-    const auto firstMove = store->cash.front();
+    const auto firstMove = inside(*store).cash.front();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QSignalSpy told(store.get(), &AppStore::changed);
         EXPECT_EQ(restore(c.text), std::optional<QString>(c.message));
         EXPECT_EQ(store->currentCashier, cashier);
-        EXPECT_EQ(QString::fromStdString(store->_toJson().dump()), document);
-        EXPECT_EQ(store->cash.front(), firstMove);  // the very same records
+        EXPECT_EQ(QString::fromStdString(inside(*store)._toJson().dump()), document);
+        EXPECT_EQ(inside(*store).cash.front(), firstMove);  // the very same records
         EXPECT_EQ(told.count(), 0);
         ASSERT_TRUE(settle());
         EXPECT_EQ(savedText(), stored);
@@ -143,39 +144,39 @@ TEST_F(BackupTest, EveryRefusedRestoreChangesNothing) {
 }
 
 TEST_F(BackupTest, ARestoreThatCannotKeepThePresentDataAsideChangesNothing) {
-    const auto cashier = store->currentCashier;
+    const auto cashier = inside(*store).currentCashier;
     const QString stored = savedText();
     prefs.setFailWrites(true);
     EXPECT_EQ(restore(text(otherShop())),
               std::optional<QString>("تعذّر حفظ نسخة من بياناتك الحالية، فمحصلش استرجاع"));
     prefs.setFailWrites(false);
     EXPECT_EQ(store->currentCashier, cashier);
-    EXPECT_EQ(store->settings.storeName, "محل الاختبار");
-    EXPECT_EQ(store->cash.size(), 1u);
+    EXPECT_EQ(inside(*store).settings.storeName, "محل الاختبار");
+    EXPECT_EQ(inside(*store).cash.size(), 1u);
     EXPECT_EQ(savedText(), stored);
 }
 
 // The present data is kept aside, but the restored document cannot be stored (a full disk): the
 // restore is refused and the program goes on with the data that is on disk, signed in as before.
 TEST_F(BackupTest, ARestoreWhoseDataCannotBeStoredGoesOnWithTheDataOnDisk) {
-    const auto cashier = store->currentCashier;
-    const Json previous = store->_toJson();
+    const auto cashier = inside(*store).currentCashier;
+    const Json previous = inside(*store)._toJson();
     const QString stored = savedText();
     prefs.setFailWritesOf(QString::fromLatin1(AppStore::kDocumentKey));
     EXPECT_EQ(restore(text(otherShop())),
               std::optional<QString>("تعذّر حفظ البيانات المسترجعة على الجهاز، فرجعت بياناتك زي ما كانت"));
     EXPECT_EQ(store->currentCashier, cashier);
-    EXPECT_EQ(store->_toJson(), previous);
+    EXPECT_EQ(inside(*store)._toJson(), previous);
     EXPECT_EQ(savedText(), stored);
     EXPECT_FALSE(store->saveHealth().ok());
 
     // Once the disk takes it again, what is saved is the data from before with the next change.
     prefs.setFailWritesOf(std::nullopt);
-    store->settings.footer = "شكرًا";
-    store->commit();
+    inside(*store).settings.footer = "شكرًا";
+    inside(*store).commit();
     ASSERT_TRUE(settle());
     EXPECT_TRUE(store->saveHealth().ok());
-    EXPECT_EQ(saved(), store->_toJson());
+    EXPECT_EQ(saved(), inside(*store)._toJson());
     const auto again = reopen();
     EXPECT_EQ(again->settings.storeName, "محل الاختبار");
     EXPECT_EQ(again->cash.size(), 1u);
@@ -196,9 +197,9 @@ TEST_F(BackupTest, RepeatedKeysRestoreAsTheyLoad) {
     AppStore loaded(other, clock, testOptions());
     test::wait(loaded.load());
     EXPECT_EQ(loaded.settings.storeName, "مكرر");
-    EXPECT_EQ(store->_toJson(), loaded._toJson());
-    ASSERT_EQ(store->products.size(), 1u);
-    EXPECT_EQ(store->products[0]->price, 2);
+    EXPECT_EQ(inside(*store)._toJson(), inside(loaded)._toJson());
+    ASSERT_EQ(inside(*store).products.size(), 1u);
+    EXPECT_EQ(inside(*store).products[0]->price, 2);
 }
 
 // Work that commits while the restore keeps the replaced data aside (the online link's timer merging
@@ -229,16 +230,16 @@ TEST_F(BackupTest, ObjectsOfVeryManyKeysRestoreInOnePass) {
         SCOPED_TRACE(c.what);
         setUpShop();
         EXPECT_EQ(restore(c.text), std::nullopt);
-        EXPECT_EQ(store->settings.storeName, "محل تاني");
-        ASSERT_EQ(store->products.size(), 1u);
-        EXPECT_EQ(store->products[0]->name, "سماعة");
+        EXPECT_EQ(inside(*store).settings.storeName, "محل تاني");
+        ASSERT_EQ(inside(*store).products.size(), 1u);
+        EXPECT_EQ(inside(*store).products[0]->name, "سماعة");
         ASSERT_TRUE(settle());
-        EXPECT_EQ(saved(), store->_toJson());
+        EXPECT_EQ(saved(), inside(*store)._toJson());
     }
 }
 
 TEST_F(BackupTest, WorkDoneWhileThePresentDataIsKeptAsideLandsOnTheRestoredData) {
-    const Json previous = store->_toJson();
+    const Json previous = inside(*store)._toJson();
     const QString stored = savedText();
     prefs.holdWritesOf(QString::fromLatin1(AppStore::kBeforeRestoreKey));
     auto restoring = store->importBackup(text(otherShop()));
@@ -248,37 +249,37 @@ TEST_F(BackupTest, WorkDoneWhileThePresentDataIsKeptAsideLandsOnTheRestoredData)
     incoming.date = clock.now();
     incoming.source = "tovrix";
     incoming.customerName = "زبون الموقع";
-    store->upsertExternalOrder(incoming, false);
+    inside(*store).upsertExternalOrder(incoming, false);
     EXPECT_EQ(savedText(), stored);  // nothing replaces the document before the copy is stored
 
     prefs.releaseHeldWrites();
     EXPECT_EQ(test::wait(std::move(restoring)), std::nullopt);
-    EXPECT_EQ(store->settings.storeName, "محل تاني");
-    ASSERT_EQ(store->orders.size(), 1u);
-    EXPECT_EQ(store->orders[0]->customerName, "زبون الموقع");
+    EXPECT_EQ(inside(*store).settings.storeName, "محل تاني");
+    ASSERT_EQ(inside(*store).orders.size(), 1u);
+    EXPECT_EQ(inside(*store).orders[0]->customerName, "زبون الموقع");
     ASSERT_TRUE(settle());
-    EXPECT_EQ(saved(), store->_toJson());
+    EXPECT_EQ(saved(), inside(*store)._toJson());
     EXPECT_EQ(saved()["orders"].size(), 1u);
     EXPECT_EQ(Json::parse(prefs.getString(AppStore::kBeforeRestoreKey)->toStdString()), previous);
 }
 
 TEST_F(BackupTest, ASuccessfulRestore) {
-    const Json previous = store->_toJson();
+    const Json previous = inside(*store)._toJson();
     Json backup = test::without(otherShop(), "v");  // no version counts as 0
     QSignalSpy told(store.get(), &AppStore::changed);
 
     EXPECT_EQ(restore(text(backup)), std::nullopt);
     EXPECT_EQ(store->currentCashier, nullptr);
     EXPECT_GE(told.count(), 1);
-    EXPECT_EQ(store->settings.storeName, "محل تاني");  // the name inside "data", not "shop"
-    ASSERT_EQ(store->products.size(), 1u);
-    EXPECT_EQ(store->products[0]->name, "سماعة");
-    EXPECT_TRUE(store->cash.empty());
-    ASSERT_EQ(store->cashiers.size(), 1u);
-    EXPECT_TRUE(store->login(store->cashiers[0], "1234"));  // the restored shop's own PIN
+    EXPECT_EQ(inside(*store).settings.storeName, "محل تاني");  // the name inside "data", not "shop"
+    ASSERT_EQ(inside(*store).products.size(), 1u);
+    EXPECT_EQ(inside(*store).products[0]->name, "سماعة");
+    EXPECT_TRUE(inside(*store).cash.empty());
+    ASSERT_EQ(inside(*store).cashiers.size(), 1u);
+    EXPECT_TRUE(store->login(inside(*store).cashiers[0], "1234"));  // the restored shop's own PIN
 
     ASSERT_TRUE(settle());
-    EXPECT_EQ(saved(), store->_toJson());
+    EXPECT_EQ(saved(), inside(*store)._toJson());
     EXPECT_FALSE(saved()["cashiers"][0].contains("pin"));
     const auto kept = prefs.getString(AppStore::kBeforeRestoreKey);
     ASSERT_TRUE(kept);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/store_inside.h"
 #include "support/store_fixture.h"
 
 namespace zv {
@@ -12,7 +13,7 @@ class CashTest : public StoreFixture {
     void SetUp() override { setUpShop(); }
 
     void move(const DateTime& date, const QString& kind, double amount) {
-        store->_postCash(date, kind, QString(), amount, std::nullopt);
+        inside(*store)._postCash(date, kind, QString(), amount, std::nullopt);
     }
 
     std::shared_ptr<Invoice> invoice(const DateTime& date, std::vector<Line> lines, double discount = 0,
@@ -20,11 +21,11 @@ class CashTest : public StoreFixture {
         auto inv = std::make_shared<Invoice>();
         inv->id = store->newId();
         inv->type = type;
-        inv->number = store->_nextNumber(type);
+        inv->number = inside(*store)._nextNumber(type);
         inv->lines = std::move(lines);
         inv->discount = discount;
         inv->date = date;
-        store->invoices.insert(store->invoices.begin(), inv);
+        inside(*store).invoices.insert(inside(*store).invoices.begin(), inv);
         return inv;
     }
 
@@ -33,7 +34,7 @@ class CashTest : public StoreFixture {
         p->id = id;
         p->name = name;
         p->categoryId = categoryId;
-        store->products.insert(store->products.begin(), p);
+        inside(*store).products.insert(inside(*store).products.begin(), p);
         return p;
     }
 };
@@ -103,11 +104,11 @@ TEST_F(CashTest, SalesTotalsCostAndInvoicesOfAPeriod) {
     EXPECT_DOUBLE_EQ(store->salesTotal(d1, d2), 1060);
     EXPECT_DOUBLE_EQ(store->salesTotal(d2, std::nullopt), -100);
 
-    const auto sales = store->invoicesOf("sale");
+    const auto sales = inside(*store).invoicesOf("sale");
     ASSERT_EQ(sales.size(), 2u);
     EXPECT_EQ(sales[0], ret);  // newest first
-    EXPECT_EQ(store->invoicesOf("sale", d1, d2), RecordList<Invoice>{sale});
-    EXPECT_EQ(store->invoicesOf("purchase", std::nullopt, d2).size(), 0u);
+    EXPECT_EQ(inside(*store).invoicesOf("sale", d1, d2), RecordList<Invoice>{sale});
+    EXPECT_EQ(inside(*store).invoicesOf("purchase", std::nullopt, d2).size(), 0u);
 }
 
 TEST_F(CashTest, DailySalesSlotsAreCalendarDays) {
@@ -170,7 +171,7 @@ TEST_F(CashTest, SalesByCategoryInFirstMetOrder) {
     cat->id = "cat-acc";
     cat->sectionId = "sec-general";
     cat->name = "إكسسوارات";
-    store->categories.push_back(cat);
+    inside(*store).categories.push_back(cat);
     product("p1", "جراب", "cat-acc");
     product("p2", "هاتف", "cat-general");
     product("p3", "قديم", "cat-gone");

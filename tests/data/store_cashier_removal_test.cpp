@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "data/store_inside.h"
 #include "support/shop_fixture.h"
 
 using namespace zv;
@@ -15,9 +16,9 @@ class CashierRemoval : public ShopFixture {
     void SetUp() override {
         ShopFixture::SetUp();
         store->addCashier(QStringLiteral("سارة"), QStringLiteral("1111"), false);
-        sara = store->cashiers.back();
+        sara = inside(*store).cashiers.back();
         store->addCashier(QStringLiteral("علي"), QStringLiteral("2222"), false);
-        ali = store->cashiers.back();
+        ali = inside(*store).cashiers.back();
 
         charger = addProduct(QStringLiteral("شاحن"), 100, 60, 10);
         charger->cashierStock = {{sara->id, 4}, {ali->id, 3}};
@@ -31,7 +32,7 @@ class CashierRemoval : public ShopFixture {
         addDevice("ST1", *phone, 7000, sara->id, DeviceStatus::returned);
         addDevice("SS1", *phone, 7000, sara->id, DeviceStatus::sold);
         addDevice("AA1", *phone, 7000, ali->id);
-        store->commit();
+        inside(*store).commit();
         ASSERT_TRUE(settle());
     }
 
@@ -98,7 +99,7 @@ TEST_F(CashierRemoval, UnitsStillInTheShopMoveWithATransferEventAndKeepTheirStat
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.imei);
-        const auto d = store->deviceBySerial(c.imei);
+        const auto d = inside(*store).deviceBySerial(c.imei);
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->storeId, c.storeId);
         EXPECT_EQ(d->status, c.status);
@@ -126,33 +127,33 @@ TEST_F(CashierRemoval, UnitsStillInTheShopMoveWithATransferEventAndKeepTheirStat
 TEST_F(CashierRemoval, TheRemovalNamesWhatItMoved) {
     auto screen = addProduct(QStringLiteral("شاشة"), 500, 300, 0);
     screen->cashierStock = {{sara->id, 2}};
-    store->_signIn(sara);
-    auto open = store->openRepair("أحمد", "هاتف", "الشاشة", "0100", 400);
+    inside(*store)._signIn(sara);
+    auto open = inside(*store).openRepair("أحمد", "هاتف", "الشاشة", "0100", 400);
     ASSERT_EQ(store->addRepairPart(*open, *screen), std::nullopt);
-    store->_signIn(store->cashiers.front());
+    inside(*store)._signIn(inside(*store).cashiers.front());
     ASSERT_TRUE(settle());
     const double valueBefore = store->stockValue();
-    const quint64 generation = store->commits_;
-    const qint64 sweepsBefore = store->saver().stats().sweepSaves;
+    const quint64 generation = inside(*store).commits_;
+    const qint64 sweepsBefore = inside(*store).saver().stats().sweepSaves;
 
     store->removeCashier(sara);
 
-    const auto products = store->_namedSince<Product>(generation);
+    const auto products = inside(*store)._namedSince<Product>(generation);
     ASSERT_TRUE(products.has_value());
     for (const auto& p : {charger, cable, phone, screen})
         EXPECT_NE(std::ranges::find(*products, p.get()), products->end()) << p->name.toStdString();
-    const auto moved = store->_namedSince<Device>(generation);
+    const auto moved = inside(*store)._namedSince<Device>(generation);
     ASSERT_TRUE(moved.has_value());
     for (const char* imei : {"SA1", "SR1", "ST1"})
-        EXPECT_NE(std::ranges::find(*moved, store->deviceBySerial(imei).get()), moved->end()) << imei;
-    const auto tickets = store->_namedSince<RepairTicket>(generation);
+        EXPECT_NE(std::ranges::find(*moved, inside(*store).deviceBySerial(imei).get()), moved->end()) << imei;
+    const auto tickets = inside(*store)._namedSince<RepairTicket>(generation);
     ASSERT_TRUE(tickets.has_value());
     EXPECT_NE(std::ranges::find(*tickets, open.get()), tickets->end());
 
-    EXPECT_EQ(stored(), store->_toJson());
-    store->_sweepNow();
+    EXPECT_EQ(stored(), inside(*store)._toJson());
+    inside(*store)._sweepNow();
     ASSERT_TRUE(settle());
-    EXPECT_EQ(store->saver().stats().sweepSaves, sweepsBefore);
+    EXPECT_EQ(inside(*store).saver().stats().sweepSaves, sweepsBefore);
     // Her shelf's worth joined the main store's; the stores counted lost hers.
     double fresh = 0;
     for (const auto& id : store->storeIds()) fresh += store->storeValue(id);
@@ -162,17 +163,17 @@ TEST_F(CashierRemoval, TheRemovalNamesWhatItMoved) {
 
 TEST_F(CashierRemoval, AStoreWithNothingInItOrAManagerChangesOnlyTheCashierList) {
     store->addCashier(QStringLiteral("منى"), QStringLiteral("3333"), false);
-    const auto empty = store->cashiers.back();
+    const auto empty = inside(*store).cashiers.back();
     store->addCashier(QStringLiteral("مدير تاني"), QStringLiteral("4444"), true);
-    const auto manager = store->cashiers.back();
+    const auto manager = inside(*store).cashiers.back();
 
     for (const auto& who : {empty, manager}) {
         SCOPED_TRACE(who->name.toStdString());
         const Json before = snapshot();
-        const auto count = store->cashiers.size();
+        const auto count = inside(*store).cashiers.size();
         store->removeCashier(who);  // the store refuses nobody; the settings screen guards
-        EXPECT_EQ(store->cashiers.size(), count - 1);
-        EXPECT_EQ(store->cashierById(who->id), nullptr);
+        EXPECT_EQ(inside(*store).cashiers.size(), count - 1);
+        EXPECT_EQ(inside(*store).cashierById(who->id), nullptr);
         EXPECT_EQ(changedLists(before, snapshot()), std::vector<std::string>{"cashiers"});
     }
     // Someone not on the list: nothing at all.
@@ -184,13 +185,13 @@ TEST_F(CashierRemoval, AStoreWithNothingInItOrAManagerChangesOnlyTheCashierList)
 TEST_F(CashierRemoval, OpenTicketsGiveTheirPartsBackToTheMainStore) {
     auto screen = addProduct(QStringLiteral("شاشة"), 500, 300, 0);
     screen->cashierStock = {{sara->id, 3}};
-    store->_signIn(sara);
-    auto open = store->openRepair("أحمد", "هاتف", "الشاشة", "0100", 400);
-    auto done = store->openRepair("منير", "هاتف", "الشاشة", "0101", 400);
+    inside(*store)._signIn(sara);
+    auto open = inside(*store).openRepair("أحمد", "هاتف", "الشاشة", "0100", 400);
+    auto done = inside(*store).openRepair("منير", "هاتف", "الشاشة", "0101", 400);
     ASSERT_EQ(store->addRepairPart(*open, *screen), std::nullopt);
     ASSERT_EQ(store->addRepairPart(*done, *screen), std::nullopt);
     store->deliverRepair(*done);
-    store->_signIn(store->cashiers.front());
+    inside(*store)._signIn(inside(*store).cashiers.front());
 
     store->removeCashier(sara);
     EXPECT_EQ(screen->stock, 1);  // the one unit left on her shelf

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "data/store_inside.h"
 #include "support/shop_fixture.h"
 
 using namespace zv;
@@ -18,9 +19,9 @@ struct Chain {
 };
 
 Chain chain(AppStore& s, const QString& company) {
-    auto co = s.addCompany(company);
-    auto se = s.addSection(co->id, company + " أجهزة");
-    auto ca = s.addCategory(se->id, company + " موبايلات");
+    auto co = inside(s).addCompany(company);
+    auto se = inside(s).addSection(co->id, company + " أجهزة");
+    auto ca = inside(s).addCategory(se->id, company + " موبايلات");
     return {co, se, ca};
 }
 
@@ -28,11 +29,11 @@ Chain chain(AppStore& s, const QString& company) {
 std::shared_ptr<Invoice> invoice(AppStore& s, const char* type, std::vector<Line> lines) {
     auto inv = std::make_shared<Invoice>();
     inv->id = s.newId();
-    inv->number = s._nextNumber(type);
+    inv->number = inside(s)._nextNumber(type);
     inv->type = type;
     inv->lines = std::move(lines);
     inv->date = DateTime(2026, 3, 1, 10);
-    s.invoices.insert(s.invoices.begin(), inv);
+    inside(s).invoices.insert(inside(s).invoices.begin(), inv);
     return inv;
 }
 
@@ -40,40 +41,40 @@ std::shared_ptr<Invoice> invoice(AppStore& s, const char* type, std::vector<Line
 
 TEST_F(Catalog, CompaniesTakeThePaletteInTurn) {
     // A fresh shop already holds the general company, so the first one added takes position 1.
-    EXPECT_EQ(store->addCompany("أ")->color, 0xFFE53935);
+    EXPECT_EQ(inside(*store).addCompany("أ")->color, 0xFFE53935);
 
-    store->companies.clear();
+    inside(*store).companies.clear();
     const qint64 expected[] = {0xFFF7931E, 0xFFE53935, 0xFF2D8CF0, 0xFF16A34A, 0xFF8E44AD,
                                0xFF00897B, 0xFFD35400, 0xFF3949AB, 0xFFF7931E};
-    for (qint64 colour : expected) EXPECT_EQ(store->addCompany("شركة")->color, colour);
-    ASSERT_EQ(store->companies.size(), 9u);
+    for (qint64 colour : expected) EXPECT_EQ(inside(*store).addCompany("شركة")->color, colour);
+    ASSERT_EQ(inside(*store).companies.size(), 9u);
     EXPECT_EQ(stored()["companies"].size(), 9u);  // each addition commits
 }
 
 TEST_F(Catalog, CategoryTakesTheColourOfItsCompany) {
-    store->companies.clear();
-    for (int i = 0; i < 4; ++i) store->addCompany("شركة");
-    auto purple = store->addCompany("بنفسجي");  // position 4
+    inside(*store).companies.clear();
+    for (int i = 0; i < 4; ++i) inside(*store).addCompany("شركة");
+    auto purple = inside(*store).addCompany("بنفسجي");  // position 4
     ASSERT_EQ(purple->color, 0xFF8E44AD);
-    auto section = store->addSection(purple->id, "قسم");
-    auto orphan = store->addSection("co-gone", "قسم يتيم");
+    auto section = inside(*store).addSection(purple->id, "قسم");
+    auto orphan = inside(*store).addSection("co-gone", "قسم يتيم");
 
     struct Case {
         QString sectionId;
         qint64 colour;
     } cases[] = {{section->id, 0xFF8E44AD}, {"sec-gone", 0xFFF7931E}, {orphan->id, 0xFFF7931E}};
     for (const auto& c : cases) {
-        auto cat = store->addCategory(c.sectionId, "تصنيف");
+        auto cat = inside(*store).addCategory(c.sectionId, "تصنيف");
         EXPECT_EQ(cat->color, c.colour) << c.sectionId.toStdString();
         EXPECT_EQ(cat->sectionId, c.sectionId);
     }
-    EXPECT_EQ(store->categories.back()->name, "تصنيف");  // appended, in order of creation
+    EXPECT_EQ(inside(*store).categories.back()->name, "تصنيف");  // appended, in order of creation
 }
 
 TEST_F(Catalog, LevelsAndNamesWithTheirFallbacks) {
     auto a = chain(*store, "أ");
     auto b = chain(*store, "ب");
-    auto a2 = store->addCategory(a.section->id, "أ إكسسوار");
+    auto a2 = inside(*store).addCategory(a.section->id, "أ إكسسوار");
     auto pa = addProduct("أ 1", 100, 80, 3);
     pa->categoryId = a.category->id;
     auto pb = addProduct("ب 1", 100, 80, 3);
@@ -83,22 +84,25 @@ TEST_F(Catalog, LevelsAndNamesWithTheirFallbacks) {
     auto lost = addProduct("يتيم", 1, 1, 1);
     lost->categoryId = "cat-gone";
 
-    EXPECT_EQ(store->sectionsOf(a.company->id), RecordList<Section>{a.section});
-    EXPECT_EQ(store->categoriesOfSection(a.section->id), (RecordList<ProductCategory>{a.category, a2}));
-    EXPECT_EQ(store->categoriesOfCompany(a.company->id), (RecordList<ProductCategory>{a.category, a2}));
-    EXPECT_EQ(store->productsOfCompany(a.company->id), (RecordList<Product>{pa2, pa}));  // newest first
-    EXPECT_EQ(store->companyOf(*pb), b.company);
-    EXPECT_EQ(store->sectionOfCategory(a2->id), a.section);
+    EXPECT_EQ(inside(*store).sectionsOf(a.company->id), RecordList<Section>{a.section});
+    EXPECT_EQ(inside(*store).categoriesOfSection(a.section->id),
+              (RecordList<ProductCategory>{a.category, a2}));
+    EXPECT_EQ(inside(*store).categoriesOfCompany(a.company->id),
+              (RecordList<ProductCategory>{a.category, a2}));
+    EXPECT_EQ(inside(*store).productsOfCompany(a.company->id),
+              (RecordList<Product>{pa2, pa}));  // newest first
+    EXPECT_EQ(inside(*store).companyOf(*pb), b.company);
+    EXPECT_EQ(inside(*store).sectionOfCategory(a2->id), a.section);
 
     EXPECT_EQ(store->categoryName(a2->id), "أ إكسسوار");
     EXPECT_EQ(store->categoryName("cat-gone"), "بدون تصنيف");
     EXPECT_EQ(store->companyName(*pa), "أ");
     EXPECT_EQ(store->companyName(*lost), "بدون شركة");
     // A category whose section is gone has no company either.
-    auto stray = store->addCategory("sec-gone", "بلا قسم");
+    auto stray = inside(*store).addCategory("sec-gone", "بلا قسم");
     pb->categoryId = stray->id;
     EXPECT_EQ(store->companyName(*pb), "بدون شركة");
-    EXPECT_EQ(store->sectionOfCategory(stray->id), nullptr);
+    EXPECT_EQ(inside(*store).sectionOfCategory(stray->id), nullptr);
 }
 
 TEST_F(Catalog, AdjustPricesRoundsToQuarters) {
@@ -121,7 +125,7 @@ TEST_F(Catalog, AdjustPricesRoundsToQuarters) {
         EXPECT_DOUBLE_EQ(p->price3, c.expected);
         EXPECT_EQ(p->cost, 70);
         EXPECT_EQ(p->stock, 4);
-        store->products.clear();
+        inside(*store).products.clear();
     }
 }
 
@@ -152,22 +156,22 @@ TEST_F(Catalog, UpsertAndDeleteProductsByIdentity) {
     auto fresh = std::make_shared<Product>();
     fresh->id = "p-new";
     fresh->name = "جديد";
-    store->upsertProduct(fresh);
-    EXPECT_EQ(store->products.front(), fresh);
+    inside(*store).upsertProduct(fresh);
+    EXPECT_EQ(inside(*store).products.front(), fresh);
 
     // An edited product keeps its place; a twin with the same id is a different record.
     older->name = "قديم معدل";
-    store->upsertProduct(older);
-    EXPECT_EQ(store->products, (RecordList<Product>{fresh, older}));
+    inside(*store).upsertProduct(older);
+    EXPECT_EQ(inside(*store).products, (RecordList<Product>{fresh, older}));
     EXPECT_EQ(stored()["products"][1]["name"], "قديم معدل");
     auto twin = std::make_shared<Product>(*fresh);
-    store->upsertProduct(twin);
-    EXPECT_EQ(store->products.size(), 3u);
-    EXPECT_EQ(store->productById("p-new"), twin);  // the first in the list
+    inside(*store).upsertProduct(twin);
+    EXPECT_EQ(inside(*store).products.size(), 3u);
+    EXPECT_EQ(inside(*store).productById("p-new"), twin);  // the first in the list
 
     auto inv = invoice(*store, "sale", {line(*older, 1, 5)});
     store->deleteProduct(older);
-    EXPECT_EQ(store->productById(older->id), nullptr);
+    EXPECT_EQ(inside(*store).productById(older->id), nullptr);
     EXPECT_EQ(inv->lines[0].productId, older->id);
     EXPECT_EQ(inv->lines[0].name, "قديم معدل");
     EXPECT_EQ(stored()["products"].size(), 2u);
@@ -184,7 +188,7 @@ TEST_F(Catalog, LowStockCountsTheMainStoreOnly) {
     elsewhere->cashierStock["c-1"] = 50;
     auto atMin = addProduct("على الحد", 1, 1, 5);  // default minimum 5
 
-    EXPECT_EQ(store->lowStock(), (RecordList<Product>{negative, zero, elsewhere, atMin}));
+    EXPECT_EQ(inside(*store).lowStock(), (RecordList<Product>{negative, zero, elsewhere, atMin}));
 }
 
 TEST_F(Catalog, StockValueAtCostPerStore) {
@@ -208,20 +212,20 @@ TEST_F(Catalog, MovementsListEveryLineNewestInvoiceFirst) {
     auto purchase = invoice(*store, "purchase", {line(*phone, 3, 60)});
     auto sale = invoice(*store, "sale", {line(*phone, 1, 100), line(*cover, 1, 10), line(*phone, 2, 95)});
 
-    auto moves = store->movementsOf(phone->id);
+    auto moves = inside(*store).movementsOf(phone->id);
     ASSERT_EQ(moves.size(), 3u);
     EXPECT_EQ(moves[0].invoice, sale);
     EXPECT_EQ(moves[0].line->qty, 1);
     EXPECT_EQ(moves[1].invoice, sale);
     EXPECT_EQ(moves[1].line->price, 95);
     EXPECT_EQ(moves[2].invoice, purchase);
-    EXPECT_TRUE(store->movementsOf("p-none").empty());
+    EXPECT_TRUE(inside(*store).movementsOf("p-none").empty());
 }
 
 TEST_F(Catalog, TheProductIndexFollowsEveryKindOfChange) {
     // Each kind of change against a lookup that scans the list: the first product of the id.
     auto scan = [&](const QString& id) -> std::shared_ptr<Product> {
-        for (const auto& p : store->products)
+        for (const auto& p : inside(*store).products)
             if (p->id == id) return p;
         return nullptr;
     };
@@ -230,7 +234,7 @@ TEST_F(Catalog, TheProductIndexFollowsEveryKindOfChange) {
     auto c = addProduct("ج", 10, 5, 1);
     const QString aId = a->id, bId = b->id, cId = c->id;
     const QString backup = store->exportBackup().text;
-    const Json document = store->_toJson();
+    const Json document = inside(*store)._toJson();
     auto product = [](const QString& id) {
         auto p = std::make_shared<Product>();
         p->id = id;
@@ -242,43 +246,44 @@ TEST_F(Catalog, TheProductIndexFollowsEveryKindOfChange) {
         std::function<void()> make;
     };
     const std::vector<Case> cases{
-        {"a new product put first", [&] { store->upsertProduct(product("new-1")); }},
-        {"a product of an id already there put first", [&] { store->upsertProduct(product(bId)); }},
+        {"a new product put first", [&] { inside(*store).upsertProduct(product("new-1")); }},
+        {"a product of an id already there put first", [&] { inside(*store).upsertProduct(product(bId)); }},
         {"an id changed in place and saved",
          [&] {
              auto p = scan(aId);
              p->id = "renamed";
-             store->upsertProduct(p);
+             inside(*store).upsertProduct(p);
          }},
         {"an id changed in place, a plain commit",
          [&] {
              scan(cId)->id = "renamed-2";
-             store->commit();
+             inside(*store).commit();
          }},
         {"the first of two of one id deleted", [&] { store->deleteProduct(scan(bId)); }},
         {"a product deleted", [&] { store->deleteProduct(scan(cId)); }},
         {"a backup restored", [&] { EXPECT_EQ(QCoro::waitFor(store->importBackup(backup)), std::nullopt); }},
-        {"a document read", [&] { store->_fromJson(document); }},
+        {"a document read", [&] { inside(*store)._fromJson(document); }},
         {"a failed transaction rolled back",
          [&] {
-             StoreTransaction txn(*store);
-             store->upsertProduct(product("never"));
-             txn.remove(store->products, scan(aId));
+             StoreTransaction txn(inside(*store));
+             inside(*store).upsertProduct(product("never"));
+             txn.remove(inside(*store).products, scan(aId));
          }},
         {"the list changed directly, a plain commit",
          [&] {
-             store->products.erase(store->products.begin());
-             store->products.push_back(product("pushed"));
-             store->commit();
+             inside(*store).products.erase(inside(*store).products.begin());
+             inside(*store).products.push_back(product("pushed"));
+             inside(*store).commit();
          }},
     };
     QStringList ids{aId, bId, cId, "new-1", "renamed", "renamed-2", "never", "pushed"};
     for (const Case& k : cases) {
-        for (const QString& id : ids) EXPECT_EQ(store->productById(id), scan(id)) << k.change;  // built
+        for (const QString& id : ids)
+            EXPECT_EQ(inside(*store).productById(id), scan(id)) << k.change;  // built
         k.make();
         for (const QString& id : ids)
-            EXPECT_EQ(store->productById(id), scan(id)) << k.change << ", " << id.toStdString();
+            EXPECT_EQ(inside(*store).productById(id), scan(id)) << k.change << ", " << id.toStdString();
     }
     // The restore and the read brought back the three as they were.
-    EXPECT_TRUE(store->productById("pushed"));
+    EXPECT_TRUE(inside(*store).productById("pushed"));
 }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include "data/store_inside.h"
 #include "support/shop_fixture.h"
 
 using namespace zv;
@@ -18,7 +19,8 @@ class StoreChanges : public ShopFixture {
     void SetUp() override {
         ShopFixture::SetUp();
         phone = addProduct("هاتف", 1000, 700, 10);
-        local = store->placeOrder("هالة", "0100", "المعادي", "", {Line(phone->id, "هاتف", 1, 1000, 0)});
+        local =
+            inside(*store).placeOrder("هالة", "0100", "المعادي", "", {Line(phone->id, "هاتف", 1, 1000, 0)});
     }
 
     // Every change signal of the action, in order.
@@ -64,12 +66,13 @@ TEST_F(StoreChanges, EachCommitTellsWhatItChanged) {
          [&] { store->setOrderStatus(local, OrderStatus::delivered); }, false, false, true, true, true,
          false},
         {"a new order, first in its list",
-         [&] { store->placeOrder("علي", "0122", "", "", {Line(phone->id, "هاتف", 1, 1000, 0)}); }, false,
-         false, true, false, false, false},
+         [&] { inside(*store).placeOrder("علي", "0122", "", "", {Line(phone->id, "هاتف", 1, 1000, 0)}); },
+         false, false, true, false, false, false},
         {"a cashier added last", [&] { store->addCashier("سارة", "5555", false); }, false, false, false,
          false, false, true},
-        {"a product edited", [&] { store->upsertProduct(phone); }, false, false, false, false, false, false},
-        {"a plain commit", [&] { store->commit(); }, true, true, true, true, true, true},
+        {"a product edited", [&] { inside(*store).upsertProduct(phone); }, false, false, false, false, false,
+         false},
+        {"a plain commit", [&] { inside(*store).commit(); }, true, true, true, true, true, true},
         {"a sign-out", [&] { store->logout(); }, true, true, true, true, true, true},
     };
     for (const Case& c : cases) {
@@ -86,7 +89,7 @@ TEST_F(StoreChanges, EachCommitTellsWhatItChanged) {
         EXPECT_EQ(store->lastChange().all(), c.all);
     }
     // The product edit named the product and nothing else of its kind's list moved.
-    const auto told = during([&] { store->upsertProduct(phone); });
+    const auto told = during([&] { inside(*store).upsertProduct(phone); });
     EXPECT_TRUE(told.front().names(*phone));
     EXPECT_TRUE(told.front().touches<Product>());
     EXPECT_FALSE(told.front().listMoved<Product>());
@@ -104,7 +107,7 @@ TEST_F(StoreChanges, TheSwitchesChangeOnlyTheirSettingAndOnlyWhenTurned) {
     };
     for (const auto& [field, key] : switches) {
         SCOPED_TRACE(key);
-        const bool was = store->settings.*field;
+        const bool was = inside(*store).settings.*field;
         Json expected = snapshot();
         expected["settings"][key] = !was;
         EXPECT_EQ(during([&] { store->setSwitch(field, !was); }).size(), 1u);
@@ -142,12 +145,12 @@ TEST_F(StoreChanges, APageOfPlatformOrdersIsOneCommitEqualToOneByOne) {
     };
 
     // The same shop, its orders merged one commit each.
-    store->commit();
+    inside(*store).commit();
     ASSERT_TRUE(settle());
     auto other = reopen();
-    other->_signIn(other->cashiers.front());
-    other->idCounter = store->idCounter;
-    for (const ExternalOrder& e : page()) other->upsertExternalOrder(e.order, e.stockTracked);
+    inside(*other)._signIn(inside(*other).cashiers.front());
+    inside(*other).idCounter = inside(*store).idCounter;
+    for (const ExternalOrder& e : page()) inside(*other).upsertExternalOrder(e.order, e.stockTracked);
     // Both stores write to the same preferences: the other one's saves are through before the page
     // is merged, so that what is stored at the end is the page's own commit.
     ASSERT_TRUE(QTest::qWaitFor([&] { return other->lastSave().isFinished(); }, 5000));
@@ -155,15 +158,15 @@ TEST_F(StoreChanges, APageOfPlatformOrdersIsOneCommitEqualToOneByOne) {
 
     std::vector<StoreChange> told;
     ExternalImport done;
-    told = during([&] { done = store->upsertExternalOrders(page()); });
+    told = during([&] { done = inside(*store).upsertExternalOrders(page()); });
     ASSERT_EQ(told.size(), 1u);
     EXPECT_FALSE(done.failure);
     ASSERT_EQ(done.merged.size(), 3u);
     EXPECT_EQ(done.merged[0], done.merged[2]);
     EXPECT_TRUE(told.front().names(*done.merged[1]));
     EXPECT_TRUE(told.front().listMoved<Invoice>());
-    EXPECT_EQ(store->_toJson(), other->_toJson());
-    EXPECT_EQ(stored(), store->_toJson());
+    EXPECT_EQ(inside(*store)._toJson(), inside(*other)._toJson());
+    EXPECT_EQ(stored(), inside(*store)._toJson());
 }
 
 TEST_F(StoreChanges, AnOrderThePageCannotMergeEndsItAndChangesNothingItself) {
@@ -175,19 +178,19 @@ TEST_F(StoreChanges, AnOrderThePageCannotMergeEndsItAndChangesNothingItself) {
     page.push_back({platform("3", OrderStatus::fresh, {Line(phone->id, "هاتف", 1, 1100, 700)}), true});
 
     ExternalImport done;
-    EXPECT_EQ(during([&] { done = store->upsertExternalOrders(page); }).size(), 1u);
+    EXPECT_EQ(during([&] { done = inside(*store).upsertExternalOrders(page); }).size(), 1u);
     ASSERT_TRUE(done.failure);
     EXPECT_THROW(std::rethrow_exception(done.failure), std::invalid_argument);
     ASSERT_EQ(done.merged.size(), 1u);
     EXPECT_EQ(phone->stock, 8);
-    EXPECT_TRUE(store->externalOrder("tovrix", "1"));
-    EXPECT_FALSE(store->externalOrder("tovrix", "3"));
-    EXPECT_EQ(stored(), store->_toJson());
+    EXPECT_TRUE(inside(*store).externalOrder("tovrix", "1"));
+    EXPECT_FALSE(inside(*store).externalOrder("tovrix", "3"));
+    EXPECT_EQ(stored(), inside(*store)._toJson());
 
     // Refused at its first order: no commit at all.
     std::vector<ExternalOrder> refused;
     refused.push_back({platform("", OrderStatus::fresh, {}), true});
     refused.front().order.externalId.reset();
-    EXPECT_TRUE(during([&] { done = store->upsertExternalOrders(refused); }).empty());
+    EXPECT_TRUE(during([&] { done = inside(*store).upsertExternalOrders(refused); }).empty());
     EXPECT_TRUE(done.failure);
 }

@@ -8,6 +8,7 @@
 #include "data/cart.h"
 #include "data/serials.h"
 #include "data/store_errors.h"
+#include "data/store_inside.h"
 #include "support/shop_fixture.h"
 
 using namespace zv;
@@ -33,9 +34,9 @@ class Checkout : public ShopFixture {
         ShopFixture::SetUp();
         wallet = std::make_shared<Wallet>(QStringLiteral("w-1"), QStringLiteral("فودافون المحل"),
                                           WalletProvider::vodafone);
-        store->wallets.push_back(wallet);
+        inside(*store).wallets.push_back(wallet);
         cart = Cart({line(*phone, 1, 10000, {kSold})});
-        store->commit();
+        inside(*store).commit();
         ASSERT_TRUE(settle());
     }
 
@@ -68,7 +69,7 @@ class Checkout : public ShopFixture {
     // The refusal's message, or "" when the checkout went through.
     QString refusal(Cart& lines, const CheckoutRequest& r) {
         try {
-            store->checkout(lines, r);
+            inside(*store).checkout(lines, r);
         } catch (const SerialError& e) {
             return e.message;
         }
@@ -143,7 +144,7 @@ TEST_F(Checkout, RefusalsComeInTheCounterOrderAndChangeNothing) {
          QStringLiteral("الجهاز ") + kSold + QStringLiteral(" متسجل عندك بالفعل (متاح).")},
     };
     const Json before = snapshot();
-    const quint64 commits = store->commits_;
+    const quint64 commits = inside(*store).commits_;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CheckoutRequest r = installments();
@@ -152,24 +153,24 @@ TEST_F(Checkout, RefusalsComeInTheCounterOrderAndChangeNothing) {
         EXPECT_EQ(refusal(lines, r), c.message);
         EXPECT_EQ(snapshot(), before);
     }
-    EXPECT_EQ(store->commits_, commits);
+    EXPECT_EQ(inside(*store).commits_, commits);
 }
 
 // One commit, one write of the document, and that document holds the phone taken in, its device,
 // the sale and the payment moved into the wallet together.
 TEST_F(Checkout, OneCommitHoldsTradeInSaleAndWalletMove) {
     QSignalSpy told(store.get(), &AppStore::changed);
-    const quint64 commits = store->commits_;
+    const quint64 commits = inside(*store).commits_;
     const int writes = prefs.writeCount();
-    const auto inv = store->checkout(cart, request());
+    const auto inv = inside(*store).checkout(cart, request());
     ASSERT_TRUE(inv);
     ASSERT_TRUE(settle());
-    EXPECT_EQ(store->commits_, commits + 1);
+    EXPECT_EQ(inside(*store).commits_, commits + 1);
     EXPECT_EQ(told.count(), 1);
     EXPECT_EQ(prefs.writeCount(), writes + 1);
 
     const Json doc = saved();
-    EXPECT_EQ(doc, store->_toJson());
+    EXPECT_EQ(doc, inside(*store)._toJson());
     const std::string id = inv->id.toStdString();
     ASSERT_EQ(doc["usedBuys"].size(), 1u);
     EXPECT_EQ(doc["usedBuys"][0]["imei"], kTraded.toStdString());
@@ -199,7 +200,7 @@ TEST_F(Checkout, DiskHoldsAllOfTheSaleOrNoneOfIt) {
     const QString before = savedText();
     prefs.holdWritesOf(key);
     const int writes = prefs.writeCount();
-    store->checkout(cart, request());
+    inside(*store).checkout(cart, request());
     ASSERT_TRUE(QTest::qWaitFor([&] { return prefs.writeCount() > writes; }));
     EXPECT_EQ(savedText(), before);
     prefs.releaseHeldWrites();
@@ -218,13 +219,13 @@ TEST_F(Checkout, SaleRefusedAfterTheTradeInLeavesEverythingAsBefore) {
     const auto back = addDevice(kTraded, *usedModel, 2500, QStringLiteral("main"), QStringLiteral("sold"));
     back->history.push_back(
         DeviceEvent{clock.now(), QStringLiteral("sale"), QStringLiteral("لـ منى"), QStringLiteral("بيع 1")});
-    store->commit();
+    inside(*store).commit();
     ASSERT_TRUE(settle());
     const Json before = snapshot();
     const QString stored = savedText();
-    const quint64 commits = store->commits_;
+    const quint64 commits = inside(*store).commits_;
     const int writes = prefs.writeCount();
-    const qint64 ids = store->idCounter;
+    const qint64 ids = inside(*store).idCounter;
     QSignalSpy told(store.get(), &AppStore::changed);
     CheckoutRequest refused = installments();
     refused.months = 0;  // the installment sale's own rule, checked after the trade-in is in
@@ -235,25 +236,25 @@ TEST_F(Checkout, SaleRefusedAfterTheTradeInLeavesEverythingAsBefore) {
     EXPECT_EQ(back->history.size(), 1u);
     EXPECT_EQ(usedModel->cost, 2500.0);
     EXPECT_EQ(usedModel->stock, 0.0);
-    EXPECT_TRUE(store->usedBuys.empty());
-    EXPECT_EQ(store->idCounter, ids);
+    EXPECT_TRUE(inside(*store).usedBuys.empty());
+    EXPECT_EQ(inside(*store).idCounter, ids);
     EXPECT_EQ(told.count(), 0);
-    EXPECT_EQ(store->commits_, commits);
+    EXPECT_EQ(inside(*store).commits_, commits);
     ASSERT_TRUE(settle());
     EXPECT_EQ(prefs.writeCount(), writes);
     EXPECT_EQ(savedText(), stored);
 
     // And the same checkout, put right, goes through whole.
     CheckoutRequest r = installments();
-    const auto inv = store->checkout(cart, r);
+    const auto inv = inside(*store).checkout(cart, r);
     ASSERT_TRUE(settle());
-    EXPECT_EQ(store->commits_, commits + 1);
+    EXPECT_EQ(inside(*store).commits_, commits + 1);
     const Json doc = saved();
-    EXPECT_EQ(doc, store->_toJson());
+    EXPECT_EQ(doc, inside(*store)._toJson());
     EXPECT_EQ(doc["plans"].size(), 1u);
     EXPECT_EQ(doc["walletTxs"][0]["amount"], 1000.0);
     EXPECT_EQ(back->status, DeviceStatus::available);
-    EXPECT_EQ(back->usedBuyId, store->usedBuys.front()->id);
+    EXPECT_EQ(back->usedBuyId, inside(*store).usedBuys.front()->id);
 }
 
 // What the form shows and what the checkout records come from the same amounts.
@@ -282,17 +283,17 @@ TEST_F(Checkout, AmountsFollowTheMode) {
 
 // Other actions of one tap that change two things commit them together.
 TEST_F(Checkout, WalletWithOpeningAndPartyWithOpeningCommitOnce) {
-    const quint64 commits = store->commits_;
+    const quint64 commits = inside(*store).commits_;
     auto w = std::make_shared<Wallet>(store->newId(), QStringLiteral("اتصالات"), WalletProvider::etisalat);
-    store->saveWallet(w, 750);
+    inside(*store).saveWallet(w, 750);
     auto p = std::make_shared<Party>();
     p->id = store->newId();
     p->name = QStringLiteral("أحمد");
-    store->saveParty(p, 300);
+    inside(*store).saveParty(p, 300);
     ASSERT_TRUE(settle());
-    EXPECT_EQ(store->commits_, commits + 2);
+    EXPECT_EQ(inside(*store).commits_, commits + 2);
     const Json doc = saved();
-    EXPECT_EQ(doc, store->_toJson());
+    EXPECT_EQ(doc, inside(*store)._toJson());
     EXPECT_EQ(doc["wallets"].back()["id"], w->id.toStdString());
     EXPECT_EQ(doc["walletTxs"][0]["amount"], 750.0);
     EXPECT_EQ(doc["customers"][0]["opening"], 300.0);
@@ -303,9 +304,9 @@ TEST_F(Checkout, WalletWithOpeningAndPartyWithOpeningCommitOnce) {
 // its identity and place; with no record the copy becomes a new one.
 TEST_F(Checkout, FormValuesGoIntoTheRecordInOneCommit) {
     const auto mona = customer;
-    const std::size_t products = store->products.size(), customers = store->customers.size();
-    const auto cableAt =
-        std::find(store->products.begin(), store->products.end(), cable) - store->products.begin();
+    const std::size_t products = inside(*store).products.size(), customers = inside(*store).customers.size();
+    const auto cableAt = std::find(inside(*store).products.begin(), inside(*store).products.end(), cable) -
+                         inside(*store).products.begin();
 
     Product product = *cable;
     product.name = QStringLiteral("كابل شحن");
@@ -316,33 +317,33 @@ TEST_F(Checkout, FormValuesGoIntoTheRecordInOneCommit) {
     EXPECT_EQ(cable->name, QStringLiteral("كابل"));  // the copies are not the records
     EXPECT_TRUE(mona->phone.isEmpty());
 
-    const quint64 commits = store->commits_;
-    EXPECT_EQ(store->saveProduct(cable, product), cable);
-    EXPECT_EQ(store->saveParty(mona, party, 0), mona);
-    EXPECT_EQ(store->saveWallet(wallet, w, 0), wallet);
-    EXPECT_EQ(store->commits_, commits + 3);
+    const quint64 commits = inside(*store).commits_;
+    EXPECT_EQ(inside(*store).saveProduct(cable, product), cable);
+    EXPECT_EQ(inside(*store).saveParty(mona, party, 0), mona);
+    EXPECT_EQ(inside(*store).saveWallet(wallet, w, 0), wallet);
+    EXPECT_EQ(inside(*store).commits_, commits + 3);
     EXPECT_EQ(cable->name, QStringLiteral("كابل شحن"));
     EXPECT_EQ(mona->phone, QStringLiteral("01001234567"));
     EXPECT_EQ(wallet->dailyLimit, 5000);
-    EXPECT_EQ(store->products.size(), products);
-    EXPECT_EQ(store->products[std::size_t(cableAt)], cable);
-    EXPECT_EQ(store->customers.size(), customers);
-    EXPECT_EQ(store->wallets.size(), 1u);
+    EXPECT_EQ(inside(*store).products.size(), products);
+    EXPECT_EQ(inside(*store).products[std::size_t(cableAt)], cable);
+    EXPECT_EQ(inside(*store).customers.size(), customers);
+    EXPECT_EQ(inside(*store).wallets.size(), 1u);
 
     Product fresh;
     fresh.id = store->newId();
     fresh.name = QStringLiteral("شاحن");
-    const auto made = store->saveProduct(nullptr, fresh);
-    EXPECT_EQ(store->products.front(), made);
+    const auto made = inside(*store).saveProduct(nullptr, fresh);
+    EXPECT_EQ(inside(*store).products.front(), made);
     Party newcomer;
     newcomer.id = store->newId();
     newcomer.name = QStringLiteral("أحمد");
-    const auto ahmed = store->saveParty(nullptr, newcomer, 200);
-    EXPECT_EQ(store->customers.front(), ahmed);
+    const auto ahmed = inside(*store).saveParty(nullptr, newcomer, 200);
+    EXPECT_EQ(inside(*store).customers.front(), ahmed);
     EXPECT_EQ(ahmed->balance, 200);
-    EXPECT_EQ(store->commits_, commits + 5);
+    EXPECT_EQ(inside(*store).commits_, commits + 5);
     ASSERT_TRUE(settle());
-    EXPECT_EQ(saved(), store->_toJson());
+    EXPECT_EQ(saved(), inside(*store)._toJson());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QSignalSpy>
 
+#include "data/store_inside.h"
 #include "support/json_keys.h"
 #include "support/store_fixture.h"
 
@@ -34,34 +35,34 @@ TEST_F(StoreCore, IdsAreClockMicrosAndARunCounter) {
 }
 
 TEST_F(StoreCore, EachSeriesCountsFromItsOwnHighestNumber) {
-    EXPECT_EQ(store->_nextNumber("sale"), 1);
-    EXPECT_EQ(store->_nextOrderNumber(), 1001);
-    EXPECT_EQ(store->_nextRepairNumber(), 1001);
-    EXPECT_EQ(store->_nextPlanNumber(), 1);
-    EXPECT_EQ(store->_nextUsedBuyNumber(), 1);
+    EXPECT_EQ(inside(*store)._nextNumber("sale"), 1);
+    EXPECT_EQ(inside(*store)._nextOrderNumber(), 1001);
+    EXPECT_EQ(inside(*store)._nextRepairNumber(), 1001);
+    EXPECT_EQ(inside(*store)._nextPlanNumber(), 1);
+    EXPECT_EQ(inside(*store)._nextUsedBuyNumber(), 1);
 
-    store->invoices = {invoice("purchase", 9), invoice("sale", 3), invoice("sale", 5),
-                       invoice("purchase", 2)};
-    EXPECT_EQ(store->_nextNumber("sale"), 6);
-    EXPECT_EQ(store->_nextNumber("purchase"), 10);
-    store->invoices = {invoice("purchase", 4)};
-    EXPECT_EQ(store->_nextNumber("sale"), 1);  // purchases do not count for sales
+    inside(*store).invoices = {invoice("purchase", 9), invoice("sale", 3), invoice("sale", 5),
+                               invoice("purchase", 2)};
+    EXPECT_EQ(inside(*store)._nextNumber("sale"), 6);
+    EXPECT_EQ(inside(*store)._nextNumber("purchase"), 10);
+    inside(*store).invoices = {invoice("purchase", 4)};
+    EXPECT_EQ(inside(*store)._nextNumber("sale"), 1);  // purchases do not count for sales
 
     auto numbered = [](auto record, int number) {
         record->number = number;
         return record;
     };
-    store->orders = {numbered(std::make_shared<OnlineOrder>(), 1004),
-                     numbered(std::make_shared<OnlineOrder>(), 1002)};
-    store->repairs = {numbered(std::make_shared<RepairTicket>(), 999)};
-    store->plans = {numbered(std::make_shared<InstallmentPlan>(), 2)};
+    inside(*store).orders = {numbered(std::make_shared<OnlineOrder>(), 1004),
+                             numbered(std::make_shared<OnlineOrder>(), 1002)};
+    inside(*store).repairs = {numbered(std::make_shared<RepairTicket>(), 999)};
+    inside(*store).plans = {numbered(std::make_shared<InstallmentPlan>(), 2)};
     auto buy = std::make_shared<UsedBuy>();
     buy->number = 7;
-    store->usedBuys = {buy};
-    EXPECT_EQ(store->_nextOrderNumber(), 1005);
-    EXPECT_EQ(store->_nextRepairNumber(), 1001);
-    EXPECT_EQ(store->_nextPlanNumber(), 3);
-    EXPECT_EQ(store->_nextUsedBuyNumber(), 8);
+    inside(*store).usedBuys = {buy};
+    EXPECT_EQ(inside(*store)._nextOrderNumber(), 1005);
+    EXPECT_EQ(inside(*store)._nextRepairNumber(), 1001);
+    EXPECT_EQ(inside(*store)._nextPlanNumber(), 3);
+    EXPECT_EQ(inside(*store)._nextUsedBuyNumber(), 8);
 }
 
 TEST_F(StoreCore, FirstStartGivesAFreshShopAndWritesIt) {
@@ -69,20 +70,21 @@ TEST_F(StoreCore, FirstStartGivesAFreshShopAndWritesIt) {
     load();
     EXPECT_EQ(spy.count(), 0);
     EXPECT_EQ(
-        store->settings.toJson().dump(),
+        inside(*store).settings.toJson().dump(),
         R"({"storeName":"زرفيلا","lastBackup":"","setupDone":false,"shopType":"general","modDevices":true,)"
         R"("modRepairs":true,"modInstallments":true,"modWallets":true,"phone":"","address":"",)"
         R"("footer":"شكراً لتعاملكم معنا","showCost":true,"allowBelowCost":false,"storeOpen":true,"themeIndex":0})");
-    ASSERT_EQ(store->cashiers.size(), 1u);
+    ASSERT_EQ(inside(*store).cashiers.size(), 1u);
     const auto& admin = *store->cashiers[0];
     EXPECT_EQ(admin.id, "c-admin");
     EXPECT_EQ(admin.name, "المدير");
     EXPECT_TRUE(admin.admin);
-    EXPECT_TRUE(store->login(store->cashiers[0], "7391"));
-    EXPECT_EQ(store->companies[0]->toJson().dump(), R"({"id":"co-general","name":"عام","color":4281297919})");
-    EXPECT_EQ(store->sections[0]->toJson().dump(),
+    EXPECT_TRUE(store->login(inside(*store).cashiers[0], "7391"));
+    EXPECT_EQ(inside(*store).companies[0]->toJson().dump(),
+              R"({"id":"co-general","name":"عام","color":4281297919})");
+    EXPECT_EQ(inside(*store).sections[0]->toJson().dump(),
               R"({"id":"sec-general","companyId":"co-general","name":"عام"})");
-    EXPECT_EQ(store->categories[0]->toJson().dump(),
+    EXPECT_EQ(inside(*store).categories[0]->toJson().dump(),
               R"({"id":"cat-general","sectionId":"sec-general","name":"عام","color":4281297919})");
 
     // Written at once, as the whole document with its seventeen keys in order.
@@ -93,7 +95,7 @@ TEST_F(StoreCore, FirstStartGivesAFreshShopAndWritesIt) {
               (std::vector<std::string>{"companies", "sections", "categories", "products", "customers",
                                         "suppliers", "invoices", "cash", "orders", "cashiers", "devices",
                                         "usedBuys", "repairs", "plans", "wallets", "walletTxs", "settings"}));
-    EXPECT_EQ(doc, store->_toJson());
+    EXPECT_EQ(doc, inside(*store)._toJson());
 }
 
 TEST_F(StoreCore, DefaultManagerPinIsASetting) {
@@ -108,12 +110,12 @@ TEST_F(StoreCore, DefaultManagerPinIsASetting) {
 TEST_F(StoreCore, FreshKeepsThemeAndOtherLists) {
     load();
     store->setTheme(3);
-    store->invoices = {invoice("sale", 1)};
+    inside(*store).invoices = {invoice("sale", 1)};
     store->addCashier("سارة", "1111", false);
-    store->_fresh();
-    EXPECT_EQ(store->settings.themeIndex, 3);
-    EXPECT_EQ(store->invoices.size(), 1u);
-    EXPECT_EQ(store->cashiers.size(), 1u);
+    inside(*store)._fresh();
+    EXPECT_EQ(inside(*store).settings.themeIndex, 3);
+    EXPECT_EQ(inside(*store).invoices.size(), 1u);
+    EXPECT_EQ(inside(*store).cashiers.size(), 1u);
 }
 
 TEST_F(StoreCore, FinishSetupByShopType) {
@@ -123,24 +125,24 @@ TEST_F(StoreCore, FinishSetupByShopType) {
         prefs.remove(AppStore::kDocumentKey);
         store = makeStore();
         load();
-        store->settings.address = "العنوان";
+        inside(*store).settings.address = "العنوان";
         store->addCashier("سارة", "1111", false);
         QSignalSpy spy(store.get(), &AppStore::changed);
         store->finishSetup("أحمد", "0100", "4321", "محل النور", type);
         EXPECT_EQ(spy.count(), 1);
-        const AppSettings& s = store->settings;
+        const AppSettings& s = inside(*store).settings;
         EXPECT_EQ(s.storeName, "محل النور");
         EXPECT_EQ(s.phone, "0100");
         EXPECT_EQ(s.shopType, type);
         EXPECT_TRUE(s.setupDone);
         EXPECT_EQ(s.address, "العنوان");
         for (bool m : {s.modDevices, s.modRepairs, s.modInstallments, s.modWallets}) EXPECT_EQ(m, modules);
-        ASSERT_EQ(store->cashiers.size(), 1u);
-        EXPECT_EQ(store->cashiers[0]->id, "c-admin");
-        EXPECT_EQ(store->cashiers[0]->name, "أحمد");
-        EXPECT_TRUE(store->cashiers[0]->admin);
-        EXPECT_EQ(store->currentCashier, store->cashiers[0]);
-        EXPECT_TRUE(store->cashiers[0]->pinMatches("4321", store->pins()));
+        ASSERT_EQ(inside(*store).cashiers.size(), 1u);
+        EXPECT_EQ(inside(*store).cashiers[0]->id, "c-admin");
+        EXPECT_EQ(inside(*store).cashiers[0]->name, "أحمد");
+        EXPECT_TRUE(inside(*store).cashiers[0]->admin);
+        EXPECT_EQ(store->currentCashier, inside(*store).cashiers[0]);
+        EXPECT_TRUE(inside(*store).cashiers[0]->pinMatches("4321", inside(*store).pins()));
         ASSERT_TRUE(settle());
         EXPECT_EQ(saved()["settings"]["storeName"], "محل النور");
     }
@@ -151,24 +153,24 @@ TEST_F(StoreCore, StoresOfManagersAndCashiers) {
     store->addCashier("سارة", "1111", false);
     store->addCashier("مدير ثان", "2222", true);
     store->addCashier("علي", "3333", false);
-    const auto sara = store->cashiers[1];
-    const auto ali = store->cashiers[3];
+    const auto sara = inside(*store).cashiers[1];
+    const auto ali = inside(*store).cashiers[3];
     EXPECT_EQ(store->storeIds(), (QStringList{"main", sara->id, ali->id}));
 
     EXPECT_EQ(store->currentStore(), "main");  // nobody
     EXPECT_FALSE(store->isAdmin());
-    store->_signIn(store->cashiers[2]);
+    inside(*store)._signIn(inside(*store).cashiers[2]);
     EXPECT_EQ(store->currentStore(), "main");
     EXPECT_TRUE(store->isAdmin());
-    store->_signIn(sara);
+    inside(*store)._signIn(sara);
     EXPECT_EQ(store->currentStore(), sara->id);
     EXPECT_FALSE(store->isAdmin());
 
     EXPECT_EQ(store->storeName("main"), "المخزن الرئيسي");
     EXPECT_EQ(store->storeName(sara->id), "مخزن كاشير سارة");
     EXPECT_EQ(store->storeName("gone"), "مخزن كاشير ");
-    EXPECT_EQ(store->cashierById(ali->id), ali);
-    EXPECT_EQ(store->cashierById("gone"), nullptr);
+    EXPECT_EQ(inside(*store).cashierById(ali->id), ali);
+    EXPECT_EQ(inside(*store).cashierById("gone"), nullptr);
 
     store->removeCashier(ali);
     EXPECT_EQ(store->storeIds(), (QStringList{"main", sara->id}));
@@ -180,8 +182,8 @@ TEST_F(StoreCore, SignInTrimsOnlyTheTypedPin) {
     load();
     store->addCashier("سارة", "1234", false);
     store->addCashier("علي", " 5678 ", false);  // set with blanks: kept as given
-    const auto sara = store->cashiers[1];
-    const auto ali = store->cashiers[2];
+    const auto sara = inside(*store).cashiers[1];
+    const auto ali = inside(*store).cashiers[2];
     settle();
     const int writes = prefs.writeCount();
     const std::tuple<std::shared_ptr<Cashier>, const char*, bool> cases[] = {
@@ -190,7 +192,7 @@ TEST_F(StoreCore, SignInTrimsOnlyTheTypedPin) {
     };
     for (const auto& [who, typed, ok] : cases) {
         SCOPED_TRACE(typed);
-        store->currentCashier.reset();
+        inside(*store).currentCashier.reset();
         QSignalSpy spy(store.get(), &AppStore::changed);
         EXPECT_EQ(store->login(who, typed), ok);
         EXPECT_EQ(store->currentCashier, ok ? who : nullptr);
@@ -207,13 +209,13 @@ TEST_F(StoreCore, CommitWhileSeedingDoesNothing) {
     load();
     const int writes = prefs.writeCount();
     QSignalSpy spy(store.get(), &AppStore::changed);
-    store->seeding = true;
+    inside(*store).seeding = true;
     store->setTheme(2);
-    store->commit();
-    store->seeding = false;
+    inside(*store).commit();
+    inside(*store).seeding = false;
     EXPECT_EQ(spy.count(), 0);
     EXPECT_EQ(prefs.writeCount(), writes);
-    store->commit();
+    inside(*store).commit();
     ASSERT_TRUE(settle());
     EXPECT_EQ(spy.count(), 1);
     EXPECT_EQ(saved()["settings"]["themeIndex"], 2);
@@ -230,9 +232,9 @@ TEST_F(StoreCore, LegacyPlainPinSignsInAndIsNeverWrittenAgain) {
     loadDocument(minimalDocument());
     const int writes = prefs.writeCount();
     EXPECT_EQ(writes, 1);  // a good document is read, not written
-    ASSERT_EQ(store->cashiers.size(), 1u);
-    EXPECT_TRUE(store->login(store->cashiers[0], "1234"));
-    store->commit();
+    ASSERT_EQ(inside(*store).cashiers.size(), 1u);
+    EXPECT_TRUE(store->login(inside(*store).cashiers[0], "1234"));
+    inside(*store).commit();
     ASSERT_TRUE(settle());
     const Json c = saved()["cashiers"][0];
     std::vector<std::string> keys;
@@ -246,12 +248,12 @@ TEST_F(StoreCore, LegacyPlainPinSignsInAndIsNeverWrittenAgain) {
 
 TEST_F(StoreCore, ADocumentWithOnlyCashiersIsASetUpPhoneShop) {
     loadDocument(minimalDocument());
-    EXPECT_TRUE(store->settings.setupDone);
-    EXPECT_EQ(store->settings.shopType, "phones");
-    EXPECT_TRUE(store->settings.modWallets);
-    EXPECT_EQ(store->settings.footer, "");
-    EXPECT_TRUE(store->products.empty());
-    EXPECT_TRUE(store->companies.empty());
+    EXPECT_TRUE(inside(*store).settings.setupDone);
+    EXPECT_EQ(inside(*store).settings.shopType, "phones");
+    EXPECT_TRUE(inside(*store).settings.modWallets);
+    EXPECT_EQ(inside(*store).settings.footer, "");
+    EXPECT_TRUE(inside(*store).products.empty());
+    EXPECT_TRUE(inside(*store).companies.empty());
     EXPECT_TRUE(prefs.keys().filter("zarvela_db_bad_").isEmpty());
 }
 
@@ -259,13 +261,13 @@ TEST_F(StoreCore, AnEmptyDocumentIsOldOrEmptyData) {
     load();
     store->setTheme(1);
     try {
-        store->_fromJson(Json::object());
+        inside(*store)._fromJson(Json::object());
         FAIL() << "read an empty document";
     } catch (const ReadError& e) {
         EXPECT_STREQ(e.what(), "old or empty data");
     }
-    EXPECT_EQ(store->cashiers.size(), 1u);  // a failed reading changes nothing
-    EXPECT_EQ(store->settings.themeIndex, 1);
+    EXPECT_EQ(inside(*store).cashiers.size(), 1u);  // a failed reading changes nothing
+    EXPECT_EQ(inside(*store).settings.themeIndex, 1);
 }
 
 TEST_F(StoreCore, AnUnreadableDocumentIsKeptAsideAndTheShopStartsFresh) {
@@ -290,13 +292,13 @@ TEST_F(StoreCore, AnUnreadableDocumentIsKeptAsideAndTheShopStartsFresh) {
         loadText(QString::fromStdString(text));
         EXPECT_EQ(prefs.getString(kBadKey), QString::fromStdString(text));  // unchanged
         // Completely fresh: nothing of the failed reading stays.
-        EXPECT_FALSE(store->settings.setupDone);
-        EXPECT_EQ(store->settings.themeIndex, 0);
-        EXPECT_TRUE(store->invoices.empty());
-        ASSERT_EQ(store->cashiers.size(), 1u);
-        EXPECT_EQ(store->cashiers[0]->name, "المدير");
+        EXPECT_FALSE(inside(*store).settings.setupDone);
+        EXPECT_EQ(inside(*store).settings.themeIndex, 0);
+        EXPECT_TRUE(inside(*store).invoices.empty());
+        ASSERT_EQ(inside(*store).cashiers.size(), 1u);
+        EXPECT_EQ(inside(*store).cashiers[0]->name, "المدير");
         // And that fresh shop replaced the document at once.
-        EXPECT_EQ(saved(), store->_toJson());
+        EXPECT_EQ(saved(), inside(*store)._toJson());
     }
 }
 
@@ -319,8 +321,8 @@ TEST_F(StoreCore, ADeeplyNestedDocumentIsKeptAsideAndTheShopStartsFresh) {
         for (const QString& k : prefs.keys()) prefs.remove(k);
         loadText(QString::fromStdString(c.text));
         EXPECT_EQ(prefs.getString(kBadKey), QString::fromStdString(c.text));
-        EXPECT_FALSE(store->settings.setupDone);
-        EXPECT_EQ(saved(), store->_toJson());
+        EXPECT_FALSE(inside(*store).settings.setupDone);
+        EXPECT_EQ(saved(), inside(*store)._toJson());
     }
 }
 
@@ -346,9 +348,9 @@ TEST_F(StoreCore, ObjectsOfVeryManyKeysLoadInOnePass) {
         for (const QString& k : prefs.keys()) prefs.remove(k);
         loadText(QString::fromStdString(c.text));
         EXPECT_FALSE(prefs.getString(kBadKey));
-        EXPECT_TRUE(store->settings.setupDone);
-        ASSERT_EQ(store->cashiers.size(), 1u);
-        EXPECT_EQ(store->cashiers[0]->name, "س");
+        EXPECT_TRUE(inside(*store).settings.setupDone);
+        ASSERT_EQ(inside(*store).cashiers.size(), 1u);
+        EXPECT_EQ(inside(*store).cashiers[0]->name, "س");
     }
 }
 
@@ -356,8 +358,8 @@ TEST_F(StoreCore, ADocumentThatCannotBeKeptAsideIsNotOverwritten) {
     prefs.setString(AppStore::kDocumentKey, "{broken");
     prefs.setFailWrites(true);
     load();
-    EXPECT_FALSE(store->settings.setupDone);  // the shop runs fresh...
-    EXPECT_EQ(savedText(), "{broken");        // ...but the only copy of the old data stays
+    EXPECT_FALSE(inside(*store).settings.setupDone);  // the shop runs fresh...
+    EXPECT_EQ(savedText(), "{broken");                // ...but the only copy of the old data stays
 }
 
 TEST_F(StoreCore, NoCommitReplacesAnUnreadableDocumentBeforeItsCopyIsKept) {
@@ -371,10 +373,10 @@ TEST_F(StoreCore, NoCommitReplacesAnUnreadableDocumentBeforeItsCopyIsKept) {
     EXPECT_FALSE(prefs.getString(kBadKey));
 
     // Once the copy can be written, the next commit writes it first and then the document.
-    store->commit();
+    inside(*store).commit();
     EXPECT_TRUE(settle());
     EXPECT_EQ(prefs.getString(kBadKey), QString("{broken"));
-    EXPECT_EQ(saved(), store->_toJson());
+    EXPECT_EQ(saved(), inside(*store)._toJson());
     EXPECT_EQ(saved()["settings"]["storeName"], "محل");
 }
 
@@ -383,7 +385,7 @@ TEST_F(StoreCore, DatesKeepMicrosecondsThroughTheStore) {
     doc["cash"] = Json::parse(R"([{"id":"m","date":"2026-03-01T10:15:30.123456","kind":"sale"},)"
                               R"({"id":"n","date":"2026-03-01T10:15:30.120","kind":"sale"}])");
     loadDocument(doc);
-    store->commit();
+    inside(*store).commit();
     ASSERT_TRUE(settle());
     EXPECT_EQ(saved()["cash"][0]["date"], "2026-03-01T10:15:30.123456");
     EXPECT_EQ(saved()["cash"][1]["date"], "2026-03-01T10:15:30.120");
@@ -400,17 +402,17 @@ TEST_F(StoreCore, RecordsOfEveryKindGoThroughTheDocument) {
     doc["walletTxs"] =
         Json::parse(R"([{"id":"x1","walletId":"w1","date":"2026-03-01T10:00:00.000","kind":"send"}])");
     loadDocument(doc);
-    ASSERT_EQ(store->orders.size(), 1u);
-    ASSERT_EQ(store->walletTxs.size(), 1u);
-    store->devices[0]->status = "sold";
-    store->commit();
+    ASSERT_EQ(inside(*store).orders.size(), 1u);
+    ASSERT_EQ(inside(*store).walletTxs.size(), 1u);
+    inside(*store).devices[0]->status = "sold";
+    inside(*store).commit();
     ASSERT_TRUE(settle());
     const Json out = saved();
-    EXPECT_EQ(out["orders"][0], store->orders[0]->toJson());
+    EXPECT_EQ(out["orders"][0], inside(*store).orders[0]->toJson());
     EXPECT_EQ(out["devices"][0]["status"], "sold");
-    EXPECT_EQ(out["repairs"][0], store->repairs[0]->toJson());
-    EXPECT_EQ(out["plans"][0], store->plans[0]->toJson());
-    EXPECT_EQ(out["wallets"][0], store->wallets[0]->toJson());
-    EXPECT_EQ(out["walletTxs"][0], store->walletTxs[0]->toJson());
-    EXPECT_EQ(reopen()->_toJson(), store->_toJson());
+    EXPECT_EQ(out["repairs"][0], inside(*store).repairs[0]->toJson());
+    EXPECT_EQ(out["plans"][0], inside(*store).plans[0]->toJson());
+    EXPECT_EQ(out["wallets"][0], inside(*store).wallets[0]->toJson());
+    EXPECT_EQ(out["walletTxs"][0], inside(*store).walletTxs[0]->toJson());
+    EXPECT_EQ(inside(*reopen())._toJson(), inside(*store)._toJson());
 }

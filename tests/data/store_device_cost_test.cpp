@@ -4,6 +4,7 @@
 
 #include "data/app_store.h"
 #include "data/serials.h"
+#include "data/store_inside.h"
 #include "support/shop_fixture.h"
 
 using namespace zv;
@@ -19,13 +20,13 @@ class DeviceCost : public ShopFixture {
     // What the devices of a product that are still the shop's cost together.
     double devicesInStock(const Product& p) const {
         double sum = 0;
-        for (const auto& d : store->devices)
+        for (const auto& d : inside(*store).devices)
             if (d->productId == p.id && d->status != DeviceStatus::sold) sum += d->cost;
         return sum;
     }
     int devicesInStockCount(const Product& p) const {
         int n = 0;
-        for (const auto& d : store->devices)
+        for (const auto& d : inside(*store).devices)
             if (d->productId == p.id && d->status != DeviceStatus::sold) ++n;
         return n;
     }
@@ -70,46 +71,46 @@ TEST_F(DeviceCost, SerialisedStockIsWorthWhatItsDevicesCost) {
          [&] {
              std::vector<Line> lines{line(*phone, 2, 3000, {imei(1), imei(2)}),
                                      line(*phone, 2, 7000, {imei(3), imei(4)}), line(*cover, 10, 60)};
-             store->savePurchase(lines, supplier, 0);
+             inside(*store).savePurchase(lines, supplier, 0);
          },
          5000, 50, 20000 + 20 * 50},
         // A moving average would leave 3 x 5000 = 15000 on the shelf.
         {"the phone that cost 3000 sold with covers",
          [&] {
              std::vector<Line> lines{line(*phone, 1, 9000, {imei(1)}), line(*cover, 5, 100)};
-             store->saveSale(lines, 9500);
+             inside(*store).saveSale(lines, 9500);
          },
          17000.0 / 3, 50, 17000 + 15 * 50},
         {"a phone taken in trade at 6400 against covers",
          [&] {
-             const auto tradeIn = store->saveUsedPurchase(used(5, 6400, false));
+             const auto tradeIn = inside(*store).saveUsedPurchase(used(5, 6400, false));
              std::vector<Line> lines{line(*cover, 2, 100)};
              SaleOptions opt;
              opt.customer = customer;
              opt.tradeIn = tradeIn;
-             store->saveSale(lines, 6400, opt);
+             inside(*store).saveSale(lines, 6400, opt);
          },
          5850, 50, 23400 + 13 * 50},
-        {"the sold phone bought back used at 2600", [&] { store->saveUsedPurchase(used(1, 2600, true)); },
-         5200, 50, 26000 + 13 * 50},
+        {"the sold phone bought back used at 2600",
+         [&] { inside(*store).saveUsedPurchase(used(1, 2600, true)); }, 5200, 50, 26000 + 13 * 50},
         // One unit is out for the order; the five phones still stand for the four left.
         {"a platform order takes a phone",
          [&] {
              platform.status = OrderStatus::fresh;
              platform.lines = {line(*phone, 1, 9000)};
-             store->upsertExternalOrder(platform, true);
+             inside(*store).upsertExternalOrder(platform, true);
          },
          5200, 50, 4 * 5200 + 13 * 50},
         {"the platform order returned",
          [&] {
              platform.status = OrderStatus::returned;
-             store->upsertExternalOrder(platform, true);
+             inside(*store).upsertExternalOrder(platform, true);
          },
          5200, 50, 26000 + 13 * 50},
         {"one more phone at 8000, covers at 80",
          [&] {
              std::vector<Line> lines{line(*phone, 1, 8000, {imei(6)}), line(*cover, 7, 80)};
-             store->savePurchase(lines, supplier, 0);
+             inside(*store).savePurchase(lines, supplier, 0);
          },
          34000.0 / 6, 60.5, 34000 + 20 * 60.5},
         {"a phone sold to the customer on credit",
@@ -117,7 +118,7 @@ TEST_F(DeviceCost, SerialisedStockIsWorthWhatItsDevicesCost) {
              std::vector<Line> lines{line(*phone, 1, 9000, {imei(4)})};
              SaleOptions opt;
              opt.customer = customer;
-             store->saveSale(lines, 0, opt);
+             inside(*store).saveSale(lines, 0, opt);
          },
          27000.0 / 5, 60.5, 27000 + 20 * 60.5},
     };
@@ -133,7 +134,7 @@ TEST_F(DeviceCost, SerialisedStockIsWorthWhatItsDevicesCost) {
         }
         // The operation named the product whose cost it mended: its own save holds it.
         const Json doc = stored();
-        EXPECT_EQ(doc, store->_toJson());
+        EXPECT_EQ(doc, inside(*store)._toJson());
     }
     EXPECT_NEAR(reopen()->stockValue(), store->stockValue(), 1e-6);
 }
@@ -180,20 +181,20 @@ TEST_F(DeviceCost, OnlyStockCoveredByDevicesTakesTheirCost) {
         auto p = addProduct(QStringLiteral("هاتف"), 9000, 6000, c.main, c.serialized);
         if (c.counterQty) p->cashierStock[counter] = c.counterQty;
         for (const auto& u : c.units) addDevice(imei(n++), *p, u.cost, u.storeId, u.status);
-        store->commit();
+        inside(*store).commit();
         std::vector<Line> lines{line(*p, 1, 1000, {imei(n++)})};
-        store->savePurchase(lines, supplier, 0);
+        inside(*store).savePurchase(lines, supplier, 0);
         EXPECT_NEAR(p->cost, c.cost, 1e-4);
-        EXPECT_EQ(stored(), store->_toJson());
+        EXPECT_EQ(stored(), inside(*store)._toJson());
     }
 }
 
 // With no device left in stock there is nothing to take a cost from: the last one stays.
 TEST_F(DeviceCost, TheLastPhoneSoldLeavesTheCostAsItWas) {
     std::vector<Line> bought{line(*phone, 1, 4000, {imei(1)})};
-    store->savePurchase(bought, supplier, 0);
+    inside(*store).savePurchase(bought, supplier, 0);
     std::vector<Line> sold{line(*phone, 1, 9000, {imei(1)})};
-    store->saveSale(sold, 9000);
+    inside(*store).saveSale(sold, 9000);
     EXPECT_EQ(phone->stock, 0);
     EXPECT_EQ(phone->cost, 4000);
     EXPECT_EQ(store->stockValue(), 10 * 40);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "data/store_inside.h"
 #include "support/store_fixture.h"
 
 using namespace zv;
@@ -11,7 +12,7 @@ class DevicesTest : public StoreFixture {
     void SetUp() override {
         setUpShop();
         store->addCashier(QStringLiteral("منى"), "5555", false);
-        cashierStore = store->cashiers.back()->id;
+        cashierStore = inside(*store).cashiers.back()->id;
         product("p-phone", "هاتف X", true);
         product("p-other", "هاتف Y", true);
         product("p-plain", "شاحن", false);
@@ -22,7 +23,7 @@ class DevicesTest : public StoreFixture {
         device("R1", "p-phone", "repair");
         device("S1", "p-phone", "sold");
         device("A1", "p-phone", "available");
-        std::reverse(store->devices.begin(), store->devices.end());
+        std::reverse(inside(*store).devices.begin(), inside(*store).devices.end());
     }
 
     void product(const QString& id, const QString& name, bool serialized) {
@@ -30,7 +31,7 @@ class DevicesTest : public StoreFixture {
         p->id = id;
         p->name = name;
         p->serialized = serialized;
-        store->products.push_back(p);
+        inside(*store).products.push_back(p);
     }
 
     std::shared_ptr<Device> device(const QString& imei, const QString& productId, const QString& status,
@@ -41,7 +42,7 @@ class DevicesTest : public StoreFixture {
         d->productId = productId;
         d->status = status;
         d->storeId = storeId;
-        store->devices.push_back(d);
+        inside(*store).devices.push_back(d);
         return d;
     }
 
@@ -57,17 +58,17 @@ class DevicesTest : public StoreFixture {
 TEST_F(DevicesTest, LookupsUseTheCanonicalSerial) {
     device("356AB", "p-phone", "available");
     auto again = device("356AB", "p-phone", "sold");  // an older duplicate further back
-    ASSERT_NE(store->deviceBySerial(QStringLiteral(" ٣٥-6/a b ")), nullptr);
-    EXPECT_EQ(store->deviceBySerial(QStringLiteral(" ٣٥-6/a b "))->status, "available");
-    EXPECT_EQ(store->deviceBySerial("NOPE"), nullptr);
-    EXPECT_EQ(store->deviceBySerial(""), nullptr);
+    ASSERT_NE(inside(*store).deviceBySerial(QStringLiteral(" ٣٥-6/a b ")), nullptr);
+    EXPECT_EQ(inside(*store).deviceBySerial(QStringLiteral(" ٣٥-6/a b "))->status, "available");
+    EXPECT_EQ(inside(*store).deviceBySerial("NOPE"), nullptr);
+    EXPECT_EQ(inside(*store).deviceBySerial(""), nullptr);
 
-    const auto inMain = store->devicesOf("p-phone", "main");
+    const auto inMain = inside(*store).devicesOf("p-phone", "main");
     std::vector<QString> imeis;
     for (const auto& d : inMain) imeis.push_back(d->imei);
     EXPECT_EQ(imeis, (std::vector<QString>{"A1", "356AB"}));  // available only, list order
-    EXPECT_EQ(store->devicesOf("p-phone", cashierStore).size(), 1u);
-    EXPECT_TRUE(store->devicesOf("p-plain", "main").empty());
+    EXPECT_EQ(inside(*store).devicesOf("p-phone", cashierStore).size(), 1u);
+    EXPECT_TRUE(inside(*store).devicesOf("p-plain", "main").empty());
 }
 
 TEST_F(DevicesTest, SaleChecksInTheirOrder) {
@@ -175,7 +176,7 @@ TEST_F(DevicesTest, CheckedLinesCarryCanonicalSerialsUpToTheFailingLine) {
     EXPECT_EQ(lines[3].serials, (std::vector<QString>{"n-1"}));
 
     // The catalogue's current name is used, not the line's.
-    store->products[0]->name = QStringLiteral("هاتف X برو");
+    inside(*store).products[0]->name = QStringLiteral("هاتف X برو");
     std::vector<Line> short_{line("p-phone", 2, {"A1"})};
     EXPECT_EQ(store->checkSerials(short_, true, QString("main")),
               QStringLiteral("«هاتف X برو»: عدد السيريالات (1) لازم يساوي الكمية (2)."));

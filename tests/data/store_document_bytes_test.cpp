@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "data/store_inside.h"
 #include "support/store_fixture.h"
 
 using namespace zv;
@@ -15,9 +16,9 @@ class DocumentBytes : public StoreFixture {};
 // The demonstration shop, with fixed PIN salts, and one cash move of values that are easy to write
 // wrongly.
 void makeKnownShop(AppStore& s) {
-    for (std::size_t i = 0; i < s.cashiers.size(); ++i) {
-        s.cashiers[i]->pinSalt = QString(32, QChar(u'0' + int(i % 10)));
-        s.cashiers[i]->pinHash = QString(64, QChar(u'a' + int(i % 6)));
+    for (std::size_t i = 0; i < inside(s).cashiers.size(); ++i) {
+        inside(s).cashiers[i]->pinSalt = QString(32, QChar(u'0' + int(i % 10)));
+        inside(s).cashiers[i]->pinHash = QString(64, QChar(u'a' + int(i % 6)));
     }
     auto m = std::make_shared<CashMove>();
     m->id = "m-odd";
@@ -25,16 +26,16 @@ void makeKnownShop(AppStore& s) {
     m->amount = -0.0;
     m->kind = "expense";
     m->note = "\"quoted\"\n\ttab \\ slash \u0001 \U0001F4F1 \u200f";
-    s.cash.insert(s.cash.begin(), m);
+    inside(s).cash.insert(inside(s).cash.begin(), m);
     auto tiny = std::make_shared<CashMove>(*m);
     tiny->id = "m-tiny";
     tiny->amount = 1e-7;
     tiny->note = "";
-    s.cash.push_back(tiny);
+    inside(s).cash.push_back(tiny);
     auto big = std::make_shared<CashMove>(*tiny);
     big->id = "m-big";
     big->amount = 123456789012.345;
-    s.cash.push_back(big);
+    inside(s).cash.push_back(big);
 }
 
 }  // namespace
@@ -44,10 +45,10 @@ void makeKnownShop(AppStore& s) {
 TEST_F(DocumentBytes, SameDataGivesTheBytesOfTheKnownDocument) {
     load(true);
     makeKnownShop(*store);
-    store->commit();
+    inside(*store).commit();
     ASSERT_TRUE(settle());
     // A second save, after the cache has seen every record, reuses texts: it must not differ either.
-    store->commit();
+    inside(*store).commit();
     ASSERT_TRUE(settle());
     const QByteArray text = savedText().toUtf8();
 
@@ -68,7 +69,7 @@ TEST_F(DocumentBytes, SameDataGivesTheBytesOfTheKnownDocument) {
                << "\nexpected: " << expected.mid(std::max<qsizetype>(0, at - 60), 120).toStdString();
     }
     // The tree writer gives the same bytes.
-    EXPECT_EQ(text.toStdString(), store->_toJson().dump());
+    EXPECT_EQ(text.toStdString(), inside(*store)._toJson().dump());
 }
 
 // With a journal, the document it is folded into has the same bytes as the one written whole.
@@ -76,12 +77,12 @@ TEST_F(DocumentBytes, AJournalFoldedInGivesTheBytesOfTheKnownDocument) {
     prefs.setKeepsJournals(true);
     store = makeStore();
     load(true);
-    store->commit();
+    inside(*store).commit();
     ASSERT_TRUE(settle());
     makeKnownShop(*store);
     Changes changes;
-    for (const auto& c : store->cashiers) changes.add(c);
-    store->commit(changes);  // appended: the cash moves at the ends, the cashiers named
+    for (const auto& c : inside(*store).cashiers) changes.add(c);
+    inside(*store).commit(changes);  // appended: the cash moves at the ends, the cashiers named
     ASSERT_TRUE(settle());
     ASSERT_GT(prefs.getJournal(AppStore::kDocumentKey)->size(), 100);
     store.reset();  // folds the journal in

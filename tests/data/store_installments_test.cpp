@@ -3,6 +3,7 @@
 #include "data/app_store.h"
 #include "data/serials.h"
 #include "data/store_errors.h"
+#include "data/store_inside.h"
 #include "support/shop_fixture.h"
 
 using namespace zv;
@@ -18,8 +19,8 @@ class InstallmentTest : public ShopFixture {
     // A plan over `total` pounds with nothing down and no markup, first due on `firstDue`.
     std::shared_ptr<InstallmentPlan> planOf(double total, int months, const DateTime& firstDue) {
         auto p = addProduct(QStringLiteral("بضاعة"), total + 1, 0, 10);
-        return store
-            ->saveInstallmentSale(customer, firstDue, guarantor, {line(*p, 1, total + 1)}, months, 1, 50, 0)
+        return inside(*store)
+            .saveInstallmentSale(customer, firstDue, guarantor, {line(*p, 1, total + 1)}, months, 1, 50, 0)
             .second;
     }
     std::vector<double> amounts(const InstallmentPlan& p) const {
@@ -34,15 +35,15 @@ TEST_F(InstallmentTest, SaleWithMarkupLineTradeInAndSchedule) {
     tradeIn.imei = withImeiCheckDigit(QStringLiteral("35111111111111"));
     tradeIn.price = 500;
     tradeIn.product = addProduct(QStringLiteral("Nova A15"), 9800, 0, 0, true);
-    const auto used = store->saveUsedPurchase(tradeIn);  // not paid from the cash box
-    const auto cashBefore = store->cash.size();
+    const auto used = inside(*store).saveUsedPurchase(tradeIn);  // not paid from the cash box
+    const auto cashBefore = inside(*store).cash.size();
 
     InstallmentSaleOptions opt;
     opt.customerIdNo = QStringLiteral(" 29001011234567 ");
     opt.date = DateTime(2026, 2, 20, 13, 30);
     opt.tradeIn = used;
-    const auto [inv, plan] = store->saveInstallmentSale(customer, DateTime(2026, 3, 20), guarantor,
-                                                        {line(*tv, 1, 9000)}, 10, 2000, 50, 20, opt);
+    const auto [inv, plan] = inside(*store).saveInstallmentSale(customer, DateTime(2026, 3, 20), guarantor,
+                                                                {line(*tv, 1, 9000)}, 10, 2000, 50, 20, opt);
 
     ASSERT_EQ(inv->lines.size(), 2u);
     const Line& markup = inv->lines[1];
@@ -57,10 +58,10 @@ TEST_F(InstallmentTest, SaleWithMarkupLineTradeInAndSchedule) {
     EXPECT_EQ(customer->balance, 8400);
     EXPECT_EQ(tv->stock, 4);
     EXPECT_EQ(used->tradeInInvoiceId, inv->id);
-    ASSERT_EQ(store->cash.size(), cashBefore + 1);
-    EXPECT_EQ(store->cash.front()->amount, 1500);
+    ASSERT_EQ(inside(*store).cash.size(), cashBefore + 1);
+    EXPECT_EQ(inside(*store).cash.front()->amount, 1500);
 
-    EXPECT_EQ(store->plans.front(), plan);
+    EXPECT_EQ(inside(*store).plans.front(), plan);
     EXPECT_EQ(plan->number, 1);
     EXPECT_EQ(plan->code(), "T-1");
     EXPECT_EQ(plan->createdAt, inv->date);
@@ -82,8 +83,8 @@ TEST_F(InstallmentTest, SaleWithMarkupLineTradeInAndSchedule) {
     EXPECT_EQ(doc["invoices"][0]["lines"][1]["productId"], "__installment_markup__");
 
     // The same sale over nine months: eight of 930 and the rest last.
-    const auto nine = store->saveInstallmentSale(customer, DateTime(2026, 3, 20), guarantor,
-                                                 {line(*tv, 1, 9000)}, 9, 2000, 50, 20);
+    const auto nine = inside(*store).saveInstallmentSale(customer, DateTime(2026, 3, 20), guarantor,
+                                                         {line(*tv, 1, 9000)}, 9, 2000, 50, 20);
     EXPECT_EQ(nine.second->number, 2);
     EXPECT_EQ(amounts(*nine.second), (std::vector<double>{930, 930, 930, 930, 930, 930, 930, 930, 960}));
 }
@@ -107,8 +108,8 @@ TEST_F(InstallmentTest, MarkupTextAndRounding) {
         InstallmentSaleOptions opt;
         opt.discount = c.discount;
         const auto [inv, plan] =
-            store->saveInstallmentSale(customer, DateTime(2026, 4, 1), guarantor, {line(*tv, 1, c.price)},
-                                       c.months, c.down, 0, c.percent, opt);
+            inside(*store).saveInstallmentSale(customer, DateTime(2026, 4, 1), guarantor,
+                                               {line(*tv, 1, c.price)}, c.months, c.down, 0, c.percent, opt);
         SCOPED_TRACE(c.percent);
         if (c.name) {
             ASSERT_EQ(inv->lines.size(), 2u);
@@ -150,8 +151,8 @@ TEST_F(InstallmentTest, RefusalsChangeNothing) {
         InstallmentSaleOptions opt;
         opt.discount = c.discount;
         try {
-            store->saveInstallmentSale(customer, DateTime(2026, 4, 1), guarantor, c.lines, c.months, c.down,
-                                       50, 20, opt);
+            inside(*store).saveInstallmentSale(customer, DateTime(2026, 4, 1), guarantor, c.lines, c.months,
+                                               c.down, 50, 20, opt);
             ADD_FAILURE() << "accepted " << c.message.toStdString();
         } catch (const SerialError& e) {
             EXPECT_EQ(e.message, c.message);
@@ -159,8 +160,8 @@ TEST_F(InstallmentTest, RefusalsChangeNothing) {
         EXPECT_EQ(snapshot(), before) << c.message.toStdString();
     }
     // Nothing down is accepted.
-    EXPECT_NO_THROW(store->saveInstallmentSale(customer, DateTime(2026, 4, 1), guarantor,
-                                               {line(*tv, 1, 9000)}, 6, 0, 50, 20));
+    EXPECT_NO_THROW(inside(*store).saveInstallmentSale(customer, DateTime(2026, 4, 1), guarantor,
+                                                       {line(*tv, 1, 9000)}, 6, 0, 50, 20));
 }
 
 TEST_F(InstallmentTest, DuesKeepTheDayOfMonthClampedToTheMonthsEnd) {
@@ -192,15 +193,15 @@ TEST_F(InstallmentTest, PaymentsFillInstallmentsInOrderAndPostOneReceipt) {
         {100, std::nullopt, 0, 3},                                                 // closed
     };
     for (const Step& s : steps) {
-        const auto movesBefore = store->cash.size();
+        const auto movesBefore = inside(*store).cash.size();
         const double balanceBefore = customer->balance;
         store->payInstallments(*plan, s.amount, paidOn);
         SCOPED_TRACE(s.amount);
         if (!s.note) {
-            EXPECT_EQ(store->cash.size(), movesBefore);
+            EXPECT_EQ(inside(*store).cash.size(), movesBefore);
         } else {
-            ASSERT_EQ(store->cash.size(), movesBefore + 1);
-            const auto m = store->cash.front();
+            ASSERT_EQ(inside(*store).cash.size(), movesBefore + 1);
+            const auto m = inside(*store).cash.front();
             EXPECT_EQ(m->kind, "receipt");
             EXPECT_EQ(m->note, *s.note);
             EXPECT_EQ(m->amount, s.applied);
@@ -221,9 +222,9 @@ TEST_F(InstallmentTest, PartialPaymentLeavesPaidAtEmptyAndAGoneCustomerIsIgnored
     store->payInstallments(*plan, 400);
     EXPECT_EQ(plan->schedule[0].paid, 400);
     EXPECT_EQ(plan->schedule[0].paidAt, std::nullopt);
-    EXPECT_EQ(store->cash.front()->date, clock.now());
+    EXPECT_EQ(inside(*store).cash.front()->date, clock.now());
 
-    store->customers.clear();
+    inside(*store).customers.clear();
     const Json before = snapshot();
     store->payInstallments(*plan, 100);
     EXPECT_EQ(snapshot(), before);
@@ -239,7 +240,7 @@ TEST_F(InstallmentTest, LateFeeIsCashInWithoutTouchingTheBalance) {
     EXPECT_EQ(plan->lateFeesCollected, 0);
 
     store->collectLateFee(*plan, 70);
-    const auto m = store->cash.front();
+    const auto m = inside(*store).cash.front();
     EXPECT_EQ(m->kind, "late_fee");
     EXPECT_EQ(m->note, "غرامة تأخير T-1");
     EXPECT_EQ(m->amount, 70);
@@ -274,11 +275,11 @@ TEST_F(InstallmentTest, DueListRunsToTheFourthCalendarDay) {
          {{2025, 12, 1}, {2026, 1, 1}, {2026, 2, 1}, {2026, 3, 1}}},
     };
     for (const Case& c : cases) {
-        store->plans.clear();
+        inside(*store).plans.clear();
         clock.set(c.now);
         planOf(1000, 6, c.firstDue);
         std::vector<QDate> got;
-        for (const auto& [plan, inst] : store->dueInstallments()) got.push_back(inst->due.date());
+        for (const auto& [plan, inst] : inside(*store).dueInstallments()) got.push_back(inst->due.date());
         EXPECT_EQ(got, c.due) << c.name;
     }
 }
@@ -289,9 +290,10 @@ TEST_F(InstallmentTest, DueListMergesPlansEarliestFirstAndSkipsPaid) {
     const auto b = planOf(600, 3, DateTime(2026, 1, 11));  // 11 Jan, 11 Feb, 11 Mar
     store->payInstallments(*b, 200);                       // 11 Jan paid
 
-    std::vector<std::pair<std::shared_ptr<InstallmentPlan>, QDate>> got;
-    for (const auto& [plan, inst] : store->dueInstallments()) got.emplace_back(plan, inst->due.date());
-    const std::vector<std::pair<std::shared_ptr<InstallmentPlan>, QDate>> expected = {
+    std::vector<std::pair<std::shared_ptr<const InstallmentPlan>, QDate>> got;
+    for (const auto& [plan, inst] : inside(*store).dueInstallments())
+        got.emplace_back(plan, inst->due.date());
+    const std::vector<std::pair<std::shared_ptr<const InstallmentPlan>, QDate>> expected = {
         {b, {2026, 2, 11}}, {a, {2026, 2, 12}}, {b, {2026, 3, 11}}, {a, {2026, 3, 12}}};
     EXPECT_EQ(got, expected);
 }

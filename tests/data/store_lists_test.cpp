@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "data/serials.h"
+#include "data/store_inside.h"
 #include "data/store_lists.h"
 #include "support/shop_fixture.h"
 
@@ -56,7 +57,7 @@ class EveryList : public StoreFixture {
         Changes named;
         forEachStoreList([&](const auto& row) {
             using T = typename std::remove_cvref_t<decltype(row)>::Record;
-            auto& list = row.in(*store);
+            auto& list = row.in(inside(*store));
             ASSERT_FALSE(list.empty()) << row.key;
             auto record = std::make_shared<T>(*list.front());
             record->id = QStringLiteral("only-in-") + QString::fromLatin1(row.key);
@@ -64,7 +65,7 @@ class EveryList : public StoreFixture {
             placed_[row.key] = record->toJson();
             named.add(record);
         });
-        store->commit(named);
+        inside(*store).commit(named);
         ASSERT_TRUE(settle());
     }
 
@@ -72,7 +73,7 @@ class EveryList : public StoreFixture {
     void expectEachHoldsItsRecord(const AppStore& s) {
         forEachStoreList([&](const auto& row) {
             SCOPED_TRACE(row.key);
-            const auto& list = row.in(s);
+            const auto& list = row.in(inside(s));
             ASSERT_FALSE(list.empty());
             const auto& end = row.newAt == NewAt::first ? list.front() : list.back();
             EXPECT_EQ(end->toJson(), placed_[row.key]);
@@ -99,14 +100,14 @@ TEST_F(EveryList, GoesThroughTheJournal) {
     prefs.setKeepsJournals(true);
     store = makeStore();
     load();
-    store->commit();
+    inside(*store).commit();
     ASSERT_TRUE(settle());
     const QString document = savedText();
     placeOneInEach();
     ASSERT_TRUE(savedText() == document) << "the commit was to go to the journal alone";
     const auto again = reopen();
     expectEachHoldsItsRecord(*again);
-    EXPECT_EQ(again->_toJson(), store->_toJson());
+    EXPECT_EQ(inside(*again)._toJson(), inside(*store)._toJson());
 }
 
 TEST_F(EveryList, GoesThroughABackup) {
@@ -125,7 +126,7 @@ class NewRecords : public ShopFixture {
         Kept out;
         forEachStoreList([&](const auto& row) {
             auto& records = out[row.key];
-            for (const auto& r : row.in(*store)) records.insert(r.get());
+            for (const auto& r : row.in(inside(*store))) records.insert(r.get());
         });
         return out;
     }
@@ -133,7 +134,7 @@ class NewRecords : public ShopFixture {
     void expectAtTheirEnds(const Kept& before) {
         forEachStoreList([&](const auto& row) {
             SCOPED_TRACE(row.key);
-            const auto& list = row.in(*store);
+            const auto& list = row.in(inside(*store));
             const std::set<const void*>& was = before.at(row.key);
             std::size_t fresh = 0;
             for (const auto& r : list) fresh += !was.contains(r.get());
@@ -161,7 +162,7 @@ TEST_F(NewRecords, StandAtTheEndOfTheirListTheTableNames) {
         p->id = store->newId();
         p->name = QStringLiteral("%1 %2").arg(name).arg(++n);
         p->supplier = isSupplier;
-        store->upsertParty(p);
+        inside(*store).upsertParty(p);
         return p;
     };
     std::shared_ptr<Wallet> wallet;
@@ -176,7 +177,7 @@ TEST_F(NewRecords, StandAtTheEndOfTheirListTheTableNames) {
              auto p = std::make_shared<Product>();
              p->id = store->newId();
              p->name = QStringLiteral("صنف %1").arg(++n);
-             store->upsertProduct(p);
+             inside(*store).upsertProduct(p);
          }},
         {"customer", [&] { customer = party(QStringLiteral("عميل"), false); }},
         {"supplier", [&] { supplier = party(QStringLiteral("مورد"), true); }},
@@ -224,7 +225,7 @@ TEST_F(NewRecords, StandAtTheEndOfTheirListTheTableNames) {
          [&] {
              wallet = std::make_shared<Wallet>(store->newId(), QStringLiteral("محفظة %1").arg(++n),
                                                WalletProvider::vodafone);
-             store->saveWallet(wallet);
+             inside(*store).saveWallet(wallet);
          }},
         {"wallet move", [&] { store->walletTx(WalletTxKind::topup, QString(), *wallet, 1000); }},
     };

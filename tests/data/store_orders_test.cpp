@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "data/store_inside.h"
 #include "support/shop_fixture.h"
 
 using namespace zv;
@@ -38,7 +39,7 @@ class PlatformOrders : public ShopFixture {
         return l;
     }
     std::shared_ptr<OnlineOrder> push(const OnlineOrder& o, bool tracked = true) {
-        return store->upsertExternalOrder(o, tracked);
+        return inside(*store).upsertExternalOrder(o, tracked);
     }
 };
 
@@ -46,7 +47,8 @@ class PlatformOrders : public ShopFixture {
 
 TEST_F(LocalOrders, PlacedOrdersAreNumberedAndTakeNoStock) {
     auto p = addProduct("هاتف", 1000, 700, 10);
-    auto first = store->placeOrder("هالة", "0100", "المعادي", "بسرعة", {Line(p->id, "هاتف", 2, 950, 0)});
+    auto first =
+        inside(*store).placeOrder("هالة", "0100", "المعادي", "بسرعة", {Line(p->id, "هاتف", 2, 950, 0)});
     EXPECT_EQ(first->number, 1001);
     EXPECT_EQ(first->status, "new");
     EXPECT_EQ(first->source, "local");
@@ -59,15 +61,15 @@ TEST_F(LocalOrders, PlacedOrdersAreNumberedAndTakeNoStock) {
     web.source = "tovrix";
     web.externalId = "1";
     web.status = "preparing";
-    auto second = store->upsertExternalOrder(web, false);
+    auto second = inside(*store).upsertExternalOrder(web, false);
     EXPECT_EQ(second->number, 1002);  // one series for both kinds
-    auto third = store->placeOrder("سامي", "", "", "", {});
+    auto third = inside(*store).placeOrder("سامي", "", "", "", {});
     EXPECT_EQ(third->number, 1003);
-    EXPECT_EQ(store->orders.front(), third);
+    EXPECT_EQ(inside(*store).orders.front(), third);
     EXPECT_EQ(store->newOrdersCount(), 2);
     web.externalId = "2";
     web.status = "new";
-    store->upsertExternalOrder(web, false);
+    inside(*store).upsertExternalOrder(web, false);
     EXPECT_EQ(store->newOrdersCount(), 3);
     EXPECT_EQ(stored()["orders"].size(), 4u);
 }
@@ -76,18 +78,18 @@ TEST_F(LocalOrders, DeliveryRecordsAMainStoreSale) {
     auto p = addProduct("هاتف", 1000, 700, 10);
     auto cashier = signInCashier("سعيد");  // a cashier's own store does not matter here
     p->cashierStock[cashier->id] = 5;
-    auto order = store->placeOrder("هالة", "0100", "المعادي", "", {Line(p->id, "هاتف", 2, 950, 0)});
+    auto order = inside(*store).placeOrder("هالة", "0100", "المعادي", "", {Line(p->id, "هاتف", 2, 950, 0)});
     for (const char* step : {"preparing", "delivering"}) {
         EXPECT_EQ(store->setOrderStatus(order, step), std::nullopt);
         EXPECT_EQ(order->status, step);
     }
-    EXPECT_TRUE(store->invoices.empty());
+    EXPECT_TRUE(inside(*store).invoices.empty());
 
     p->cost = 710;
     EXPECT_EQ(store->setOrderStatus(order, "delivered"), std::nullopt);
     EXPECT_EQ(order->status, "delivered");
-    ASSERT_EQ(store->invoices.size(), 1u);
-    const auto inv = store->invoices.front();
+    ASSERT_EQ(inside(*store).invoices.size(), 1u);
+    const auto inv = inside(*store).invoices.front();
     EXPECT_EQ(order->invoiceNumber, inv->number);
     EXPECT_EQ(inv->source, "online");
     EXPECT_EQ(inv->storeId, "main");
@@ -98,8 +100,8 @@ TEST_F(LocalOrders, DeliveryRecordsAMainStoreSale) {
     EXPECT_EQ(order->lines[0].cost, 0);  // the order's own lines stay
     EXPECT_EQ(p->stock, 8);
     EXPECT_EQ(p->qtyIn(cashier->id), 5);
-    ASSERT_EQ(store->cash.size(), 1u);
-    EXPECT_EQ(store->cash.front()->amount, 1900);
+    ASSERT_EQ(inside(*store).cash.size(), 1u);
+    EXPECT_EQ(inside(*store).cash.front()->amount, 1900);
     EXPECT_EQ(stored()["orders"][0]["invoiceNumber"], inv->number);
 }
 
@@ -117,7 +119,7 @@ TEST_F(LocalOrders, DeliveryIsRefusedWithoutStock) {
         {{Line(s->id, "هاتف", 1, 100, 0)}, "«هاتف»: عدد السيريالات (0) لازم يساوي الكمية (1)."},
     };
     for (auto& c : cases) {
-        auto order = store->placeOrder("هالة", "", "", "", c.lines);
+        auto order = inside(*store).placeOrder("هالة", "", "", "", c.lines);
         store->setOrderStatus(order, "delivering");
         const Json before = snapshot();
         EXPECT_EQ(test::said(store->setOrderStatus(order, "delivered")), c.message);
@@ -128,11 +130,11 @@ TEST_F(LocalOrders, DeliveryIsRefusedWithoutStock) {
 
 TEST_F(LocalOrders, DeliveredOrCancelledIsNotDeliveredAgain) {
     auto p = addProduct("هاتف", 1000, 700, 10);
-    auto delivered = store->placeOrder("هالة", "", "", "", {Line(p->id, "هاتف", 1, 950, 0)});
+    auto delivered = inside(*store).placeOrder("هالة", "", "", "", {Line(p->id, "هاتف", 1, 950, 0)});
     store->setOrderStatus(delivered, "delivered");
-    auto cancelled = store->placeOrder("سامي", "", "", "", {Line(p->id, "هاتف", 1, 950, 0)});
+    auto cancelled = inside(*store).placeOrder("سامي", "", "", "", {Line(p->id, "هاتف", 1, 950, 0)});
     store->setOrderStatus(cancelled, "cancelled");
-    auto invoiced = store->placeOrder("منى", "", "", "", {Line(p->id, "هاتف", 1, 950, 0)});
+    auto invoiced = inside(*store).placeOrder("منى", "", "", "", {Line(p->id, "هاتف", 1, 950, 0)});
     invoiced->invoiceNumber = 77;
     invoiced->status = "preparing";
     OnlineOrder web;  // delivered on the platform, never invoiced here
@@ -140,7 +142,7 @@ TEST_F(LocalOrders, DeliveredOrCancelledIsNotDeliveredAgain) {
     web.externalId = "5";
     web.status = "delivered";
     web.lines = {Line(p->id, "هاتف", 1, 950, 0)};
-    auto untracked = store->upsertExternalOrder(web, false);
+    auto untracked = inside(*store).upsertExternalOrder(web, false);
     EXPECT_EQ(p->stock, 9);
 
     const Json before = snapshot();
@@ -160,14 +162,14 @@ TEST_F(PlatformOrders, TrackedOrderTakesStockAtOnceAndFollowsItsLines) {
     EXPECT_TRUE(o->stockApplied);
     EXPECT_EQ(phone->stock, 8);
     EXPECT_EQ(cover->stock, 7);
-    EXPECT_TRUE(store->invoices.empty());
+    EXPECT_TRUE(inside(*store).invoices.empty());
 
     // New lines: the old quantities come back and the new ones go out.
     auto changed = incoming("preparing", goods(1));
     changed.customerName = "اسم آخر";
     changed.lines.emplace_back("tovrix:555", "صنف غير مربوط", 4, 10, 0);
     EXPECT_EQ(push(changed, false), o);  // found again; keeps its own tracking flag
-    EXPECT_EQ(store->orders.size(), 1u);
+    EXPECT_EQ(inside(*store).orders.size(), 1u);
     EXPECT_EQ(phone->stock, 9);
     EXPECT_EQ(cover->stock, 10);
     EXPECT_EQ(o->status, "preparing");
@@ -186,8 +188,8 @@ TEST_F(PlatformOrders, CashOnDeliveryThenCancelled) {
     auto delivered = start;
     delivered.status = "delivered";
     push(delivered);
-    ASSERT_EQ(store->invoices.size(), 1u);
-    const auto sale = store->invoices.front();
+    ASSERT_EQ(inside(*store).invoices.size(), 1u);
+    const auto sale = inside(*store).invoices.front();
     EXPECT_EQ(o->invoiceNumber, sale->number);
     EXPECT_EQ(sale->cashier, "طلب Tovrix #T-77");
     EXPECT_EQ(sale->source, "tovrix");
@@ -205,11 +207,11 @@ TEST_F(PlatformOrders, CashOnDeliveryThenCancelled) {
     EXPECT_EQ(ship.cost, 0);
     EXPECT_EQ(sale->discount, 10);
     EXPECT_EQ(sale->paid, 2220);
-    ASSERT_EQ(store->cash.size(), 1u);
-    EXPECT_EQ(store->cash.front()->amount, 2220);
-    EXPECT_EQ(store->cash.front()->kind, "sale");
-    EXPECT_EQ(store->cash.front()->note, "فاتورة بيع رقم 1 — طلب Tovrix #T-77");
-    EXPECT_FALSE(store->cash.front()->partyId);
+    ASSERT_EQ(inside(*store).cash.size(), 1u);
+    EXPECT_EQ(inside(*store).cash.front()->amount, 2220);
+    EXPECT_EQ(inside(*store).cash.front()->kind, "sale");
+    EXPECT_EQ(inside(*store).cash.front()->note, "فاتورة بيع رقم 1 — طلب Tovrix #T-77");
+    EXPECT_FALSE(inside(*store).cash.front()->partyId);
     EXPECT_EQ(phone->stock, 8);  // the invoice itself moves no stock
 
     clock.advanceSecs(60);
@@ -218,8 +220,8 @@ TEST_F(PlatformOrders, CashOnDeliveryThenCancelled) {
     push(cancelled);
     EXPECT_EQ(phone->stock, 10);
     EXPECT_FALSE(o->stockApplied);
-    ASSERT_EQ(store->invoices.size(), 2u);
-    const auto ret = store->invoices.front();
+    ASSERT_EQ(inside(*store).invoices.size(), 2u);
+    const auto ret = inside(*store).invoices.front();
     EXPECT_EQ(o->returnInvoiceNumber, 2);
     EXPECT_EQ(ret->number, 2);
     EXPECT_EQ(ret->returnOf, sale->id);
@@ -231,14 +233,14 @@ TEST_F(PlatformOrders, CashOnDeliveryThenCancelled) {
     EXPECT_EQ(ret->paid, -2220);
     EXPECT_EQ(ret->total(), -2220);
     EXPECT_EQ(ret->date, clock.now());
-    ASSERT_EQ(store->cash.size(), 2u);
-    EXPECT_EQ(store->cash.front()->amount, -2220);
-    EXPECT_EQ(store->cash.front()->note, "مرتجع مبيعات رقم 2 — طلب Tovrix #T-77");
+    ASSERT_EQ(inside(*store).cash.size(), 2u);
+    EXPECT_EQ(inside(*store).cash.front()->amount, -2220);
+    EXPECT_EQ(inside(*store).cash.front()->note, "مرتجع مبيعات رقم 2 — طلب Tovrix #T-77");
 
     // Nothing more, whatever the platform says next.
     push(cancelled);
-    EXPECT_EQ(store->invoices.size(), 2u);
-    EXPECT_EQ(store->cash.size(), 2u);
+    EXPECT_EQ(inside(*store).invoices.size(), 2u);
+    EXPECT_EQ(inside(*store).cash.size(), 2u);
 }
 
 TEST_F(PlatformOrders, PaidOnlineIsInvoicedBeforeDeliveryWithoutCash) {
@@ -247,23 +249,23 @@ TEST_F(PlatformOrders, PaidOnlineIsInvoicedBeforeDeliveryWithoutCash) {
     o.paymentStatus = "paid";
     o.shipping = 0;
     auto kept = push(o);
-    ASSERT_EQ(store->invoices.size(), 1u);
-    EXPECT_EQ(store->invoices.front()->lines.size(), 1u);  // no shipping line
-    EXPECT_EQ(store->invoices.front()->paid, 1100);
-    EXPECT_TRUE(store->cash.empty());
+    ASSERT_EQ(inside(*store).invoices.size(), 1u);
+    EXPECT_EQ(inside(*store).invoices.front()->lines.size(), 1u);  // no shipping line
+    EXPECT_EQ(inside(*store).invoices.front()->paid, 1100);
+    EXPECT_TRUE(inside(*store).cash.empty());
 
     o.status = "delivered";
     push(o);
-    EXPECT_EQ(store->invoices.size(), 1u);
+    EXPECT_EQ(inside(*store).invoices.size(), 1u);
 
     // Refunded after delivery: the goods stay out, the sale is returned, no cash moves.
     o.paymentStatus = "refunded";
     push(o);
     EXPECT_EQ(phone->stock, 9);
-    ASSERT_EQ(store->invoices.size(), 2u);
-    EXPECT_EQ(store->invoices.front()->returnOf, store->invoices.back()->id);
+    ASSERT_EQ(inside(*store).invoices.size(), 2u);
+    EXPECT_EQ(inside(*store).invoices.front()->returnOf, inside(*store).invoices.back()->id);
     EXPECT_EQ(kept->returnInvoiceNumber, 2);
-    EXPECT_TRUE(store->cash.empty());
+    EXPECT_TRUE(inside(*store).cash.empty());
 }
 
 TEST_F(PlatformOrders, CancelledBeforeAnyInvoiceGetsNone) {
@@ -271,7 +273,7 @@ TEST_F(PlatformOrders, CancelledBeforeAnyInvoiceGetsNone) {
     EXPECT_EQ(phone->stock, 7);
     push(incoming("cancelled", goods(3)));
     EXPECT_EQ(phone->stock, 10);
-    EXPECT_TRUE(store->invoices.empty());
+    EXPECT_TRUE(inside(*store).invoices.empty());
     EXPECT_FALSE(o->invoiceNumber);
     EXPECT_FALSE(o->returnInvoiceNumber);
 }
@@ -280,12 +282,12 @@ TEST_F(PlatformOrders, RedeliveredAfterAReturnTakesStockButNoInvoice) {
     auto o = push(incoming("delivered", goods(2)));
     push(incoming("returned", goods(2)));
     EXPECT_EQ(phone->stock, 10);
-    EXPECT_EQ(store->invoices.size(), 2u);
+    EXPECT_EQ(inside(*store).invoices.size(), 2u);
     push(incoming("delivered", goods(2)));
     EXPECT_EQ(phone->stock, 8);
     EXPECT_TRUE(o->stockApplied);
-    EXPECT_EQ(store->invoices.size(), 2u);
-    EXPECT_EQ(store->cash.size(), 2u);
+    EXPECT_EQ(inside(*store).invoices.size(), 2u);
+    EXPECT_EQ(inside(*store).cash.size(), 2u);
 }
 
 TEST_F(PlatformOrders, ForeignCurrencyMovesStockButMakesNoInvoice) {
@@ -302,15 +304,15 @@ TEST_F(PlatformOrders, ForeignCurrencyMovesStockButMakesNoInvoice) {
     open.currency = "USD";
     push(open);
     EXPECT_EQ(phone->stock, 9);
-    EXPECT_TRUE(store->invoices.empty());
-    EXPECT_TRUE(store->cash.empty());
+    EXPECT_TRUE(inside(*store).invoices.empty());
+    EXPECT_TRUE(inside(*store).cash.empty());
 
     // "egp" in any case, or no currency, is the shop's own.
     auto local = incoming("delivered", goods(1));
     local.externalId = "egp";
     local.currency = " egp";
     push(local);
-    EXPECT_EQ(store->invoices.size(), 1u);
+    EXPECT_EQ(inside(*store).invoices.size(), 1u);
 }
 
 TEST_F(PlatformOrders, UntrackedOrderNeverMovesStockOrMoney) {
@@ -318,8 +320,8 @@ TEST_F(PlatformOrders, UntrackedOrderNeverMovesStockOrMoney) {
     EXPECT_FALSE(o->stockApplied);
     push(incoming("cancelled", goods(2)), true);  // the stored flag wins
     EXPECT_EQ(phone->stock, 10);
-    EXPECT_TRUE(store->invoices.empty());
-    EXPECT_TRUE(store->cash.empty());
+    EXPECT_TRUE(inside(*store).invoices.empty());
+    EXPECT_TRUE(inside(*store).cash.empty());
     EXPECT_EQ(o->status, "cancelled");
 }
 
@@ -329,9 +331,9 @@ TEST_F(PlatformOrders, OrderOfAnotherSourceIsADifferentOrder) {
     other.source = "local";
     auto b = push(other);
     EXPECT_NE(a, b);
-    EXPECT_EQ(store->externalOrder("tovrix", "9001"), a);
-    EXPECT_EQ(store->externalOrder("local", "9001"), b);
-    EXPECT_EQ(store->externalOrder("tovrix", "1"), nullptr);
+    EXPECT_EQ(inside(*store).externalOrder("tovrix", "9001"), a);
+    EXPECT_EQ(inside(*store).externalOrder("local", "9001"), b);
+    EXPECT_EQ(inside(*store).externalOrder("tovrix", "1"), nullptr);
 
     OnlineOrder noId;
     noId.source = "tovrix";

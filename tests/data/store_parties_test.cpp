@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "data/store_inside.h"
 #include "support/store_fixture.h"
 
 using namespace zv;
@@ -19,8 +20,8 @@ class PartiesTest : public StoreFixture {
         p->name = supplier ? QStringLiteral("مورد ") + id : QStringLiteral("عميل ") + id;
         p->opening = opening;
         p->balance = opening;
-        (supplier ? store->suppliers : store->customers)
-            .insert((supplier ? store->suppliers : store->customers).begin(), p);
+        (supplier ? inside(*store).suppliers : inside(*store).customers)
+            .insert((supplier ? inside(*store).suppliers : inside(*store).customers).begin(), p);
         return p;
     }
 
@@ -36,7 +37,7 @@ class PartiesTest : public StoreFixture {
         inv->lines.push_back(Line("x", "صنف", 1, total, 0));
         inv->paid = paid;
         inv->date = date;
-        store->invoices.insert(store->invoices.begin(), inv);
+        inside(*store).invoices.insert(inside(*store).invoices.begin(), inv);
         return inv;
     }
 };
@@ -50,7 +51,7 @@ TEST_F(PartiesTest, SettlementsPayTheOpeningAndTheOldestInvoicesFirst) {
     c->balance += 600;
 
     clock.set(DateTime(2026, 2, 1, 12));
-    auto r1 = store->settle(*c, 350);
+    auto r1 = inside(*store).settle(*c, 350);
     EXPECT_EQ(r1->kind, "receipt");
     EXPECT_EQ(r1->amount, 350.0);
     EXPECT_EQ(r1->note, "سند قبض من عميل c1");
@@ -61,7 +62,7 @@ TEST_F(PartiesTest, SettlementsPayTheOpeningAndTheOldestInvoicesFirst) {
     EXPECT_EQ(c->balance, 350.0);
 
     clock.set(DateTime(2026, 2, 2, 12));
-    auto r2 = store->settle(*c, 200);
+    auto r2 = inside(*store).settle(*c, 200);
     EXPECT_EQ(r2->allocations, (Allocs{{"فاتورة بيع 1", 50}, {"فاتورة بيع 2", 150}}));
     EXPECT_EQ(r1->allocations,
               (Allocs{{"الرصيد الافتتاحي", 100}, {"فاتورة بيع 1", 250}}));  // refilled the same
@@ -69,10 +70,10 @@ TEST_F(PartiesTest, SettlementsPayTheOpeningAndTheOldestInvoicesFirst) {
     EXPECT_EQ(newer->settled, 150.0);
 
     clock.set(DateTime(2026, 2, 3, 12));
-    auto r3 = store->settle(*c, 400, std::nullopt, QStringLiteral("دفعة"));
+    auto r3 = inside(*store).settle(*c, 400, std::nullopt, QStringLiteral("دفعة"));
     EXPECT_EQ(r3->note, "دفعة");
     EXPECT_EQ(r3->allocations, (Allocs{{"فاتورة بيع 2", 150}, {"رصيد مقدم (سلفة)", 250}}));
-    EXPECT_EQ(store->cash.front(), r3);
+    EXPECT_EQ(inside(*store).cash.front(), r3);
     EXPECT_EQ(c->balance, -250.0);
     EXPECT_TRUE(store->isBalanceMatched(*c));
     ASSERT_TRUE(settle());
@@ -82,14 +83,14 @@ TEST_F(PartiesTest, SettlementsPayTheOpeningAndTheOldestInvoicesFirst) {
 TEST_F(PartiesTest, OpeningAdvanceCoversInvoicesWithoutAMove) {
     auto c = party("c1", false, -100);
     auto inv = invoice(*c, 1, 300, 0, DateTime(2026, 1, 5));
-    store->_allocate(*c);
+    inside(*store)._allocate(*c);
     EXPECT_EQ(inv->settled, 100.0);
-    for (const auto& m : store->cash) EXPECT_TRUE(m->allocations.empty());
+    for (const auto& m : inside(*store).cash) EXPECT_TRUE(m->allocations.empty());
 
     // Remainders of 0.0001 or less are neither debts nor credits.
     auto tiny = party("c2", false, 0.0001);
     auto paid = invoice(*tiny, 2, 100, 99.99995, DateTime(2026, 1, 6));
-    auto r = store->settle(*tiny, 50);
+    auto r = inside(*store).settle(*tiny, 50);
     EXPECT_EQ(r->allocations, (Allocs{{"رصيد مقدم (سلفة)", 50}}));
     EXPECT_EQ(paid->settled, 0.0);
 }
@@ -98,7 +99,7 @@ TEST_F(PartiesTest, SupplierPaymentAndReturnsLabelled) {
     auto s = party("s1", true);
     auto inv = invoice(*s, 7, 1000, 0, DateTime(2026, 1, 5));
     s->balance = 1000;
-    auto m = store->settle(*s, 500, DateTime(2026, 1, 20, 9));
+    auto m = inside(*store).settle(*s, 500, DateTime(2026, 1, 20, 9));
     EXPECT_EQ(m->kind, "payment");
     EXPECT_EQ(m->amount, -500.0);
     EXPECT_EQ(m->note, "سداد للمورد مورد s1");
@@ -110,12 +111,12 @@ TEST_F(PartiesTest, SupplierPaymentAndReturnsLabelled) {
     auto c = party("s1", false);
     auto sale = invoice(*c, 8, 200, 0, DateTime(2026, 1, 6));
     sale->returnOf = "inv-x";
-    auto r = store->settle(*c, 200);
+    auto r = inside(*store).settle(*c, 200);
     EXPECT_EQ(r->allocations, (Allocs{{"مرتجع مبيعات 8", 200}}));
     EXPECT_EQ(inv->settled, 500.0);
-    EXPECT_EQ(store->partyById(QString("s1")), c);  // the customer first
-    EXPECT_EQ(store->partyById(std::nullopt), nullptr);
-    EXPECT_EQ(store->partyById(QString("zz")), nullptr);
+    EXPECT_EQ(inside(*store).partyById(QString("s1")), c);  // the customer first
+    EXPECT_EQ(inside(*store).partyById(std::nullopt), nullptr);
+    EXPECT_EQ(inside(*store).partyById(QString("zz")), nullptr);
 }
 
 TEST_F(PartiesTest, AllocateAllMatchesPartyByPartyAllocation) {
@@ -125,22 +126,23 @@ TEST_F(PartiesTest, AllocateAllMatchesPartyByPartyAllocation) {
         invoice(*b, 20 + i, 70, 0, DateTime(2026, 1, 2 + i));
         invoice(*s, 30 + i, 40, 0, DateTime(2026, 1, 3 + i));
     }
-    store->settle(*a, 333);
-    store->settle(*b, 100);
-    store->settle(*s, 90);
-    store->settle(*a, 150);
+    inside(*store).settle(*a, 333);
+    inside(*store).settle(*b, 100);
+    inside(*store).settle(*s, 90);
+    inside(*store).settle(*a, 150);
 
     std::vector<double> settled;
     std::vector<Allocs> allocs;
-    for (const auto& inv : store->invoices) settled.push_back(inv->settled);
-    for (const auto& m : store->cash) allocs.push_back(m->allocations);
-    for (const auto& inv : store->invoices) inv->settled = -1;
-    for (const auto& m : store->cash) m->allocations.clear();
+    for (const auto& inv : inside(*store).invoices) settled.push_back(inv->settled);
+    for (const auto& m : inside(*store).cash) allocs.push_back(m->allocations);
+    for (const auto& inv : inside(*store).invoices) inv->settled = -1;
+    for (const auto& m : inside(*store).cash) m->allocations.clear();
 
-    store->_allocateAll();
-    for (size_t i = 0; i < store->invoices.size(); ++i)
-        EXPECT_EQ(store->invoices[i]->settled, settled[i]) << i;
-    for (size_t i = 0; i < store->cash.size(); ++i) EXPECT_EQ(store->cash[i]->allocations, allocs[i]) << i;
+    inside(*store)._allocateAll();
+    for (size_t i = 0; i < inside(*store).invoices.size(); ++i)
+        EXPECT_EQ(inside(*store).invoices[i]->settled, settled[i]) << i;
+    for (size_t i = 0; i < inside(*store).cash.size(); ++i)
+        EXPECT_EQ(inside(*store).cash[i]->allocations, allocs[i]) << i;
 }
 
 TEST_F(PartiesTest, LedgerLines) {
@@ -148,7 +150,7 @@ TEST_F(PartiesTest, LedgerLines) {
     auto inv = invoice(*c, 4, 1000, 400, DateTime(2026, 1, 5, 10));
     invoice(*c, 5, 250.5, 0, DateTime(2026, 1, 8, 10));
     c->balance += 850.5;
-    store->settle(*c, 700, DateTime(2026, 1, 10, 10));
+    inside(*store).settle(*c, 700, DateTime(2026, 1, 10, 10));
 
     const auto entries = store->ledger(*c);
     ASSERT_EQ(entries.size(), 4u);
@@ -171,8 +173,8 @@ TEST_F(PartiesTest, LedgerLines) {
     // A settlement with nothing to spread over shows its note.
     auto s = party("s1", true, -40);
     s->balance = -40;
-    store->settle(*s, 10, DateTime(2026, 1, 1), QStringLiteral("دفعة مقدمة"));
-    store->cash.front()->allocations.clear();
+    inside(*store).settle(*s, 10, DateTime(2026, 1, 1), QStringLiteral("دفعة مقدمة"));
+    inside(*store).cash.front()->allocations.clear();
     const auto sl = store->ledger(*s);
     ASSERT_EQ(sl.size(), 2u);
     EXPECT_EQ(sl[0].title, "سداد مورد");
@@ -197,7 +199,7 @@ TEST_F(PartiesTest, BalanceAuditAndRepair) {
     auto c = party("c1", false, 100);
     invoice(*c, 1, 500, 200, DateTime(2026, 1, 5));
     auto full = invoice(*c, 2, 300, 300, DateTime(2026, 1, 6));
-    store->settle(*c, 50);  // balance 50 now, computed 100 + 300 - 50 = 350
+    inside(*store).settle(*c, 50);  // balance 50 now, computed 100 + 300 - 50 = 350
     EXPECT_EQ(store->computedBalance(*c), 350.0);
     struct Case {
         double balance;
@@ -219,10 +221,10 @@ TEST_F(PartiesTest, OpeningUpsertAndTotals) {
     auto c = std::make_shared<Party>();
     c->id = "c1";
     c->name = "عميل";
-    store->upsertParty(c);
-    store->upsertParty(c);  // an edit stays in place
-    EXPECT_EQ(store->customers.size(), 1u);
-    EXPECT_EQ(store->customers.front(), c);
+    inside(*store).upsertParty(c);
+    inside(*store).upsertParty(c);  // an edit stays in place
+    EXPECT_EQ(inside(*store).customers.size(), 1u);
+    EXPECT_EQ(inside(*store).customers.front(), c);
     auto inv = invoice(*c, 1, 300, 0, DateTime(2026, 1, 5));
     c->balance = 300;
     store->setOpening(*c, 120);
@@ -235,11 +237,11 @@ TEST_F(PartiesTest, OpeningUpsertAndTotals) {
     auto s = std::make_shared<Party>();
     s->id = "s1";
     s->supplier = true;
-    store->upsertParty(s);
-    EXPECT_EQ(store->suppliers.front(), s);
+    inside(*store).upsertParty(s);
+    EXPECT_EQ(inside(*store).suppliers.front(), s);
 
-    store->customers.clear();
-    store->suppliers.clear();
+    inside(*store).customers.clear();
+    inside(*store).suppliers.clear();
     for (double b : {50.0, -20.0, -30.0}) party(QString::number(b), false)->balance = b;
     for (double b : {70.0, 5.0, -12.5}) party(QString::number(b), true)->balance = b;
     EXPECT_EQ(store->customersDebt(), 50.0);
@@ -263,8 +265,8 @@ TEST_F(PartiesTest, ACentLeftIsPaidInFullAndLoadingAllocates) {
     doc["cash"] = Json::parse(R"([{"id": "m1", "date": "2026-01-10T10:00:00.000", "amount": 150,
                                    "kind": "receipt", "partyId": "c9"}])");
     loadDocument(doc);
-    ASSERT_EQ(store->cash.size(), 1u);
-    EXPECT_EQ(store->cash[0]->allocations, (Allocs{{"فاتورة بيع 1", 100}, {"فاتورة بيع 2", 50}}));
-    EXPECT_EQ(store->invoices[0]->settled, 50.0);
-    EXPECT_EQ(store->invoices[1]->settled, 100.0);
+    ASSERT_EQ(inside(*store).cash.size(), 1u);
+    EXPECT_EQ(inside(*store).cash[0]->allocations, (Allocs{{"فاتورة بيع 1", 100}, {"فاتورة بيع 2", 50}}));
+    EXPECT_EQ(inside(*store).invoices[0]->settled, 50.0);
+    EXPECT_EQ(inside(*store).invoices[1]->settled, 100.0);
 }

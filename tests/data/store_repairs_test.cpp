@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/store_inside.h"
 #include "support/store_fixture.h"
 
 namespace zv {
@@ -28,17 +29,17 @@ class RepairsTest : public StoreFixture {
         phone->name = "هاتف";
         phone->serialized = true;
         phone->stock = 1;
-        store->products = {screen, phone};
+        inside(*store).products = {screen, phone};
         device = std::make_shared<Device>();
         device->id = "d-1";
         device->imei = kImei;
         device->productId = phone->id;
-        store->devices = {device};
+        inside(*store).devices = {device};
     }
 
     std::shared_ptr<RepairTicket> open(double deposit = 0, const QString& imei = {}) {
-        return store->openRepair("  أحمد  ", " هاتف ", " الشاشة مكسورة ", " 0100 ", 400,
-                                 {.customerId = "cu-1", .deposit = deposit, .imei = imei});
+        return inside(*store).openRepair("  أحمد  ", " هاتف ", " الشاشة مكسورة ", " 0100 ", 400,
+                                         {.customerId = "cu-1", .deposit = deposit, .imei = imei});
     }
 
     std::vector<QString> history(const RepairTicket& t) {
@@ -60,18 +61,18 @@ TEST_F(RepairsTest, FromIntakeToDelivery) {
     EXPECT_EQ(t->imei, kImei);
     EXPECT_EQ(t->status, "received");
     EXPECT_EQ(t->createdAt, clock.now());
-    EXPECT_EQ(store->repairs.front(), t);
+    EXPECT_EQ(inside(*store).repairs.front(), t);
     EXPECT_EQ(device->status, "repair");
     ASSERT_EQ(device->history.size(), 1u);
     EXPECT_EQ(device->history[0].kind, "repair");
     EXPECT_EQ(device->history[0].note, "الشاشة مكسورة");
     EXPECT_EQ(device->history[0].ref, std::optional<QString>("صيانة R-1001"));
 
-    ASSERT_EQ(store->cash.size(), 1u);
-    EXPECT_EQ(store->cash[0]->kind, "repair");
-    EXPECT_EQ(store->cash[0]->amount, 100);
-    EXPECT_EQ(store->cash[0]->note, "مقدم صيانة R-1001 — أحمد");
-    EXPECT_EQ(store->cash[0]->partyId, std::optional<QString>("cu-1"));
+    ASSERT_EQ(inside(*store).cash.size(), 1u);
+    EXPECT_EQ(inside(*store).cash[0]->kind, "repair");
+    EXPECT_EQ(inside(*store).cash[0]->amount, 100);
+    EXPECT_EQ(inside(*store).cash[0]->note, "مقدم صيانة R-1001 — أحمد");
+    EXPECT_EQ(inside(*store).cash[0]->partyId, std::optional<QString>("cu-1"));
 
     store->setRepairStatus(*t, "diagnosing");
     store->setRepairStatus(*t, "diagnosing", "تاني");  // already: nothing
@@ -89,10 +90,10 @@ TEST_F(RepairsTest, FromIntakeToDelivery) {
     EXPECT_DOUBLE_EQ(t->total(), 350);
     EXPECT_DOUBLE_EQ(t->profit(), 260);
     EXPECT_EQ(device->status, "available");
-    ASSERT_EQ(store->cash.size(), 2u);
-    EXPECT_EQ(store->cash[0]->amount, 250);
-    EXPECT_EQ(store->cash[0]->note, "تسليم صيانة R-1001 — أحمد");
-    EXPECT_EQ(store->cash[0]->date, clock.now());
+    ASSERT_EQ(inside(*store).cash.size(), 2u);
+    EXPECT_EQ(inside(*store).cash[0]->amount, 250);
+    EXPECT_EQ(inside(*store).cash[0]->note, "تسليم صيانة R-1001 — أحمد");
+    EXPECT_EQ(inside(*store).cash[0]->date, clock.now());
 
     EXPECT_EQ(history(*t),
               (std::vector<QString>{"استلام الجهاز + مقدم 100 ج.م", "بيتفحص", "مستني قطعة — شاشة أصلية",
@@ -110,10 +111,10 @@ TEST_F(RepairsTest, FromIntakeToDelivery) {
     store->removeRepairPart(*t, t->parts[0]);
     EXPECT_EQ(t->history.size(), entries);
     EXPECT_EQ(t->parts.size(), 1u);
-    EXPECT_EQ(store->cash.size(), 2u);
+    EXPECT_EQ(inside(*store).cash.size(), 2u);
     store->updateRepair(*t, 220, std::nullopt);
     EXPECT_EQ(t->labor, 220);
-    EXPECT_EQ(store->cash.size(), 2u);
+    EXPECT_EQ(inside(*store).cash.size(), 2u);
 
     ASSERT_TRUE(settle());
     const Json saved = this->saved()["repairs"][0];
@@ -135,20 +136,20 @@ TEST_F(RepairsTest, WhatDeliveryPostsToTheCashBox) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.labor);
-        store->repairs.clear();
-        store->cash.clear();
+        inside(*store).repairs.clear();
+        inside(*store).cash.clear();
         screen->stock = 3;
         const auto t = open(c.deposit);
         store->updateRepair(*t, c.labor, std::nullopt);
         if (c.partPrice >= 0) store->addRepairPart(*t, *screen, c.partPrice);
-        const std::size_t moves = store->cash.size();
+        const std::size_t moves = inside(*store).cash.size();
         store->deliverRepair(*t, DateTime(2026, 3, 9, 12, 0));
-        ASSERT_EQ(store->cash.size(), moves + (c.amount ? 1 : 0));
+        ASSERT_EQ(inside(*store).cash.size(), moves + (c.amount ? 1 : 0));
         if (!c.amount) continue;
-        EXPECT_DOUBLE_EQ(store->cash[0]->amount, *c.amount);
-        EXPECT_EQ(store->cash[0]->note, c.note);
-        EXPECT_EQ(store->cash[0]->date, DateTime(2026, 3, 9, 12, 0));
-        EXPECT_EQ(store->cash[0]->partyId, std::optional<QString>("cu-1"));
+        EXPECT_DOUBLE_EQ(inside(*store).cash[0]->amount, *c.amount);
+        EXPECT_EQ(inside(*store).cash[0]->note, c.note);
+        EXPECT_EQ(inside(*store).cash[0]->date, DateTime(2026, 3, 9, 12, 0));
+        EXPECT_EQ(inside(*store).cash[0]->partyId, std::optional<QString>("cu-1"));
     }
 }
 
@@ -159,7 +160,7 @@ TEST_F(RepairsTest, PartsAreRefusedInOrder) {
     auto cable = std::make_shared<Product>();
     cable->id = "p-cable";
     cable->name = "سلك";
-    store->products.push_back(cable);
+    inside(*store).products.push_back(cable);
     struct Case {
         Product* product;
         QString message;
@@ -175,7 +176,7 @@ TEST_F(RepairsTest, PartsAreRefusedInOrder) {
 
     // A cashier takes from their own store; the price given wins over the product's.
     store->addCashier("سعيد", "5678", false);
-    const auto said = store->cashiers.back();
+    const auto said = inside(*store).cashiers.back();
     ASSERT_TRUE(store->login(said, "5678"));
     screen->cashierStock[said->id] = 1;
     EXPECT_EQ(store->addRepairPart(*t, *screen, 120.0), std::nullopt);
@@ -190,9 +191,9 @@ TEST_F(RepairsTest, PartsAreRefusedInOrder) {
 
 TEST_F(RepairsTest, PartsGoBackToTheStoreTheyCameFrom) {
     store->addCashier("سعيد", "5678", false);
-    const auto said = store->cashiers.back();
+    const auto said = inside(*store).cashiers.back();
     screen->cashierStock[said->id] = 2;
-    const auto manager = store->currentCashier;
+    const auto manager = inside(*store).currentCashier;
 
     const auto t = open(300);
     ASSERT_EQ(store->addRepairPart(*t, *screen), std::nullopt);  // from the main store
@@ -215,15 +216,15 @@ TEST_F(RepairsTest, PartsGoBackToTheStoreTheyCameFrom) {
     EXPECT_EQ(saved()["repairs"][0]["parts"][0]["storeId"], said->id.toStdString());
 
     // The manager cancels: both remaining parts go back to Said's store, the whole deposit back.
-    store->_signIn(manager);
+    inside(*store)._signIn(manager);
     store->updateRepair(*t, 500, std::nullopt);
     const auto gone = std::make_shared<Product>();
     gone->id = "p-gone";
     gone->name = "بطارية";
     gone->stock = 1;
-    store->products.push_back(gone);
+    inside(*store).products.push_back(gone);
     ASSERT_EQ(store->addRepairPart(*t, *gone), std::nullopt);
-    store->products.pop_back();  // deleted since
+    inside(*store).products.pop_back();  // deleted since
 
     clock.set(DateTime(2026, 3, 4, 9, 15));
     store->cancelRepair(*t, "العميل اتراجع");
@@ -233,9 +234,9 @@ TEST_F(RepairsTest, PartsGoBackToTheStoreTheyCameFrom) {
     EXPECT_DOUBLE_EQ(screen->stock, 3);
     EXPECT_EQ(t->labor, 0);
     EXPECT_EQ(t->deposit, 0);
-    EXPECT_EQ(store->cash[0]->amount, -300);
-    EXPECT_EQ(store->cash[0]->note, "رد مقدم صيانة R-1001 (إلغاء)");
-    EXPECT_EQ(store->cash[0]->date, clock.now());
+    EXPECT_EQ(inside(*store).cash[0]->amount, -300);
+    EXPECT_EQ(inside(*store).cash[0]->note, "رد مقدم صيانة R-1001 (إلغاء)");
+    EXPECT_EQ(inside(*store).cash[0]->date, clock.now());
     EXPECT_DOUBLE_EQ(store->cashBalance(), 0);
     EXPECT_EQ(t->history.back().text, "إلغاء — العميل اتراجع");
     EXPECT_EQ(t->history.back().by, "المدير");
@@ -255,17 +256,17 @@ TEST_F(RepairsTest, DeviceStatusFollowsTheTicket) {
     EXPECT_EQ(device->status, "repair");
     store->cancelRepair(*t, "");
     EXPECT_EQ(device->status, "available");
-    EXPECT_TRUE(store->cash.empty());  // no deposit, nothing paid back
+    EXPECT_TRUE(inside(*store).cash.empty());  // no deposit, nothing paid back
 
     const auto unknown = open(0, "111111111111111");
     EXPECT_EQ(device->history.size(), 2u);
     EXPECT_EQ(unknown->imei, "111111111111111");
 
-    const auto nameless = store->openRepair("", "هاتف", "", "", 0, {.deposit = 50});
+    const auto nameless = inside(*store).openRepair("", "هاتف", "", "", 0, {.deposit = 50});
     EXPECT_EQ(nameless->customerName, "عميل");
     EXPECT_EQ(nameless->number, 1004);
-    EXPECT_EQ(store->cash[0]->note, "مقدم صيانة R-1004 — عميل");
-    EXPECT_FALSE(store->cash[0]->partyId);
+    EXPECT_EQ(inside(*store).cash[0]->note, "مقدم صيانة R-1004 — عميل");
+    EXPECT_FALSE(inside(*store).cash[0]->partyId);
 }
 
 TEST_F(RepairsTest, WarrantyRunsWholeDaysOfHoursFromDelivery) {
@@ -293,7 +294,7 @@ TEST_F(RepairsTest, WarrantyRunsWholeDaysOfHoursFromDelivery) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.now.toIso().toStdString());
         clock.set(c.now);
-        EXPECT_EQ(store->warrantyFor(c.typed), c.found);
+        EXPECT_EQ(inside(*store).warrantyFor(c.typed), c.found);
     }
 }
 

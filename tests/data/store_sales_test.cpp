@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "data/store_errors.h"
+#include "data/store_inside.h"
 #include "support/shop_fixture.h"
 
 using namespace zv;
@@ -28,7 +29,7 @@ TEST(NoteAmounts, WholeWithoutDecimalsElseTwo) {
     } cases[] = {{1500, "1500"},        {1499.5, "1499.50"}, {8999.9, "8999.90"}, {0, "0"},
                  {-0.0, "0"},           {-250, "-250"},      {0.25, "0.25"},      {100000000, "100000000"},
                  {1234.567, "1234.57"}, {-12.5, "-12.50"}};
-    for (const auto& c : cases) EXPECT_EQ(AppStore::_g(c.amount), c.text) << c.amount;
+    for (const auto& c : cases) EXPECT_EQ(StoreEngine::_g(c.amount), c.text) << c.amount;
 }
 
 TEST_F(Sales, InvoiceBalanceAndCashMove) {
@@ -46,8 +47,8 @@ TEST_F(Sales, InvoiceBalanceAndCashMove) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        store->invoices.clear();
-        store->cash.clear();
+        inside(*store).invoices.clear();
+        inside(*store).cash.clear();
         auto phone = addProduct("هاتف", 1000, 700, 5);
         auto customer = c.withCustomer ? addCustomer("منى") : nullptr;
         std::vector<Line> lines{line(*phone, 2, 550)};
@@ -55,9 +56,9 @@ TEST_F(Sales, InvoiceBalanceAndCashMove) {
         SaleOptions opt;
         opt.customer = customer;
         opt.discount = 100;
-        auto inv = store->saveSale(lines, c.paid, opt);
+        auto inv = inside(*store).saveSale(lines, c.paid, opt);
 
-        EXPECT_EQ(store->invoices.front(), inv);
+        EXPECT_EQ(inside(*store).invoices.front(), inv);
         EXPECT_EQ(inv->type, "sale");
         EXPECT_EQ(inv->number, 1);
         EXPECT_EQ(inv->partyName, c.withCustomer ? "منى" : "عميل نقدي");
@@ -76,7 +77,7 @@ TEST_F(Sales, InvoiceBalanceAndCashMove) {
         }
 
         if (c.cashIn) {
-            ASSERT_EQ(store->cash.size(), 1u);
+            ASSERT_EQ(inside(*store).cash.size(), 1u);
             const auto& m = *store->cash.front();
             EXPECT_EQ(m.amount, *c.cashIn);
             EXPECT_EQ(m.kind, "sale");
@@ -84,7 +85,7 @@ TEST_F(Sales, InvoiceBalanceAndCashMove) {
             EXPECT_EQ(m.date, inv->date);
             EXPECT_EQ(m.partyId, inv->partyId);
         } else {
-            EXPECT_TRUE(store->cash.empty());
+            EXPECT_TRUE(inside(*store).cash.empty());
         }
         const Json doc = stored();
         EXPECT_EQ(doc["invoices"].size(), 1u);
@@ -96,27 +97,27 @@ TEST_F(Sales, InvoiceKeepsCopiesAndNumbersInItsOwnSeries) {
     auto phone = addProduct("هاتف", 100, 70, 5);
     auto supplier = addSupplier("مورد");
     std::vector<Line> buy{line(*phone, 1, 70)};
-    store->savePurchase(buy, supplier, 0);
-    store->savePurchase(buy, supplier, 0);
+    inside(*store).savePurchase(buy, supplier, 0);
+    inside(*store).savePurchase(buy, supplier, 0);
 
     std::vector<Line> lines{line(*phone, 1, 100)};
     SaleOptions opt;
     opt.cashierName = "أمين";
     opt.date = DateTime(2026, 2, 20, 9, 30);
     opt.source = "online";
-    auto first = store->saveSale(lines, 100, opt);
+    auto first = inside(*store).saveSale(lines, 100, opt);
     EXPECT_EQ(first->number, 1);  // the purchases do not count
     EXPECT_EQ(first->cashier, "أمين");
     EXPECT_EQ(first->date, DateTime(2026, 2, 20, 9, 30));
-    EXPECT_EQ(store->cash.front()->date, DateTime(2026, 2, 20, 9, 30));
+    EXPECT_EQ(inside(*store).cash.front()->date, DateTime(2026, 2, 20, 9, 30));
     EXPECT_EQ(first->source, "online");
 
     lines[0].qty = 9;  // the invoice holds its own lines
     EXPECT_EQ(first->lines[0].qty, 1);
 
     store->logout();
-    EXPECT_EQ(store->saveSale(lines, 0)->cashier, "النظام");
-    EXPECT_EQ(store->invoices.front()->number, 2);
+    EXPECT_EQ(inside(*store).saveSale(lines, 0)->cashier, "النظام");
+    EXPECT_EQ(inside(*store).invoices.front()->number, 2);
 }
 
 TEST_F(Sales, StockLeavesTheSellingStore) {
@@ -125,25 +126,25 @@ TEST_F(Sales, StockLeavesTheSellingStore) {
     phone->cashierStock[cashier->id] = 4;
     std::vector<Line> lines{line(*phone, 1, 100)};
 
-    store->saveSale(lines, 100);  // a cashier sells from the cashier's own store
-    EXPECT_EQ(store->invoices.front()->storeId, cashier->id);
+    inside(*store).saveSale(lines, 100);  // a cashier sells from the cashier's own store
+    EXPECT_EQ(inside(*store).invoices.front()->storeId, cashier->id);
     EXPECT_EQ(phone->qtyIn(cashier->id), 3);
     EXPECT_EQ(phone->stock, 10);
 
     SaleOptions toMain;
     toMain.storeId = "main";
-    store->saveSale(lines, 100, toMain);
+    inside(*store).saveSale(lines, 100, toMain);
     EXPECT_EQ(phone->stock, 9);
 
     store->logout();  // nobody signed in: the main store
-    store->saveSale(lines, 100);
+    inside(*store).saveSale(lines, 100);
     EXPECT_EQ(phone->stock, 8);
 
     // Stock may go below zero, and a line of no product moves none.
     std::vector<Line> more{line(*phone, 12, 100), Line("__installment_markup__", "فوائد", 1, 50, 0)};
-    store->saveSale(more, 0);
+    inside(*store).saveSale(more, 0);
     EXPECT_EQ(phone->stock, -4);
-    EXPECT_EQ(store->invoices.front()->lines.size(), 2u);
+    EXPECT_EQ(inside(*store).invoices.front()->lines.size(), 2u);
 }
 
 TEST_F(Sales, TradeInCountsAsPaidAndLeavesTheCash) {
@@ -159,21 +160,21 @@ TEST_F(Sales, TradeInCountsAsPaidAndLeavesTheCash) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tradeValue);
-        store->invoices.clear();
-        store->cash.clear();
+        inside(*store).invoices.clear();
+        inside(*store).cash.clear();
         auto phone = addProduct("هاتف", 5000, 4000, 2);
         std::vector<Line> lines{line(*phone, 1, 5000)};
         SaleOptions opt;
         opt.tradeIn = tradeIn(c.tradeValue);
-        auto inv = store->saveSale(lines, 5000, opt);
+        auto inv = inside(*store).saveSale(lines, 5000, opt);
         EXPECT_EQ(inv->paid, 5000);
         EXPECT_EQ(opt.tradeIn->tradeInInvoiceId, inv->id);
         if (c.cash) {
-            ASSERT_EQ(store->cash.size(), 1u);
-            EXPECT_DOUBLE_EQ(store->cash.front()->amount, *c.cash);
-            EXPECT_EQ(store->cash.front()->note, c.note);
+            ASSERT_EQ(inside(*store).cash.size(), 1u);
+            EXPECT_DOUBLE_EQ(inside(*store).cash.front()->amount, *c.cash);
+            EXPECT_EQ(inside(*store).cash.front()->note, c.note);
         } else {
-            EXPECT_TRUE(store->cash.empty());
+            EXPECT_TRUE(inside(*store).cash.empty());
         }
     }
 }
@@ -186,7 +187,7 @@ TEST_F(Sales, SerialisedLineTakesItsDevicesCostAndSellsThem) {
     std::vector<Line> lines{line(*phone, 2, 8999.9, {" imei-a", "imei/b "})};
     SaleOptions opt;
     opt.customer = customer;
-    auto inv = store->saveSale(lines, 0, opt);
+    auto inv = inside(*store).saveSale(lines, 0, opt);
 
     EXPECT_EQ(lines[0].cost, 7150);  // the caller's line too
     EXPECT_EQ(inv->lines[0].cost, 7150);
@@ -207,7 +208,7 @@ TEST_F(Sales, SerialisedLineTakesItsDevicesCostAndSellsThem) {
     // Without a customer the device names none.
     auto c = addDevice("IMEIC", *phone, 6500);
     std::vector<Line> cash{line(*phone, 1, 9000, {"IMEIC"})};
-    store->saveSale(cash, 9000);
+    inside(*store).saveSale(cash, 9000);
     EXPECT_EQ(c->customerId, std::nullopt);
     EXPECT_EQ(c->history[0].note, "لـ عميل نقدي بسعر 9000 ج.م");
 }
@@ -236,7 +237,7 @@ TEST_F(Sales, RefusedSaleChangesNothing) {
         SaleOptions opt;
         opt.customer = customer;
         try {
-            store->saveSale(lines, 100, opt);
+            inside(*store).saveSale(lines, 100, opt);
             ADD_FAILURE() << "accepted " << c.message;
         } catch (const SerialError& e) {
             EXPECT_EQ(e.message, c.message);
@@ -256,7 +257,7 @@ TEST_F(Sales, SerialOnAPlainOrDeletedProductTouchesNoDevice) {
     store->deleteProduct(gone);
 
     std::vector<Line> lines{line(*plain, 1, 100, {"s1"}), line(*gone, 1, 10, {"s-2"})};
-    auto inv = store->saveSale(lines, 110);
+    auto inv = inside(*store).saveSale(lines, 110);
     EXPECT_EQ(d->status, "available");
     EXPECT_TRUE(d->history.empty());
     EXPECT_EQ(s2->status, "available");
@@ -275,7 +276,7 @@ TEST_F(Sales, CreditSaleIsAllocatedForTheCustomer) {
     std::vector<Line> lines{line(*phone, 1, 300)};
     SaleOptions opt;
     opt.customer = customer;
-    auto inv = store->saveSale(lines, 0, opt);
+    auto inv = inside(*store).saveSale(lines, 0, opt);
     EXPECT_DOUBLE_EQ(customer->balance, 200);
     EXPECT_DOUBLE_EQ(inv->settled, 100);
 }
@@ -292,7 +293,7 @@ TEST_F(Sales, LastPriceIsTheLatestSaleToTheCustomer) {
         SaleOptions opt;
         opt.customer = who;
         opt.date = when;
-        store->saveSale(lines, 0, opt);
+        inside(*store).saveSale(lines, 0, opt);
     };
     sell(customer, 950, DateTime(2026, 2, 1));
     sell(customer, 990, DateTime(2026, 2, 10));
@@ -324,7 +325,7 @@ TEST_F(Purchases, WeightedAverageCostOverEveryStore) {
         auto p = addProduct("صنف", 200, c.oldCost, c.mainStock);
         if (c.cashierStock) p->cashierStock["c-1"] = c.cashierStock;
         std::vector<Line> lines{line(*p, c.qty, c.price)};
-        store->savePurchase(lines, supplier, 0);
+        inside(*store).savePurchase(lines, supplier, 0);
         EXPECT_DOUBLE_EQ(p->cost, c.cost);
         EXPECT_DOUBLE_EQ(p->stock, c.stock);
         EXPECT_DOUBLE_EQ(p->qtyIn("c-1"), c.cashierStock);
@@ -333,7 +334,7 @@ TEST_F(Purchases, WeightedAverageCostOverEveryStore) {
     // Two lines of one product average one after the other.
     auto p = addProduct("صنف", 200, 100, 10);
     std::vector<Line> twice{line(*p, 10, 200), line(*p, 20, 50)};
-    store->savePurchase(twice, supplier, 0);
+    inside(*store).savePurchase(twice, supplier, 0);
     EXPECT_DOUBLE_EQ(p->cost, 100);  // (10*100 + 10*200) / 20 = 150, then (20*150 + 20*50) / 40
     EXPECT_EQ(p->stock, 40);
 }
@@ -344,7 +345,7 @@ TEST_F(Purchases, InvoiceBalanceAndCashMove) {
     supplier->balance = 50;
     store->logout();
     std::vector<Line> lines{line(*p, 4, 100), Line("p-gone", "قديم", 1, 100, 0)};
-    auto inv = store->savePurchase(lines, supplier, 300);
+    auto inv = inside(*store).savePurchase(lines, supplier, 300);
 
     EXPECT_EQ(inv->type, "purchase");
     EXPECT_EQ(inv->number, 1);
@@ -357,20 +358,20 @@ TEST_F(Purchases, InvoiceBalanceAndCashMove) {
     EXPECT_EQ(inv->storeId, "main");
     EXPECT_EQ(inv->lines.size(), 2u);
     EXPECT_DOUBLE_EQ(supplier->balance, 250);
-    ASSERT_EQ(store->cash.size(), 1u);
-    EXPECT_EQ(store->cash.front()->amount, -300);
-    EXPECT_EQ(store->cash.front()->kind, "purchase");
-    EXPECT_EQ(store->cash.front()->note, "فاتورة شراء رقم 1");
-    EXPECT_EQ(store->cash.front()->partyId, supplier->id);
+    ASSERT_EQ(inside(*store).cash.size(), 1u);
+    EXPECT_EQ(inside(*store).cash.front()->amount, -300);
+    EXPECT_EQ(inside(*store).cash.front()->kind, "purchase");
+    EXPECT_EQ(inside(*store).cash.front()->note, "فاتورة شراء رقم 1");
+    EXPECT_EQ(inside(*store).cash.front()->partyId, supplier->id);
 
     PurchaseOptions opt;
     opt.cashierName = "المدير";
     opt.date = DateTime(2026, 1, 5, 12);
-    auto unpaid = store->savePurchase(lines, supplier, 0, opt);
+    auto unpaid = inside(*store).savePurchase(lines, supplier, 0, opt);
     EXPECT_EQ(unpaid->number, 2);
     EXPECT_EQ(unpaid->date, DateTime(2026, 1, 5, 12));
     EXPECT_EQ(unpaid->cashier, "المدير");
-    EXPECT_EQ(store->cash.size(), 1u);
+    EXPECT_EQ(inside(*store).cash.size(), 1u);
     EXPECT_DOUBLE_EQ(supplier->balance, 750);
     EXPECT_EQ(stored()["invoices"].size(), 2u);
 }
@@ -379,11 +380,11 @@ TEST_F(Purchases, SerialsRegisterDevicesInTheMainStore) {
     auto phone = addProduct("هاتف", 9000, 0, 0, true);
     auto supplier = addSupplier("الأمل");
     std::vector<Line> lines{line(*phone, 2, 7000.5, {"n-1", "N2"})};
-    auto inv = store->savePurchase(lines, supplier, 0);
+    auto inv = inside(*store).savePurchase(lines, supplier, 0);
 
-    ASSERT_EQ(store->devices.size(), 2u);
-    EXPECT_EQ(store->devices[0]->imei, "N2");  // each new device goes first
-    const auto d = store->devices[1];
+    ASSERT_EQ(inside(*store).devices.size(), 2u);
+    EXPECT_EQ(inside(*store).devices[0]->imei, "N2");  // each new device goes first
+    const auto d = inside(*store).devices[1];
     EXPECT_EQ(d->imei, "N1");
     EXPECT_EQ(d->productId, phone->id);
     EXPECT_EQ(d->status, "available");
@@ -411,8 +412,8 @@ TEST_F(Purchases, SoldUnitBoughtBackIsTheSameDevice) {
     d->history.push_back(DeviceEvent{DateTime(2026, 1, 1), "sale", "لـ منى", QString("بيع 3")});
 
     std::vector<Line> lines{line(*phone, 1, 5000, {"x1"})};
-    auto inv = store->savePurchase(lines, supplier, 5000);
-    EXPECT_EQ(store->devices.size(), 1u);
+    auto inv = inside(*store).savePurchase(lines, supplier, 5000);
+    EXPECT_EQ(inside(*store).devices.size(), 1u);
     EXPECT_EQ(d->status, "available");
     EXPECT_EQ(d->storeId, "main");
     EXPECT_EQ(d->cost, 5000);
@@ -450,7 +451,7 @@ TEST_F(Purchases, RefusedPurchaseChangesNothing) {
         std::vector<Line> lines{line(*cover, 5, 20),
                                 line(*c.product, double(c.serials.size()), 6000, c.serials)};
         try {
-            store->savePurchase(lines, supplier, 1000);
+            inside(*store).savePurchase(lines, supplier, 1000);
             ADD_FAILURE() << "accepted " << c.message;
         } catch (const SerialError& e) {
             EXPECT_EQ(e.message, c.message);
@@ -464,18 +465,18 @@ TEST_F(Purchases, SerialsOnAnyLineRegisterADeviceEach) {
     auto plain = addProduct("شاحن", 100, 40, 0);
     auto supplier = addSupplier("الأمل");
     std::vector<Line> lines{line(*plain, 2, 30, {"z9", "b 2"}), Line("p-gone", "قديم", 1, 10, 0, {"C3"})};
-    auto inv = store->savePurchase(lines, supplier, 0);
+    auto inv = inside(*store).savePurchase(lines, supplier, 0);
 
     // The check leaves a line that is not serialised as it was: the devices keep its serials' text.
     EXPECT_EQ(inv->lines[0].serials, (std::vector<QString>{"z9", "b 2"}));
-    ASSERT_EQ(store->devices.size(), 3u);
+    ASSERT_EQ(inside(*store).devices.size(), 3u);
     const struct {
         const char* imei;
         QString productId;
         double cost;
     } expected[] = {{"C3", "p-gone", 10}, {"b 2", plain->id, 30}, {"z9", plain->id, 30}};  // newest first
     for (std::size_t i = 0; i < 3; ++i) {
-        const auto& d = store->devices[i];
+        const auto& d = inside(*store).devices[i];
         EXPECT_EQ(d->imei, expected[i].imei);
         EXPECT_EQ(d->productId, expected[i].productId);
         EXPECT_EQ(d->cost, expected[i].cost);

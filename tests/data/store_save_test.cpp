@@ -7,6 +7,7 @@
 
 #include "data/serials.h"
 #include "data/store_document.h"
+#include "data/store_inside.h"
 #include "support/shop_fixture.h"
 
 using namespace zv;
@@ -22,31 +23,31 @@ class StoreSave : public StoreFixture {
         p->id = "p1";
         p->name = "جالاكسي";
         p->cashierStock["c-2"] = 1;
-        store->products.insert(store->products.begin(), p);
+        inside(*store).products.insert(inside(*store).products.begin(), p);
         auto cu = std::make_shared<Party>();
         cu->id = "cu1";
         cu->name = "محمد";
-        store->customers.insert(store->customers.begin(), cu);
+        inside(*store).customers.insert(inside(*store).customers.begin(), cu);
         auto inv = std::make_shared<Invoice>();
         inv->id = "i1";
         inv->number = 1;
         inv->type = "sale";
         inv->date = clock.now();
         inv->lines = {Line("p1", "جالاكسي", 1, 100, 80, {"111"}), Line("p2", "غطاء", 2, 10, 5)};
-        store->invoices.insert(store->invoices.begin(), inv);
+        inside(*store).invoices.insert(inside(*store).invoices.begin(), inv);
         auto m = std::make_shared<CashMove>();
         m->id = "m1";
         m->date = clock.now();
         m->kind = "sale";
         m->note = "فاتورة";
-        store->cash.insert(store->cash.begin(), m);
+        inside(*store).cash.insert(inside(*store).cash.begin(), m);
         auto b = std::make_shared<UsedBuy>();
         b->id = "u1";
         b->date = clock.now();
         b->imei = "356938035643809";
         b->checks = {{"الشاشة", true}, {"البطارية", true}};
-        store->usedBuys.insert(store->usedBuys.begin(), b);
-        store->commit();
+        inside(*store).usedBuys.insert(inside(*store).usedBuys.begin(), b);
+        inside(*store).commit();
         ASSERT_TRUE(settle());
     }
 };
@@ -59,33 +60,33 @@ class StoreSave : public StoreFixture {
 TEST_F(StoreSave, ChangesMadeInPlaceAreWritten) {
     using Change = std::function<void(AppStore&)>;
     const std::pair<const char*, Change> cases[] = {
-        {"line quantity", [](AppStore& s) { s.invoices[0]->lines[0].qty = 3; }},
-        {"serial added", [](AppStore& s) { s.invoices[0]->lines[1].serials.push_back("222"); }},
-        {"serial edited in place", [](AppStore& s) { s.invoices[0]->lines[0].serials[0][0] = u'9'; }},
-        {"line removed", [](AppStore& s) { s.invoices[0]->lines.pop_back(); }},
-        {"invoice turned into a return", [](AppStore& s) { s.invoices[0]->returnOf = "i0"; }},
+        {"line quantity", [](AppStore& s) { inside(s).invoices[0]->lines[0].qty = 3; }},
+        {"serial added", [](AppStore& s) { inside(s).invoices[0]->lines[1].serials.push_back("222"); }},
+        {"serial edited in place", [](AppStore& s) { inside(s).invoices[0]->lines[0].serials[0][0] = u'9'; }},
+        {"line removed", [](AppStore& s) { inside(s).invoices[0]->lines.pop_back(); }},
+        {"invoice turned into a return", [](AppStore& s) { inside(s).invoices[0]->returnOf = "i0"; }},
         {"name character",
          [](AppStore& s) {
-             s.products[0]->name[0] = u'ج';
-             s.products[0]->name[1] = u'x';
+             inside(s).products[0]->name[0] = u'ج';
+             inside(s).products[0]->name[1] = u'x';
          }},
-        {"text appended", [](AppStore& s) { s.cash[0]->note += " 1"; }},
-        {"cashier store quantity", [](AppStore& s) { s.products[0]->cashierStock["c-2"] += 1; }},
-        {"zero turned negative", [](AppStore& s) { s.customers[0]->balance = -0.0; }},
+        {"text appended", [](AppStore& s) { inside(s).cash[0]->note += " 1"; }},
+        {"cashier store quantity", [](AppStore& s) { inside(s).products[0]->cashierStock["c-2"] += 1; }},
+        {"zero turned negative", [](AppStore& s) { inside(s).customers[0]->balance = -0.0; }},
         {"two signs flipped together",
          [](AppStore& s) {
-             auto& l = s.invoices[0]->lines[0];
+             auto& l = inside(s).invoices[0]->lines[0];
              l.qty = -l.qty;
              l.price = -l.price;
          }},
         {"text swapped between two fields",
-         [](AppStore& s) { std::swap(s.customers[0]->phone, s.customers[0]->address); }},
-        {"checklist item", [](AppStore& s) { s.usedBuys[0]->checks[1].second = false; }},
-        {"battery", [](AppStore& s) { s.usedBuys[0]->battery = 90; }},
-        {"date", [](AppStore& s) { s.cash[0]->date = s.cash[0]->date.addDays(1); }},
-        {"settings switch", [](AppStore& s) { s.settings.modWallets = false; }},
-        {"cashier name", [](AppStore& s) { s.cashiers[0]->name = "مدير"; }},
-        {"catalog colour", [](AppStore& s) { s.companies[0]->color = 1; }},
+         [](AppStore& s) { std::swap(inside(s).customers[0]->phone, inside(s).customers[0]->address); }},
+        {"checklist item", [](AppStore& s) { inside(s).usedBuys[0]->checks[1].second = false; }},
+        {"battery", [](AppStore& s) { inside(s).usedBuys[0]->battery = 90; }},
+        {"date", [](AppStore& s) { inside(s).cash[0]->date = inside(s).cash[0]->date.addDays(1); }},
+        {"settings switch", [](AppStore& s) { inside(s).settings.modWallets = false; }},
+        {"cashier name", [](AppStore& s) { inside(s).cashiers[0]->name = "مدير"; }},
+        {"catalog colour", [](AppStore& s) { inside(s).companies[0]->color = 1; }},
     };
     for (const bool checked : {true, false})
         for (const auto& [what, change] : cases) {
@@ -96,10 +97,10 @@ TEST_F(StoreSave, ChangesMadeInPlaceAreWritten) {
             store = std::make_unique<AppStore>(prefs, clock, options);
             setUpRecords();
             change(*store);
-            store->commit();
+            inside(*store).commit();
             ASSERT_TRUE(settle());
-            EXPECT_EQ(saved(), store->_toJson());
-            EXPECT_EQ(reopen()->_toJson(), store->_toJson());
+            EXPECT_EQ(saved(), inside(*store)._toJson());
+            EXPECT_EQ(inside(*reopen())._toJson(), inside(*store)._toJson());
         }
 }
 
@@ -112,10 +113,10 @@ TEST_F(StoreSave, ATextReplacedTwiceBetweenSavesIsWritten) {
     setUpRecords();
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);
-        CashMove& m = *store->cash[0];
+        CashMove& m = *inside(*store).cash[0];
         m.note = QString(12, QChar(u'x'));                    // the saved text goes
         m.note = QString(12, QChar(char16_t(u'a' + round)));  // and a new one may take its place
-        store->commit();
+        inside(*store).commit();
         ASSERT_TRUE(settle());
         ASSERT_EQ(saved()["cash"][0]["note"], std::string(12, char('a' + round)));
     }
@@ -123,13 +124,13 @@ TEST_F(StoreSave, ATextReplacedTwiceBetweenSavesIsWritten) {
 
 TEST_F(StoreSave, ReferenceHeldAcrossACommitStillCounts) {
     setUpRecords();
-    Line& line = store->invoices[0]->lines[0];
-    double& qty = store->products[0]->cashierStock["c-2"];
-    store->commit();
+    Line& line = inside(*store).invoices[0]->lines[0];
+    double& qty = inside(*store).products[0]->cashierStock["c-2"];
+    inside(*store).commit();
     ASSERT_TRUE(settle());
     line.name = "اسم جديد";
     qty = 9;
-    store->commit();
+    inside(*store).commit();
     ASSERT_TRUE(settle());
     EXPECT_EQ(saved()["invoices"][0]["lines"][0]["name"], "اسم جديد");
     EXPECT_EQ(saved()["products"][0]["cashierStock"]["c-2"], 9.0);
@@ -143,11 +144,11 @@ TEST_F(StoreSave, ManyRecordsAddedRemovedAndReordered) {
         m->date = clock.now();
         m->kind = "sale";
         m->amount = i;
-        store->cash.insert(store->cash.begin(), m);
+        inside(*store).cash.insert(inside(*store).cash.begin(), m);
     }
-    store->commit();
+    inside(*store).commit();
     ASSERT_TRUE(settle());
-    EXPECT_EQ(saved(), store->_toJson());
+    EXPECT_EQ(saved(), inside(*store)._toJson());
 
     const std::pair<const char*, std::function<void(RecordList<CashMove>&)>> steps[] = {
         {"new first",
@@ -164,11 +165,12 @@ TEST_F(StoreSave, ManyRecordsAddedRemovedAndReordered) {
     };
     for (const auto& [what, step] : steps) {
         SCOPED_TRACE(what);
-        step(store->cash);
-        store->commit();
+        step(inside(*store).cash);
+        inside(*store).commit();
         ASSERT_TRUE(settle());
-        EXPECT_EQ(saved(), store->_toJson());
-        EXPECT_EQ(store->saver().stats().bytes, savedText().toUtf8().size());  // told before it is written
+        EXPECT_EQ(saved(), inside(*store)._toJson());
+        EXPECT_EQ(inside(*store).saver().stats().bytes,
+                  savedText().toUtf8().size());  // told before it is written
     }
 }
 
@@ -183,17 +185,17 @@ TEST_F(StoreSave, LargeListsAreComparedInParts) {
         m->id = QString::number(i);
         m->date = clock.now();
         m->kind = "sale";
-        store->cash.push_back(m);
+        inside(*store).cash.push_back(m);
     }
-    store->commit();
+    inside(*store).commit();
     ASSERT_TRUE(settle());
-    store->cash[3000]->note = "تغير";
-    store->cash[5999]->amount = 5;
-    store->cash.insert(store->cash.begin(), store->cash[3]);
-    store->cash.erase(store->cash.begin() + 4);
-    store->commit();
+    inside(*store).cash[3000]->note = "تغير";
+    inside(*store).cash[5999]->amount = 5;
+    inside(*store).cash.insert(inside(*store).cash.begin(), inside(*store).cash[3]);
+    inside(*store).cash.erase(inside(*store).cash.begin() + 4);
+    inside(*store).commit();
     ASSERT_TRUE(settle());
-    EXPECT_EQ(saved(), store->_toJson());
+    EXPECT_EQ(saved(), inside(*store)._toJson());
 }
 
 TEST_F(StoreSave, ListenersHearFirstThenTheDocumentIsWritten) {
@@ -201,7 +203,7 @@ TEST_F(StoreSave, ListenersHearFirstThenTheDocumentIsWritten) {
     const int before = prefs.writeCount();
     int writesSeen = -1;
     QObject::connect(store.get(), &AppStore::changed, [&] { writesSeen = prefs.writeCount(); });
-    store->commit();
+    inside(*store).commit();
     EXPECT_EQ(writesSeen, before);
     ASSERT_TRUE(settle());
     EXPECT_EQ(prefs.writeCount(), before + 1);
@@ -213,10 +215,10 @@ TEST_F(StoreSave, AFailedWriteIsNotSuccessAndTheNextCommitWritesAgain) {
     store->setTheme(2);
     EXPECT_FALSE(settle());
     EXPECT_FALSE(store->lastSaveOk());
-    EXPECT_FALSE(test::wait(store->_save()));
+    EXPECT_FALSE(test::wait(inside(*store)._save()));
     prefs.setFailWrites(false);
-    store->settings.storeName = "محل";
-    store->commit();
+    inside(*store).settings.storeName = "محل";
+    inside(*store).commit();
     EXPECT_TRUE(settle());
     EXPECT_TRUE(store->lastSaveOk());
     EXPECT_EQ(saved()["settings"]["themeIndex"], 2);
@@ -280,8 +282,8 @@ TEST(SaveTroubleOfAFailedWrite, DependsOnTheFreeSpace) {
 TEST_F(StoreSave, QuickCommitsEndWithTheLatestState) {
     load();
     for (int i = 0; i < 20; ++i) {
-        store->settings.storeName = QString::number(i);
-        store->commit();
+        inside(*store).settings.storeName = QString::number(i);
+        inside(*store).commit();
     }
     ASSERT_TRUE(settle());
     EXPECT_EQ(saved()["settings"]["storeName"], "19");
@@ -289,8 +291,8 @@ TEST_F(StoreSave, QuickCommitsEndWithTheLatestState) {
 
 TEST_F(StoreSave, TheLastCommitIsKeptWhenTheStoreGoes) {
     load();
-    store->settings.storeName = "آخر";
-    store->commit();
+    inside(*store).settings.storeName = "آخر";
+    inside(*store).commit();
     store.reset();
     EXPECT_EQ(saved()["settings"]["storeName"], "آخر");
 }
@@ -365,12 +367,12 @@ class NamedCommit : public StoreSave {
         // Records after the first ones, so that a change can sit away from a list's ends.
         for (int i = 0; i < 300; ++i) {
             const QString id = "f" + QString::number(i);
-            store->invoices.push_back(std::make_shared<Invoice>(*store->invoices[0]));
-            store->invoices.back()->id = id;
-            store->products.push_back(std::make_shared<Product>(*store->products[0]));
-            store->products.back()->id = id;
-            store->customers.push_back(std::make_shared<Party>(*store->customers[0]));
-            store->customers.back()->id = id;
+            inside(*store).invoices.push_back(std::make_shared<Invoice>(*inside(*store).invoices[0]));
+            inside(*store).invoices.back()->id = id;
+            inside(*store).products.push_back(std::make_shared<Product>(*inside(*store).products[0]));
+            inside(*store).products.back()->id = id;
+            inside(*store).customers.push_back(std::make_shared<Party>(*inside(*store).customers[0]));
+            inside(*store).customers.back()->id = id;
         }
         for (int i = 0; i < 600; ++i) {
             auto m = std::make_shared<CashMove>();
@@ -378,12 +380,12 @@ class NamedCommit : public StoreSave {
             m->date = clock.now();
             m->kind = "sale";
             m->amount = i;
-            store->cash.push_back(m);
+            inside(*store).cash.push_back(m);
         }
-        store->commit();
+        inside(*store).commit();
         ASSERT_TRUE(settle());
     }
-    qint64 sweepSaves() const { return store->saver().stats().sweepSaves; }
+    qint64 sweepSaves() const { return inside(*store).saver().stats().sweepSaves; }
 };
 
 }  // namespace
@@ -399,55 +401,77 @@ TEST_F(NamedCommit, TheDocumentAlwaysEndsEqualToTheData) {
         bool endsShowIt;  // the lists' ends (their first and last records) alone show the change
     };
     const Case cases[] = {
-        {"old move's amount", [](AppStore& s, Changes& c) { s.cash[400]->amount -= 7, c.add(s.cash[400]); },
+        {"old move's amount",
+         [](AppStore& s, Changes& c) { inside(s).cash[400]->amount -= 7, c.add(inside(s).cash[400]); },
          false},
         {"invoice line",
-         [](AppStore& s, Changes& c) { s.invoices[0]->lines[0].qty += 5, c.add(s.invoices[0]); }, true},
+         [](AppStore& s, Changes& c) {
+             inside(s).invoices[0]->lines[0].qty += 5, c.add(inside(s).invoices[0]);
+         },
+         true},
         {"product stock in a cashier's store",
-         [](AppStore& s, Changes& c) { s.products[0]->cashierStock["c-2"] += 4, c.add(s.products[0]); },
+         [](AppStore& s, Changes& c) {
+             inside(s).products[0]->cashierStock["c-2"] += 4, c.add(inside(s).products[0]);
+         },
          true},
         {"customer's text edited in place",
-         [](AppStore& s, Changes& c) { s.customers[0]->name[0] = u'ح', c.add(*s.customers[0]); }, true},
+         [](AppStore& s, Changes& c) {
+             inside(s).customers[0]->name[0] = u'ح', c.add(*inside(s).customers[0]);
+         },
+         true},
         {"older invoice's line",
-         [](AppStore& s, Changes& c) { s.invoices[150]->lines[0].qty += 5, c.add(s.invoices[150]); }, false},
+         [](AppStore& s, Changes& c) {
+             inside(s).invoices[150]->lines[0].qty += 5, c.add(inside(s).invoices[150]);
+         },
+         false},
         {"stock of a product further down",
-         [](AppStore& s, Changes& c) { s.products[150]->cashierStock["c-2"] += 4, c.add(s.products[150]); },
+         [](AppStore& s, Changes& c) {
+             inside(s).products[150]->cashierStock["c-2"] += 4, c.add(inside(s).products[150]);
+         },
          false},
         {"text edited in place further down",
-         [](AppStore& s, Changes& c) { s.customers[150]->name[0] = u'ح', c.add(*s.customers[150]); }, false},
+         [](AppStore& s, Changes& c) {
+             inside(s).customers[150]->name[0] = u'ح', c.add(*inside(s).customers[150]);
+         },
+         false},
         {"new move first",
          [](AppStore& s, Changes&) {
              auto m = std::make_shared<CashMove>(*s.cash[5]);
              m->id = "new";
-             s.cash.insert(s.cash.begin(), m);
+             inside(s).cash.insert(inside(s).cash.begin(), m);
          },
          true},
         {"new cashier last",
-         [](AppStore& s, Changes&) { s.cashiers.push_back(std::make_shared<Cashier>(*s.cashiers[0])); },
+         [](AppStore& s, Changes&) {
+             inside(s).cashiers.push_back(std::make_shared<Cashier>(*inside(s).cashiers[0]));
+         },
          true},
         {"first record changed and a new one put before it",
          [](AppStore& s, Changes& c) {
-             s.cash[0]->note = "أول";
-             c.add(s.cash[0]);
-             s.cash.insert(s.cash.begin(), std::make_shared<CashMove>(*s.cash[3]));
+             inside(s).cash[0]->note = "أول";
+             c.add(inside(s).cash[0]);
+             inside(s).cash.insert(inside(s).cash.begin(), std::make_shared<CashMove>(*inside(s).cash[3]));
          },
          true},  // the old first block is cut anew with the new record
-        {"middle record removed", [](AppStore& s, Changes&) { s.cash.erase(s.cash.begin() + 300); }, true},
+        {"middle record removed",
+         [](AppStore& s, Changes&) { inside(s).cash.erase(inside(s).cash.begin() + 300); }, true},
         {"middle record replaced",
          [](AppStore& s, Changes& c) {
-             s.cash[250] = std::make_shared<CashMove>(*s.cash[251]);
-             c.add(s.cash[250]);
+             inside(s).cash[250] = std::make_shared<CashMove>(*s.cash[251]);
+             c.add(inside(s).cash[250]);
          },
          false},
         {"two records swapped",
          [](AppStore& s, Changes& c) {
-             std::swap(s.cash[100], s.cash[500]);
-             c.add(s.cash[100]).add(s.cash[500]);
+             std::swap(inside(s).cash[100], inside(s).cash[500]);
+             c.add(inside(s).cash[100]).add(inside(s).cash[500]);
          },
          false},
-        {"settings", [](AppStore& s, Changes&) { s.settings.storeName = "جديد"; }, true},
+        {"settings", [](AppStore& s, Changes&) { inside(s).settings.storeName = "جديد"; }, true},
         {"a record of another list named",
-         [](AppStore& s, Changes& c) { s.invoices[150]->paid += 3, c.add(s.invoices[150]).add(s.cash[2]); },
+         [](AppStore& s, Changes& c) {
+             inside(s).invoices[150]->paid += 3, c.add(inside(s).invoices[150]).add(inside(s).cash[2]);
+         },
          false},
     };
     for (const auto& [what, change, endsShowIt] : cases) {
@@ -456,15 +480,15 @@ TEST_F(NamedCommit, TheDocumentAlwaysEndsEqualToTheData) {
             Changes given, unused;
             change(*store, named ? given : unused);
             const qint64 sweepsBefore = sweepSaves();
-            store->commit(given);
+            inside(*store).commit(given);
             ASSERT_TRUE(settle());
             if (named || endsShowIt) {
-                EXPECT_EQ(saved(), store->_toJson());
+                EXPECT_EQ(saved(), inside(*store)._toJson());
             }
-            store->_sweepNow();
+            inside(*store)._sweepNow();
             ASSERT_TRUE(settle());
-            EXPECT_EQ(saved(), store->_toJson());
-            EXPECT_EQ(reopen()->_toJson(), store->_toJson());
+            EXPECT_EQ(saved(), inside(*store)._toJson());
+            EXPECT_EQ(inside(*reopen())._toJson(), inside(*store)._toJson());
             // The sweep saves only what the commit could not see.
             EXPECT_EQ(sweepSaves() - sweepsBefore, named || endsShowIt ? 0 : 1);
         }
@@ -472,19 +496,19 @@ TEST_F(NamedCommit, TheDocumentAlwaysEndsEqualToTheData) {
 }
 
 TEST_F(NamedCommit, TheSweepRunsByItselfBetweenEvents) {
-    store->cash[123]->note = "منسي";
-    store->commit(Changes{});
+    inside(*store).cash[123]->note = "منسي";
+    inside(*store).commit(Changes{});
     QElapsedTimer t;
     t.start();
-    while (store->saver().sweeping() && t.elapsed() < 10000) QCoreApplication::processEvents();
-    ASSERT_FALSE(store->saver().sweeping());
+    while (inside(*store).saver().sweeping() && t.elapsed() < 10000) QCoreApplication::processEvents();
+    ASSERT_FALSE(inside(*store).saver().sweeping());
     ASSERT_TRUE(settle());
     EXPECT_EQ(saved()["cash"][123]["note"], "منسي");
 }
 
 TEST_F(NamedCommit, AChangeLeftUnnamedIsWrittenWhenTheStoreGoes) {
-    store->customers[150]->phone = "0123";  // away from the ends, which every commit looks at
-    store->commit(Changes{});
+    inside(*store).customers[150]->phone = "0123";  // away from the ends, which every commit looks at
+    inside(*store).commit(Changes{});
     store.reset();
     EXPECT_EQ(saved()["customers"][150]["phone"], "0123");
 }
@@ -494,15 +518,16 @@ TEST_F(NamedCommit, AChangeLeftUnnamedIsWrittenWhenTheStoreGoes) {
 // records are always looked at.
 TEST_F(StoreSave, CheckedSavesRefuseAChangeLeftUnnamed) {
     setUpRecords();
-    for (int i = 0; i < 2; ++i) store->invoices.push_back(std::make_shared<Invoice>(*store->invoices[0]));
-    store->commit();
-    Invoice& middle = *store->invoices[1];
+    for (int i = 0; i < 2; ++i)
+        inside(*store).invoices.push_back(std::make_shared<Invoice>(*inside(*store).invoices[0]));
+    inside(*store).commit();
+    Invoice& middle = *inside(*store).invoices[1];
     middle.paid = 9;
-    EXPECT_THROW(store->commit(Changes{}), std::logic_error);
-    EXPECT_NO_THROW(store->commit(Changes{}.add(middle)));
-    store->invoices[0]->paid = 8;
-    store->invoices[2]->paid = 7;
-    EXPECT_NO_THROW(store->commit(Changes{}));
+    EXPECT_THROW(inside(*store).commit(Changes{}), std::logic_error);
+    EXPECT_NO_THROW(inside(*store).commit(Changes{}.add(middle)));
+    inside(*store).invoices[0]->paid = 8;
+    inside(*store).invoices[2]->paid = 7;
+    EXPECT_NO_THROW(inside(*store).commit(Changes{}));
 }
 
 namespace {
@@ -523,9 +548,9 @@ class CounterCommits : public ShopFixture {
         supplier = addSupplier("الوكيل");
         addDevice(imei(1), *phone, 7000);
         wallet = std::make_shared<Wallet>("w1", "فودافون", WalletProvider::vodafone);
-        store->wallets.push_back(wallet);
+        inside(*store).wallets.push_back(wallet);
         fillers();
-        store->commit();
+        inside(*store).commit();
         ASSERT_TRUE(settle());
     }
     void fillers() {
@@ -533,19 +558,19 @@ class CounterCommits : public ShopFixture {
             addProduct("صنف", 10, 5, 3);
             addCustomer("عميل");
             addSupplier("مورد");
-            addDevice(imei(100 + store->devices.size()), *store->products[0], 5, "main", "sold");
+            addDevice(imei(100 + inside(*store).devices.size()), *store->products[0], 5, "main", "sold");
             auto m = std::make_shared<CashMove>();
             m->id = store->newId();
             m->date = clock.now();
             m->kind = "sale";
             m->amount = 100;
-            store->cash.insert(store->cash.begin(), m);
+            inside(*store).cash.insert(inside(*store).cash.begin(), m);
         }
     }
     static QString imei(std::size_t n) {
         return withImeiCheckDigit(QString("35%1").arg(n, 12, 10, QChar('0')));
     }
-    qint64 sweepSaves() const { return store->saver().stats().sweepSaves; }
+    qint64 sweepSaves() const { return inside(*store).saver().stats().sweepSaves; }
 
     std::shared_ptr<Product> phone, cover;
     std::shared_ptr<Party> customer, supplier;
@@ -564,7 +589,7 @@ TEST_F(CounterCommits, EachOperationWritesAllItChangedAtOnce) {
         RepairIntake intake;
         intake.deposit = deposit;
         intake.imei = serial;
-        return store->openRepair("منى", "جالاكسي", "الشاشة", "0111", 400, intake);
+        return inside(*store).openRepair("منى", "جالاكسي", "الشاشة", "0111", 400, intake);
     };
     std::shared_ptr<OnlineOrder> order;
     OnlineOrder platform;
@@ -577,7 +602,7 @@ TEST_F(CounterCommits, EachOperationWritesAllItChangedAtOnce) {
         {"cash sale of a phone and a cover",
          [&] {
              std::vector<Line> lines{line(*phone, 1, 9000, {imei(1)}), line(*cover, 2, 100)};
-             store->saveSale(lines, 9200);
+             inside(*store).saveSale(lines, 9200);
          }},
         {"phone taken in trade",
          [&] {
@@ -586,7 +611,7 @@ TEST_F(CounterCommits, EachOperationWritesAllItChangedAtOnce) {
              in.price = 1500;
              in.product = phone;
              in.payFromCash = false;
-             tradeIn = store->saveUsedPurchase(in);
+             tradeIn = inside(*store).saveUsedPurchase(in);
          }},
         {"credit sale with the trade-in",
          [&] {
@@ -594,9 +619,9 @@ TEST_F(CounterCommits, EachOperationWritesAllItChangedAtOnce) {
              SaleOptions opt;
              opt.customer = customer;
              opt.tradeIn = tradeIn;
-             store->saveSale(lines, 2000, opt);
+             inside(*store).saveSale(lines, 2000, opt);
          }},
-        {"customer pays part", [&] { store->settle(*customer, 300); }},
+        {"customer pays part", [&] { inside(*store).settle(*customer, 300); }},
         {"customer's opening balance set", [&] { store->setOpening(*customer, 250); }},
         {"new customer added at the counter",
          [&] {
@@ -605,44 +630,46 @@ TEST_F(CounterCommits, EachOperationWritesAllItChangedAtOnce) {
              walkIn->name = "زبون جديد";
              walkIn->opening = 40;
              walkIn->balance = 40;
-             store->upsertParty(walkIn);
+             inside(*store).upsertParty(walkIn);
          }},
         {"installment sale",
          [&] {
-             store->saveInstallmentSale(customer, DateTime(2026, 4, 1), Guarantor{"سامح", "0100", "", ""},
-                                        {line(*cover, 5, 100)}, 3, 100, 20, 10);
+             inside(*store).saveInstallmentSale(customer, DateTime(2026, 4, 1),
+                                                Guarantor{"سامح", "0100", "", ""}, {line(*cover, 5, 100)}, 3,
+                                                100, 20, 10);
          }},
         {"late fee", [&] { store->collectLateFee(*store->plans[0], 20); }},
         {"installments paid", [&] { store->payInstallments(*store->plans[0], 150); }},
         {"sale payment moved to a wallet",
          [&] { store->moveSalePaymentToWallet(*store->invoices.back(), *wallet, 500); }},
-        {"wallet topped up from the box", [&] { store->walletTx(WalletTxKind::topup, "", *wallet, 1000); }},
+        {"wallet topped up from the box",
+         [&] { inside(*store).walletTx(WalletTxKind::topup, "", *wallet, 1000); }},
         {"purchase that buys the sold phone back",
          [&] {
              std::vector<Line> lines{line(*cover, 10, 40), line(*phone, 1, 6000, {imei(1)})};
-             store->savePurchase(lines, supplier, 1000);
+             inside(*store).savePurchase(lines, supplier, 1000);
          }},
-        {"supplier paid", [&] { store->settle(*supplier, 2000); }},
+        {"supplier paid", [&] { inside(*store).settle(*supplier, 2000); }},
         {"local order placed",
-         [&] { order = store->placeOrder("منى", "0111", "", "", {line(*cover, 1, 100)}); }},
+         [&] { order = inside(*store).placeOrder("منى", "0111", "", "", {line(*cover, 1, 100)}); }},
         {"local order delivered", [&] { store->setOrderStatus(order, OrderStatus::delivered); }},
         {"platform order delivered",
          [&] {
              platform.status = OrderStatus::delivered;
              platform.lines = {line(*cover, 2, 100)};
-             store->upsertExternalOrder(platform, true);
+             inside(*store).upsertExternalOrder(platform, true);
          }},
         {"platform order returned",
          [&] {
              platform.status = OrderStatus::returned;
-             store->upsertExternalOrder(platform, true);
+             inside(*store).upsertExternalOrder(platform, true);
          }},
         {"counter cashier added", [&] { store->addCashier("سارة", "1111", false); }},
         {"counter cashier removed with a phone and covers on her shelf",
          [&] {
              // Put on her shelf as the demo's transfer would, without a commit of its own.
-             const auto sara = store->cashiers.back();
-             const auto unit = store->deviceBySerial(imei(1));
+             const auto sara = inside(*store).cashiers.back();
+             const auto unit = inside(*store).deviceBySerial(imei(1));
              unit->storeId = sara->id;
              phone->addQty("main", -1);
              phone->addQty(sara->id, 1);
@@ -653,16 +680,16 @@ TEST_F(CounterCommits, EachOperationWritesAllItChangedAtOnce) {
         {"product edited in place",
          [&] {
              phone->price = 9500;
-             store->upsertProduct(phone);
+             inside(*store).upsertProduct(phone);
          }},
         {"company, section and category added",
          [&] {
-             const auto company = store->addCompany("شاومي");
-             const auto section = store->addSection(company->id, "موبايلات");
-             store->addCategory(section->id, "ريدمي");
+             const auto company = inside(*store).addCompany("شاومي");
+             const auto section = inside(*store).addSection(company->id, "موبايلات");
+             inside(*store).addCategory(section->id, "ريدمي");
          }},
         {"theme chosen", [&] { store->setTheme(2); }},
-        {"product deleted", [&] { store->deleteProduct(store->products[120]); }},
+        {"product deleted", [&] { store->deleteProduct(inside(*store).products[120]); }},
         {"prices raised", [&] { store->adjustPrices(std::nullopt, 10); }},
         {"customer's balance fixed",
          [&] {
@@ -688,33 +715,36 @@ TEST_F(CounterCommits, EachOperationWritesAllItChangedAtOnce) {
              store->cancelRepair(*other, "العميل رجع في كلامه");
          }},
         {"wallet added",
-         [&] { store->saveWallet(std::make_shared<Wallet>("w2", "اتصالات", WalletProvider::vodafone)); }},
+         [&] {
+             inside(*store).saveWallet(std::make_shared<Wallet>("w2", "اتصالات", WalletProvider::vodafone));
+         }},
         {"wallet edited",
          [&] {
              wallet->name = "فودافون كاش";
-             store->saveWallet(wallet);
+             inside(*store).saveWallet(wallet);
          }},
         {"wallet reconciled", [&] { store->reconcileWallet(*wallet, 40); }},
-        {"covers moved to the counter", [&] { store->transfer(cover->id, 3); }},
-        {"phones moved to the counter", [&] { store->transferDevices(store->devicesOf(phone->id, "main")); }},
+        {"covers moved to the counter", [&] { inside(*store).transfer(cover->id, 3); }},
+        {"phones moved to the counter",
+         [&] { inside(*store).transferDevices(inside(*store).devicesOf(phone->id, "main")); }},
         {"backup written", [&] { store->backupWritten(store->exportBackup().at); }},
         {"shop set up again", [&] { store->finishSetup("مدير", "0100", "4321", "محل جديد", "general"); }},
     };
     for (const auto& [what, step] : steps) {
         SCOPED_TRACE(what);
-        const Json before = store->_toJson();
+        const Json before = inside(*store)._toJson();
         const qint64 sweepsBefore = sweepSaves();
-        const quint64 generation = store->commits_, plain = store->plainCommits_;
+        const quint64 generation = inside(*store).commits_, plain = inside(*store).plainCommits_;
         step();
         // Every commit of the step named its records, so that the kept figures look at those alone.
-        EXPECT_TRUE(store->_namedSince<Product>(generation).has_value());
-        EXPECT_EQ(store->plainCommits_, plain);
-        ASSERT_NE(store->_toJson(), before);
+        EXPECT_TRUE(inside(*store)._namedSince<Product>(generation).has_value());
+        EXPECT_EQ(inside(*store).plainCommits_, plain);
+        ASSERT_NE(inside(*store)._toJson(), before);
         ASSERT_TRUE(settle());
-        EXPECT_EQ(saved(), store->_toJson());
-        store->_sweepNow();
+        EXPECT_EQ(saved(), inside(*store)._toJson());
+        inside(*store)._sweepNow();
         ASSERT_TRUE(settle());
         EXPECT_EQ(sweepSaves(), sweepsBefore);
     }
-    EXPECT_EQ(reopen()->_toJson(), store->_toJson());
+    EXPECT_EQ(inside(*reopen())._toJson(), inside(*store)._toJson());
 }

@@ -3,6 +3,7 @@
 #include "data/app_store.h"
 #include "data/serials.h"
 #include "data/store_errors.h"
+#include "data/store_inside.h"
 #include "support/shop_fixture.h"
 
 using namespace zv;
@@ -32,7 +33,7 @@ class UsedBuyTest : public ShopFixture {
 
     double cashBalance() const {
         double s = 0;
-        for (const auto& m : store->cash) s += m->amount;
+        for (const auto& m : inside(*store).cash) s += m->amount;
         return s;
     }
 };
@@ -74,7 +75,7 @@ TEST_F(UsedBuyTest, RefusalsComeInOrderAndChangeNothing) {
         in.imei = c.imei;
         in.product = c.product;
         try {
-            store->saveUsedPurchase(in);
+            inside(*store).saveUsedPurchase(in);
             ADD_FAILURE() << "accepted " << c.imei.toStdString();
         } catch (const SerialError& e) {
             EXPECT_EQ(e.message, c.message);
@@ -87,7 +88,7 @@ TEST_F(UsedBuyTest, PlainBuyEntersTheMainStoreAndPaysFromTheCashBox) {
     UsedPurchase in = buy(700);
     // Arabic-Indic digits, blanks and dashes are typed; the canonical IMEI is kept.
     in.imei = QStringLiteral(" ٣٥١٢-٣٤٥٦ ") + kImei.mid(8);
-    const auto b = store->saveUsedPurchase(in);
+    const auto b = inside(*store).saveUsedPurchase(in);
 
     EXPECT_EQ(b->number, 1);
     EXPECT_EQ(b->imei, kImei);
@@ -101,10 +102,10 @@ TEST_F(UsedBuyTest, PlainBuyEntersTheMainStoreAndPaysFromTheCashBox) {
     EXPECT_EQ(b->failed(), QStringList{QStringLiteral("الكاميرا")});
     EXPECT_EQ(b->cashier, "المدير");
     EXPECT_EQ(b->tradeInInvoiceId, std::nullopt);
-    EXPECT_EQ(store->usedBuys.front(), b);
+    EXPECT_EQ(inside(*store).usedBuys.front(), b);
 
-    const auto d = store->devices.front();
-    EXPECT_EQ(store->deviceBySerial(kImei), d);
+    const auto d = inside(*store).devices.front();
+    EXPECT_EQ(inside(*store).deviceBySerial(kImei), d);
     EXPECT_EQ(d->status, "available");
     EXPECT_EQ(d->storeId, "main");
     EXPECT_EQ(d->cost, 700);
@@ -120,8 +121,8 @@ TEST_F(UsedBuyTest, PlainBuyEntersTheMainStoreAndPaysFromTheCashBox) {
     EXPECT_EQ(phone->cost, 900);
     EXPECT_EQ(phone->stock, 3);
 
-    ASSERT_EQ(store->cash.size(), 1u);
-    const auto m = store->cash.front();
+    ASSERT_EQ(inside(*store).cash.size(), 1u);
+    const auto m = inside(*store).cash.front();
     EXPECT_EQ(m->kind, "used_buy");
     EXPECT_EQ(m->amount, -700);
     EXPECT_EQ(m->note, "شراء مستعمل رقم 1 من سيد علي");
@@ -132,17 +133,18 @@ TEST_F(UsedBuyTest, PlainBuyEntersTheMainStoreAndPaysFromTheCashBox) {
 }
 
 TEST_F(UsedBuyTest, TradeInLeavesTheCashBoxAloneAndSharesTheNumberSeries) {
-    store->saveUsedPurchase(buy(700));
+    inside(*store).saveUsedPurchase(buy(700));
     UsedPurchase in = buy(1499.5, false);
     in.imei = withImeiCheckDigit(QStringLiteral("35999999999999"));
     in.sellerName = QStringLiteral("   ");
     const double cashBefore = cashBalance();
-    const auto b = store->saveUsedPurchase(in);
+    const auto b = inside(*store).saveUsedPurchase(in);
 
     EXPECT_EQ(b->number, 2);
     EXPECT_EQ(b->sellerName, "عميل");
     EXPECT_EQ(cashBalance(), cashBefore);
-    EXPECT_EQ(store->devices.front()->history.back().note, "مستعمل من عميل بسعر 1499.50 ج.م (استبدال)");
+    EXPECT_EQ(inside(*store).devices.front()->history.back().note,
+              "مستعمل من عميل بسعر 1499.50 ج.م (استبدال)");
     EXPECT_EQ(phone->stock, 4);
 }
 
@@ -154,11 +156,11 @@ TEST_F(UsedBuyTest, SoldDeviceIsBoughtBackWithItsHistory) {
     d->customerId = customer->id;
     d->history.push_back(
         DeviceEvent{DateTime(2026, 1, 5), QStringLiteral("sale"), QStringLiteral("لـ منى"), std::nullopt});
-    const auto devicesBefore = store->devices.size();
+    const auto devicesBefore = inside(*store).devices.size();
 
-    const auto b = store->saveUsedPurchase(buy(6000));
+    const auto b = inside(*store).saveUsedPurchase(buy(6000));
 
-    EXPECT_EQ(store->devices.size(), devicesBefore);
+    EXPECT_EQ(inside(*store).devices.size(), devicesBefore);
     EXPECT_EQ(d->status, "available");
     EXPECT_EQ(d->storeId, "main");
     EXPECT_EQ(d->cost, 6000);
@@ -190,7 +192,7 @@ TEST_F(UsedBuyTest, CostIsAveragedOverEveryStore) {
         phone->cashierStock = {{QStringLiteral("c-9"), c.counterStock}};
         UsedPurchase in = buy(c.price);
         in.imei = withImeiCheckDigit(QStringLiteral("3500000000000") + QString::number(n++));
-        store->saveUsedPurchase(in);
+        inside(*store).saveUsedPurchase(in);
         EXPECT_DOUBLE_EQ(phone->cost, c.expected) << c.mainStock << "+" << c.counterStock;
         EXPECT_EQ(phone->stock, c.mainStock + 1);
     }

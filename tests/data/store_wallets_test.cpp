@@ -5,6 +5,7 @@
 
 #include <QSignalSpy>
 
+#include "data/store_inside.h"
 #include "support/store_fixture.h"
 
 namespace zv {
@@ -17,18 +18,18 @@ class WalletsTest : public StoreFixture {
     void SetUp() override {
         setUpShop();
         wallet = std::make_shared<Wallet>("w-1", "كاش المحل", WalletProvider::vodafone);
-        store->saveWallet(wallet);
+        inside(*store).saveWallet(wallet);
     }
 
     void fund(double walletAmount, double cashAmount) {
-        if (walletAmount != 0) store->walletTx("adjust", "رصيد افتتاحي", *wallet, walletAmount);
+        if (walletAmount != 0) inside(*store).walletTx("adjust", "رصيد افتتاحي", *wallet, walletAmount);
         if (cashAmount != 0) store->addCash("deposit", "إيداع", cashAmount);
     }
 
     // Runs the transaction and returns the error's message, or "" when it was recorded.
     QString attempt(const QString& kind, double amount, const WalletTxOptions& opt = {}) {
         try {
-            store->walletTx(kind, QString(), *wallet, amount, opt);
+            inside(*store).walletTx(kind, QString(), *wallet, amount, opt);
             return {};
         } catch (const WalletError& e) {
             return e.message;
@@ -62,16 +63,16 @@ TEST_F(WalletsTest, SuggestedFeesAndTheCashMoveThatMirrorsATransaction) {
         SCOPED_TRACE(c.kind.toStdString() + " " + std::to_string(c.amount));
         wallet->sendFeePct = c.sendPct;
         wallet->receiveFeePct = c.receivePct;
-        const std::size_t moves = store->cash.size();
-        const auto tx = store->walletTx(c.kind, "  ملاحظة  ", *wallet, c.amount,
-                                        {.phone = " 01012345678 ", .ignoreLimits = true});
+        const std::size_t moves = inside(*store).cash.size();
+        const auto tx = inside(*store).walletTx(c.kind, "  ملاحظة  ", *wallet, c.amount,
+                                                {.phone = " 01012345678 ", .ignoreLimits = true});
         EXPECT_EQ(tx->fee, c.fee);
         EXPECT_EQ(tx->providerFee, c.providerFee);
         EXPECT_EQ(tx->phone, "01012345678");
         EXPECT_EQ(tx->note, "ملاحظة");
         EXPECT_EQ(tx->by, "المدير");
-        EXPECT_EQ(store->walletTxs.front(), tx);
-        ASSERT_EQ(store->cash.size(), moves + 1);
+        EXPECT_EQ(inside(*store).walletTxs.front(), tx);
+        ASSERT_EQ(inside(*store).cash.size(), moves + 1);
         const auto& m = *store->cash.front();
         EXPECT_EQ(m.kind, "wallet");
         EXPECT_EQ(m.amount, c.cashDelta);
@@ -81,12 +82,12 @@ TEST_F(WalletsTest, SuggestedFeesAndTheCashMoveThatMirrorsATransaction) {
     }
 
     // Given fees win over the suggestions; no cash effect, no cash move.
-    const auto given = store->walletTx("send", "", *wallet, 300, {.fee = 2, .providerFee = 0.5});
+    const auto given = inside(*store).walletTx("send", "", *wallet, 300, {.fee = 2, .providerFee = 0.5});
     EXPECT_EQ(given->fee, 2);
     EXPECT_EQ(given->providerFee, 0.5);
-    const std::size_t moves = store->cash.size();
-    store->walletTx("adjust", "", *wallet, -10);
-    EXPECT_EQ(store->cash.size(), moves);
+    const std::size_t moves = inside(*store).cash.size();
+    inside(*store).walletTx("adjust", "", *wallet, -10);
+    EXPECT_EQ(inside(*store).cash.size(), moves);
 }
 
 TEST_F(WalletsTest, EveryCheckInOrderChangesNothing) {
@@ -145,18 +146,18 @@ TEST_F(WalletsTest, EveryCheckInOrderChangesNothing) {
             std::make_shared<Wallet>(QString("w-case-%1").arg(++n), "كاش المحل", WalletProvider::vodafone);
         wallet->dailyLimit = 1000;
         wallet->monthlyLimit = 1500;
-        store->saveWallet(wallet);
-        if (c.walletFunds != 0) store->walletTx("adjust", "", *wallet, c.walletFunds);
+        inside(*store).saveWallet(wallet);
+        if (c.walletFunds != 0) inside(*store).walletTx("adjust", "", *wallet, c.walletFunds);
         if (const double gap = c.cashInBox - store->cashBalance(); gap != 0)
             store->addCash("deposit", "", gap);
         ASSERT_TRUE(settle());
         const QString before = savedText();
-        const std::size_t txs = store->walletTxs.size(), moves = store->cash.size();
+        const std::size_t txs = inside(*store).walletTxs.size(), moves = inside(*store).cash.size();
         QSignalSpy told(store.get(), &AppStore::changed);
 
         EXPECT_EQ(attempt(c.kind, c.amount, c.opt), c.message);
-        EXPECT_EQ(store->walletTxs.size(), txs);
-        EXPECT_EQ(store->cash.size(), moves);
+        EXPECT_EQ(inside(*store).walletTxs.size(), txs);
+        EXPECT_EQ(inside(*store).cash.size(), moves);
         EXPECT_EQ(told.count(), 0);
         ASSERT_TRUE(settle());
         EXPECT_EQ(savedText(), before);
@@ -168,10 +169,10 @@ TEST_F(WalletsTest, LimitsCountOutgoingAmountsByCalendarDayAndMonth) {
     wallet->dailyLimit = 60000;
     wallet->monthlyLimit = 200000;
     clock.set(DateTime(2026, 3, 10, 9, 0));
-    store->walletTx("send", "", *wallet, 58000);
-    store->walletTx("withdraw", "", *wallet, 1000);  // outgoing too
-    store->walletTx("receive", "", *wallet, 9000);   // not outgoing
-    store->walletTx("topup", "", *wallet, 9000);     // not outgoing
+    inside(*store).walletTx("send", "", *wallet, 58000);
+    inside(*store).walletTx("withdraw", "", *wallet, 1000);  // outgoing too
+    inside(*store).walletTx("receive", "", *wallet, 9000);   // not outgoing
+    inside(*store).walletTx("topup", "", *wallet, 9000);     // not outgoing
     EXPECT_DOUBLE_EQ(store->walletUsedToday(*wallet), 59000);
 
     EXPECT_EQ(attempt("send", 1000.01),
@@ -183,8 +184,8 @@ TEST_F(WalletsTest, LimitsCountOutgoingAmountsByCalendarDayAndMonth) {
 
     // March so far: 58000 + 1000 + 1000 + 500 + 50000.
     EXPECT_DOUBLE_EQ(store->walletUsedMonth(*wallet), 110500);
-    store->walletTx("send", "", *wallet, 59000, {.date = DateTime(2026, 3, 20, 12, 0)});
-    store->walletTx("send", "", *wallet, 29500, {.date = DateTime(2026, 3, 31, 23, 59)});
+    inside(*store).walletTx("send", "", *wallet, 59000, {.date = DateTime(2026, 3, 20, 12, 0)});
+    inside(*store).walletTx("send", "", *wallet, 29500, {.date = DateTime(2026, 3, 31, 23, 59)});
     EXPECT_EQ(attempt("send", 1000.01, {.date = DateTime(2026, 3, 25, 12, 0)}),
               "الحد الشهري لـ كاش المحل (200000 ج.م) هيتعدّي — المستخدم الشهر ده 199000 ج.م.");
     EXPECT_EQ(attempt("send", 1000, {.date = DateTime(2026, 3, 25, 12, 0)}), "");
@@ -208,7 +209,7 @@ TEST_F(WalletsTest, UsedTodayFollowsCalendarDaysAcrossDaylightSaving) {
         {DateTime(2026, 10, 29, 23, 30), 200},  // past 24 hours after its midnight, still the same day
         {DateTime(2026, 10, 30, 0, 0), 2000},
     };
-    for (const auto& s : sent) store->walletTx("withdraw", "", *wallet, s.amount, {.date = s.at});
+    for (const auto& s : sent) inside(*store).walletTx("withdraw", "", *wallet, s.amount, {.date = s.at});
 
     EXPECT_DOUBLE_EQ(store->walletUsedToday(*wallet, DateTime(2026, 4, 24, 12, 0)), 110);
     EXPECT_DOUBLE_EQ(store->walletUsedToday(*wallet, DateTime(2026, 10, 29, 12, 0)), 220);
@@ -222,11 +223,11 @@ TEST_F(WalletsTest, UsedTodayFollowsCalendarDaysAcrossDaylightSaving) {
 }
 
 TEST_F(WalletsTest, SeedingSkipsOnlyTheCashCheck) {
-    store->seeding = true;
+    inside(*store).seeding = true;
     EXPECT_EQ(attempt("topup", 500), "");
     EXPECT_EQ(attempt("send", 600, {.fee = 0}),
               "رصيد كاش المحل مش مكفّي: المتاح 500 ج.م والمطلوب 600 ج.م. غذّي المحفظة الأول.");
-    store->seeding = false;
+    inside(*store).seeding = false;
     EXPECT_DOUBLE_EQ(store->cashBalance(), -500);
 }
 
@@ -235,11 +236,11 @@ TEST_F(WalletsTest, ReconcileRecordsTheDifferenceOfAtLeastAPiastre) {
     QSignalSpy told(store.get(), &AppStore::changed);
     store->reconcileWallet(*wallet, 4.355);
     store->reconcileWallet(*wallet, 4.3401);
-    EXPECT_EQ(store->walletTxs.size(), 1u);
+    EXPECT_EQ(inside(*store).walletTxs.size(), 1u);
     EXPECT_EQ(told.count(), 0);  // nothing committed
 
     store->reconcileWallet(*wallet, 4.34);  // 4.34 - 4.35 is a hair under 0.01 in binary
-    ASSERT_EQ(store->walletTxs.size(), 2u);
+    ASSERT_EQ(inside(*store).walletTxs.size(), 2u);
     const auto& adj = *store->walletTxs.front();
     EXPECT_EQ(adj.kind, "adjust");
     EXPECT_NEAR(adj.amount, -0.01, 1e-12);
@@ -250,11 +251,11 @@ TEST_F(WalletsTest, ReconcileRecordsTheDifferenceOfAtLeastAPiastre) {
 
     store->reconcileWallet(*wallet, 1200);
     EXPECT_NEAR(store->walletBalance(*wallet), 1200, 1e-9);
-    EXPECT_EQ(store->cash.size(), 0u);  // adjustments never touch the box
+    EXPECT_EQ(inside(*store).cash.size(), 0u);  // adjustments never touch the box
 
     auto other = std::make_shared<Wallet>("w-2", "البنك", WalletProvider::bank);
-    store->saveWallet(other);
-    store->walletTx("adjust", "", *other, 300);
+    inside(*store).saveWallet(other);
+    inside(*store).walletTx("adjust", "", *other, 300);
     try {
         store->reconcileWallet(*other, -1);
         ADD_FAILURE() << "accepted a negative count";
@@ -270,39 +271,40 @@ TEST_F(WalletsTest, TheTotalIsTheSumOfTheBalancesExactly) {
     auto bank = std::make_shared<Wallet>("w-2", "البنك", WalletProvider::bank);
     auto spare = std::make_shared<Wallet>("w-3", "احتياطي", WalletProvider::vodafone);
     spare->active = false;
-    store->saveWallet(bank);
-    store->saveWallet(spare);
+    inside(*store).saveWallet(bank);
+    inside(*store).saveWallet(spare);
     fund(0, 100000);
     const double amounts[] = {0.1, 0.2, 1e6, 0.3, 7.77, 1e-3, 3.3, 0.7};
     const std::shared_ptr<Wallet> order[] = {wallet, bank, spare, bank, wallet, spare, wallet, bank};
-    for (std::size_t i = 0; i < std::size(amounts); ++i) store->walletTx("adjust", "", *order[i], amounts[i]);
+    for (std::size_t i = 0; i < std::size(amounts); ++i)
+        inside(*store).walletTx("adjust", "", *order[i], amounts[i]);
     double byWallet = 0;
-    for (const auto& w : store->wallets) byWallet += store->walletBalance(*w);
+    for (const auto& w : inside(*store).wallets) byWallet += store->walletBalance(*w);
     EXPECT_EQ(store->walletsTotal(), byWallet);
 }
 
 TEST_F(WalletsTest, QueriesOverWalletsAndTheirTransactions) {
     auto other = std::make_shared<Wallet>("w-2", "البنك", WalletProvider::bank);
     other->active = false;
-    store->saveWallet(other);
-    store->saveWallet(wallet);  // known id: not added twice
-    EXPECT_EQ(store->wallets.size(), 2u);
-    EXPECT_EQ(store->activeWallets(), RecordList<Wallet>{wallet});
-    EXPECT_EQ(store->walletById("w-2"), other);
-    EXPECT_EQ(store->walletById("w-9"), nullptr);
+    inside(*store).saveWallet(other);
+    inside(*store).saveWallet(wallet);  // known id: not added twice
+    EXPECT_EQ(inside(*store).wallets.size(), 2u);
+    EXPECT_EQ(inside(*store).activeWallets(), RecordList<Wallet>{wallet});
+    EXPECT_EQ(inside(*store).walletById("w-2"), other);
+    EXPECT_EQ(inside(*store).walletById("w-9"), nullptr);
 
     fund(1000, 10000);
-    store->walletTx("adjust", "", *other, 700);
+    inside(*store).walletTx("adjust", "", *other, 700);
     clock.advanceSecs(3600);
     const DateTime later = clock.now();
-    store->walletTx("send", "", *wallet, 500, {.fee = 10, .providerFee = 3});
-    store->walletTx("receive", "", *wallet, 200, {.fee = 4});
-    store->walletTx("topup", "", *wallet, 100);
+    inside(*store).walletTx("send", "", *wallet, 500, {.fee = 10, .providerFee = 3});
+    inside(*store).walletTx("receive", "", *wallet, 200, {.fee = 4});
+    inside(*store).walletTx("topup", "", *wallet, 100);
     EXPECT_DOUBLE_EQ(store->walletBalance(*wallet), 1000 - 503 + 200 + 100);
     EXPECT_DOUBLE_EQ(store->walletsTotal(), 797 + 700);
     EXPECT_DOUBLE_EQ(store->walletsProfit(later), 7 + 4);
     EXPECT_DOUBLE_EQ(store->walletsProfit(later.addSecs(1)), 0);
-    const auto txs = store->txsOf(*wallet);
+    const auto txs = inside(*store).txsOf(*wallet);
     ASSERT_EQ(txs.size(), 4u);
     EXPECT_EQ(txs.front()->kind, "topup");
     EXPECT_EQ(txs.back()->kind, "adjust");
@@ -312,7 +314,7 @@ TEST_F(WalletsTest, ASalePaymentMovedToAWallet) {
     auto customer = std::make_shared<Party>();
     customer->id = "cu-1";
     customer->name = "منى";
-    store->customers.push_back(customer);
+    inside(*store).customers.push_back(customer);
     auto invoice = std::make_shared<Invoice>();
     invoice->id = "inv-7";
     invoice->number = 7;
@@ -322,15 +324,15 @@ TEST_F(WalletsTest, ASalePaymentMovedToAWallet) {
     invoice->lines = {Line("p", "هاتف", 1, 1500, 1000)};
     invoice->paid = 1500;
     invoice->date = DateTime(2026, 2, 28, 18, 0);
-    store->invoices.push_back(invoice);
-    store->_postCash(invoice->date, "sale", "", 1500, invoice->partyId);  // the sale's own cash
+    inside(*store).invoices.push_back(invoice);
+    inside(*store)._postCash(invoice->date, "sale", "", 1500, invoice->partyId);  // the sale's own cash
 
     store->moveSalePaymentToWallet(*invoice, *wallet, 0);  // nothing
-    EXPECT_TRUE(store->walletTxs.empty());
+    EXPECT_TRUE(inside(*store).walletTxs.empty());
 
     wallet->dailyLimit = 1;  // no checks of limits, balance or cash
     store->moveSalePaymentToWallet(*invoice, *wallet, 1500);
-    ASSERT_EQ(store->walletTxs.size(), 1u);
+    ASSERT_EQ(inside(*store).walletTxs.size(), 1u);
     const auto& tx = *store->walletTxs.front();
     EXPECT_EQ(tx.kind, "sale");
     EXPECT_EQ(tx.amount, 1500);
@@ -354,27 +356,28 @@ TEST_F(WalletsTest, ASalePaymentMovedToAWallet) {
 TEST_F(WalletsTest, NobodySignedInRecordsNoName) {
     store->logout();
     fund(100, 0);
-    EXPECT_EQ(store->walletTxs.front()->by, "");
+    EXPECT_EQ(inside(*store).walletTxs.front()->by, "");
 }
 
 TEST_F(WalletsTest, TheOverviewInOnePassAgreesWithTheQueriesOfEachWallet) {
     auto other = std::make_shared<Wallet>("w-2", "البنك", WalletProvider::bank);
     other->active = false;
-    store->saveWallet(other);
+    inside(*store).saveWallet(other);
     wallet->dailyLimit = 0;
     wallet->monthlyLimit = 0;
     fund(1000000, 1000000);
-    store->walletTx("adjust", "", *other, 5000);
+    inside(*store).walletTx("adjust", "", *other, 5000);
     const char* kinds[] = {"send", "receive", "bill", "topup", "withdraw", "adjust"};
     // Moves from March to November, across both clock changes, on both wallets.
     for (int i = 0; i < 120; ++i) {
         const DateTime at = DateTime(2026, 3, 20).addDays(i * 2).addSecs((i * 7919) % 86400);
         const auto& w = i % 3 == 0 ? *other : *wallet;
-        store->walletTx(kinds[i % 6], "", w, 10 + i, {.date = at, .fee = double(i % 4), .providerFee = 1});
+        inside(*store).walletTx(kinds[i % 6], "", w, 10 + i,
+                                {.date = at, .fee = double(i % 4), .providerFee = 1});
     }
     auto gone = std::make_shared<WalletTx>(*store->walletTxs.front());  // of a wallet that is gone
     gone->walletId = QStringLiteral("w-gone");
-    store->walletTxs.push_back(gone);
+    inside(*store).walletTxs.push_back(gone);
     const DateTime moments[] = {DateTime(2026, 3, 1, 10),       DateTime(2026, 4, 24, 12),
                                 DateTime(2026, 4, 30, 23, 59),  DateTime(2026, 8, 1, 0),
                                 DateTime(2026, 10, 29, 23, 30), DateTime(2026, 11, 20, 18)};
@@ -382,7 +385,7 @@ TEST_F(WalletsTest, TheOverviewInOnePassAgreesWithTheQueriesOfEachWallet) {
         SCOPED_TRACE(now.toIso().toStdString());
         clock.set(now);
         const WalletsOverview o = store->walletsOverview();
-        for (const auto& w : store->wallets) {
+        for (const auto& w : inside(*store).wallets) {
             const WalletFigures f = o.byWallet.value(w->id);
             EXPECT_DOUBLE_EQ(f.balance, store->walletBalance(*w));
             EXPECT_DOUBLE_EQ(f.usedToday, store->walletUsedToday(*w));

@@ -27,6 +27,7 @@
 
 #include "app/startup.h"
 #include "data/app_store.h"
+#include "data/store_inside.h"
 #include "platform/clock.h"
 #include "platform/folder_lock.h"
 #include "platform/preferences.h"
@@ -55,25 +56,25 @@ int child(const QString& folder, const QString& stopFile) {
         return 2;
     }
     AppStore& store = *app->store();
-    if (store.products.empty()) {
+    if (inside(store).products.empty()) {
         store.finishSetup(QStringLiteral("مدير"), QString(), QStringLiteral("1234"), QStringLiteral("محل"),
                           QStringLiteral("phones"));
         auto p = std::make_shared<Product>();
         p->id = QStringLiteral("p");
         p->name = QStringLiteral("هاتف");
         p->stock = 1e9;
-        store.products.push_back(p);
-        store.commit();
+        inside(store).products.push_back(p);
+        inside(store).commit();
     }
     qint64 n = 0;
-    for (const auto& inv : store.invoices) n = std::max<qint64>(n, std::llround(inv->paid));
+    for (const auto& inv : inside(store).invoices) n = std::max<qint64>(n, std::llround(inv->paid));
     host.show();
     host.showMinimized();
     QCoreApplication::processEvents();
     std::printf("ready %lld\n", static_cast<long long>(n));
     std::fflush(stdout);
     bool forward = false;
-    const auto product = store.products.front();
+    const auto product = inside(store).products.front();
     while (!QFile::exists(stopFile)) {
         ++n;
         std::vector<Line> lines{Line(product->id, product->name, 1, double(n), 0)};
@@ -103,7 +104,7 @@ std::set<qint64> salesIn(const QString& folder) {
     AppStore store(prefs, clock, options);
     test::wait(store.load());
     std::set<qint64> out;
-    for (const auto& inv : store.invoices) out.insert(std::llround(inv->paid));
+    for (const auto& inv : inside(store).invoices) out.insert(std::llround(inv->paid));
     return out;
 }
 

@@ -27,6 +27,7 @@
 #include <memory>
 
 #include "data/app_store.h"
+#include "data/store_inside.h"
 #include "platform/clock.h"
 #include "platform/preferences.h"
 
@@ -59,31 +60,32 @@ std::unique_ptr<AppStore> open(FilePreferences& prefs, const Clock& clock) {
 
 // The changes' numbers in the box, from the front; empty when they are not 1..n counting down.
 std::optional<qint64> countedDown(const AppStore& s) {
-    qint64 expect = qint64(s.cash.size());
-    for (const auto& m : s.cash) {
+    qint64 expect = qint64(inside(s).cash.size());
+    for (const auto& m : inside(s).cash) {
         if (std::llround(std::abs(m->amount)) != expect) return std::nullopt;
         --expect;
     }
-    return qint64(s.cash.size());
+    return qint64(inside(s).cash.size());
 }
 
 int child(const QString& folder, qint64 limit) {
     SystemClock clock;
     FilePreferences prefs(folder);
     auto store = open(prefs, clock);
-    store->_saver().setJournalLimit(limit);
+    inside(*store)._saver().setJournalLimit(limit);
     const std::optional<qint64> start = countedDown(*store);
-    if (!start || store->products.empty() || store->customers.empty() || store->suppliers.empty()) {
+    if (!start || inside(*store).products.empty() || inside(*store).customers.empty() ||
+        inside(*store).suppliers.empty()) {
         std::printf("bad start\n");
         return 2;
     }
     std::printf("ready %lld\n", static_cast<long long>(*start));
     std::fflush(stdout);
-    auto product = store->products.front();
-    auto customer = store->customers.front();
-    auto supplier = store->suppliers.front();
+    auto product = inside(*store).products.front();
+    auto customer = inside(*store).customers.front();
+    auto supplier = inside(*store).suppliers.front();
     for (qint64 n = *start + 1;; ++n) {
-        const bool during = store->_saver().compacting();
+        const bool during = inside(*store)._saver().compacting();
         std::vector<Line> lines{Line(product->id, product->name, 1, 5000, 100)};
         switch (n % 3) {
             case 0: {
@@ -117,12 +119,12 @@ void seed(const QString& folder, int invoices) {
     p->id = "p";
     p->name = "هاتف";
     p->stock = 1e9;
-    store->products.push_back(p);
+    inside(*store).products.push_back(p);
     for (const char* kind : {"c", "s"}) {
         auto party = std::make_shared<Party>();
         party->id = kind;
         party->name = kind == std::string("c") ? "عميل" : "مورد";
-        (kind == std::string("c") ? store->customers : store->suppliers).push_back(party);
+        (kind == std::string("c") ? inside(*store).customers : inside(*store).suppliers).push_back(party);
     }
     for (int i = 0; i < invoices; ++i) {
         auto inv = std::make_shared<Invoice>();
@@ -132,9 +134,9 @@ void seed(const QString& folder, int invoices) {
         inv->date = clock.now();
         inv->lines = {Line("p", "هاتف قديم بذاكرة كبيرة ولون أزرق", 1, 9000, 7000)};
         inv->paid = 9000;
-        store->invoices.push_back(inv);
+        inside(*store).invoices.push_back(inv);
     }
-    store->commit();
+    inside(*store).commit();
     waitStored(store->lastSave());
 }
 
@@ -200,7 +202,7 @@ int parent(int kills, int invoices, quint32 seed, qint64 limit, int longest, qin
                 return std::printf("kill %d: %lld stored, only %lld found\n", k,
                                    static_cast<long long>(acknowledged), static_cast<long long>(*has)),
                        1;
-            if (qint64(store->invoices.size()) < invoices)
+            if (qint64(inside(*store).invoices.size()) < invoices)
                 return std::printf("kill %d: old invoices lost\n", k), 1;
             // One more than acknowledged may be there: stored, killed before it said so.
             stored = *has;

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <cmath>
 
+#include "data/store_inside.h"
 #include "platform/bluetooth_link.h"
 #include "platform/file_dialogs.h"
 #include "platform/print_dialog.h"
@@ -46,7 +47,7 @@ class PrintActionsTest : public StoreFixture {
 
     void SetUp() override {
         setUpShop();
-        store->settings.storeName = QStringLiteral("زرفيلا موبايل");
+        inside(*store).settings.storeName = QStringLiteral("زرفيلا موبايل");
         print = std::make_unique<PrintService>(prefs, bt, dialog);
         screen.resize(420, 700);
         screen.show();
@@ -323,7 +324,7 @@ QDialog* openConfirm() {
 TEST_F(PrintActionsTest, TheReceiptWaitsForTheSaleToBeStored) {
     use([](auto& s) { s.kind = PrinterKind::bluetooth, s.btAddress = "AA:BB"; });
     prefs.holdWritesOf(QString::fromLatin1(AppStore::kDocumentKey));
-    store->commit();
+    inside(*store).commit();
     {
         auto task = showInvoicePrintSheet(&screen, env(), invoice());
         screen.findChild<BottomSheet*>("invoicePrintSheet")->findChild<QPushButton*>("printRoll")->click();
@@ -335,7 +336,7 @@ TEST_F(PrintActionsTest, TheReceiptWaitsForTheSaleToBeStored) {
         EXPECT_FALSE(openConfirm());
     }
     prefs.setFailWrites(true);
-    store->commit();
+    inside(*store).commit();
     for (const bool anyway : {false, true}) {
         SCOPED_TRACE(anyway);
         bt.received.clear();

@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "data/app_store.h"
+#include "data/store_inside.h"
 #include "screens/common/device_dialogs.h"
 #include "screens/counter/checkout_sheet.h"
 #include "screens/money/wallet_tx_sheet.h"
@@ -52,7 +53,7 @@ class DialogKeysTest : public ::testing::Test {
         f.store.addCash(QStringLiteral("deposit"), QStringLiteral("رأس مال"), 5000);
         wallet = std::make_shared<Wallet>(f.store.newId(), QStringLiteral("فودافون المحل"),
                                           WalletProvider::vodafone);
-        f.store.saveWallet(wallet);
+        inside(f.store).saveWallet(wallet);
         f.store.walletTx(WalletTxKind::adjust, QStringLiteral("رصيد افتتاحي"), *wallet, 20000);
         cart = Cart({Line(cable->id, cable->name, 1, cable->price, cable->cost)});
     }
@@ -63,10 +64,10 @@ class DialogKeysTest : public ::testing::Test {
     // What any of the dialogs below could record: none of it may change by leaving.
     QString recorded() const {
         return QStringLiteral("%1;%2;%3;%4;%5")
-            .arg(f.store.cashiers.size())
+            .arg(inside(f.store).cashiers.size())
             .arg(purchase ? purchase->lines().size() : 0)
             .arg(f.store.txsOf(*wallet).size())
-            .arg(f.store.invoices.size())
+            .arg(inside(f.store).invoices.size())
             .arg(answers);
     }
 
@@ -102,7 +103,8 @@ TEST_F(DialogKeysTest, EnterPressesTheMainActionAndEscapeAsksOnceSomethingWasTyp
          },
          {{"name", "منى"}, {"pin", "4321"}},
          [&] {
-             return f.store.cashiers.size() == 3 && f.store.cashiers.back()->name == QStringLiteral("منى");
+             return inside(f.store).cashiers.size() == 3 &&
+                    inside(f.store).cashiers.back()->name == QStringLiteral("منى");
          }},
         {"lineDialog",
          [&] {
@@ -232,7 +234,7 @@ TEST_F(DialogKeysTest, ARefusedCashierKeepsTheDialogAndItsInput) {
     test::settle();
     for (const char* via : {"enter", "button"}) {
         SCOPED_TRACE(via);
-        const std::size_t before = f.store.cashiers.size();
+        const std::size_t before = inside(f.store).cashiers.size();
         f.click(s, "addCashier");
         QWidget* d = openOverlay("addCashierDialog");
         ASSERT_NE(d, nullptr);
@@ -247,12 +249,12 @@ TEST_F(DialogKeysTest, ARefusedCashierKeepsTheDialogAndItsInput) {
         EXPECT_EQ(f.toastText(), QStringLiteral("اكتب الاسم ورقم سري 4 أرقام على الأقل"));
         EXPECT_EQ(openOverlay("addCashierDialog"), d);
         EXPECT_EQ(name->text(), QStringLiteral("منى"));
-        EXPECT_EQ(f.store.cashiers.size(), before);
+        EXPECT_EQ(inside(f.store).cashiers.size(), before);
         QTest::keyClicks(pin, QStringLiteral("1"));
         key(pin, Qt::Key_Return);
         EXPECT_EQ(openOverlay("addCashierDialog"), nullptr);
-        ASSERT_EQ(f.store.cashiers.size(), before + 1);
-        EXPECT_EQ(f.store.cashiers.back()->name, QStringLiteral("منى"));
+        ASSERT_EQ(inside(f.store).cashiers.size(), before + 1);
+        EXPECT_EQ(inside(f.store).cashiers.back()->name, QStringLiteral("منى"));
     }
 }
 
@@ -283,7 +285,7 @@ TEST_F(DialogKeysTest, EscapeOnTheCheckoutAsksOnceTermsWereTyped) {
         c.touch(sheet);
         auto* discount = sheet->findChild<QLineEdit*>("discount");
         key(discount, Qt::Key_Return);
-        EXPECT_TRUE(f.store.invoices.empty());
+        EXPECT_TRUE(inside(f.store).invoices.empty());
         ASSERT_EQ(openOverlay("checkoutSheet"), sheet);
         key(discount, Qt::Key_Escape);
         if (c.asks) {
@@ -301,7 +303,7 @@ TEST_F(DialogKeysTest, EscapeOnTheCheckoutAsksOnceTermsWereTyped) {
         EXPECT_EQ(openOverlay("checkoutSheet"), nullptr);
         EXPECT_EQ(test::wait(std::move(result)), 0);
     }
-    EXPECT_TRUE(f.store.invoices.empty());
+    EXPECT_TRUE(inside(f.store).invoices.empty());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "data/app_store.h"
+#include "data/store_inside.h"
 #include "screens/devices/new_repair_screen.h"
 #include "screens/parties/parties_screen.h"
 #include "screens/shell/login_screen.h"
@@ -46,10 +47,10 @@ class FormKeysTest : public ::testing::Test {
     // What a form could have added or changed: none of it may change by leaving.
     QString storeState() const {
         QStringList s;
-        for (const auto& p : f.store.products) s << p->name + u'=' + QString::number(p->price);
-        for (const auto& p : f.store.customers) s << p->name;
-        for (const auto& p : f.store.suppliers) s << p->name;
-        s << QString::number(f.store.repairs.size());
+        for (const auto& p : inside(f.store).products) s << p->name + u'=' + QString::number(p->price);
+        for (const auto& p : inside(f.store).customers) s << p->name;
+        for (const auto& p : inside(f.store).suppliers) s << p->name;
+        s << QString::number(inside(f.store).repairs.size());
         return s.join(u';');
     }
     test::CounterFixture f;
@@ -101,14 +102,14 @@ TEST_F(FormKeysTest, EnterInAFieldSavesThePartyAndProductForms) {
     auto* customer = pushed(new PartyFormScreen(f.ctx, false));
     f.type(customer, "name", QStringLiteral("منى"));
     enterIn(customer, "phone");
-    ASSERT_FALSE(f.store.customers.empty());
-    EXPECT_EQ(f.store.customers.front()->name, QStringLiteral("منى"));
+    ASSERT_FALSE(inside(f.store).customers.empty());
+    EXPECT_EQ(inside(f.store).customers.front()->name, QStringLiteral("منى"));
 
     auto* supplier = pushed(new PartyFormScreen(f.ctx, true));
     f.type(supplier, "name", QStringLiteral("الوكيل"));
     enterIn(supplier, "name");
-    ASSERT_FALSE(f.store.suppliers.empty());
-    EXPECT_EQ(f.store.suppliers.front()->name, QStringLiteral("الوكيل"));
+    ASSERT_FALSE(inside(f.store).suppliers.empty());
+    EXPECT_EQ(inside(f.store).suppliers.front()->name, QStringLiteral("الوكيل"));
 
     auto cable = f.product(QStringLiteral("كابل"), 60, 5);
     auto* product = pushed(new ProductFormScreen(f.ctx, cable));
@@ -137,8 +138,8 @@ TEST(SetupKeys, EnterInAFieldStartsTheShop) {
     auto* again = screen->findChild<QLineEdit*>("pinAgain");
     again->setText(QStringLiteral("1234"));
     QTest::keyClick(again, Qt::Key_Return);
-    EXPECT_TRUE(fx.store->settings.setupDone);
-    EXPECT_EQ(fx.store->settings.storeName, QStringLiteral("موبايلات النور"));
+    EXPECT_TRUE(inside(*fx.store).settings.setupDone);
+    EXPECT_EQ(inside(*fx.store).settings.storeName, QStringLiteral("موبايلات النور"));
 }
 
 TEST(LoginKeys, ThePinHasTheFocusWhenSignInShows) {
@@ -155,7 +156,7 @@ TEST(LoginKeys, ThePinHasTheFocusWhenSignInShows) {
     EXPECT_EQ(QApplication::focusWidget(), pin);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1234"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    EXPECT_EQ(fx.store->currentCashier, fx.store->cashiers.front());
+    EXPECT_EQ(fx.store->currentCashier, inside(*fx.store).cashiers.front());
 }
 
 }  // namespace

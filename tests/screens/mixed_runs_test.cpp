@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "data/app_store.h"
+#include "data/store_inside.h"
 #include "print/documents.h"
 #include "screens/counter/invoices_screen.h"
 #include "screens/devices/contract_screen.h"
@@ -71,7 +72,8 @@ class MixedRunsTest : public ::testing::Test {
     // An installment sale of one cover to Mona: plan T-1, six installments, none paid.
     std::pair<std::shared_ptr<Invoice>, std::shared_ptr<InstallmentPlan>> planSale() {
         std::vector<Line> lines{Line(cover->id, cover->name, 1, 1500, 75)};
-        return f.store.saveInstallmentSale(mona, DateTime(2026, 4, 1), Guarantor{}, lines, 6, 300, 0, 0);
+        return inside(f.store).saveInstallmentSale(mona, DateTime(2026, 4, 1), Guarantor{}, lines, 6, 300, 0,
+                                                   0);
     }
     test::CounterFixture f;
     std::shared_ptr<Party> mona;
@@ -79,8 +81,8 @@ class MixedRunsTest : public ::testing::Test {
 };
 
 TEST_F(MixedRunsTest, ARepairPartReadsNameModelThenCount) {
-    auto ticket = f.store.openRepair(QStringLiteral("منى"), QStringLiteral("A15"), QStringLiteral("الشاشة"),
-                                     QStringLiteral("01012345678"), 0);
+    auto ticket = inside(f.store).openRepair(QStringLiteral("منى"), QStringLiteral("A15"),
+                                             QStringLiteral("الشاشة"), QStringLiteral("01012345678"), 0);
     ASSERT_FALSE(f.store.addRepairPart(*ticket, *cover));
     auto* detail = show(new RepairDetailScreen(f.ctx, ticket));
     auto* row = detail->findChild<QWidget*>("part");
@@ -110,8 +112,8 @@ TEST_F(MixedRunsTest, TheContractGoodsLineReadsNameModelThenCountOnScreenAndInTh
     EXPECT_TRUE(readsBefore(text, "A15", "1"));
 
     const Docs docs = test::wait(Docs::load());
-    const QByteArray pdf =
-        test::wait(docs.installmentContract(f.store.settings, *plan, ContractScreen::text(f.store, *plan)));
+    const QByteArray pdf = test::wait(
+        docs.installmentContract(inside(f.store).settings, *plan, ContractScreen::text(f.store, *plan)));
     const QStringList lines = test::pdfLinesLeftToRight(pdf);
     // Left to right on the page: the count, the sign, then the model, the Arabic name to their right.
     EXPECT_TRUE(lineWith(lines, "A15").contains(QStringLiteral("1 × A15")))
@@ -127,9 +129,9 @@ TEST_F(MixedRunsTest, AStatementLineReadsEachInvoiceNumberBeforeItsAmount) {
     inv->partyName = mona->name;
     inv->lines.push_back(Line(cover->id, cover->name, 1, 2151, 75));
     inv->date = f.fx.clock.now();
-    f.store.invoices.insert(f.store.invoices.begin(), inv);
+    inside(f.store).invoices.insert(inside(f.store).invoices.begin(), inv);
     mona->balance = 2151;
-    f.store.commit();
+    inside(f.store).commit();
     f.store.settle(*mona, 2151);
 
     auto* detail = show(new PartyDetailScreen(f.ctx, mona));
@@ -139,12 +141,12 @@ TEST_F(MixedRunsTest, AStatementLineReadsEachInvoiceNumberBeforeItsAmount) {
 }
 
 TEST_F(MixedRunsTest, TheMovementPickCardReadsCategoryThenBarcodeAtTheStartEdge) {
-    auto co = f.store.addCompany(QStringLiteral("Anker"));
-    auto sec = f.store.addSection(co->id, QStringLiteral("شواحن"));
-    auto cat = f.store.addCategory(sec->id, QStringLiteral("Chargers"));
+    auto co = inside(f.store).addCompany(QStringLiteral("Anker"));
+    auto sec = inside(f.store).addSection(co->id, QStringLiteral("شواحن"));
+    auto cat = inside(f.store).addCategory(sec->id, QStringLiteral("Chargers"));
     auto charger = f.product(QStringLiteral("Anker 20W"), 400, 3, false, cat->id);
     charger->barcode = QStringLiteral("6221234567890");
-    f.store.commit();
+    inside(f.store).commit();
     auto* screen = show(new ProductMovementScreen(f.ctx, charger));
     auto* card = screen->findChild<LinkCard*>("pickCard");
     ASSERT_NE(card, nullptr);

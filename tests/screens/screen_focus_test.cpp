@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "data/app_store.h"
+#include "data/store_inside.h"
 #include "screens/counter/checkout_sheet.h"
 #include "screens/counter/pos_screen.h"
 #include "screens/parties/parties_screen.h"
@@ -137,7 +138,7 @@ TEST_F(ScreenFocusTest, TheSalesTabTakesTheScanWhenItOpensAndAfterTheCheckout) {
     ASSERT_NE(sheet, nullptr);
     QTest::mouseClick(sheet->findChild<QPushButton*>("save"), Qt::LeftButton);
     test::settle();
-    ASSERT_EQ(f.store.invoices.size(), 1u);
+    ASSERT_EQ(inside(f.store).invoices.size(), 1u);
     ASSERT_EQ(f.nav->depth(), 1);
     QWidget* onDetail = QApplication::focusWidget();
     ASSERT_NE(onDetail, nullptr);

@@ -67,8 +67,8 @@ with tempfile.TemporaryDirectory() as work:
 
     # A missing path, as a check meets it.
     missing = os.path.join(work, "nowhere")
-    rc, out = harness.Checks(src, "check_store_edits.py").run(named, missing)
+    rc, out = harness.Checks(src, "check_coawait.py").run(named, missing)
     checks.check("a path that does not exist stops the check with its name",
-                 rc == 2 and out.strip() == f"check_store_edits.py: {missing}: no such file or folder", out)
+                 rc == 2 and out.strip() == f"check_coawait.py: {missing}: no such file or folder", out)
 
 checks.done()

@@ -7,15 +7,16 @@
 #include <QTest>
 
 #include "data/app_store.h"
+#include "data/store_inside.h"
 
 namespace zv::test {
 
 CounterFixture::CounterFixture() : store(*fx.store), ctx(*fx.ctx) {
     fx.setUpShop();
-    store.login(store.cashiers.front(), QStringLiteral("1234"));
+    store.login(inside(store).cashiers.front(), QStringLiteral("1234"));
     auto co = store.addCompany(QStringLiteral("سامسونج"));
     auto sec = store.addSection(co->id, QStringLiteral("أجهزة"));
-    phones = store.addCategory(sec->id, QStringLiteral("موبايلات"));
+    phones = inside(store).addCategory(sec->id, QStringLiteral("موبايلات"));
     nav = std::make_unique<Navigator>();
     nav->resize(900, 700);
     nav->show();
@@ -39,7 +40,7 @@ std::shared_ptr<Product> CounterFixture::product(const QString& name, double pri
     p->stock = stock;
     p->serialized = serialized;
     p->categoryId = categoryId;
-    store.upsertProduct(p);
+    inside(store).upsertProduct(p);
     return p;
 }
 
@@ -52,8 +53,8 @@ std::shared_ptr<Device> CounterFixture::device(const QString& imei, const Produc
     d->storeId = storeId;
     d->cost = product.cost;
     d->history.push_back(DeviceEvent{store.clock().now(), QStringLiteral("purchase"), {}, {}});
-    store.devices.insert(store.devices.begin(), d);
-    store.commit();
+    inside(store).devices.insert(inside(store).devices.begin(), d);
+    inside(store).commit();
     return d;
 }
 
@@ -64,12 +65,12 @@ std::shared_ptr<Party> CounterFixture::customer(const QString& name, double bala
     c->phone = QStringLiteral("01012345678");
     c->balance = balance;
     c->creditLimit = creditLimit;
-    store.upsertParty(c);
+    inside(store).upsertParty(c);
     return c;
 }
 
 void CounterFixture::signInCashier() {
-    for (const auto& c : store.cashiers)
+    for (const auto& c : inside(store).cashiers)
         if (!c->admin) store.login(c, QStringLiteral("5678"));
 }
 

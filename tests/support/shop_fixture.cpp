@@ -1,4 +1,5 @@
 #include "support/shop_fixture.h"
+#include "data/store_inside.h"
 
 namespace zv {
 
@@ -12,7 +13,7 @@ std::shared_ptr<Product> ShopFixture::addProduct(const QString& name, double pri
     p->cost = cost;
     p->stock = stock;
     p->serialized = serialized;
-    store->products.insert(store->products.begin(), p);
+    inside(*store).products.insert(inside(*store).products.begin(), p);
     return p;
 }
 
@@ -22,7 +23,7 @@ std::shared_ptr<Party> party(AppStore& store, const QString& name, bool supplier
     p->id = store.newId();
     p->name = name;
     p->supplier = supplier;
-    auto& list = supplier ? store.suppliers : store.customers;
+    auto& list = supplier ? inside(store).suppliers : inside(store).customers;
     list.insert(list.begin(), p);
     return p;
 }
@@ -44,14 +45,14 @@ std::shared_ptr<Device> ShopFixture::addDevice(const QString& imei, const Produc
     d->cost = cost;
     d->storeId = storeId;
     d->status = status;
-    store->devices.insert(store->devices.begin(), d);
+    inside(*store).devices.insert(inside(*store).devices.begin(), d);
     return d;
 }
 
 std::shared_ptr<Cashier> ShopFixture::signInCashier(const QString& name) {
     store->addCashier(name, QStringLiteral("5555"), false);
-    auto c = store->cashiers.back();
-    store->_signIn(c);
+    auto c = inside(*store).cashiers.back();
+    inside(*store)._signIn(c);
     return c;
 }
 

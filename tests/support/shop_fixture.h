@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "data/store_inside.h"
 #include "support/store_fixture.h"
 
 namespace zv {
@@ -26,7 +27,7 @@ class ShopFixture : public StoreFixture {
 
     static Line line(const Product& p, double qty, double price, std::vector<QString> serials = {});
     // The whole document as the store would write it now: equal before and after means no change.
-    Json snapshot() const { return store->_toJson(); }
+    Json snapshot() const { return inside(*store)._toJson(); }
     // The stored document once the last save is through.
     Json stored() {
         EXPECT_TRUE(settle());

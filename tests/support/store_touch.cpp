@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/store_inside.h"
 #include "data/store_lists.h"
 #include "ui/store_follow.h"
 
@@ -20,7 +21,7 @@ void fillEveryKind(CounterFixture& f) {
     supplier->id = s.newId();
     supplier->name = QStringLiteral("مورد النور");
     supplier->supplier = true;
-    s.upsertParty(supplier);
+    inside(s).upsertParty(supplier);
     std::vector<Line> bought{Line(cable->id, cable->name, 5, 50, 50)};
     s.savePurchase(bought, supplier, 100);
 
@@ -49,7 +50,7 @@ void fillEveryKind(CounterFixture& f) {
     for (const int days : {10, 40}) {
         auto plan = std::make_shared<InstallmentPlan>();
         plan->id = s.newId();
-        plan->number = int(s._nextPlanNumber());
+        plan->number = int(inside(s)._nextPlanNumber());
         plan->createdAt = f.fx.clock.now();
         plan->customerId = mona->id;
         Installment due;
@@ -57,12 +58,12 @@ void fillEveryKind(CounterFixture& f) {
         due.due = f.fx.clock.now().startOfDay().addDays(days);
         due.amount = 500;
         plan->schedule.push_back(due);
-        s.plans.insert(s.plans.begin(), plan);
-        s.commit();
+        inside(s).plans.insert(inside(s).plans.begin(), plan);
+        inside(s).commit();
     }
 
     auto wallet = std::make_shared<Wallet>(s.newId(), QStringLiteral("فودافون"), WalletProvider::vodafone);
-    s.saveWallet(wallet);
+    inside(s).saveWallet(wallet);
     s.walletTx(WalletTxKind::topup, QString(), *wallet, 1000);
 }
 
@@ -79,7 +80,7 @@ void addKind(std::vector<KindChange>& out, AppStore& store, const char* kind, co
         }
     out.push_back({kind, [&store, named, kind] {
                        ASSERT_TRUE(named) << "the shop holds no " << kind << " to name";
-                       store.commit(Changes{}.add(named));
+                       inside(store).commit(Changes{}.add(named));
                    }});
 }
 
@@ -87,10 +88,11 @@ void addKind(std::vector<KindChange>& out, AppStore& store, const char* kind, co
 
 std::vector<KindChange> everyKindOfChange(AppStore& store, const std::set<const void*>& spared) {
     std::vector<KindChange> out;
-    forEachStoreList([&](const auto& list) { addKind(out, store, list.kind, list.in(store), spared); });
+    forEachStoreList(
+        [&](const auto& list) { addKind(out, store, list.kind, list.in(inside(store)), spared); });
     out.push_back({"settings", [&store] {
-                       store.settings.footer += QStringLiteral(".");
-                       store.commit(Changes{});
+                       inside(store).settings.footer += QStringLiteral(".");
+                       inside(store).commit(Changes{});
                    }});
     return out;
 }
@@ -105,7 +107,7 @@ void expectFollowsOnly(const QObject* widget, AppStore& store, const std::set<st
     }
     SCOPED_TRACE("everything");
     const int before = storeRefreshes(widget);
-    store.commit();
+    inside(store).commit();
     EXPECT_GT(storeRefreshes(widget), before);
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "data/app_store.h"
+#include "data/store_inside.h"
 #include "support/counter_fixture.h"
 
 namespace zv::test {
@@ -54,7 +55,7 @@ void expectEachFollowsOnly(CounterFixture& f, const std::vector<FollowCase>& cas
 class FollowsStore : public ::testing::Test {
   protected:
     explicit FollowsStore(std::initializer_list<bool AppSettings::*> modules = {}) {
-        for (bool AppSettings::*module : modules) f.store.settings.*module = true;
+        for (bool AppSettings::*module : modules) inside(f.store).settings.*module = true;
         fillEveryKind(f);
     }
     template <class S>

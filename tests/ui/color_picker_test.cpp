@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "data/store_inside.h"
 #include "support/store_fixture.h"
 #include "ui/color_picker.h"
 #include "ui/theme.h"
@@ -18,8 +19,8 @@ class ColorPickerTest : public StoreFixture {
         return picker.findChild<QAbstractButton*>(QStringLiteral("palette_%1").arg(i));
     }
     void keep(int index) {
-        store->settings.themeIndex = index;
-        store->commit();
+        inside(*store).settings.themeIndex = index;
+        inside(*store).commit();
         ASSERT_TRUE(settle());
     }
 };
@@ -37,7 +38,7 @@ TEST_F(ColorPickerTest, TheStoredIndexAsItStandsIsTheSelection) {
 
     // From an index out of range, a tap stores a valid one.
     QTest::mouseClick(circle(picker, 1), Qt::LeftButton);
-    EXPECT_EQ(store->settings.themeIndex, 1);
+    EXPECT_EQ(inside(*store).settings.themeIndex, 1);
     EXPECT_EQ(picker.selectedIndex(), 1);
     ASSERT_TRUE(settle());
     EXPECT_EQ(saved()["settings"]["themeIndex"], 1);
@@ -54,7 +55,7 @@ TEST_F(ColorPickerTest, TappingTheSelectedCircleCommitsAgainAndChangesNothing) {
     ASSERT_TRUE(settle());
     EXPECT_GT(prefs.writeCount(), writes);  // the document is written again
     EXPECT_EQ(savedText(), before);
-    EXPECT_EQ(store->settings.themeIndex, 2);
+    EXPECT_EQ(inside(*store).settings.themeIndex, 2);
     EXPECT_EQ(picker.selectedIndex(), 2);
 }
 

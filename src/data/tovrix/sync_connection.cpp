@@ -114,7 +114,7 @@ QCoro::Task<void> TovrixSync::setToggles(std::optional<bool> products, std::opti
     notify();
 }
 
-QCoro::Task<void> TovrixSync::orderAction(std::shared_ptr<OnlineOrder> order, QString action,
+QCoro::Task<void> TovrixSync::orderAction(std::shared_ptr<const OnlineOrder> order, QString action,
                                           std::optional<QString> tracking) {
     if (!order || !order->isTovrix() || !order->externalId || order->externalId->isEmpty()) co_return;
     const QString number = tracking.value_or(QString()).trimmed();

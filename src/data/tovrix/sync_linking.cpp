@@ -87,7 +87,7 @@ QCoro::Task<TovrixSync::LinkCounts> TovrixSync::linkSelected() {
     LinkCounts counts;
     std::exception_ptr failure;
     try {
-        std::vector<std::shared_ptr<Product>> candidates;
+        std::vector<std::shared_ptr<const Product>> candidates;
         for (const QString& id : selected.ids())
             if (!links.contains(id))
                 if (auto p = store_.productById(id)) candidates.push_back(p);
@@ -128,7 +128,7 @@ QCoro::Task<TovrixSync::LinkCounts> TovrixSync::linkSelected() {
         QSet<QString> taken;
         for (const auto& [id, link] : links) taken.insert(pairKey(link.productId, link.variantId));
 
-        std::vector<std::shared_ptr<Product>> toCreate;
+        std::vector<std::shared_ptr<const Product>> toCreate;
         for (const auto& product : candidates) {
             const QString key = _norm(product->barcode);
             auto it = key.isEmpty() ? index.cend() : index.constFind(key);
@@ -161,7 +161,7 @@ QCoro::Task<TovrixSync::LinkCounts> TovrixSync::linkSelected() {
         }
         co_await _save();
 
-        auto createOne = [&](std::shared_ptr<Product> product) -> QCoro::Task<void> {
+        auto createOne = [&](std::shared_ptr<const Product> product) -> QCoro::Task<void> {
             const Json payload = _payload(*product);
             std::optional<TovrixException> refused;
             try {
@@ -183,7 +183,7 @@ QCoro::Task<TovrixSync::LinkCounts> TovrixSync::linkSelected() {
         };
 
         for (size_t start = 0; start < toCreate.size(); start += 50) {
-            const std::vector<std::shared_ptr<Product>> chunk(
+            const std::vector<std::shared_ptr<const Product>> chunk(
                 toCreate.begin() + qsizetype(start),
                 toCreate.begin() + qsizetype(std::min(toCreate.size(), start + 50)));
             bool oneByOne = supportsBulk == false || chunk.size() < 2;

@@ -39,7 +39,7 @@ QCoro::Task<void> TovrixSync::_run(SyncJob job) {
              : quotedName(product->name) + QStringLiteral(" اتخفى من المتجر"));
 }
 
-QCoro::Task<void> TovrixSync::_pushStock(QString id, std::shared_ptr<Product> product, TovrixLink link,
+QCoro::Task<void> TovrixSync::_pushStock(QString id, std::shared_ptr<const Product> product, TovrixLink link,
                                          bool uncertain) {
     const qint64 target = wholeStock(*product);
     const auto last = pushed.value(id);
@@ -149,7 +149,7 @@ QCoro::Task<bool> TovrixSync::_markTried(QString kind, QString id) {
     co_return saved;
 }
 
-QCoro::Task<qint64> TovrixSync::_resyncStock(std::shared_ptr<Product> product, TovrixLink link,
+QCoro::Task<qint64> TovrixSync::_resyncStock(std::shared_ptr<const Product> product, TovrixLink link,
                                              std::optional<qint64> available) {
     QString line = quotedName(product->name) + QStringLiteral(": الرصيد أونلاين اتغير");
     if (available) line += QStringLiteral(" (أونلاين ") + QString::number(*available) + u')';

@@ -134,12 +134,12 @@ class TovrixSync : public QObject {
 
     // ---- pushes (sync_pushes.cpp)
     QCoro::Task<void> _run(SyncJob job);
-    QCoro::Task<void> _pushStock(QString id, std::shared_ptr<Product> product, TovrixLink link,
+    QCoro::Task<void> _pushStock(QString id, std::shared_ptr<const Product> product, TovrixLink link,
                                  bool uncertain);
     // Counts the queued job as tried and saves, with every other stock job behind it not yet
     // tried, so that one save serves the push; false when the saved state may not say so.
     QCoro::Task<bool> _markTried(QString kind, QString id);
-    QCoro::Task<qint64> _resyncStock(std::shared_ptr<Product> product, TovrixLink link,
+    QCoro::Task<qint64> _resyncStock(std::shared_ptr<const Product> product, TovrixLink link,
                                      std::optional<qint64> available);
 
     // ---- order import (sync_orders.cpp)
@@ -172,7 +172,7 @@ class TovrixSync : public QObject {
     QCoro::Task<void> setToggles(std::optional<bool> products = std::nullopt,
                                  std::optional<bool> stock = std::nullopt,
                                  std::optional<bool> orders = std::nullopt);
-    QCoro::Task<void> orderAction(std::shared_ptr<OnlineOrder> order, QString action,
+    QCoro::Task<void> orderAction(std::shared_ptr<const OnlineOrder> order, QString action,
                                   std::optional<QString> tracking = std::nullopt);
 
     AppStore& store() { return store_; }

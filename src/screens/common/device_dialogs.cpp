@@ -123,7 +123,7 @@ class DeviceRowDelegate final : public QStyledItemDelegate {
 
 // ---- DeviceChoiceModel ----
 
-DeviceChoiceModel::DeviceChoiceModel(std::vector<std::shared_ptr<Device>> candidates,
+DeviceChoiceModel::DeviceChoiceModel(std::vector<std::shared_ptr<const Device>> candidates,
                                      std::vector<QString> chosen, QObject* parent)
     : RowListModel(parent), candidates_(std::move(candidates)) {
     for (auto& s : chosen)
@@ -196,7 +196,7 @@ void DeviceChoiceModel::unchoose(const QString& serial) {
 // ---- PickDevicesDialog ----
 
 PickDevicesDialog::PickDevicesDialog(QWidget* context, const QString& productName,
-                                     std::vector<std::shared_ptr<Device>> candidates,
+                                     std::vector<std::shared_ptr<const Device>> candidates,
                                      std::vector<QString> chosen)
     : KitDialog(context, QStringLiteral("اختار الجهاز")),
       model_(new DeviceChoiceModel(std::move(candidates), std::move(chosen), this)) {

@@ -34,7 +34,7 @@ class DeviceChoiceModel final : public RowListModel<int> {
     // UsedRole: the device came in used (bought from a customer or taken in trade).
     enum Role { ImeiRole = Qt::UserRole + 1, IntakeRole, UsedRole };
 
-    DeviceChoiceModel(std::vector<std::shared_ptr<Device>> candidates, std::vector<QString> chosen,
+    DeviceChoiceModel(std::vector<std::shared_ptr<const Device>> candidates, std::vector<QString> chosen,
                       QObject* parent = nullptr);
 
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
@@ -58,7 +58,7 @@ class DeviceChoiceModel final : public RowListModel<int> {
 
   private:
     bool isChosen(const QString& serial) const;
-    std::vector<std::shared_ptr<Device>> candidates_;
+    std::vector<std::shared_ptr<const Device>> candidates_;
     std::vector<QString> chosen_;
 };
 
@@ -66,7 +66,7 @@ class PickDevicesDialog final : public KitDialog {
     Q_OBJECT
   public:
     PickDevicesDialog(QWidget* context, const QString& productName,
-                      std::vector<std::shared_ptr<Device>> candidates, std::vector<QString> chosen);
+                      std::vector<std::shared_ptr<const Device>> candidates, std::vector<QString> chosen);
     const std::vector<QString>& selection() const { return model_->chosen(); }
     DeviceChoiceModel* model() const { return model_; }
 
@@ -97,7 +97,7 @@ struct SerialEntry {
 };
 
 // The registered device with a serial, or null.
-using DeviceLookup = std::function<std::shared_ptr<Device>(const QString& serial)>;
+using DeviceLookup = std::function<std::shared_ptr<const Device>(const QString& serial)>;
 
 SerialEntry readSerialEntry(const QString& text, const DeviceLookup& lookup);
 

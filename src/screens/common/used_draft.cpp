@@ -19,7 +19,7 @@ UsedPurchase UsedDraft::purchase(bool payFromCash) const {
     return in;
 }
 
-std::shared_ptr<UsedBuy> UsedDraft::save(AppStore& store, bool payFromCash) const {
+std::shared_ptr<const UsedBuy> UsedDraft::save(AppStore& store, bool payFromCash) const {
     return store.saveUsedPurchase(purchase(payFromCash));
 }
 

@@ -17,7 +17,7 @@ struct UsedPurchase;
 
 class UsedDraft {
   public:
-    std::shared_ptr<Product> product;
+    std::shared_ptr<const Product> product;
     QString imei;  // canonical form
     double price = 0;
     QString sellerName;
@@ -31,7 +31,7 @@ class UsedDraft {
     UsedPurchase purchase(bool payFromCash) const;
     // Records the buy; `payFromCash` is cleared for a trade-in, whose price the sale deducts.
     // A refusal of the store passes through and records nothing.
-    std::shared_ptr<UsedBuy> save(AppStore& store, bool payFromCash) const;
+    std::shared_ptr<const UsedBuy> save(AppStore& store, bool payFromCash) const;
 };
 
 }  // namespace zv

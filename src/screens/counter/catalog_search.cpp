@@ -19,7 +19,8 @@ void CatalogSearch::update(const AppStore& store) {
     if (told_.since(store) || entries_.size() != store.products.size()) update(store.products);
 }
 
-void CatalogSearch::update(const std::vector<std::shared_ptr<Product>>& products) {
+template <class List>
+void CatalogSearch::fill(const List& products) {
     bool same = entries_.size() == products.size();
     for (std::size_t i = 0; same && i < products.size(); ++i) {
         const Entry& e = entries_[i];
@@ -50,7 +51,15 @@ void CatalogSearch::update(const std::vector<std::shared_ptr<Product>>& products
     }
 }
 
-void CatalogSearch::matching(const QString& query, std::vector<Product*>& out) const {
+void CatalogSearch::update(const ListView<Product>& products) {
+    fill(products);
+}
+
+void CatalogSearch::update(const std::vector<std::shared_ptr<Product>>& products) {
+    fill(products);
+}
+
+void CatalogSearch::matching(const QString& query, std::vector<const Product*>& out) const {
     out.clear();
     if (texts_.forEachHolding(query, [&](std::size_t i) { out.push_back(entries_[i].product); })) return;
     // A query that is never typed, read the long way rather than across two products.
@@ -58,7 +67,8 @@ void CatalogSearch::matching(const QString& query, std::vector<Product*>& out) c
         if (e.name.contains(query) || e.barcode.contains(query)) out.push_back(e.product);
 }
 
-void CatalogSearch::inCategories(const std::vector<QString>& categoryIds, std::vector<Product*>& out) const {
+void CatalogSearch::inCategories(const std::vector<QString>& categoryIds,
+                                 std::vector<const Product*>& out) const {
     out.clear();
     std::vector<char> wanted(categories_.size(), 0);
     bool any = false;

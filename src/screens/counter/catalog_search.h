@@ -14,12 +14,15 @@
 namespace zv {
 
 class Product;
+template <class T>
+class ListView;
 
 class CatalogSearch {
   public:
     // Takes in the list as it stands when it differs from the one last read (another product,
     // order, name, barcode or category). It looks at every product: call it when the store
     // changed, not on every keystroke.
+    void update(const ListView<Product>& products);
     void update(const std::vector<std::shared_ptr<Product>>& products);
     // The same for the store's products, looked at again only after the store told of a change
     // (every change a screen can see is told) or when the list's length moved: a keystroke then
@@ -28,13 +31,15 @@ class CatalogSearch {
 
     // The products whose name or barcode contains `query` (letter case counts), in the list's
     // order. The query is not empty.
-    void matching(const QString& query, std::vector<Product*>& out) const;
+    void matching(const QString& query, std::vector<const Product*>& out) const;
     // The products of any of the categories, in the list's order.
-    void inCategories(const std::vector<QString>& categoryIds, std::vector<Product*>& out) const;
+    void inCategories(const std::vector<QString>& categoryIds, std::vector<const Product*>& out) const;
 
   private:
+    template <class List>
+    void fill(const List& products);
     struct Entry {
-        Product* product;
+        const Product* product;
         // Copies sharing the product's own texts: a text changed in place leaves its copy behind,
         // which tells that the product changed.
         QString name, barcode, categoryId;

@@ -198,7 +198,7 @@ void CheckoutSheet::addCustomer(QWidget* body, QVBoxLayout* col) {
     customerBox_->setMinimumContentsLength(12);
     connect(customerBox_, &QComboBox::activated, this, [this](int i) {
         const QString id = customerBox_->itemData(i).toString();
-        std::shared_ptr<Party> chosen;
+        std::shared_ptr<const Party> chosen;
         for (const auto& c : store_.customers)
             if (c->id == id) chosen = c;
         setCustomer(id.isEmpty() ? nullptr : chosen);
@@ -384,7 +384,7 @@ void CheckoutSheet::setMode(int segment) {
     refresh();
 }
 
-void CheckoutSheet::setCustomer(std::shared_ptr<Party> customer) {
+void CheckoutSheet::setCustomer(std::shared_ptr<const Party> customer) {
     customer_ = std::move(customer);
     if (!customer_) credit_ = false;
     applyCustomerPrices(customer_);
@@ -392,7 +392,7 @@ void CheckoutSheet::setCustomer(std::shared_ptr<Party> customer) {
     refresh();
 }
 
-void CheckoutSheet::applyCustomerPrices(const std::shared_ptr<Party>& customer) {
+void CheckoutSheet::applyCustomerPrices(const std::shared_ptr<const Party>& customer) {
     const int count = cart_.applyCustomerPrices(customer ? customer->id : QString(), store_);
     priceNote_ = count > 0 ? QStringLiteral("تم تطبيق آخر سعر للعميل على ") + QString::number(count) +
                                  QStringLiteral(" صنف")
@@ -433,7 +433,7 @@ void CheckoutSheet::setTradeIn(std::optional<UsedDraft> draft) {
     refresh();
 }
 
-void CheckoutSheet::setWallet(std::shared_ptr<Wallet> wallet) {
+void CheckoutSheet::setWallet(std::shared_ptr<const Wallet> wallet) {
     wallet_ = std::move(wallet);
     refresh();
 }
@@ -462,7 +462,7 @@ QCoro::Task<> CheckoutSheet::pickFirstDue() {
     if (self && picked) setFirstDue(DateTime(*picked, 0));
 }
 
-void CheckoutSheet::closeWith(std::shared_ptr<Invoice> invoice) {
+void CheckoutSheet::closeWith(std::shared_ptr<const Invoice> invoice) {
     invoice_ = std::move(invoice);
     emit saved(invoice_);
     finish(invoice_ ? 1 : 0);
@@ -488,7 +488,7 @@ CheckoutRequest CheckoutSheet::request() const {
 }
 
 void CheckoutSheet::save() {
-    std::shared_ptr<Invoice> inv;
+    std::shared_ptr<const Invoice> inv;
     recording_ = true;
     const auto resume = qScopeGuard([this] {
         recording_ = false;

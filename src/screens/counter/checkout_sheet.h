@@ -50,12 +50,12 @@ class CheckoutSheet final : public BottomSheet {
 
     // ---- Operations
     void setMode(int segment);  // 0 cash, 1 credit, 2 installments
-    void setCustomer(std::shared_ptr<Party> customer);
-    void applyCustomerPrices(const std::shared_ptr<Party>& customer);
+    void setCustomer(std::shared_ptr<const Party> customer);
+    void applyCustomerPrices(const std::shared_ptr<const Party>& customer);
     void changeQty(std::size_t line, int delta);
     QCoro::Task<> editPrice(std::size_t line);
     void setTradeIn(std::optional<UsedDraft> draft);
-    void setWallet(std::shared_ptr<Wallet> wallet);
+    void setWallet(std::shared_ptr<const Wallet> wallet);
     void setMonths(int months) {
         months_ = months;
         refresh();
@@ -77,7 +77,7 @@ class CheckoutSheet final : public BottomSheet {
     void refresh();
 
   signals:
-    void saved(std::shared_ptr<Invoice> invoice);
+    void saved(std::shared_ptr<const Invoice> invoice);
 
   private:
     // The sheet's parts, built once, top to bottom.
@@ -100,22 +100,22 @@ class CheckoutSheet final : public BottomSheet {
     void syncSummary(const CheckoutAmounts& a);
     QCoro::Task<> openTradeIn();
     QCoro::Task<> pickFirstDue();
-    void closeWith(std::shared_ptr<Invoice> invoice);
+    void closeWith(std::shared_ptr<const Invoice> invoice);
 
     AppContext& ctx_;
     AppStore& store_;
     Cart& cart_;
 
-    std::shared_ptr<Party> customer_;
+    std::shared_ptr<const Party> customer_;
     bool credit_ = false;
     bool installments_ = false;
     QString error_;
     QString priceNote_;
     std::optional<UsedDraft> tradeIn_;
-    std::shared_ptr<Wallet> wallet_;
+    std::shared_ptr<const Wallet> wallet_;
     int months_ = 6;
     DateTime firstDue_;
-    std::shared_ptr<Invoice> invoice_;
+    std::shared_ptr<const Invoice> invoice_;
     // While the sheet records its sale it does not follow the store: it closes once the sale is in.
     bool recording_ = false;
     bool missed_ = false;

@@ -156,7 +156,7 @@ InvoiceListModel::InvoiceListModel(AppStore& store, Tab tab, QObject* parent)
     refresh();
 }
 
-QVariant InvoiceListModel::rowData(const std::shared_ptr<Invoice>& invoice, int role) const {
+QVariant InvoiceListModel::rowData(const std::shared_ptr<const Invoice>& invoice, int role) const {
     const Invoice& inv = *invoice;
     switch (role) {
         case NumberRole:
@@ -180,7 +180,7 @@ QVariant InvoiceListModel::rowData(const std::shared_ptr<Invoice>& invoice, int 
 }
 
 void InvoiceListModel::refresh() {
-    refill([this](std::vector<std::shared_ptr<Invoice>>& shown) {
+    refill([this](std::vector<std::shared_ptr<const Invoice>>& shown) {
         for (const auto& inv : store_.invoices)
             if (inTab(*inv, tab_)) shown.push_back(inv);
     });
@@ -440,7 +440,8 @@ void addCardRow(InvoiceCard* card, QVBoxLayout* column, int spacing, const char*
 
 }  // namespace
 
-InvoiceDetailScreen::InvoiceDetailScreen(AppContext& ctx, std::shared_ptr<Invoice> invoice, QWidget* parent)
+InvoiceDetailScreen::InvoiceDetailScreen(AppContext& ctx, std::shared_ptr<const Invoice> invoice,
+                                         QWidget* parent)
     : QWidget(parent), ctx_(ctx), store_(ctx.store), invoice_(std::move(invoice)) {
     const PageFrame page =
         makePageFrame(this, "invoiceDetailScreen", QString(), {.margins = {14, 14, 14, 14}, .spacing = -1});
@@ -578,13 +579,13 @@ InvoiceDetailScreen::InvoiceDetailScreen(AppContext& ctx, std::shared_ptr<Invoic
     refresh();
 }
 
-std::shared_ptr<UsedBuy> InvoiceDetailScreen::tradeIn() const {
+std::shared_ptr<const UsedBuy> InvoiceDetailScreen::tradeIn() const {
     for (const auto& u : store_.usedBuys)
         if (u->tradeInInvoiceId == invoice_->id) return u;
     return nullptr;
 }
 
-std::shared_ptr<InstallmentPlan> InvoiceDetailScreen::plan() const {
+std::shared_ptr<const InstallmentPlan> InvoiceDetailScreen::plan() const {
     for (const auto& p : store_.plans)
         if (p->invoiceId == invoice_->id) return p;
     return nullptr;

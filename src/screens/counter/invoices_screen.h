@@ -48,7 +48,7 @@ QString invoiceShareText(const AppSettings& settings, const Invoice& invoice, co
                          const QString& tradeInProductName);
 
 // The invoices of one tab, in the store's order (newest first).
-class InvoiceListModel final : public RowListModel<std::shared_ptr<Invoice>> {
+class InvoiceListModel final : public RowListModel<std::shared_ptr<const Invoice>> {
     Q_OBJECT
   public:
     enum class Tab { Sales, Online, Purchases };
@@ -65,10 +65,10 @@ class InvoiceListModel final : public RowListModel<std::shared_ptr<Invoice>> {
 
     InvoiceListModel(AppStore& store, Tab tab, QObject* parent = nullptr);
     void refresh();
-    std::shared_ptr<Invoice> invoiceAt(int row) const { return rowAt(row); }
+    std::shared_ptr<const Invoice> invoiceAt(int row) const { return rowAt(row); }
 
   protected:
-    QVariant rowData(const std::shared_ptr<Invoice>& invoice, int role) const override;
+    QVariant rowData(const std::shared_ptr<const Invoice>& invoice, int role) const override;
 
   private:
     AppStore& store_;
@@ -95,8 +95,8 @@ class InvoicesScreen final : public QWidget {
 class InvoiceDetailScreen final : public QWidget {
     Q_OBJECT
   public:
-    InvoiceDetailScreen(AppContext& ctx, std::shared_ptr<Invoice> invoice, QWidget* parent = nullptr);
-    const std::shared_ptr<Invoice>& invoice() const { return invoice_; }
+    InvoiceDetailScreen(AppContext& ctx, std::shared_ptr<const Invoice> invoice, QWidget* parent = nullptr);
+    const std::shared_ptr<const Invoice>& invoice() const { return invoice_; }
     // "نقدي", "آجل", or "تقسيط T-" and the plan's number.
     QString paymentMethod() const;
     QString shareText() const;
@@ -108,12 +108,12 @@ class InvoiceDetailScreen final : public QWidget {
     std::optional<InvoiceCardText> cardText(const char* row, const char* part) const;
 
   private:
-    std::shared_ptr<UsedBuy> tradeIn() const;
-    std::shared_ptr<InstallmentPlan> plan() const;
+    std::shared_ptr<const UsedBuy> tradeIn() const;
+    std::shared_ptr<const InstallmentPlan> plan() const;
 
     AppContext& ctx_;
     AppStore& store_;
-    std::shared_ptr<Invoice> invoice_;
+    std::shared_ptr<const Invoice> invoice_;
     TopBar* bar_;
     InvoiceCard* card_;
     QLabel* words_;

@@ -44,7 +44,7 @@ class TileDelegate final : public QStyledItemDelegate {
     using QStyledItemDelegate::QStyledItemDelegate;
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        if (!index.data(PosCatalogModel::ProductRole).value<void*>()) return;
+        if (!index.data(PosCatalogModel::ProductRole).value<const void*>()) return;
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
         const QRectF card = QRectF(option.rect).adjusted(5, 5, -5, -5);
@@ -137,7 +137,7 @@ int PosCatalogModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : kColumns;
 }
 
-std::shared_ptr<Product> PosCatalogModel::productAt(const QModelIndex& index) const {
+std::shared_ptr<const Product> PosCatalogModel::productAt(const QModelIndex& index) const {
     const int i = index.row() * kColumns + index.column();
     if (!index.isValid() || i >= int(shown_.size())) return nullptr;
     // The store owns the product; hand out its own shared pointer.
@@ -152,7 +152,7 @@ QVariant PosCatalogModel::data(const QModelIndex& index, int role) const {
     const Product& p = *shown_[i];
     switch (role) {
         case ProductRole:
-            return QVariant::fromValue(static_cast<void*>(shown_[i]));
+            return QVariant::fromValue(static_cast<const void*>(shown_[i]));
         case NameRole:
         case Qt::AccessibleTextRole:
             return p.name;
@@ -190,7 +190,7 @@ void PosCatalogModel::run() {
         search_.update(store_);
         stale_ = false;
     }
-    std::vector<Product*> next;
+    std::vector<const Product*> next;
     if (!query_.isEmpty()) {
         search_.matching(query_, next);
     } else if (!categoryId_.isEmpty()) {
@@ -389,7 +389,7 @@ void PosScreen::setLevel(int level) {
     refresh();
 }
 
-void PosScreen::add(const std::shared_ptr<Product>& product) {
+void PosScreen::add(const std::shared_ptr<const Product>& product) {
     if (product->serialized) {
         addDevices(product);
         return;
@@ -401,7 +401,7 @@ void PosScreen::add(const std::shared_ptr<Product>& product) {
     syncCart();
 }
 
-QCoro::Task<> PosScreen::addDevices(std::shared_ptr<Product> product) {
+QCoro::Task<> PosScreen::addDevices(std::shared_ptr<const Product> product) {
     QPointer<PosScreen> self(this);
     const std::vector<QString> serials = cart_.serialsOf(product->id);
     const auto storeId = store_.currentStore();
@@ -450,7 +450,7 @@ QCoro::Task<> PosScreen::checkout() {
     if (self) syncCart();
 }
 
-void PosScreen::showSaved(const std::shared_ptr<Invoice>& invoice) {
+void PosScreen::showSaved(const std::shared_ptr<const Invoice>& invoice) {
     if (!invoice) return;
     // A saved sale empties the cart even if the screen went out of sight meanwhile.
     cart_.clear();

@@ -40,7 +40,7 @@ class PosCatalogModel final : public QAbstractTableModel {
   public:
     static constexpr int kColumns = 3;
     enum Role {
-        ProductRole = Qt::UserRole + 1,  // Product* (null for the empty cells of the last row)
+        ProductRole = Qt::UserRole + 1,  // const Product* (null for the empty cells of the last row)
         NameRole,
         PriceTextRole,  // the price at the cart's level through money
         StockTextRole,  // "متوفر " + the store quantity
@@ -65,8 +65,8 @@ class PosCatalogModel final : public QAbstractTableModel {
     void repaintAll();
 
     int productCount() const { return int(shown_.size()); }
-    Product* productAt(int i) const { return shown_[i]; }
-    std::shared_ptr<Product> productAt(const QModelIndex& index) const;
+    const Product* productAt(int i) const { return shown_[i]; }
+    std::shared_ptr<const Product> productAt(const QModelIndex& index) const;
 
   private:
     void run();
@@ -74,7 +74,7 @@ class PosCatalogModel final : public QAbstractTableModel {
     AppStore& store_;
     const Cart& cart_;
     QString query_, companyId_, categoryId_;
-    std::vector<Product*> shown_;
+    std::vector<const Product*> shown_;
     CatalogSearch search_;
     bool stale_ = true;
 };
@@ -88,8 +88,8 @@ class PosScreen final : public QWidget {
     Cart& cart() { return cart_; }
     int level() const { return cart_.level(); }
     void setLevel(int level);
-    void add(const std::shared_ptr<Product>& product);
-    QCoro::Task<> addDevices(std::shared_ptr<Product> product);
+    void add(const std::shared_ptr<const Product>& product);
+    QCoro::Task<> addDevices(std::shared_ptr<const Product> product);
     void onSubmit(const QString& text);
     QCoro::Task<> checkout();
     double total() const;
@@ -104,7 +104,7 @@ class PosScreen final : public QWidget {
 
   private:
     void onStoreChanged();
-    void showSaved(const std::shared_ptr<Invoice>& invoice);  // after a sale, its detail
+    void showSaved(const std::shared_ptr<const Invoice>& invoice);  // after a sale, its detail
     void ensureCompany();
     void syncChips();
     void syncCart();

@@ -58,7 +58,7 @@ class ContractText final : public QTextEdit {
 
 QString ContractScreen::text(const AppStore& store, const InstallmentPlan& plan) {
     const auto customer = store.partyById(plan.customerId);
-    std::shared_ptr<Invoice> invoice;
+    std::shared_ptr<const Invoice> invoice;
     for (const auto& inv : store.invoices)
         if (inv->id == plan.invoiceId) {
             invoice = inv;
@@ -122,7 +122,7 @@ QString ContractScreen::text(const AppStore& store, const InstallmentPlan& plan)
     return t;
 }
 
-ContractScreen::ContractScreen(AppContext& ctx, std::shared_ptr<InstallmentPlan> plan, QWidget* parent)
+ContractScreen::ContractScreen(AppContext& ctx, std::shared_ptr<const InstallmentPlan> plan, QWidget* parent)
     : QWidget(parent), ctx_(ctx), plan_(std::move(plan)) {
     const PageFrame page = makePageFrame(this, "contractScreen", QStringLiteral("عقد ") + plan_->code());
     auto* share = page.bar->addAction(Icon::Share, QStringLiteral("مشاركة PDF"));

@@ -18,7 +18,7 @@ class TopBar;
 class ContractScreen final : public QWidget {
     Q_OBJECT
   public:
-    ContractScreen(AppContext& ctx, std::shared_ptr<InstallmentPlan> plan, QWidget* parent = nullptr);
+    ContractScreen(AppContext& ctx, std::shared_ptr<const InstallmentPlan> plan, QWidget* parent = nullptr);
     // The contract's wording from the store's data; the A4 layout takes every sentence from it.
     static QString text(const AppStore& store, const InstallmentPlan& plan);
     QString shownText() const { return text_; }
@@ -27,7 +27,7 @@ class ContractScreen final : public QWidget {
 
   private:
     AppContext& ctx_;
-    std::shared_ptr<InstallmentPlan> plan_;
+    std::shared_ptr<const InstallmentPlan> plan_;
     QString text_;
     QTextEdit* body_;
 };

@@ -12,7 +12,7 @@ DeviceOpeners::DeviceOpeners(AppContext& ctx) : ctx_(ctx) {
     ctx.openTradeIn = [&store](QWidget* context, QString name, QString phone) {
         return showTradeInSheet(context, store, std::move(name), std::move(phone));
     };
-    ctx.openPlan = [&ctx](QWidget* context, std::shared_ptr<InstallmentPlan> plan) {
+    ctx.openPlan = [&ctx](QWidget* context, std::shared_ptr<const InstallmentPlan> plan) {
         if (auto* nav = Navigator::of(context)) nav->push(new PlanDetailScreen(ctx, std::move(plan)));
     };
 }

@@ -81,7 +81,7 @@ void DeviceSearch::read(const AppStore& store) {
 }
 
 void DeviceSearch::matching(const AppStore& store, const QString& status, const QString& text,
-                            std::vector<Device*>& out) {
+                            std::vector<const Device*>& out) {
     if (told_.since(store) || devices_.size() != store.devices.size()) read(store);
     out.clear();
     int wanted = -1;
@@ -113,13 +113,13 @@ void DeviceSearch::matching(const AppStore& store, const QString& status, const 
 
 DeviceListModel::DeviceListModel(AppStore& store, QObject* parent) : RowListModel(parent), store_(store) {}
 
-std::shared_ptr<Device> DeviceListModel::deviceAt(int row) const {
+std::shared_ptr<const Device> DeviceListModel::deviceAt(int row) const {
     for (const auto& d : store_.devices)
         if (d.get() == rowAt(row)) return d;
     return nullptr;
 }
 
-QVariant DeviceListModel::rowData(Device* const& device, int role) const {
+QVariant DeviceListModel::rowData(const Device* const& device, int role) const {
     const Device& d = *device;
     switch (role) {
         case CardRole::Title:
@@ -217,7 +217,7 @@ void DevicesScreen::refreshCounts() {
 }
 
 void DevicesScreen::refreshList() {
-    model_->refillChanged([this](std::vector<Device*>& rows) {
+    model_->refillChanged([this](std::vector<const Device*>& rows) {
         reading_.matching(ctx_.store, filter_, search_->text(), rows);
     });
     const bool none = model_->rowCount() == 0;
@@ -227,7 +227,7 @@ void DevicesScreen::refreshList() {
 
 // ---- DeviceDetailScreen ----
 
-DeviceDetailScreen::DeviceDetailScreen(AppContext& ctx, std::shared_ptr<Device> device, QWidget* parent)
+DeviceDetailScreen::DeviceDetailScreen(AppContext& ctx, std::shared_ptr<const Device> device, QWidget* parent)
     : QWidget(parent), ctx_(ctx), device_(std::move(device)) {
     const PageFrame page = makePageFrame(this, "deviceDetailScreen", QString());
     bar_ = page.bar;

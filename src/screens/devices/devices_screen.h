@@ -48,12 +48,12 @@ class DeviceSearch {
     // The devices of the status ("" for all) that match the typed text by IMEI (canonical form) or
     // by product name, in the registry's order.
     void matching(const AppStore& store, const QString& status, const QString& text,
-                  std::vector<Device*>& out);
+                  std::vector<const Device*>& out);
 
   private:
     void read(const AppStore& store);
     StoreTold told_;
-    std::vector<Device*> devices_;
+    std::vector<const Device*> devices_;
     std::vector<int> status_;   // by device: its place in statuses_
     std::vector<int> product_;  // by device: its product's place in names_, -1 for none
     std::vector<QString> statuses_;
@@ -63,14 +63,14 @@ class DeviceSearch {
 };
 
 // The rows point into the store's list: the screen shows the list again on every change of it.
-class DeviceListModel final : public RowListModel<Device*> {
+class DeviceListModel final : public RowListModel<const Device*> {
     Q_OBJECT
   public:
     explicit DeviceListModel(AppStore& store, QObject* parent = nullptr);
-    std::shared_ptr<Device> deviceAt(int row) const;
+    std::shared_ptr<const Device> deviceAt(int row) const;
 
   protected:
-    QVariant rowData(Device* const& device, int role) const override;
+    QVariant rowData(const Device* const& device, int role) const override;
 
   private:
     AppStore& store_;
@@ -101,13 +101,13 @@ class DevicesScreen final : public QWidget {
 class DeviceDetailScreen final : public QWidget {
     Q_OBJECT
   public:
-    DeviceDetailScreen(AppContext& ctx, std::shared_ptr<Device> device, QWidget* parent = nullptr);
-    const std::shared_ptr<Device>& device() const { return device_; }
+    DeviceDetailScreen(AppContext& ctx, std::shared_ptr<const Device> device, QWidget* parent = nullptr);
+    const std::shared_ptr<const Device>& device() const { return device_; }
     void refresh();
 
   private:
     AppContext& ctx_;
-    std::shared_ptr<Device> device_;
+    std::shared_ptr<const Device> device_;
     TopBar* bar_;
     QLabel* imei_;
     Pill* status_;

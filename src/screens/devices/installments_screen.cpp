@@ -76,11 +76,11 @@ InstallmentsView installmentsView(const AppStore& store) {
 
 DueListModel::DueListModel(AppStore& store, QObject* parent) : RowListModel(parent), store_(store) {}
 
-std::shared_ptr<Party> DueListModel::remindable(int row) const {
+std::shared_ptr<const Party> DueListModel::remindable(int row) const {
     return remindable(at(row));
 }
 
-std::shared_ptr<Party> DueListModel::remindable(const DueInstallment& due) const {
+std::shared_ptr<const Party> DueListModel::remindable(const DueInstallment& due) const {
     auto c = store_.partyById(due.first->customerId);
     return c && !c->phone.isEmpty() ? c : nullptr;
 }
@@ -125,7 +125,7 @@ QVariant DueListModel::rowData(const DueInstallment& due, int role) const {
 
 PlanListModel::PlanListModel(AppStore& store, QObject* parent) : RowListModel(parent), store_(store) {}
 
-QVariant PlanListModel::rowData(const std::shared_ptr<InstallmentPlan>& plan, int role) const {
+QVariant PlanListModel::rowData(const std::shared_ptr<const InstallmentPlan>& plan, int role) const {
     const InstallmentPlan& p = *plan;
     const auto lateCount = p.late(store_.clock().now()).size();
     switch (role) {
@@ -235,7 +235,7 @@ void InstallmentsScreen::remind(int row) {
     openWhatsApp(this, ctx_.urls, customer->phone, installmentReminder(ctx_.store, *plan, *inst, *customer));
 }
 
-void InstallmentsScreen::openPlan(const std::shared_ptr<InstallmentPlan>& plan) {
+void InstallmentsScreen::openPlan(const std::shared_ptr<const InstallmentPlan>& plan) {
     if (auto* nav = Navigator::of(this)) nav->push(new PlanDetailScreen(ctx_, plan));
 }
 

@@ -31,7 +31,7 @@ struct InstallmentsView {
     std::vector<DueInstallment> due;  // late, due today or in the next three days; earliest first
     double lateTotal = 0;             // open amounts of the late ones
     double soonTotal = 0;             // open amounts of the others
-    std::vector<std::shared_ptr<InstallmentPlan>> running, finished;
+    std::vector<std::shared_ptr<const InstallmentPlan>> running, finished;
     double owed = 0;  // what the running plans still hold
 };
 InstallmentsView installmentsView(const AppStore& store);
@@ -43,25 +43,25 @@ class DueListModel final : public RowListModel<DueInstallment> {
     explicit DueListModel(AppStore& store, QObject* parent = nullptr);
     const DueInstallment& at(int row) const { return rowAt(row); }
     // The customer to remind, when the plan's customer exists and has a phone.
-    std::shared_ptr<Party> remindable(int row) const;
+    std::shared_ptr<const Party> remindable(int row) const;
 
   protected:
     QVariant rowData(const DueInstallment& due, int role) const override;
 
   private:
-    std::shared_ptr<Party> remindable(const DueInstallment& due) const;
+    std::shared_ptr<const Party> remindable(const DueInstallment& due) const;
     AppStore& store_;
 };
 
 // Running or finished plans (tabs 1 and 2).
-class PlanListModel final : public RowListModel<std::shared_ptr<InstallmentPlan>> {
+class PlanListModel final : public RowListModel<std::shared_ptr<const InstallmentPlan>> {
     Q_OBJECT
   public:
     explicit PlanListModel(AppStore& store, QObject* parent = nullptr);
-    std::shared_ptr<InstallmentPlan> planAt(int row) const { return rowAt(row); }
+    std::shared_ptr<const InstallmentPlan> planAt(int row) const { return rowAt(row); }
 
   protected:
-    QVariant rowData(const std::shared_ptr<InstallmentPlan>& plan, int role) const override;
+    QVariant rowData(const std::shared_ptr<const InstallmentPlan>& plan, int role) const override;
 
   private:
     AppStore& store_;
@@ -77,7 +77,7 @@ class InstallmentsScreen final : public QWidget {
     PlanListModel* planModel(int tab) const { return tab == 1 ? running_ : finished_; }
     // The due row's chat button: the reminder to its customer (when the button is enabled).
     void remind(int row);
-    void openPlan(const std::shared_ptr<InstallmentPlan>& plan);
+    void openPlan(const std::shared_ptr<const InstallmentPlan>& plan);
     void refresh();
 
   protected:

@@ -217,7 +217,7 @@ NewRepairScreen::NewRepairScreen(AppContext& ctx, QWidget* parent) : QWidget(par
     askBeforeLeaving(this, [this] { return bool(customer_); });
 }
 
-void NewRepairScreen::setCustomer(std::shared_ptr<Party> customer) {
+void NewRepairScreen::setCustomer(std::shared_ptr<const Party> customer) {
     customer_ = std::move(customer);
     refresh();
 }
@@ -276,7 +276,7 @@ void NewRepairScreen::save() {
     in.deposit = deposit;
     in.technician = technician_->text();
     in.warrantyDays = warranty_->value().toInt();
-    std::shared_ptr<RepairTicket> ticket;
+    std::shared_ptr<const RepairTicket> ticket;
     try {
         ticket = ctx_.store.openRepair(customerName, device_->text(), issue_->text(),
                                        customer_ ? customer_->phone : phone_->text(), estimate, in);

@@ -36,7 +36,7 @@ class NewRepairScreen final : public QWidget {
     explicit NewRepairScreen(AppContext& ctx, QWidget* parent = nullptr);
 
     // Picks the customer (null: a new customer typed in).
-    void setCustomer(std::shared_ptr<Party> customer);
+    void setCustomer(std::shared_ptr<const Party> customer);
     // Saves the ticket, opens its screen in place of the form and prints the receipt; or shows why not.
     void save();
     QString errorText() const { return error_; }
@@ -46,7 +46,7 @@ class NewRepairScreen final : public QWidget {
     void syncCustomers();
 
     AppContext& ctx_;
-    std::shared_ptr<Party> customer_;
+    std::shared_ptr<const Party> customer_;
     QString error_;
     QComboBox* customerBox_;
     TextField* name_;

@@ -27,7 +27,7 @@ using namespace kit;
 
 namespace {
 
-std::shared_ptr<Invoice> saleInvoice(const AppStore& store, const InstallmentPlan& plan) {
+std::shared_ptr<const Invoice> saleInvoice(const AppStore& store, const InstallmentPlan& plan) {
     for (const auto& inv : store.invoices)
         if (inv->id == plan.invoiceId) return inv;
     return nullptr;
@@ -76,7 +76,8 @@ QWidget* scheduleCard(QWidget* parent, const Installment& i, const DateTime& now
 
 }  // namespace
 
-PlanDetailScreen::PlanDetailScreen(AppContext& ctx, std::shared_ptr<InstallmentPlan> plan, QWidget* parent)
+PlanDetailScreen::PlanDetailScreen(AppContext& ctx, std::shared_ptr<const InstallmentPlan> plan,
+                                   QWidget* parent)
     : QWidget(parent), ctx_(ctx), plan_(std::move(plan)) {
     const PageFrame page = makePageFrame(this, "planDetailScreen", QStringLiteral("تقسيط ") + plan_->code());
     QWidget* body = page.body;

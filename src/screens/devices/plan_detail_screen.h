@@ -24,8 +24,8 @@ class TopBar;
 class PlanDetailScreen final : public QWidget {
     Q_OBJECT
   public:
-    PlanDetailScreen(AppContext& ctx, std::shared_ptr<InstallmentPlan> plan, QWidget* parent = nullptr);
-    const std::shared_ptr<InstallmentPlan>& plan() const { return plan_; }
+    PlanDetailScreen(AppContext& ctx, std::shared_ptr<const InstallmentPlan> plan, QWidget* parent = nullptr);
+    const std::shared_ptr<const InstallmentPlan>& plan() const { return plan_; }
 
     QCoro::Task<> collect();
     QCoro::Task<> collectLateFee();
@@ -36,7 +36,7 @@ class PlanDetailScreen final : public QWidget {
     void rebuildSchedule();
 
     AppContext& ctx_;
-    std::shared_ptr<InstallmentPlan> plan_;
+    std::shared_ptr<const InstallmentPlan> plan_;
     QLabel* customer_;
     QLabel* phone_;
     RowKV* goods_;

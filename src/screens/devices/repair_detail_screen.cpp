@@ -84,7 +84,8 @@ QString repairStatusText(const AppSettings& settings, const RepairTicket& t) {
     return s;
 }
 
-RepairDetailScreen::RepairDetailScreen(AppContext& ctx, std::shared_ptr<RepairTicket> ticket, QWidget* parent)
+RepairDetailScreen::RepairDetailScreen(AppContext& ctx, std::shared_ptr<const RepairTicket> ticket,
+                                       QWidget* parent)
     : QWidget(parent), ctx_(ctx), ticket_(std::move(ticket)) {
     const PageFrame page = makePageFrame(this, "repairDetailScreen", QString());
     bar_ = page.bar;
@@ -369,7 +370,7 @@ QCoro::Task<> RepairDetailScreen::addPart() {
     co_await addPartOf(std::move(product));
 }
 
-QCoro::Task<> RepairDetailScreen::addPartOf(std::shared_ptr<Product> product) {
+QCoro::Task<> RepairDetailScreen::addPartOf(std::shared_ptr<const Product> product) {
     QPointer<RepairDetailScreen> self(this);
     const QString title = QStringLiteral("سعر ") + product->name + QStringLiteral(" على العميل");
     const QString label = QStringLiteral("السعر");

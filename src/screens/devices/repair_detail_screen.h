@@ -33,15 +33,16 @@ QString repairStatusText(const AppSettings& settings, const RepairTicket& ticket
 class RepairDetailScreen final : public QWidget {
     Q_OBJECT
   public:
-    RepairDetailScreen(AppContext& ctx, std::shared_ptr<RepairTicket> ticket, QWidget* parent = nullptr);
-    const std::shared_ptr<RepairTicket>& ticket() const { return ticket_; }
+    RepairDetailScreen(AppContext& ctx, std::shared_ptr<const RepairTicket> ticket,
+                       QWidget* parent = nullptr);
+    const std::shared_ptr<const RepairTicket>& ticket() const { return ticket_; }
 
     // The actions of the screen's buttons.
     QCoro::Task<> editTechnician();
     QCoro::Task<> editLabor();
     QCoro::Task<> addPart();
     // Asks the price of the chosen product for the customer and fits it.
-    QCoro::Task<> addPartOf(std::shared_ptr<Product> product);
+    QCoro::Task<> addPartOf(std::shared_ptr<const Product> product);
     QCoro::Task<> deliver();
     QCoro::Task<> cancel();
     void print(bool label);
@@ -52,7 +53,7 @@ class RepairDetailScreen final : public QWidget {
     void rebuildHistory();
 
     AppContext& ctx_;
-    std::shared_ptr<RepairTicket> ticket_;
+    std::shared_ptr<const RepairTicket> ticket_;
     bool passcodeShown_ = false;
     TopBar* bar_;
     QLabel* device_;

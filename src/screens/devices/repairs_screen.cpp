@@ -41,10 +41,10 @@ QString repairAge(const DateTime& createdAt, const DateTime& now) {
     return QStringLiteral("من %1 يوم").arg(m / 1440);
 }
 
-std::vector<std::shared_ptr<RepairTicket>> filterRepairs(const AppStore& store, const QString& filter,
-                                                         const QString& text) {
+std::vector<std::shared_ptr<const RepairTicket>> filterRepairs(const AppStore& store, const QString& filter,
+                                                               const QString& text) {
     const QString q = text.trimmed().toUpper();
-    std::vector<std::shared_ptr<RepairTicket>> out;
+    std::vector<std::shared_ptr<const RepairTicket>> out;
     for (const auto& t : store.repairs) {
         if (filter == u"open" ? !t->isOpen() : filter != u"all" && t->status != filter) continue;
         if (!q.isEmpty() && !t->code().contains(q) && !QString::number(t->number).contains(q) &&
@@ -60,7 +60,7 @@ std::vector<std::shared_ptr<RepairTicket>> filterRepairs(const AppStore& store, 
 
 RepairListModel::RepairListModel(AppStore& store, QObject* parent) : RowListModel(parent), store_(store) {}
 
-QVariant RepairListModel::rowData(const std::shared_ptr<RepairTicket>& ticket, int role) const {
+QVariant RepairListModel::rowData(const std::shared_ptr<const RepairTicket>& ticket, int role) const {
     const RepairTicket& t = *ticket;
     switch (role) {
         case CardRole::Title:

@@ -29,17 +29,17 @@ QColor repairColor(const QString& status);
 QString repairAge(const DateTime& createdAt, const DateTime& now);
 
 // The tickets of the filter ("open", "all" or a status) that match the typed text, newest first.
-std::vector<std::shared_ptr<RepairTicket>> filterRepairs(const AppStore& store, const QString& filter,
-                                                         const QString& text);
+std::vector<std::shared_ptr<const RepairTicket>> filterRepairs(const AppStore& store, const QString& filter,
+                                                               const QString& text);
 
-class RepairListModel final : public RowListModel<std::shared_ptr<RepairTicket>> {
+class RepairListModel final : public RowListModel<std::shared_ptr<const RepairTicket>> {
     Q_OBJECT
   public:
     explicit RepairListModel(AppStore& store, QObject* parent = nullptr);
-    std::shared_ptr<RepairTicket> ticketAt(int row) const { return rowAt(row); }
+    std::shared_ptr<const RepairTicket> ticketAt(int row) const { return rowAt(row); }
 
   protected:
-    QVariant rowData(const std::shared_ptr<RepairTicket>& ticket, int role) const override;
+    QVariant rowData(const std::shared_ptr<const RepairTicket>& ticket, int role) const override;
 
   private:
     AppStore& store_;

@@ -179,7 +179,7 @@ void UsedBuyForm::syncProducts() {
     model_->setCurrentIndex(at);
 }
 
-void UsedBuyForm::setProduct(std::shared_ptr<Product> product) {
+void UsedBuyForm::setProduct(std::shared_ptr<const Product> product) {
     product_ = std::move(product);
     error_.clear();
     syncProducts();
@@ -291,7 +291,7 @@ UsedBuyScreen::UsedBuyScreen(AppContext& ctx, QWidget* parent) : QWidget(parent)
 }
 
 void UsedBuyScreen::save(const UsedDraft& draft) {
-    std::shared_ptr<UsedBuy> buy;
+    std::shared_ptr<const UsedBuy> buy;
     if (!goesAhead<SerialError>(this, [&] { buy = draft.save(ctx_.store, true); })) return;
     Navigator* nav = Navigator::of(this);
     if (!nav) return;

@@ -34,7 +34,7 @@ class UsedBuyForm final : public QWidget {
     UsedBuyForm(AppStore& store, bool tradeIn, const QString& sellerName, const QString& sellerPhone,
                 std::function<void(UsedDraft)> done, QWidget* parent = nullptr);
 
-    void setProduct(std::shared_ptr<Product> product);
+    void setProduct(std::shared_ptr<const Product> product);
     void setCheck(const QString& item, bool passed);
     // Runs the form's tests in order; the first that fails is shown, else the draft is handed over.
     void submit();
@@ -48,7 +48,7 @@ class UsedBuyForm final : public QWidget {
     AppStore& store_;
     const bool tradeIn_;
     std::function<void(UsedDraft)> done_;
-    std::shared_ptr<Product> product_;
+    std::shared_ptr<const Product> product_;
     std::vector<std::pair<QString, bool>> checks_;
     QString error_;
     QComboBox* model_;

@@ -23,7 +23,7 @@ namespace zv {
 using namespace kit;
 
 namespace {
-std::shared_ptr<Invoice> tradeInvoice(const AppStore& store, const UsedBuy& buy) {
+std::shared_ptr<const Invoice> tradeInvoice(const AppStore& store, const UsedBuy& buy) {
     if (!buy.tradeInInvoiceId) return nullptr;
     for (const auto& inv : store.invoices)
         if (inv->id == *buy.tradeInInvoiceId) return inv;
@@ -40,7 +40,7 @@ int UsedBuyListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(store_.usedBuys.size());
 }
 
-std::shared_ptr<UsedBuy> UsedBuyListModel::buyAt(int row) const {
+std::shared_ptr<const UsedBuy> UsedBuyListModel::buyAt(int row) const {
     return store_.usedBuys[std::size_t(row)];
 }
 
@@ -115,7 +115,7 @@ void UsedBuysScreen::refresh() {
 
 // ---- UsedBuyDetailScreen ----
 
-UsedBuyDetailScreen::UsedBuyDetailScreen(AppContext& ctx, std::shared_ptr<UsedBuy> buy, QWidget* parent)
+UsedBuyDetailScreen::UsedBuyDetailScreen(AppContext& ctx, std::shared_ptr<const UsedBuy> buy, QWidget* parent)
     : QWidget(parent), ctx_(ctx), buy_(std::move(buy)) {
     const PageFrame page =
         makePageFrame(this, "usedBuyDetailScreen", QStringLiteral("مستعمل رقم %1").arg(buy_->number));

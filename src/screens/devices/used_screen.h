@@ -31,7 +31,7 @@ class UsedBuyListModel final : public QAbstractListModel {
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     void refresh();
-    std::shared_ptr<UsedBuy> buyAt(int row) const;
+    std::shared_ptr<const UsedBuy> buyAt(int row) const;
 
   private:
     AppStore& store_;
@@ -54,13 +54,13 @@ class UsedBuysScreen final : public QWidget {
 class UsedBuyDetailScreen final : public QWidget {
     Q_OBJECT
   public:
-    UsedBuyDetailScreen(AppContext& ctx, std::shared_ptr<UsedBuy> buy, QWidget* parent = nullptr);
-    const std::shared_ptr<UsedBuy>& buy() const { return buy_; }
+    UsedBuyDetailScreen(AppContext& ctx, std::shared_ptr<const UsedBuy> buy, QWidget* parent = nullptr);
+    const std::shared_ptr<const UsedBuy>& buy() const { return buy_; }
     void refresh();
 
   private:
     AppContext& ctx_;
-    std::shared_ptr<UsedBuy> buy_;
+    std::shared_ptr<const UsedBuy> buy_;
     QLabel* product_;
     QLabel* imei_;
     Pill* tradePill_;

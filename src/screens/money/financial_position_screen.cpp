@@ -288,12 +288,12 @@ void FinancialPositionScreen::build(QWidget* page) {
 }
 
 DateTime FinancialPositionScreen::from() const {
-    return AppStore::_dayStart(first_);
+    return AppStore::dayStart(first_);
 }
 
 DateTime FinancialPositionScreen::to() const {
     // The midnight after the last day, by the calendar: a day of 23 or 25 hours is still one day.
-    return AppStore::_dayStart(last_.addDays(1));
+    return AppStore::dayStart(last_.addDays(1));
 }
 
 void FinancialPositionScreen::apply(const QString& preset) {

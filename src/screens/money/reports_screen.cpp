@@ -442,7 +442,7 @@ void ReportsScreen::refresh() {
         topCards_[i]->setProperty("item", top[i].name);
     }
 
-    std::vector<std::shared_ptr<Party>> owing;
+    std::vector<std::shared_ptr<const Party>> owing;
     for (const auto& c : store.customers)
         if (c->balance > 0) owing.push_back(c);
     std::stable_sort(owing.begin(), owing.end(),

@@ -26,7 +26,7 @@ QString plain(double v) {
 
 }  // namespace
 
-WalletFormScreen::WalletFormScreen(AppContext& ctx, std::shared_ptr<Wallet> wallet, QWidget* parent)
+WalletFormScreen::WalletFormScreen(AppContext& ctx, std::shared_ptr<const Wallet> wallet, QWidget* parent)
     : QWidget(parent), ctx_(ctx), wallet_(std::move(wallet)) {
     const Wallet defaults;
     const Wallet& w = wallet_ ? *wallet_ : defaults;

@@ -19,14 +19,15 @@ class ToggleSwitch;
 class WalletFormScreen final : public QWidget {
     Q_OBJECT
   public:
-    WalletFormScreen(AppContext& ctx, std::shared_ptr<Wallet> wallet = nullptr, QWidget* parent = nullptr);
+    WalletFormScreen(AppContext& ctx, std::shared_ptr<const Wallet> wallet = nullptr,
+                     QWidget* parent = nullptr);
     void save();
 
   private:
     void setProvider(WalletProvider p);
 
     AppContext& ctx_;
-    std::shared_ptr<Wallet> wallet_;
+    std::shared_ptr<const Wallet> wallet_;
     WalletProvider provider_;
     ChoiceChips* providers_;
     TextField* name_;

@@ -35,7 +35,8 @@ TxFace txFace(const AppStore& store, const WalletTx& tx, bool withWallet) {
 WalletTxModel::WalletTxModel(const AppStore& store, bool withWallet, QObject* parent)
     : RowListModel(parent), store_(store), withWallet_(withWallet) {}
 
-void WalletTxModel::setTransactions(const RecordList<WalletTx>& txs, std::size_t limit, bool headings) {
+void WalletTxModel::setTransactions(const std::vector<std::shared_ptr<const WalletTx>>& txs,
+                                    std::size_t limit, bool headings) {
     refill([&](std::vector<WalletTxRow>& list) {
         const std::size_t shown = std::min(txs.size(), limit);
         list.reserve(shown + (headings ? shown / 4 + 1 : 0));

@@ -34,7 +34,7 @@ TxFace txFace(const AppStore& store, const WalletTx& tx, bool withWallet);
 // A row of the list: a day heading or one transaction.
 struct WalletTxRow {
     QString day;  // set on a heading row
-    std::shared_ptr<WalletTx> tx;
+    std::shared_ptr<const WalletTx> tx;
 };
 
 class WalletTxModel final : public RowListModel<WalletTxRow> {
@@ -53,7 +53,8 @@ class WalletTxModel final : public RowListModel<WalletTxRow> {
     WalletTxModel(const AppStore& store, bool withWallet, QObject* parent = nullptr);
     // The first `limit` transactions of the list, in its order, under their day headings (or with
     // none, for a list of one day under a title of its own).
-    void setTransactions(const RecordList<WalletTx>& txs, std::size_t limit, bool headings = true);
+    void setTransactions(const std::vector<std::shared_ptr<const WalletTx>>& txs, std::size_t limit,
+                         bool headings = true);
     int transactionRows() const;
     int headingRows() const;
 

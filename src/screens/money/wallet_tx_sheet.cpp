@@ -39,7 +39,7 @@ QString feeText(double v) {
 }  // namespace
 
 WalletTxSheet::WalletTxSheet(QWidget* context, AppContext& ctx, const QString& kind,
-                             std::shared_ptr<Wallet> wallet)
+                             std::shared_ptr<const Wallet> wallet)
     : BottomSheet(context, QStringLiteral("عملية محفظة")), ctx_(ctx), context_(context), kind_(kind) {
     setObjectName(QStringLiteral("walletTxSheet"));
     if (!wallet) {
@@ -177,7 +177,7 @@ void WalletTxSheet::setKind(const QString& kind) {
     refresh();
 }
 
-void WalletTxSheet::setWallet(std::shared_ptr<Wallet> wallet) {
+void WalletTxSheet::setWallet(std::shared_ptr<const Wallet> wallet) {
     wallet_ = std::move(wallet);
     error_.clear();
     clearLimitWarning();
@@ -304,7 +304,7 @@ void WalletTxSheet::save() {
 }
 
 QCoro::Task<> showWalletTxSheet(QWidget* context, AppContext& ctx, QString kind,
-                                std::shared_ptr<Wallet> wallet) {
+                                std::shared_ptr<const Wallet> wallet) {
     auto* sheet = new WalletTxSheet(context, ctx, kind, std::move(wallet));
     QMetaObject::invokeMethod(sheet->findChild<QLineEdit*>(QStringLiteral("amount")),
                               qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);

@@ -28,15 +28,16 @@ class ChoiceChips;
 class WalletTxSheet final : public BottomSheet {
     Q_OBJECT
   public:
-    WalletTxSheet(QWidget* context, AppContext& ctx, const QString& kind, std::shared_ptr<Wallet> wallet);
+    WalletTxSheet(QWidget* context, AppContext& ctx, const QString& kind,
+                  std::shared_ptr<const Wallet> wallet);
 
     QString kind() const { return kind_; }
-    std::shared_ptr<Wallet> wallet() const { return wallet_; }
+    std::shared_ptr<const Wallet> wallet() const { return wallet_; }
     QString errorText() const { return error_; }
 
   private:
     void setKind(const QString& kind);
-    void setWallet(std::shared_ptr<Wallet> wallet);
+    void setWallet(std::shared_ptr<const Wallet> wallet);
     void recalc();
     void refresh();
     void save();
@@ -47,7 +48,7 @@ class WalletTxSheet final : public BottomSheet {
     AppContext& ctx_;
     QPointer<QWidget> context_;
     QString kind_;
-    std::shared_ptr<Wallet> wallet_;
+    std::shared_ptr<const Wallet> wallet_;
     bool feeEdited_ = false;
     bool pfEdited_ = false;
     bool limitHit_ = false;
@@ -73,6 +74,6 @@ class WalletTxSheet final : public BottomSheet {
 
 // Opens the sheet on the wallet (else the first active one) with the kind, until it closes.
 QCoro::Task<> showWalletTxSheet(QWidget* context, AppContext& ctx, QString kind = WalletTxKind::send,
-                                std::shared_ptr<Wallet> wallet = nullptr);
+                                std::shared_ptr<const Wallet> wallet = nullptr);
 
 }  // namespace zv

@@ -73,13 +73,13 @@ class TapCard final : public QFrame {
     std::function<void()> onTap_;
 };
 
-void openForm(QWidget* from, AppContext& ctx, std::shared_ptr<Wallet> wallet) {
+void openForm(QWidget* from, AppContext& ctx, std::shared_ptr<const Wallet> wallet) {
     if (auto* nav = Navigator::of(from)) nav->push(new WalletFormScreen(ctx, std::move(wallet)));
 }
 
 // The wallet's card on the overview: head with name, number and balance, the daily limit's use
 // and the quick services.
-QWidget* walletCard(AppContext& ctx, const std::shared_ptr<Wallet>& w, const WalletFigures& figures,
+QWidget* walletCard(AppContext& ctx, const std::shared_ptr<const Wallet>& w, const WalletFigures& figures,
                     QWidget* page) {
     const QColor color = walletColor(*w);
     auto* c = new TapCard(
@@ -276,7 +276,7 @@ void WalletsScreen::refresh() {
     for (const auto& w : store.wallets)
         cards_->addWidget(walletCard(ctx_, w, overview.byWallet.value(w->id), this));
 
-    RecordList<WalletTx> todays;
+    ConstRecords<WalletTx> todays;
     for (const auto& tx : store.walletTxs)
         if (!(tx->date < today)) todays.push_back(tx);
     todayModel_->setTransactions(todays, todays.size(), false);
@@ -292,7 +292,7 @@ void WalletsScreen::showEvent(QShowEvent* e) {
 
 // ---- WalletDetailScreen ----
 
-WalletDetailScreen::WalletDetailScreen(AppContext& ctx, std::shared_ptr<Wallet> wallet, QWidget* parent)
+WalletDetailScreen::WalletDetailScreen(AppContext& ctx, std::shared_ptr<const Wallet> wallet, QWidget* parent)
     : QWidget(parent), ctx_(ctx), wallet_(std::move(wallet)) {
     const PageFrame page = makePageFrame(this, "walletDetailScreen", wallet_->name,
                                          {.margins = {14, 14, 14, 14}, .spacing = 12});

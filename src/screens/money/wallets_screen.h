@@ -72,7 +72,7 @@ class WalletDetailScreen final : public QWidget {
     Q_OBJECT
   public:
     static constexpr int kShown = 200;
-    WalletDetailScreen(AppContext& ctx, std::shared_ptr<Wallet> wallet, QWidget* parent = nullptr);
+    WalletDetailScreen(AppContext& ctx, std::shared_ptr<const Wallet> wallet, QWidget* parent = nullptr);
     QCoro::Task<> reconcile();
     WalletTxModel* model() const { return model_; }
 
@@ -80,7 +80,7 @@ class WalletDetailScreen final : public QWidget {
     void refresh();
 
     AppContext& ctx_;
-    std::shared_ptr<Wallet> wallet_;
+    std::shared_ptr<const Wallet> wallet_;
     TopBar* bar_;
     QLabel* provider_;
     QLabel* number_;

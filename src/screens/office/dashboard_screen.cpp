@@ -515,7 +515,7 @@ void DashboardScreen::refresh() {
     stats_[2]->setValue(money(store.suppliersDebt()));
     stats_[3]->setValue(money(store.stockValue()));
 
-    const RecordList<Product> low = store.lowStock();
+    const ConstRecords<Product> low = store.lowStock();
     stockOk_->setVisible(low.empty());
     for (size_t i = 0; i < lowRows_.size(); ++i) {
         QWidget* row = lowRows_[i];

@@ -221,7 +221,7 @@ void SettingsScreen::refresh() {
     refreshUsers();
 }
 
-QWidget* SettingsScreen::userCard(const std::shared_ptr<Cashier>& cashier) {
+QWidget* SettingsScreen::userCard(const std::shared_ptr<const Cashier>& cashier) {
     auto* c = new QFrame(this);
     c->setProperty("card", true);
     c->setObjectName(QStringLiteral("user_") + cashier->id);
@@ -246,7 +246,7 @@ QWidget* SettingsScreen::userCard(const std::shared_ptr<Cashier>& cashier) {
     del->setObjectName(QStringLiteral("delete"));
     del->setProperty("variant", QStringLiteral("text"));
     del->setToolTip(QStringLiteral("حذف"));
-    connect(del, &QPushButton::clicked, this, [this, w = std::weak_ptr<Cashier>(cashier)] {
+    connect(del, &QPushButton::clicked, this, [this, w = std::weak_ptr<const Cashier>(cashier)] {
         if (auto who = w.lock()) removeCashier(who);
     });
     r->addWidget(del);
@@ -256,7 +256,7 @@ QWidget* SettingsScreen::userCard(const std::shared_ptr<Cashier>& cashier) {
 void SettingsScreen::refreshUsers() {
     const AppStore& store = ctx_.store;
     // Cards of cashiers who left go; new cashiers get a card; the order follows the store's.
-    std::vector<std::pair<std::shared_ptr<Cashier>, QWidget*>> next;
+    std::vector<std::pair<std::shared_ptr<const Cashier>, QWidget*>> next;
     for (const auto& c : store.cashiers) {
         auto found =
             std::find_if(userCards_.begin(), userCards_.end(), [&](const auto& e) { return e.first == c; });
@@ -387,7 +387,7 @@ QCoro::Task<> SettingsScreen::addCashier() {
     ctx_.store.addCashier(n, p, manager);
 }
 
-QCoro::Task<> SettingsScreen::removeCashier(std::shared_ptr<Cashier> cashier) {
+QCoro::Task<> SettingsScreen::removeCashier(std::shared_ptr<const Cashier> cashier) {
     QPointer<SettingsScreen> self(this);
     const QString title = QStringLiteral("حذف مستخدم");
     const QString question = QStringLiteral("هل تريد حذف ") + cashier->name +

@@ -31,12 +31,12 @@ class SettingsScreen final : public QWidget {
     QCoro::Task<> saveBackup();
     QCoro::Task<> restoreBackup();
     QCoro::Task<> addCashier();
-    QCoro::Task<> removeCashier(std::shared_ptr<Cashier> cashier);
+    QCoro::Task<> removeCashier(std::shared_ptr<const Cashier> cashier);
 
   private:
     void refresh();
     void refreshUsers();
-    QWidget* userCard(const std::shared_ptr<Cashier>& cashier);
+    QWidget* userCard(const std::shared_ptr<const Cashier>& cashier);
 
     AppContext& ctx_;
     TextField* name_;
@@ -47,7 +47,7 @@ class SettingsScreen final : public QWidget {
     QMap<QString, ToggleSwitch*> switches_;  // by setting name
     QVBoxLayout* users_;
     // The cards in list order, each with the cashier it shows (held, so identities stay unique).
-    std::vector<std::pair<std::shared_ptr<Cashier>, QWidget*>> userCards_;
+    std::vector<std::pair<std::shared_ptr<const Cashier>, QWidget*>> userCards_;
 };
 
 // The decoded text of a file that must be UTF-8; none when some bytes are not.

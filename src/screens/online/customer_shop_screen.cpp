@@ -92,7 +92,7 @@ class ShopCardDelegate final : public QStyledItemDelegate {
     ShopCardDelegate(Tap tap, QObject* parent) : QStyledItemDelegate(parent), tap_(std::move(tap)) {}
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        if (!index.data(CustomerShopModel::ProductRole).value<void*>()) return;
+        if (!index.data(CustomerShopModel::ProductRole).value<const void*>()) return;
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
         const QRectF card = cardRect(option.rect);
@@ -138,7 +138,8 @@ class ShopCardDelegate final : public QStyledItemDelegate {
                      const QModelIndex& index) override {
         if (e->type() != QEvent::MouseButtonRelease) return false;
         auto* me = static_cast<QMouseEvent*>(e);
-        if (me->button() != Qt::LeftButton || !index.data(CustomerShopModel::ProductRole).value<void*>())
+        if (me->button() != Qt::LeftButton ||
+            !index.data(CustomerShopModel::ProductRole).value<const void*>())
             return false;
         const bool rtl = option.direction == Qt::RightToLeft;
         const QPointF at = me->position();
@@ -279,7 +280,7 @@ int CustomerShopModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : kColumns;
 }
 
-std::shared_ptr<Product> CustomerShopModel::productAt(const QModelIndex& index) const {
+std::shared_ptr<const Product> CustomerShopModel::productAt(const QModelIndex& index) const {
     if (!index.isValid()) return nullptr;
     const int i = index.row() * kColumns + index.column();
     return i < productCount() ? shown_[std::size_t(i)] : nullptr;
@@ -293,10 +294,10 @@ QModelIndex CustomerShopModel::indexOf(const QString& productId) const {
 
 QVariant CustomerShopModel::data(const QModelIndex& index, int role) const {
     const auto p = productAt(index);
-    if (!p) return role == ProductRole ? QVariant::fromValue<void*>(nullptr) : QVariant();
+    if (!p) return role == ProductRole ? QVariant::fromValue<const void*>(nullptr) : QVariant();
     switch (role) {
         case ProductRole:
-            return QVariant::fromValue<void*>(p.get());
+            return QVariant::fromValue<const void*>(p.get());
         case NameRole:
         case Qt::DisplayRole:
             return p->name;
@@ -488,7 +489,7 @@ double CustomerShopScreen::cartQty(const QString& productId) const {
     return 0;
 }
 
-void CustomerShopScreen::step(const std::shared_ptr<Product>& product, int step) {
+void CustomerShopScreen::step(const std::shared_ptr<const Product>& product, int step) {
     const double next = cartQty(product->id) + step;
     // Lowering is always allowed, so a cart left above a stock that fell can still come down.
     if (step > 0 && next > product->stock) {
@@ -539,7 +540,7 @@ QCoro::Task<> CustomerShopScreen::checkout() {
         syncCart();
         co_return;
     }
-    std::shared_ptr<OnlineOrder> order;
+    std::shared_ptr<const OnlineOrder> order;
     // A refusal leaves the cart as it was.
     if (!goesAhead<SerialError>(
             this, [&] { order = store_.placeOrder(d.name, d.phone, d.address, d.note, std::move(lines)); }))
@@ -573,7 +574,7 @@ void CustomerShopScreen::myOrders() {
     auto* sheet = new BottomSheet(this);
     sheet->setObjectName(QStringLiteral("myOrdersSheet"));
     // Taken now, in the store's order; the sheet does not follow later changes.
-    std::vector<std::shared_ptr<OnlineOrder>> mine;
+    std::vector<std::shared_ptr<const OnlineOrder>> mine;
     for (const auto& o : store_.orders)
         if (std::find(placed_.begin(), placed_.end(), o->id) != placed_.end()) mine.push_back(o);
     if (mine.empty()) {

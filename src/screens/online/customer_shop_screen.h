@@ -56,14 +56,14 @@ class CustomerShopModel final : public QAbstractTableModel {
     void repaintAll();
 
     int productCount() const { return int(shown_.size()); }
-    const std::shared_ptr<Product>& productAt(int i) const { return shown_[std::size_t(i)]; }
-    std::shared_ptr<Product> productAt(const QModelIndex& index) const;
+    const std::shared_ptr<const Product>& productAt(int i) const { return shown_[std::size_t(i)]; }
+    std::shared_ptr<const Product> productAt(const QModelIndex& index) const;
     QModelIndex indexOf(const QString& productId) const;
 
   private:
     AppStore& store_;
     const Cart& cart_;
-    std::vector<std::shared_ptr<Product>> shown_;
+    std::vector<std::shared_ptr<const Product>> shown_;
 };
 
 class CustomerShopScreen final : public QWidget {
@@ -73,7 +73,7 @@ class CustomerShopScreen final : public QWidget {
 
     void refresh();
     // The cart step of a product: +1 or -1. Only a rise is held to the main store's stock.
-    void step(const std::shared_ptr<Product>& product, int step);
+    void step(const std::shared_ptr<const Product>& product, int step);
     double cartQty(const QString& productId) const;
     const CustomerShopModel::Cart& cart() const { return cart_; }
     double total() const;

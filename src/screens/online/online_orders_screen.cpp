@@ -66,7 +66,8 @@ int orderTab(const QString& status) {
 
 // ---- OrderCard ----
 
-OrderCard::OrderCard(AppContext& ctx, TovrixSync& sync, std::shared_ptr<OnlineOrder> order, QWidget* parent)
+OrderCard::OrderCard(AppContext& ctx, TovrixSync& sync, std::shared_ptr<const OnlineOrder> order,
+                     QWidget* parent)
     : QFrame(parent), ctx_(ctx), sync_(sync), order_(std::move(order)) {
     const OnlineOrder& o = *order_;
     setObjectName(QStringLiteral("orderCard"));
@@ -381,7 +382,7 @@ void OnlineOrdersScreen::refreshOpen() {
 
 void OnlineOrdersScreen::refreshCards(const StoreChange* change) {
     int counts[4] = {0, 0, 0, 0};
-    std::vector<std::shared_ptr<OnlineOrder>> shown;
+    std::vector<std::shared_ptr<const OnlineOrder>> shown;
     for (const auto& o : ctx_.store.orders) {
         const int t = orderTab(o->status);
         if (t < 0) continue;

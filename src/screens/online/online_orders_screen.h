@@ -40,9 +40,9 @@ QColor orderStatusColor(const QString& status);
 class OrderCard final : public QFrame {
     Q_OBJECT
   public:
-    OrderCard(AppContext& ctx, TovrixSync& sync, std::shared_ptr<OnlineOrder> order,
+    OrderCard(AppContext& ctx, TovrixSync& sync, std::shared_ptr<const OnlineOrder> order,
               QWidget* parent = nullptr);
-    const std::shared_ptr<OnlineOrder>& order() const { return order_; }
+    const std::shared_ptr<const OnlineOrder>& order() const { return order_; }
 
   private:
     QPushButton* addButton(QWidget* row, const char* name, const QString& text, const char* variant,
@@ -54,7 +54,7 @@ class OrderCard final : public QFrame {
 
     AppContext& ctx_;
     TovrixSync& sync_;
-    std::shared_ptr<OnlineOrder> order_;
+    std::shared_ptr<const OnlineOrder> order_;
 };
 
 class OnlineOrdersScreen final : public QWidget {

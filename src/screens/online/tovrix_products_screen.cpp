@@ -45,7 +45,7 @@ QString TovrixProductsModel::line(const Product& p) const {
     return parts.join(QStringLiteral("  •  "));
 }
 
-QVariant TovrixProductsModel::rowData(const std::shared_ptr<Product>& product, int role) const {
+QVariant TovrixProductsModel::rowData(const std::shared_ptr<const Product>& product, int role) const {
     const Product& p = *product;
     const bool linked = sync_.isLinked(p.id);
     switch (role) {
@@ -76,7 +76,7 @@ void TovrixProductsModel::refresh() {
     QSet<QString> ofCompany;
     if (!companyId_.isEmpty())
         for (const auto& p : store_.productsOfCompany(companyId_)) ofCompany.insert(p->id);
-    std::vector<std::shared_ptr<Product>> shown;
+    std::vector<std::shared_ptr<const Product>> shown;
     for (const auto& p : store_.products) {
         if (!companyId_.isEmpty() && !ofCompany.contains(p->id)) continue;
         if (!search_.isEmpty() && !p->name.contains(search_) && !p->barcode.contains(search_)) continue;

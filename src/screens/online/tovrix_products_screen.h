@@ -26,7 +26,7 @@ class Product;
 class TovrixSync;
 
 // The products that pass the company filter and the search, in the store's order (newest first).
-class TovrixProductsModel final : public RowListModel<std::shared_ptr<Product>> {
+class TovrixProductsModel final : public RowListModel<std::shared_ptr<const Product>> {
     Q_OBJECT
   public:
     TovrixProductsModel(AppStore& store, TovrixSync& sync, QObject* parent = nullptr);
@@ -34,12 +34,12 @@ class TovrixProductsModel final : public RowListModel<std::shared_ptr<Product>> 
     // An empty company means every company; the search is compared as typed (letter case counts).
     void setFilter(const QString& companyId, const QString& search);
     void refresh();
-    const std::vector<std::shared_ptr<Product>>& shown() const { return rows(); }
+    const std::vector<std::shared_ptr<const Product>>& shown() const { return rows(); }
     // The line under the product's name.
     QString line(const Product& p) const;
 
   protected:
-    QVariant rowData(const std::shared_ptr<Product>& product, int role) const override;
+    QVariant rowData(const std::shared_ptr<const Product>& product, int role) const override;
 
   private:
     AppStore& store_;

@@ -59,7 +59,7 @@ PartyListModel::PartyListModel(AppStore& store, bool suppliers, QObject* parent)
     refresh();
 }
 
-QVariant PartyListModel::rowData(const std::shared_ptr<Party>& party, int role) const {
+QVariant PartyListModel::rowData(const std::shared_ptr<const Party>& party, int role) const {
     const Party& p = *party;
     switch (role) {
         case CardRole::Title:
@@ -88,7 +88,7 @@ void PartyListModel::setQuery(const QString& query) {
 }
 
 void PartyListModel::refresh() {
-    refillChanged([this](std::vector<std::shared_ptr<Party>>& shown) {
+    refillChanged([this](std::vector<std::shared_ptr<const Party>>& shown) {
         const auto& list = suppliers_ ? store_.suppliers : store_.customers;
         for (const auto& p : list)
             if (query_.isEmpty() || p->name.contains(query_) || p->phone.contains(query_)) shown.push_back(p);
@@ -197,7 +197,7 @@ void PartiesScreen::syncList() {
 
 // ---- PartyFormScreen ----
 
-PartyFormScreen::PartyFormScreen(AppContext& ctx, bool supplier, std::shared_ptr<Party> party,
+PartyFormScreen::PartyFormScreen(AppContext& ctx, bool supplier, std::shared_ptr<const Party> party,
                                  QWidget* parent)
     : QWidget(parent), ctx_(ctx), supplier_(supplier), party_(std::move(party)) {
     const QString title = party_     ? QStringLiteral("تعديل البيانات")
@@ -295,7 +295,7 @@ QVariant LedgerModel::rowData(const LedgerEntry& e, int role) const {
 
 // ---- PartyDetailScreen ----
 
-PartyDetailScreen::PartyDetailScreen(AppContext& ctx, std::shared_ptr<Party> party, QWidget* parent)
+PartyDetailScreen::PartyDetailScreen(AppContext& ctx, std::shared_ptr<const Party> party, QWidget* parent)
     : QWidget(parent), ctx_(ctx), party_(std::move(party)) {
     const bool supplier = party_->supplier;
     const PageFrame page = makePageFrame(this, "partyDetailScreen", QString(), {.body = PageBody::none});

@@ -40,17 +40,17 @@ BalancePill balancePill(const Party& party);
 QString partyReminderText(const AppSettings& settings, const Party& party);
 
 // The parties of one kind that match the query, in the store's order (newest first).
-class PartyListModel final : public RowListModel<std::shared_ptr<Party>> {
+class PartyListModel final : public RowListModel<std::shared_ptr<const Party>> {
     Q_OBJECT
   public:
     PartyListModel(AppStore& store, bool suppliers, QObject* parent = nullptr);
     // The query is trimmed; names and phones are searched as typed.
     void setQuery(const QString& query);
     void refresh();
-    const std::shared_ptr<Party>& partyAt(int row) const { return rowAt(row); }
+    const std::shared_ptr<const Party>& partyAt(int row) const { return rowAt(row); }
 
   protected:
-    QVariant rowData(const std::shared_ptr<Party>& party, int role) const override;
+    QVariant rowData(const std::shared_ptr<const Party>& party, int role) const override;
 
   private:
     AppStore& store_;
@@ -84,7 +84,7 @@ class PartyFormScreen final : public QWidget {
     Q_OBJECT
   public:
     // `party` null: a new party of the kind `supplier`.
-    PartyFormScreen(AppContext& ctx, bool supplier, std::shared_ptr<Party> party = nullptr,
+    PartyFormScreen(AppContext& ctx, bool supplier, std::shared_ptr<const Party> party = nullptr,
                     QWidget* parent = nullptr);
     // Runs the save steps; false when refused (the form stays open).
     bool save();
@@ -92,7 +92,7 @@ class PartyFormScreen final : public QWidget {
   private:
     AppContext& ctx_;
     bool supplier_;
-    std::shared_ptr<Party> party_;
+    std::shared_ptr<const Party> party_;
     TextField* name_;
     TextField* phone_;
     TextField* address_;
@@ -113,8 +113,8 @@ class LedgerModel final : public RowListModel<LedgerEntry> {
 class PartyDetailScreen final : public QWidget {
     Q_OBJECT
   public:
-    PartyDetailScreen(AppContext& ctx, std::shared_ptr<Party> party, QWidget* parent = nullptr);
-    const std::shared_ptr<Party>& party() const { return party_; }
+    PartyDetailScreen(AppContext& ctx, std::shared_ptr<const Party> party, QWidget* parent = nullptr);
+    const std::shared_ptr<const Party>& party() const { return party_; }
     LedgerModel* ledger() const { return ledger_; }
     QCoro::Task<> settle();
     QCoro::Task<> remind();
@@ -122,7 +122,7 @@ class PartyDetailScreen final : public QWidget {
 
   private:
     AppContext& ctx_;
-    std::shared_ptr<Party> party_;
+    std::shared_ptr<const Party> party_;
     TopBar* bar_;
     QLabel* balance_;
     QLabel* phone_;

@@ -115,7 +115,7 @@ void LoginScreen::refresh() {
     // The chosen cashier must still be in the store's list; otherwise the first one is.
     if (!chosen_ || std::find(list.begin(), list.end(), chosen_) == list.end())
         chosen_ = list.empty() ? nullptr : list.front();
-    QList<std::shared_ptr<Cashier>> now(list.begin(), list.end());
+    QList<std::shared_ptr<const Cashier>> now(list.begin(), list.end());
     bool same = now.size() == shownCashiers_.size();
     for (int i = 0; same && i < now.size(); ++i)
         same = now[i] == shownCashiers_[i] && cashiers_->segment(i)->text() == now[i]->name;

@@ -21,7 +21,7 @@ class LoginScreen final : public QWidget {
   public:
     explicit LoginScreen(AppContext& ctx, QWidget* parent = nullptr);
 
-    std::shared_ptr<Cashier> chosen() const { return chosen_; }
+    std::shared_ptr<const Cashier> chosen() const { return chosen_; }
     QString errorText() const;
 
   protected:
@@ -33,8 +33,8 @@ class LoginScreen final : public QWidget {
     void choose(int index);
 
     AppContext& ctx_;
-    std::shared_ptr<Cashier> chosen_;
-    QList<std::shared_ptr<Cashier>> shownCashiers_;
+    std::shared_ptr<const Cashier> chosen_;
+    QList<std::shared_ptr<const Cashier>> shownCashiers_;
     QLabel* shopName_;
     SegmentedButtons* cashiers_;
     TextField* pin_;

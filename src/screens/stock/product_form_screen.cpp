@@ -63,7 +63,7 @@ QString defaultBarcode(qint64 epochMillis) {
     return QString::number(epochMillis).mid(4);
 }
 
-ProductFormScreen::ProductFormScreen(AppContext& ctx, std::shared_ptr<Product> product, QWidget* parent)
+ProductFormScreen::ProductFormScreen(AppContext& ctx, std::shared_ptr<const Product> product, QWidget* parent)
     : QWidget(parent), ctx_(ctx), product_(std::move(product)) {
     AppStore& store = ctx_.store;
     const PageFrame page = makePageFrame(

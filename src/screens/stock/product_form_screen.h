@@ -29,7 +29,7 @@ class ProductFormScreen final : public QWidget {
     Q_OBJECT
   public:
     // No product: a new one.
-    ProductFormScreen(AppContext& ctx, std::shared_ptr<Product> product, QWidget* parent = nullptr);
+    ProductFormScreen(AppContext& ctx, std::shared_ptr<const Product> product, QWidget* parent = nullptr);
     bool isNew() const { return !product_; }
     QString chosenCompany() const { return company_; }
     QString chosenCategory() const { return category_; }
@@ -49,7 +49,7 @@ class ProductFormScreen final : public QWidget {
     void syncMargin();
 
     AppContext& ctx_;
-    std::shared_ptr<Product> product_;
+    std::shared_ptr<const Product> product_;
     QString company_, section_, category_;
     TextField *name_, *description_, *price1_, *price2_, *price3_;
     TextField* cost_ = nullptr;

@@ -72,7 +72,7 @@ QVariant MovementModel::rowData(const Movement& m, int role) const {
     }
 }
 
-ProductMovementScreen::ProductMovementScreen(AppContext& ctx, std::shared_ptr<Product> product,
+ProductMovementScreen::ProductMovementScreen(AppContext& ctx, std::shared_ptr<const Product> product,
                                              QWidget* parent)
     : QWidget(parent), ctx_(ctx), product_(std::move(product)) {
     QVBoxLayout* col =
@@ -138,7 +138,7 @@ ProductMovementScreen::ProductMovementScreen(AppContext& ctx, std::shared_ptr<Pr
     refresh();
 }
 
-void ProductMovementScreen::setProduct(std::shared_ptr<Product> product) {
+void ProductMovementScreen::setProduct(std::shared_ptr<const Product> product) {
     product_ = std::move(product);
     refresh();
 }

@@ -45,17 +45,17 @@ class MovementModel final : public RowListModel<Movement> {
 class ProductMovementScreen final : public QWidget {
     Q_OBJECT
   public:
-    ProductMovementScreen(AppContext& ctx, std::shared_ptr<Product> product = nullptr,
+    ProductMovementScreen(AppContext& ctx, std::shared_ptr<const Product> product = nullptr,
                           QWidget* parent = nullptr);
-    const std::shared_ptr<Product>& product() const { return product_; }
-    void setProduct(std::shared_ptr<Product> product);
+    const std::shared_ptr<const Product>& product() const { return product_; }
+    void setProduct(std::shared_ptr<const Product> product);
     MovementModel* model() const { return model_; }
     QCoro::Task<> pick();
     void refresh();
 
   private:
     AppContext& ctx_;
-    std::shared_ptr<Product> product_;
+    std::shared_ptr<const Product> product_;
     LinkCard* pickCard_;
     EmptyState* none_;
     QWidget* details_;

@@ -21,13 +21,13 @@ PickerModel::PickerModel(AppStore& store, QObject* parent) : RowListModel(parent
         [this] { setQuery(query_); });
 }
 
-std::shared_ptr<Product> PickerModel::productAt(int row) const {
+std::shared_ptr<const Product> PickerModel::productAt(int row) const {
     for (const auto& p : store_.products)
         if (p.get() == rowAt(row)) return p;
     return nullptr;
 }
 
-QVariant PickerModel::rowData(Product* const& product, int role) const {
+QVariant PickerModel::rowData(const Product* const& product, int role) const {
     const Product& p = *product;
     switch (role) {
         case CardRole::Title:
@@ -46,7 +46,7 @@ QVariant PickerModel::rowData(Product* const& product, int role) const {
 
 void PickerModel::setQuery(const QString& query) {
     query_ = query.trimmed();
-    refillChanged([this](std::vector<Product*>& shown) {
+    refillChanged([this](std::vector<const Product*>& shown) {
         if (query_.isEmpty()) {
             shown.reserve(store_.products.size());
             for (const auto& p : store_.products) shown.push_back(p.get());
@@ -79,16 +79,16 @@ ProductPickerSheet::ProductPickerSheet(QWidget* context, AppStore& store) : Bott
     });
 }
 
-void ProductPickerSheet::pick(const std::shared_ptr<Product>& product) {
+void ProductPickerSheet::pick(const std::shared_ptr<const Product>& product) {
     if (onPick_) onPick_(product);
     finish(1);
 }
 
-QCoro::Task<std::shared_ptr<Product>> ProductPickerSheet::choose(QWidget* context, AppStore& store) {
+QCoro::Task<std::shared_ptr<const Product>> ProductPickerSheet::choose(QWidget* context, AppStore& store) {
     auto* sheet = new ProductPickerSheet(context, store);
     // The sheet deletes itself on closing; the choice outlives it here.
-    auto chosen = std::make_shared<std::shared_ptr<Product>>();
-    sheet->onPick_ = [chosen](std::shared_ptr<Product> p) { *chosen = std::move(p); };
+    auto chosen = std::make_shared<std::shared_ptr<const Product>>();
+    sheet->onPick_ = [chosen](std::shared_ptr<const Product> p) { *chosen = std::move(p); };
     // The search field takes the focus once the sheet is up.
     QMetaObject::invokeMethod(sheet->search_, qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
     co_await sheet->run();

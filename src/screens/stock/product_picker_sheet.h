@@ -23,17 +23,17 @@ class Product;
 
 // Every product of the store in its order (newest first); while the query is not empty only
 // those whose name or barcode holds it.
-class PickerModel final : public RowListModel<Product*> {
+class PickerModel final : public RowListModel<const Product*> {
     Q_OBJECT
   public:
     PickerModel(AppStore& store, QObject* parent = nullptr);
     void setQuery(const QString& query);  // trimmed here
     // The store's own pointer to the product of the row.
-    std::shared_ptr<Product> productAt(int row) const;
+    std::shared_ptr<const Product> productAt(int row) const;
 
   protected:
     // Plain pointers: the filter runs on every keystroke.
-    QVariant rowData(Product* const& product, int role) const override;
+    QVariant rowData(const Product* const& product, int role) const override;
 
   private:
     AppStore& store_;
@@ -48,16 +48,16 @@ class ProductPickerSheet final : public BottomSheet {
     PickerModel* model() const { return model_; }
     QLineEdit* search() const { return search_; }
     // Closes the sheet with the product.
-    void pick(const std::shared_ptr<Product>& product);
+    void pick(const std::shared_ptr<const Product>& product);
 
     // Opens the sheet and gives the picked product, or null when it was dismissed.
-    static QCoro::Task<std::shared_ptr<Product>> choose(QWidget* context, AppStore& store);
+    static QCoro::Task<std::shared_ptr<const Product>> choose(QWidget* context, AppStore& store);
 
   private:
     PickerModel* model_;
     QLineEdit* search_;
     QListView* list_;
-    std::function<void(std::shared_ptr<Product>)> onPick_;
+    std::function<void(std::shared_ptr<const Product>)> onPick_;
 };
 
 }  // namespace zv

@@ -42,13 +42,13 @@ ProductListModel::ProductListModel(AppStore& store, const TovrixSync* online, QO
     refresh();
 }
 
-std::shared_ptr<Product> ProductListModel::productAt(int row) const {
+std::shared_ptr<const Product> ProductListModel::productAt(int row) const {
     for (const auto& p : store_.products)
         if (p.get() == rowAt(row)) return p;
     return nullptr;
 }
 
-QVariant ProductListModel::rowData(Product* const& product, int role) const {
+QVariant ProductListModel::rowData(const Product* const& product, int role) const {
     const Product& p = *product;
     switch (role) {
         case CardRole::Title:
@@ -85,11 +85,11 @@ void ProductListModel::setFilter(const QString& filter, const QString& companyId
 }
 
 void ProductListModel::refresh() {
-    refillChanged([this](std::vector<Product*>& shown) {
+    refillChanged([this](std::vector<const Product*>& shown) {
         std::unordered_set<QString> ofCompany;
         if (!companyId_.isEmpty())
             for (const auto& p : store_.productsOfCompany(companyId_)) ofCompany.insert(p->id);
-        const auto keep = [&](Product* p) {
+        const auto keep = [&](const Product* p) {
             if (!companyId_.isEmpty() && !ofCompany.count(p->id)) return;
             if (filter_ == u"low" && !(p->stock <= p->minStock)) return;
             if (filter_ == u"online" && !p->online) return;
@@ -100,7 +100,7 @@ void ProductListModel::refresh() {
         } else {
             search_.update(store_);
             search_.matching(query_, found_);
-            for (Product* p : found_) keep(p);
+            for (const Product* p : found_) keep(p);
         }
     });
 }

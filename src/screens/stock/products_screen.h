@@ -29,7 +29,7 @@ class StatCard;
 class TovrixSync;
 
 // The filtered products, in the store's order (newest first).
-class ProductListModel final : public RowListModel<Product*> {
+class ProductListModel final : public RowListModel<const Product*> {
     Q_OBJECT
   public:
     // `online` marks the products the online store shows; absent, none is marked.
@@ -39,11 +39,11 @@ class ProductListModel final : public RowListModel<Product*> {
     void setFilter(const QString& filter, const QString& companyId, const QString& query);
     void refresh();
     // The store's own pointer to the product of the row.
-    std::shared_ptr<Product> productAt(int row) const;
+    std::shared_ptr<const Product> productAt(int row) const;
 
   protected:
     // Plain pointers: the filter runs on every keystroke.
-    QVariant rowData(Product* const& product, int role) const override;
+    QVariant rowData(const Product* const& product, int role) const override;
 
   private:
     AppStore& store_;
@@ -52,7 +52,7 @@ class ProductListModel final : public RowListModel<Product*> {
     QString companyId_;
     QString query_;
     CatalogSearch search_;  // the names and barcodes, read again only when they changed
-    std::vector<Product*> found_;
+    std::vector<const Product*> found_;
 };
 
 // The percent typed in the price dialog: nothing for text that is not a plain decimal number or

@@ -157,7 +157,7 @@ void PurchaseScreen::syncSuppliers() {
     suppliers_->setCurrentIndex(at);
 }
 
-void PurchaseScreen::chooseSupplier(const std::shared_ptr<Party>& supplier) {
+void PurchaseScreen::chooseSupplier(const std::shared_ptr<const Party>& supplier) {
     supplier_ = supplier && supplier->supplier ? supplier : nullptr;
     syncSuppliers();
 }
@@ -244,7 +244,7 @@ QCoro::Task<> PurchaseScreen::addLine() {
     appendLine(*product, q, price);
 }
 
-QCoro::Task<> PurchaseScreen::addSerialLine(std::shared_ptr<Product> product) {
+QCoro::Task<> PurchaseScreen::addSerialLine(std::shared_ptr<const Product> product) {
     QPointer<PurchaseScreen> self(this);
     QList<std::pair<QString, QString>> fields;
     fields.append({QString::fromUtf8("سعر شراء الجهاز"), fieldNumber(product->cost)});
@@ -282,7 +282,7 @@ void PurchaseScreen::save() {
         toast(this, QStringLiteral("المبلغ المدفوع غير صحيح"), true);
         return;
     }
-    std::shared_ptr<Invoice> invoice;
+    std::shared_ptr<const Invoice> invoice;
     if (!goesAhead<SerialError>(this, [&] { invoice = ctx_.store.savePurchase(lines_, supplier_, paid); }))
         return;
     // The detail takes this screen's place, so going back leaves both.

@@ -28,11 +28,11 @@ class PurchaseScreen final : public QWidget {
     explicit PurchaseScreen(AppContext& ctx, QWidget* parent = nullptr);
 
     const std::vector<Line>& lines() const { return lines_; }
-    std::shared_ptr<Party> supplier() const { return supplier_; }
-    void chooseSupplier(const std::shared_ptr<Party>& supplier);
+    std::shared_ptr<const Party> supplier() const { return supplier_; }
+    void chooseSupplier(const std::shared_ptr<const Party>& supplier);
     double total() const;
     QCoro::Task<> addLine();
-    QCoro::Task<> addSerialLine(std::shared_ptr<Product> product);
+    QCoro::Task<> addSerialLine(std::shared_ptr<const Product> product);
     void removeLine(int index);
     // Runs the save steps; on success the screen gives way to the invoice's detail.
     void save();
@@ -44,7 +44,7 @@ class PurchaseScreen final : public QWidget {
     void appendLine(const Product& product, double qty, double price, std::vector<QString> serials = {});
 
     AppContext& ctx_;
-    std::shared_ptr<Party> supplier_;
+    std::shared_ptr<const Party> supplier_;
     std::vector<Line> lines_;
     QComboBox* suppliers_;
     QVBoxLayout* linesBox_;

@@ -27,8 +27,8 @@ namespace zv {
 namespace {
 
 // The suppliers whose balance passes the test, in the order given.
-std::vector<std::shared_ptr<Party>> suppliersWhere(const AppStore& store, bool owed) {
-    std::vector<std::shared_ptr<Party>> out;
+std::vector<std::shared_ptr<const Party>> suppliersWhere(const AppStore& store, bool owed) {
+    std::vector<std::shared_ptr<const Party>> out;
     for (const auto& s : store.suppliers)
         if (owed ? aboveCent(s->balance) : aboveCent(-s->balance)) out.push_back(s);
     // Largest amount first: owed balances falling, advances (negative) rising.
@@ -161,14 +161,14 @@ class BalanceRow final : public TapFrame {
             if (supplier_) pushScreen(this, new PartyDetailScreen(ctx, supplier_));
         };
     }
-    void set(const std::shared_ptr<Party>& supplier) {
+    void set(const std::shared_ptr<const Party>& supplier) {
         supplier_ = supplier;
         name_->setText(rtlText(supplier->name));
         amount_->setText(rtlText(sidedAmount(supplier->balance)));
     }
 
   private:
-    std::shared_ptr<Party> supplier_;
+    std::shared_ptr<const Party> supplier_;
     QLabel* name_;
     QLabel* amount_;
 };
@@ -199,7 +199,7 @@ class BalancesSection final : public QFrame {
         rows_ = std::make_unique<RowPool<BalanceRow>>(
             rows, [this, &ctx, color] { return new BalanceRow(this, ctx, color); });
     }
-    void set(const std::vector<std::shared_ptr<Party>>& suppliers) {
+    void set(const std::vector<std::shared_ptr<const Party>>& suppliers) {
         double total = 0;
         rows_->resize(suppliers.size());
         for (size_t i = 0; i < suppliers.size(); ++i) {
@@ -267,7 +267,7 @@ class AuditRow final : public QFrame {
         row->addWidget(check_);
         connect(fix_, &QPushButton::clicked, this, [this, screen] { screen->fix(supplier_); });
     }
-    void set(const std::shared_ptr<Party>& supplier, double computed, bool matched, bool manager) {
+    void set(const std::shared_ptr<const Party>& supplier, double computed, bool matched, bool manager) {
         supplier_ = supplier;
         name_->setText(rtlText(supplier->name));
         detail_->setText(rtlText(QStringLiteral("المسجّل ") + money(supplier->balance) +
@@ -278,7 +278,7 @@ class AuditRow final : public QFrame {
     }
 
   private:
-    std::shared_ptr<Party> supplier_;
+    std::shared_ptr<const Party> supplier_;
     QLabel* name_;
     QLabel* detail_;
     QPushButton* fix_;
@@ -343,7 +343,7 @@ void SupplierAuditScreen::refresh() {
                       QStringLiteral(" مورد"));
 }
 
-QCoro::Task<> SupplierAuditScreen::fix(std::shared_ptr<Party> supplier) {
+QCoro::Task<> SupplierAuditScreen::fix(std::shared_ptr<const Party> supplier) {
     QPointer<SupplierAuditScreen> self(this);
     if (!supplier || !ctx_.store.isAdmin()) co_return;
     const double computed = ctx_.store.computedBalance(*supplier);

@@ -32,7 +32,7 @@ class SupplierRemainingReport final : public QWidget {
 
   private:
     struct Row {
-        std::shared_ptr<Party> supplier;
+        std::shared_ptr<const Party> supplier;
         qsizetype openInvoices;
     };
     std::vector<Row> rows() const;
@@ -68,7 +68,7 @@ class SupplierAuditScreen final : public QWidget {
   public:
     explicit SupplierAuditScreen(AppContext& ctx, QWidget* parent = nullptr);
     // Asks the manager, naming both balances, and then sets the stored balance to the computed.
-    QCoro::Task<> fix(std::shared_ptr<Party> supplier);
+    QCoro::Task<> fix(std::shared_ptr<const Party> supplier);
     void refresh();
 
   private:

@@ -141,7 +141,7 @@ class SupplierOpeningRow final : public QFrame {
         connect(pay, &QPushButton::clicked, this, [this, screen, &ctx] { payDialog(screen, ctx, party_); });
     }
 
-    void set(const std::shared_ptr<Party>& party) {
+    void set(const std::shared_ptr<const Party>& party) {
         party_ = party;
         name_->setText(party->name);
         const double o = party->opening;
@@ -154,7 +154,7 @@ class SupplierOpeningRow final : public QFrame {
     }
 
   private:
-    std::shared_ptr<Party> party_;
+    std::shared_ptr<const Party> party_;
     QLabel* name_;
     RowKV* opening_;
     RowKV* balance_;
@@ -188,7 +188,7 @@ void SupplierOpeningScreen::refresh() {
     for (size_t i = 0; i < suppliers.size(); ++i) rows_->at(i)->set(suppliers[i]);
 }
 
-QCoro::Task<> SupplierOpeningScreen::editOpening(std::shared_ptr<Party> supplier) {
+QCoro::Task<> SupplierOpeningScreen::editOpening(std::shared_ptr<const Party> supplier) {
     QPointer<SupplierOpeningScreen> self(this);
     const double o = supplier->opening;
     auto* dlg = new KitDialog(this, QStringLiteral("الرصيد الافتتاحي — ") + supplier->name);
@@ -246,7 +246,7 @@ class OpenInvoiceRow final : public TapFrame {
         };
     }
 
-    void set(const std::shared_ptr<Invoice>& inv) {
+    void set(const std::shared_ptr<const Invoice>& inv) {
         invoice_ = inv;
         title_->setText(rtlText(QStringLiteral("فاتورة شراء ") + QString::number(inv->number) +
                                 QStringLiteral("  •  ") + fmtDay(inv->date)));
@@ -258,7 +258,7 @@ class OpenInvoiceRow final : public TapFrame {
     QString subtitle() const { return withoutBidiMarks(subtitle_->text()); }
 
   private:
-    std::shared_ptr<Invoice> invoice_;
+    std::shared_ptr<const Invoice> invoice_;
     QLabel* title_;
     QLabel* subtitle_;
     QLabel* remaining_;
@@ -286,7 +286,8 @@ class OpenInvoicesSection final : public QWidget {
                 [this, screen, &ctx] { payDialog(screen, ctx, supplier_); });
     }
 
-    void set(const std::shared_ptr<Party>& supplier, const std::vector<std::shared_ptr<Invoice>>& open) {
+    void set(const std::shared_ptr<const Party>& supplier,
+             const std::vector<std::shared_ptr<const Invoice>>& open) {
         supplier_ = supplier;
         title_->setTitle(supplier->name);
         rows_->resize(open.size());
@@ -294,7 +295,7 @@ class OpenInvoicesSection final : public QWidget {
     }
 
   private:
-    std::shared_ptr<Party> supplier_;
+    std::shared_ptr<const Party> supplier_;
     SectionTitle* title_;
     std::unique_ptr<RowPool<OpenInvoiceRow>> rows_;
 };
@@ -333,7 +334,7 @@ SupplierOpenInvoicesScreen::SupplierOpenInvoicesScreen(AppContext& ctx, QWidget*
 }
 
 void SupplierOpenInvoicesScreen::refresh() {
-    std::vector<std::pair<std::shared_ptr<Party>, std::vector<std::shared_ptr<Invoice>>>> shown;
+    std::vector<std::pair<std::shared_ptr<const Party>, std::vector<std::shared_ptr<const Invoice>>>> shown;
     double total = 0;
     for (const auto& s : ctx_.store.suppliers) {
         auto open = openInvoicesOf(ctx_.store, *s);

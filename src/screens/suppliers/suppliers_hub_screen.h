@@ -37,7 +37,7 @@ class SupplierOpeningScreen final : public QWidget {
     Q_OBJECT
   public:
     explicit SupplierOpeningScreen(AppContext& ctx, QWidget* parent = nullptr);
-    QCoro::Task<> editOpening(std::shared_ptr<Party> supplier);
+    QCoro::Task<> editOpening(std::shared_ptr<const Party> supplier);
     void refresh();
 
   private:

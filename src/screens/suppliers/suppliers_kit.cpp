@@ -23,8 +23,8 @@ bool aboveCent(double amount) {
     return round4(amount) > kMoneyEps;
 }
 
-std::vector<std::shared_ptr<Invoice>> openInvoicesOf(const AppStore& store, const Party& supplier) {
-    std::vector<std::shared_ptr<Invoice>> out;
+std::vector<std::shared_ptr<const Invoice>> openInvoicesOf(const AppStore& store, const Party& supplier) {
+    std::vector<std::shared_ptr<const Invoice>> out;
     for (const auto& inv : store.invoices)
         if (inv->partyId == supplier.id && !inv->isSale() && aboveCent(invoiceRemaining(*inv)))
             out.push_back(inv);
@@ -34,7 +34,7 @@ std::vector<std::shared_ptr<Invoice>> openInvoicesOf(const AppStore& store, cons
     return out;
 }
 
-QCoro::Task<> payDialog(QWidget* screen, AppContext& ctx, std::shared_ptr<Party> supplier) {
+QCoro::Task<> payDialog(QWidget* screen, AppContext& ctx, std::shared_ptr<const Party> supplier) {
     QPointer<QWidget> self(screen);
     std::optional<double> start;
     if (supplier->balance > 0) start = supplier->balance;

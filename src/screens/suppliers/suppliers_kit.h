@@ -31,11 +31,11 @@ bool showsSupplierAccounts(const StoreChange& change);
 bool aboveCent(double amount);
 
 // The supplier's invoices other than sales with more than 0.01 left, oldest first.
-std::vector<std::shared_ptr<Invoice>> openInvoicesOf(const AppStore& store, const Party& supplier);
+std::vector<std::shared_ptr<const Invoice>> openInvoicesOf(const AppStore& store, const Party& supplier);
 
 // The cash payment to a supplier: asks the amount (the balance when it is above zero), refuses
 // more than the cash box holds, records it and tells where it went.
-QCoro::Task<> payDialog(QWidget* screen, AppContext& ctx, std::shared_ptr<Party> supplier);
+QCoro::Task<> payDialog(QWidget* screen, AppContext& ctx, std::shared_ptr<const Party> supplier);
 
 void pushScreen(QWidget* from, QWidget* screen);
 QLabel* kitLabel(QWidget* parent, const char* name, const QFont& font, const QColor& color = {});

@@ -3,6 +3,7 @@
 #include <QTest>
 #include <memory>
 
+#include "data/store_inside.h"
 #include "data/tovrix/tovrix_sync.h"
 #include "platform/secure_storage.h"
 #include "support/fake_tovrix.h"
@@ -57,7 +58,7 @@ class SyncFixture : public ShopFixture {
     }
     void setStock(const std::shared_ptr<Product>& p, double stock) {
         p->stock = stock;
-        store->commit();
+        inside(*store).commit();
     }
     QStringList messages() const {
         QStringList out;

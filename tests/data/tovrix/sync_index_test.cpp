@@ -1,6 +1,7 @@
 #include <functional>
 #include <set>
 
+#include "data/store_inside.h"
 #include "data/tovrix/sync_fixture.h"
 
 using namespace zv;
@@ -175,19 +176,19 @@ TEST_F(SyncIndexes, DetectionOfWhatACommitNamedMissesNothingAFullLookFinds) {
         {"a sale",
          [&] {
              std::vector<Line> lines{line(*products[0], 2, 10)};
-             store->saveSale(lines, 20);
+             inside(*store).saveSale(lines, 20);
          }},
         {"stock of two named",
          [&] {
              products[1]->stock = 3;
              products[2]->stock = 4;
-             store->commit(Changes{}.add(products[1]).add(products[2]));
+             inside(*store).commit(Changes{}.add(products[1]).add(products[2]));
          }},
         {"a rename saved",
          [&] {
              Product values = *products[3];
              values.name = "اسم جديد";
-             store->saveProduct(products[3], values);
+             inside(*store).saveProduct(products[3], values);
          }},
         {"a price change of all", [&] { store->adjustPrices(std::nullopt, 10); }},
         {"a linked product deleted", [&] { store->deleteProduct(products[2]); }},
@@ -195,18 +196,18 @@ TEST_F(SyncIndexes, DetectionOfWhatACommitNamedMissesNothingAFullLookFinds) {
         {"an unselected linked product changed",
          [&] {
              products[4]->stock = 1;
-             store->commit(Changes{}.add(products[4]));
+             inside(*store).commit(Changes{}.add(products[4]));
          }},
         {"a plain commit",
          [&] {
              products[0]->stock = 1;
-             store->commit();
+             inside(*store).commit();
          }},
         {"a backup restored",
          [&] {
              const QString text = store->exportBackup().text;
              products[1]->stock = 99;
-             store->commit(Changes{}.add(products[1]));
+             inside(*store).commit(Changes{}.add(products[1]));
              EXPECT_EQ(QCoro::waitFor(store->importBackup(text)), std::nullopt);
          }},
     };
@@ -257,7 +258,7 @@ TEST_F(SyncIndexes, EverySaveWritesTheWholeStateAsItStands) {
         {"a store change detected",
          [&] {
              products[3]->stock = 2;
-             store->commit(Changes{}.add(products[3]));
+             inside(*store).commit(Changes{}.add(products[3]));
          }},
         {"a selection",
          [&] {

@@ -235,7 +235,7 @@ TEST_F(SyncConnection, OrderActions) {
     fake.addOrder(Json{
         {"id", 88}, {"order_number", 1088}, {"status", "confirmed"}, {"updated_at", "2026-03-01T09:00:00Z"}});
     wait(sync->pullOrders());
-    auto order = store->externalOrder("tovrix", "88");
+    auto order = inside(*store).externalOrder("tovrix", "88");
     ASSERT_TRUE(order);
     wait(sync->orderAction(order, "fulfill", "  TRK-1 "));
     EXPECT_EQ(fake.requests.back().path, "/orders/88/fulfillments.json");
@@ -244,7 +244,7 @@ TEST_F(SyncConnection, OrderActions) {
     wait(sync->orderAction(order, "deliver", " "));
     EXPECT_EQ(fake.requests.back().body.dump(), R"({"status":"delivered"})");
 
-    auto local = store->placeOrder("س", "0100", "", "", {});
+    auto local = inside(*store).placeOrder("س", "0100", "", "", {});
     const size_t before = fake.requests.size();
     wait(sync->orderAction(local, "confirm"));
     EXPECT_EQ(fake.requests.size(), before);

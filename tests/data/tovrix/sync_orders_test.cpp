@@ -1,3 +1,4 @@
+#include "data/store_inside.h"
 #include "data/tovrix/sync_fixture.h"
 
 using namespace zv;
@@ -34,7 +35,9 @@ class SyncOrders : public SyncFixture {
                                                      {"quantity", qty},
                                                      {"price", "1100"}}})}};
     }
-    std::shared_ptr<OnlineOrder> stored(const QString& id) { return store->externalOrder("tovrix", id); }
+    std::shared_ptr<OnlineOrder> stored(const QString& id) {
+        return inside(*store).externalOrder("tovrix", id);
+    }
 };
 
 TEST_F(SyncOrders, AnOrderIsImportedOnceAndItsStockIsNotPushedBack) {
@@ -57,7 +60,7 @@ TEST_F(SyncOrders, AnOrderIsImportedOnceAndItsStockIsNotPushedBack) {
     sync->ordersCursor.reset();
     EXPECT_EQ(wait(sync->pullOrders()), 0);
     EXPECT_EQ(phone->stock, 8);
-    EXPECT_EQ(store->orders.size(), 1u);
+    EXPECT_EQ(inside(*store).orders.size(), 1u);
 
     // Nothing of the import's own stock is pushed.
     wait(sync->flushQueue());
@@ -158,7 +161,7 @@ TEST_F(SyncOrders, ACutListingLosesNoOrder) {
     fake.fail("page_info", Fault::Truncate, 100);
     EXPECT_THROW(wait(sync->pullOrders()), TovrixException);
     EXPECT_EQ(sync->ordersCursor, cursor);
-    EXPECT_EQ(store->orders.size(), 0u);
+    EXPECT_EQ(inside(*store).orders.size(), 0u);
     fake.faults.clear();
     EXPECT_EQ(wait(sync->pullOrders()), 2);
 
@@ -184,7 +187,7 @@ TEST_F(SyncOrders, AListingCutAtThePageCapResumesFromItsLastStamp) {
     EXPECT_EQ(wait(sync->pullOrders()), 200);
     EXPECT_EQ(sync->ordersCursor, DateTime::fromQt(QDateTime(QDate(2026, 3, 1), QTime(10, 3, 19), Qt::UTC)));
     EXPECT_EQ(wait(sync->pullOrders()), 2);
-    EXPECT_EQ(store->orders.size(), 202u);
+    EXPECT_EQ(inside(*store).orders.size(), 202u);
 }
 
 TEST_F(SyncOrders, AnUnreadableOrderStopsThePullAtItself) {

@@ -1,3 +1,4 @@
+#include "data/store_inside.h"
 #include "data/tovrix/sync_fixture.h"
 
 using namespace zv;
@@ -68,12 +69,13 @@ TEST_F(SyncPush, TheSwitchesHoldBackTheirKindOfPush) {
     EXPECT_TRUE(sync->queue.empty());
     wait(sync->setToggles(false, true));
     phone->name = "هاتف جديد";
-    store->commit();
+    inside(*store).commit();
     ASSERT_EQ(sync->queue.size(), 1u);
     EXPECT_EQ(sync->queue[0].kind, SyncJob::stock);
     // A gone product still leaves the selection and queues its job, which then does nothing.
-    store->products.erase(std::find(store->products.begin(), store->products.end(), cover));
-    store->commit();
+    inside(*store).products.erase(
+        std::find(inside(*store).products.begin(), inside(*store).products.end(), cover));
+    inside(*store).commit();
     EXPECT_FALSE(sync->selected.contains(cover->id));
     EXPECT_EQ(sync->queue.back().key(), "product:" + cover->id);
     wait(sync->flushQueue());
@@ -83,8 +85,8 @@ TEST_F(SyncPush, TheSwitchesHoldBackTheirKindOfPush) {
 TEST_F(SyncPush, ARenameQueuesOneProductPush) {
     phone->name = "هاتف ٢";
     phone->price = 1200;
-    store->commit();
-    store->commit();
+    inside(*store).commit();
+    inside(*store).commit();
     ASSERT_EQ(sync->queue.size(), 1u);
     wait(sync->flushQueue());
     const Json sent = fake.find("/products/")[0]->body["product"];
@@ -283,7 +285,7 @@ TEST_F(SyncPush, ProductJobs) {
     wait(sync->setSelected({phone->id}, false));
     sync->links.set(cover->id, TovrixLink{coverOnline, "v1", true});
     cover->name = "جراب ٢";
-    store->commit();
+    inside(*store).commit();
     wait(sync->flushQueue());
     const auto puts = fake.find("/products/", "PUT");
     ASSERT_EQ(puts.size(), 2u);
@@ -294,8 +296,9 @@ TEST_F(SyncPush, ProductJobs) {
     // A product deleted here is archived online and unlinked.
     wait(sync->setSelected({phone->id}, true));
     wait(sync->flushQueue());
-    store->products.erase(std::find(store->products.begin(), store->products.end(), phone));
-    store->commit();
+    inside(*store).products.erase(
+        std::find(inside(*store).products.begin(), inside(*store).products.end(), phone));
+    inside(*store).commit();
     wait(sync->flushQueue());
     EXPECT_EQ(fake.product(phoneOnline)->fields["status"], "archived");
     EXPECT_FALSE(sync->isLinked(phone->id));

@@ -1,3 +1,4 @@
+#include "data/store_inside.h"
 #include "data/tovrix/sync_fixture.h"
 #include "support/json_keys.h"
 
@@ -242,7 +243,7 @@ TEST_F(SyncState, Properties) {
     sync->baseUrl = "http://192.168.1.2";
     EXPECT_FALSE(sync->configured());
 
-    auto local = store->placeOrder("س", "0100", "", "", {});
+    auto local = inside(*store).placeOrder("س", "0100", "", "", {});
     local->currency = "USD";
     EXPECT_EQ(sync->foreignCurrencyOrders(), 0);
     Product p;

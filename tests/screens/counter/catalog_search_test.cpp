@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data/product.h"
+#include "data/store_inside.h"
 #include "screens/counter/catalog_search.h"
 
 namespace zv {
@@ -29,19 +30,19 @@ class CatalogSearchTest : public ::testing::Test {
         p->categoryId = category;
         products.push_back(p);
     }
-    static QStringList names(const std::vector<Product*>& list) {
+    static QStringList names(const std::vector<const Product*>& list) {
         QStringList out;
         for (const Product* p : list) out << p->name;
         return out;
     }
     QStringList find(const QString& query) {
-        std::vector<Product*> out;
+        std::vector<const Product*> out;
         search.update(products);
         search.matching(query, out);
         return names(out);
     }
     QStringList ofCategories(const std::vector<QString>& ids) {
-        std::vector<Product*> out;
+        std::vector<const Product*> out;
         search.update(products);
         search.inCategories(ids, out);
         return names(out);

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "data/app_store.h"
+#include "data/store_inside.h"
 #include "screens/counter/checkout_sheet.h"
 #include "screens/counter/pos_screen.h"
 #include "screens/devices/device_openers.h"
@@ -46,7 +47,7 @@ class CheckoutTest : public ::testing::Test {
         inv->partyId = c->id;
         inv->date = f.store.clock().now();
         inv->lines.push_back(Line(p->id, p->name, 1, price, 50));
-        f.store.invoices.insert(f.store.invoices.begin(), inv);
+        inside(f.store).invoices.insert(inside(f.store).invoices.begin(), inv);
     }
 
     test::CounterFixture f;
@@ -236,7 +237,7 @@ TEST_F(CheckoutTest, PriceEditsBelowCostAreRefusedUnlessAllowed) {
         {true, "40", 40, ""},
     };
     for (const auto& c : cases) {
-        f.store.settings.allowBelowCost = c.allow;
+        inside(f.store).settings.allowBelowCost = c.allow;
         cart.setPrice(0, 100, true);
         sheet->editPrice(0);
         auto* dlg = f.openDialog<QDialog>("askAmount");
@@ -257,7 +258,7 @@ TEST_F(CheckoutTest, ChecksRunInOrderWithTheirMessages) {
     auto p = f.product(QStringLiteral("شاحن"), 500, 5);
     auto phone = f.product(QStringLiteral("جالاكسي"), 7000, 1, true);
     QString sara;
-    for (const auto& c : f.store.cashiers)
+    for (const auto& c : inside(f.store).cashiers)
         if (!c->admin) sara = c->id;
     f.device(QStringLiteral("356938035643809"), *phone, sara);
     auto plain = f.customer(QStringLiteral("منى"));
@@ -309,12 +310,12 @@ TEST_F(CheckoutTest, ChecksRunInOrderWithTheirMessages) {
             const UsedDraft d = test::tradeIn(phone, QStringLiteral("111"), c.trade);
             sheet->setTradeIn(d);
         }
-        const auto invoicesBefore = f.store.invoices.size();
+        const auto invoicesBefore = inside(f.store).invoices.size();
         sheet->save();
         EXPECT_EQ(sheet->errorLine(), QString::fromUtf8(c.message)) << c.name;
         EXPECT_FALSE(sheet->isHidden()) << c.name;
-        EXPECT_EQ(f.store.invoices.size(), invoicesBefore) << c.name;
-        EXPECT_TRUE(f.store.usedBuys.empty()) << c.name;
+        EXPECT_EQ(inside(f.store).invoices.size(), invoicesBefore) << c.name;
+        EXPECT_TRUE(inside(f.store).usedBuys.empty()) << c.name;
         sheet->dismiss();
         test::settle();
     }
@@ -349,7 +350,7 @@ TEST_F(CheckoutTest, WalletChipsOnlyWithAnActiveWallet) {
     EXPECT_FALSE(sheet->findChild<QLabel*>("walletLabel")->isVisibleTo(sheet));
     auto w =
         std::make_shared<Wallet>(f.store.newId(), QStringLiteral("محفظة فودافون"), WalletProvider::other);
-    f.store.saveWallet(w);  // the sheet follows the store
+    inside(f.store).saveWallet(w);  // the sheet follows the store
     auto* label = sheet->findChild<QLabel*>("walletLabel");
     EXPECT_TRUE(label->isVisibleTo(sheet));
     EXPECT_EQ(label->text(), QStringLiteral("الدفع:"));

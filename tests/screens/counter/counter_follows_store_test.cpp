@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "data/app_store.h"
+#include "data/store_inside.h"
 #include "screens/counter/checkout_sheet.h"
 #include "screens/counter/invoices_screen.h"
 #include "screens/counter/pos_screen.h"
@@ -37,13 +38,13 @@ TEST_F(CounterFollowsStore, EachScreenRefreshesOnTheKindsItShowsOnly) {
 
 // An invoice's screen follows the invoice and what it shows of others, not the other invoices.
 TEST_F(CounterFollowsStore, AnInvoicesScreenFollowsItsInvoiceOnly) {
-    const auto invoice = f.store.invoices.front();
+    const auto invoice = inside(f.store).invoices.front();
     auto* screen = open(new InvoiceDetailScreen(f.ctx, invoice));
     expectFollowsOnly(screen, f.store,
                       {"settings", "Product", "Party", "Cashier", "UsedBuy", "InstallmentPlan"},
                       {invoice.get()});
     const int before = storeRefreshes(screen);
-    f.store.commit(Changes{}.add(invoice));
+    inside(f.store).commit(Changes{}.add(invoice));
     EXPECT_EQ(storeRefreshes(screen), before + 1);
 }
 
@@ -52,7 +53,7 @@ TEST_F(CounterFollowsStore, ASaleShowsOnTheInvoicesLeftOpen) {
     auto* model = invoices->model(0);
     ASSERT_TRUE(model);
     const int before = model->rowCount();
-    const auto cable = f.store.products.back();
+    const auto cable = inside(f.store).products.back();
     std::vector<Line> lines{Line(cable->id, cable->name, 1, 100, cable->cost)};
     f.store.saveSale(lines, 100);
     EXPECT_EQ(model->rowCount(), before + 1);

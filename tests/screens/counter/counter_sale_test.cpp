@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "data/app_store.h"
+#include "data/store_inside.h"
 #include "screens/common/device_dialogs.h"
 #include "screens/counter/checkout_sheet.h"
 #include "screens/counter/invoices_screen.h"
@@ -54,13 +55,13 @@ class CounterSaleTest : public ::testing::Test {
         QTest::mouseClick(sheet->findChild<QPushButton*>("save"), Qt::LeftButton);
         test::settle();
     }
-    std::shared_ptr<Invoice> shownInvoice() {
+    std::shared_ptr<const Invoice> shownInvoice() {
         auto* detail = qobject_cast<InvoiceDetailScreen*>(f.nav->top());
         return detail ? detail->invoice() : nullptr;
     }
     std::shared_ptr<Wallet> wallet(const QString& name) {
         auto w = std::make_shared<Wallet>(f.store.newId(), name, WalletProvider::other);
-        f.store.saveWallet(w);
+        inside(f.store).saveWallet(w);
         return w;
     }
 
@@ -98,7 +99,7 @@ TEST_F(CounterSaleTest, CashSaleOfAPlainAndASerialisedProduct) {
     EXPECT_TRUE(pos->cart().empty());
     const auto inv = shownInvoice();
     ASSERT_NE(inv, nullptr);
-    EXPECT_EQ(inv, f.store.invoices.front());
+    EXPECT_EQ(inv, inside(f.store).invoices.front());
     EXPECT_EQ(inv->type, QStringLiteral("sale"));
     EXPECT_EQ(inv->partyId, std::nullopt);
     EXPECT_EQ(inv->total(), 7300);
@@ -125,7 +126,7 @@ TEST_F(CounterSaleTest, CreditSaleRefusedByTheLimitThenAccepted) {
     ASSERT_FALSE(sheet.isNull());
     EXPECT_EQ(sheet->findChild<QLabel*>("error")->text(),
               QStringLiteral("تجاوز حد الائتمان للعميل (1,000 ج.م)"));
-    EXPECT_TRUE(f.store.invoices.empty());
+    EXPECT_TRUE(inside(f.store).invoices.empty());
     EXPECT_EQ(p->stock, 5);
 
     type("paid", QStringLiteral("100"));  // the balance reaches the limit exactly
@@ -158,7 +159,7 @@ TEST_F(CounterSaleTest, InstallmentSaleWithItsPlan) {
     EXPECT_TRUE(sheet.isNull());
     const auto inv = shownInvoice();
     ASSERT_NE(inv, nullptr);
-    ASSERT_EQ(f.store.plans.size(), 1u);
+    ASSERT_EQ(inside(f.store).plans.size(), 1u);
     const auto& plan = *f.store.plans.front();
     EXPECT_EQ(plan.invoiceId, inv->id);
     EXPECT_EQ(plan.customerId, mona->id);
@@ -190,15 +191,15 @@ TEST_F(CounterSaleTest, WalletTakesWhatIsPaidNowButNeverTheTradeIn) {
     const auto inv = shownInvoice();
     ASSERT_NE(inv, nullptr);
     EXPECT_EQ(inv->paid, 1000);  // cash and trade-in together
-    ASSERT_EQ(f.store.usedBuys.size(), 1u);
-    EXPECT_EQ(f.store.usedBuys.front()->price, 300);
-    ASSERT_EQ(f.store.walletTxs.size(), 1u);
-    EXPECT_EQ(f.store.walletTxs.front()->amount, 700);
-    EXPECT_EQ(f.store.walletTxs.front()->invoiceId, inv->id);
+    ASSERT_EQ(inside(f.store).usedBuys.size(), 1u);
+    EXPECT_EQ(inside(f.store).usedBuys.front()->price, 300);
+    ASSERT_EQ(inside(f.store).walletTxs.size(), 1u);
+    EXPECT_EQ(inside(f.store).walletTxs.front()->amount, 700);
+    EXPECT_EQ(inside(f.store).walletTxs.front()->invoiceId, inv->id);
     EXPECT_DOUBLE_EQ(f.store.walletBalance(*vodafone), 700);
     // 700 came in and went on to the wallet; the trade-in was not paid out of the box.
     EXPECT_DOUBLE_EQ(f.store.cashBalance(), cashBefore);
-    auto dev = f.store.deviceBySerial(d.imei);
+    auto dev = inside(f.store).deviceBySerial(d.imei);
     ASSERT_NE(dev, nullptr);
     EXPECT_EQ(dev->status, DeviceStatus::available);
     EXPECT_EQ(used->stock, 1);
@@ -214,7 +215,7 @@ TEST_F(CounterSaleTest, CreditSaleWithNothingPaidMovesNothingToTheWallet) {
     sheet->setWallet(w);
     save();
     ASSERT_NE(shownInvoice(), nullptr);
-    EXPECT_TRUE(f.store.walletTxs.empty());
+    EXPECT_TRUE(inside(f.store).walletTxs.empty());
 }
 
 // Should the sale be refused after the trade-in phone was recorded, nothing of either remains.
@@ -225,7 +226,7 @@ TEST_F(CounterSaleTest, RefusedSaleTakesTheTradeInBack) {
     used->cost = 4000;
     const auto sold = f.device(QStringLiteral("352099001761481"), *used);
     sold->status = DeviceStatus::sold;  // the trade-in is a phone the shop sold before
-    f.store.commit();
+    inside(f.store).commit();
     const Device soldBefore = *sold;
 
     pos->add(phone);
@@ -251,14 +252,14 @@ TEST_F(CounterSaleTest, RefusedSaleTakesTheTradeInBack) {
     EXPECT_EQ(sheet->findChild<QLabel*>("error")->text(),
               QStringLiteral("عدد الأقساط لازم يكون 1 على الأقل."));
     EXPECT_EQ(told, 0);  // nothing was committed, not even for a moment
-    EXPECT_TRUE(f.store.invoices.empty());
-    EXPECT_TRUE(f.store.usedBuys.empty());
+    EXPECT_TRUE(inside(f.store).invoices.empty());
+    EXPECT_TRUE(inside(f.store).usedBuys.empty());
     EXPECT_EQ(sold->status, DeviceStatus::sold);
     EXPECT_EQ(sold->history.size(), soldBefore.history.size());
     EXPECT_EQ(sold->cost, soldBefore.cost);
     EXPECT_EQ(used->stock, 2);
     EXPECT_EQ(used->cost, 4000);
-    EXPECT_EQ(f.store.devices.size(), 2u);
+    EXPECT_EQ(inside(f.store).devices.size(), 2u);
 }
 
 TEST_F(CounterSaleTest, ClosingTheSheetKeepsItsChangesToTheCart) {
@@ -274,7 +275,7 @@ TEST_F(CounterSaleTest, ClosingTheSheetKeepsItsChangesToTheCart) {
     ASSERT_EQ(pos->cart().size(), 2u);
     EXPECT_EQ(pos->cart()[0].qty, 1);
     EXPECT_EQ(pos->findChild<QLabel*>("cartTotal")->text(), QStringLiteral("140 ج.م"));
-    EXPECT_TRUE(f.store.invoices.empty());
+    EXPECT_TRUE(inside(f.store).invoices.empty());
 
     // Minus on the last unit of the only line left closes the sheet with nothing saved.
     pos->cart().remove(1);
@@ -285,7 +286,7 @@ TEST_F(CounterSaleTest, ClosingTheSheetKeepsItsChangesToTheCart) {
     EXPECT_TRUE(pos->cart().empty());
     EXPECT_FALSE(pos->findChild<QPushButton*>("cartButton")->isVisibleTo(pos));
     EXPECT_EQ(f.nav->top(), pos);
-    EXPECT_TRUE(f.store.invoices.empty());
+    EXPECT_TRUE(inside(f.store).invoices.empty());
 }
 
 TEST_F(CounterSaleTest, InstallmentDownPaymentIncludesTheTradeInButTheWalletGetsOnlyTheCash) {
@@ -305,13 +306,13 @@ TEST_F(CounterSaleTest, InstallmentDownPaymentIncludesTheTradeInButTheWalletGets
     save();
     const auto inv = shownInvoice();
     ASSERT_NE(inv, nullptr);
-    ASSERT_EQ(f.store.plans.size(), 1u);
-    EXPECT_EQ(f.store.plans.front()->downPayment, 500);
+    ASSERT_EQ(inside(f.store).plans.size(), 1u);
+    EXPECT_EQ(inside(f.store).plans.front()->downPayment, 500);
     EXPECT_EQ(inv->paid, 500);
-    ASSERT_EQ(f.store.usedBuys.size(), 1u);
-    EXPECT_EQ(f.store.usedBuys.front()->tradeInInvoiceId, inv->id);
-    ASSERT_EQ(f.store.walletTxs.size(), 1u);
-    EXPECT_EQ(f.store.walletTxs.front()->amount, 200);
+    ASSERT_EQ(inside(f.store).usedBuys.size(), 1u);
+    EXPECT_EQ(inside(f.store).usedBuys.front()->tradeInInvoiceId, inv->id);
+    ASSERT_EQ(inside(f.store).walletTxs.size(), 1u);
+    EXPECT_EQ(inside(f.store).walletTxs.front()->amount, 200);
 }
 
 // Sums of typed amounts that binary cannot hold exactly: a discount equal to the subtotal and a
@@ -344,7 +345,7 @@ TEST_F(CounterSaleTest, EqualAmountsPassWhateverTheBinaryRounding) {
             sheet->setTradeIn(d);
         }
         sheet->setWallet(w);
-        const auto before = f.store.invoices.size();
+        const auto before = inside(f.store).invoices.size();
         save();
         EXPECT_TRUE(sheet.isNull()) << c.name << ": " << (sheet ? sheet->errorLine().toStdString() : "");
         if (sheet) {
@@ -352,9 +353,11 @@ TEST_F(CounterSaleTest, EqualAmountsPassWhateverTheBinaryRounding) {
             test::settle();
             continue;
         }
-        ASSERT_EQ(f.store.invoices.size(), before + 1) << c.name;
-        EXPECT_NEAR(f.store.invoices.front()->total() - f.store.invoices.front()->paid, 0, 1e-12) << c.name;
-        EXPECT_TRUE(f.store.walletTxs.empty()) << c.name;
+        ASSERT_EQ(inside(f.store).invoices.size(), before + 1) << c.name;
+        EXPECT_NEAR(inside(f.store).invoices.front()->total() - inside(f.store).invoices.front()->paid, 0,
+                    1e-12)
+            << c.name;
+        EXPECT_TRUE(inside(f.store).walletTxs.empty()) << c.name;
         f.nav->pop();
         test::settle();
     }

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "data/app_store.h"
+#include "data/store_inside.h"
 #include "platform/bluetooth_link.h"
 #include "platform/file_dialogs.h"
 #include "platform/print_dialog.h"
@@ -30,7 +31,7 @@ class InvoicesTest : public ::testing::Test {
                                      const QString& source = "pos") {
         auto inv = std::make_shared<Invoice>();
         inv->id = f.store.newId();
-        inv->number = qint64(f.store.invoices.size()) + 7;
+        inv->number = qint64(inside(f.store).invoices.size()) + 7;
         inv->type = type;
         inv->partyName = QStringLiteral("عميل نقدي");
         inv->lines.push_back(Line(QStringLiteral("p1"), QStringLiteral("شاحن"), 1, total, 10));
@@ -38,7 +39,7 @@ class InvoicesTest : public ::testing::Test {
         inv->date = DateTime(2026, 3, 1, 10, 30);
         inv->source = source;
         inv->cashier = QStringLiteral("أحمد");
-        f.store.invoices.insert(f.store.invoices.begin(), inv);
+        inside(f.store).invoices.insert(inside(f.store).invoices.begin(), inv);
         return inv;
     }
     // A used phone of 2,500 taken in part payment of `inv`, of a product the shop no longer has.
@@ -48,7 +49,7 @@ class InvoicesTest : public ::testing::Test {
         trade->productId = QStringLiteral("gone");
         trade->price = 2500;
         trade->tradeInInvoiceId = inv.id;
-        f.store.usedBuys.insert(f.store.usedBuys.begin(), trade);
+        inside(f.store).usedBuys.insert(inside(f.store).usedBuys.begin(), trade);
         return trade;
     }
     static QString value(const InvoiceDetailScreen& screen, const char* row, const char* part = "value") {
@@ -104,8 +105,8 @@ TEST_F(InvoicesTest, TabsSplitBySourceAndType) {
     EXPECT_EQ(names(1), QStringList{QStringLiteral("200 ج.م")});
     EXPECT_EQ(names(2), QStringList{QStringLiteral("300 ج.م")});
 
-    f.store.invoices.clear();
-    f.store.commit();
+    inside(f.store).invoices.clear();
+    inside(f.store).commit();
     const auto empties = screen.findChildren<EmptyState*>();
     ASSERT_EQ(empties.size(), 3);
     for (auto* e : empties) {
@@ -115,8 +116,8 @@ TEST_F(InvoicesTest, TabsSplitBySourceAndType) {
 }
 
 TEST_F(InvoicesTest, ShareTextExactly) {
-    f.store.settings.storeName = QStringLiteral("موبايلات النور");
-    f.store.settings.footer = QStringLiteral("شكراً لتعاملكم معنا");
+    inside(f.store).settings.storeName = QStringLiteral("موبايلات النور");
+    inside(f.store).settings.footer = QStringLiteral("شكراً لتعاملكم معنا");
     auto inv = invoice(QStringLiteral("sale"), 0, 0);
     inv->partyName = QStringLiteral("منى");
     inv->lines = {Line(QStringLiteral("p1"), QStringLiteral("جالاكسي A15"), 2, 7500, 6000,
@@ -145,13 +146,13 @@ TEST_F(InvoicesTest, ShareTextExactly) {
         "والكاش: 7,000 ج.م\n"
         "المتبقي: 4,000 ج.م\n"
         "شكراً لتعاملكم معنا\n");
-    EXPECT_EQ(invoiceShareText(f.store.settings, *inv, &trade, QStringLiteral("آيفون 11")), expected);
+    EXPECT_EQ(invoiceShareText(inside(f.store).settings, *inv, &trade, QStringLiteral("آيفون 11")), expected);
 
     // No discount, nothing left, no trade-in: those lines go.
     inv->discount = 0;
     inv->paid = 15150;
     inv->settled = 0;
-    const QString text = invoiceShareText(f.store.settings, *inv, nullptr, {});
+    const QString text = invoiceShareText(inside(f.store).settings, *inv, nullptr, {});
     EXPECT_FALSE(text.contains(QStringLiteral("الخصم")));
     EXPECT_FALSE(text.contains(QStringLiteral("المتبقي")));
     EXPECT_TRUE(text.endsWith(QStringLiteral("المدفوع: 15,150 ج.م\nشكراً لتعاملكم معنا\n")));
@@ -192,7 +193,7 @@ TEST_F(InvoicesTest, DetailOfAPurchaseAndOfAPlan) {
     plan->invoiceId = sale->id;
     plan->schedule = buildSchedule(DateTime(2026, 4, 1), 6, 600);
     plan->schedule[0].paid = 100;
-    f.store.plans.insert(f.store.plans.begin(), plan);
+    inside(f.store).plans.insert(inside(f.store).plans.begin(), plan);
     InvoiceDetailScreen detail(f.ctx, sale);
     EXPECT_EQ(detail.paymentMethod(), QStringLiteral("تقسيط T-4"));
     EXPECT_EQ(withoutBidiMarks(detail.findChild<QPushButton*>("planButton")->text()),
@@ -357,7 +358,7 @@ TEST_F(InvoicesTest, DetailRowsTakeRoomOnlyWhileShown) {
     const QRect wordsBefore = screen.card()->findChild<QLabel*>("tafqeet")->geometry();
 
     auto trade = tradeIn(*inv);
-    f.store.commit(Changes{}.add(trade));
+    inside(f.store).commit(Changes{}.add(trade));
     test::settle();
 
     EXPECT_EQ(value(screen, "r_trade"), QStringLiteral("2,500 ج.م"));

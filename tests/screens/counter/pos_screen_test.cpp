@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QToolButton>
 #include "data/app_store.h"
+#include "data/store_inside.h"
 #include "screens/common/device_dialogs.h"
 #include "screens/counter/pos_screen.h"
 #include "support/counter_fixture.h"
@@ -113,7 +114,7 @@ TEST_F(PosScreenTest, LevelsRepriceEveryLineAndNameTheTitle) {
 }
 
 TEST_F(PosScreenTest, CatalogFilterByCompanyCategoryAndQuery) {
-    auto other = f.store.addCategory(
+    auto other = inside(f.store).addCategory(
         f.store.addSection(f.store.addCompany(QStringLiteral("شاومي"))->id, QStringLiteral("إكسسوار"))->id,
         QStringLiteral("شواحن"));
     auto general = f.product(QStringLiteral("كارت ذاكرة"), 50, 5);
@@ -165,9 +166,9 @@ TEST_F(PosScreenTest, ExactBarcodeOnEnterAddsAndClears) {
 }
 
 TEST_F(PosScreenTest, NoCompaniesShowsOnlyAllAndNoProducts) {
-    f.store.companies.clear();
-    f.store.sections.clear();
-    f.store.categories.clear();
+    inside(f.store).companies.clear();
+    inside(f.store).sections.clear();
+    inside(f.store).categories.clear();
     f.product(QStringLiteral("شاحن"), 100, 5, false, QStringLiteral("none"));
     open();
     EXPECT_NE(pos->findChild<QPushButton*>("category_all"), nullptr);

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "data/app_store.h"
+#include "data/store_inside.h"
 #include "screens/counter/checkout_sheet.h"
 #include "screens/counter/invoices_screen.h"
 #include "support/counter_fixture.h"
@@ -27,8 +28,8 @@ class ReadingOrderTest : public ::testing::Test {
   protected:
     ReadingOrderTest() {
         f.nav->setLayoutDirection(Qt::RightToLeft);
-        f.store.settings.phone = QStringLiteral("010 0123 4567");
-        f.store.settings.address = QStringLiteral("شارع التحرير");
+        inside(f.store).settings.phone = QStringLiteral("010 0123 4567");
+        inside(f.store).settings.address = QStringLiteral("شارع التحرير");
     }
     std::shared_ptr<Invoice> invoice(const QString& name, double total, double paid) {
         auto inv = std::make_shared<Invoice>();
@@ -40,8 +41,8 @@ class ReadingOrderTest : public ::testing::Test {
         inv->paid = paid;
         inv->date = DateTime(2025, 3, 7, 14, 5);
         inv->cashier = QStringLiteral("أحمد");
-        f.store.invoices.insert(f.store.invoices.begin(), inv);
-        f.store.commit();
+        inside(f.store).invoices.insert(inside(f.store).invoices.begin(), inv);
+        inside(f.store).commit();
         return inv;
     }
     // The text's piece that starts the given text, as drawn in the widget.

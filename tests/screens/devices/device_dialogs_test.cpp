@@ -9,6 +9,7 @@
 #include <map>
 
 #include "data/serials.h"
+#include "data/store_inside.h"
 #include "screens/common/device_dialogs.h"
 #include "support/text_probe.h"
 #include "ui/bidi.h"
@@ -35,7 +36,7 @@ std::vector<QString> qs(std::initializer_list<const char*> list) {
 
 class PickDevicesTest : public ::testing::Test {
   protected:
-    std::unique_ptr<PickDevicesDialog> open(std::vector<std::shared_ptr<Device>> candidates,
+    std::unique_ptr<PickDevicesDialog> open(std::vector<std::shared_ptr<const Device>> candidates,
                                             std::vector<QString> chosen = {}) {
         return std::make_unique<PickDevicesDialog>(nullptr, QStringLiteral("جالاكسي A15"),
                                                    std::move(candidates), std::move(chosen));

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 
 #include "data/app_store.h"
+#include "data/store_inside.h"
 #include "screens/devices/contract_screen.h"
 #include "screens/devices/devices_screen.h"
 #include "screens/devices/installments_screen.h"
@@ -51,10 +52,10 @@ TEST_F(DevicesFollowStore, EachRecordsScreenFollowsItsRecordOnly) {
         const void* record;
         std::set<std::string> shown;
     };
-    const auto plan = f.store.plans.front();
-    const auto ticket = f.store.repairs.front();
-    const auto device = f.store.devices.front();
-    const auto buy = f.store.usedBuys.front();
+    const auto plan = inside(f.store).plans.front();
+    const auto ticket = inside(f.store).repairs.front();
+    const auto device = inside(f.store).devices.front();
+    const auto buy = inside(f.store).usedBuys.front();
     const Case cases[] = {
         {"plan",
          [&] { return new PlanDetailScreen(f.ctx, plan); },
@@ -87,7 +88,7 @@ TEST_F(DevicesFollowStore, EachRecordsScreenFollowsItsRecordOnly) {
         QWidget* screen = open(c.make());
         expectFollowsOnly(screen, f.store, c.shown, {c.record});
         const int before = storeRefreshes(screen);
-        f.store.commit(c.own);
+        inside(f.store).commit(c.own);
         EXPECT_EQ(storeRefreshes(screen), before + 1);
     }
 }

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "data/app_store.h"
+#include "data/store_inside.h"
 #include "screens/common/page_kit.h"
 #include "screens/devices/devices_screen.h"
 #include "support/counter_fixture.h"
@@ -32,7 +33,7 @@ class DevicesScreenTest : public ::testing::Test {
         c->status = DeviceStatus::repair;
         d = f.device(QStringLiteral("111"), *note);
         d->status = DeviceStatus::returned;
-        f.store.commit();
+        inside(f.store).commit();
     }
     static QStringList titles(DevicesScreen& s) {
         QStringList out;
@@ -99,7 +100,7 @@ TEST_F(DevicesScreenTest, TheSearchFollowsEveryChangeOfTheRegistry) {
         {"a product renamed in place",
          [&] {
              note->name = QStringLiteral("GALAXY NOTE!");
-             f.store.commit(Changes{}.add(note));
+             inside(f.store).commit(Changes{}.add(note));
          },
          "",
          "galaxy note",
@@ -107,7 +108,7 @@ TEST_F(DevicesScreenTest, TheSearchFollowsEveryChangeOfTheRegistry) {
         {"an IMEI changed in place",
          [&] {
              a->imei = QStringLiteral("356938035640000");
-             f.store.commit(Changes{}.add(a));
+             inside(f.store).commit(Changes{}.add(a));
          },
          "",
          "0000",
@@ -115,7 +116,7 @@ TEST_F(DevicesScreenTest, TheSearchFollowsEveryChangeOfTheRegistry) {
         {"a status changed in place",
          [&] {
              b->status = DeviceStatus::repair;
-             f.store.commit(Changes{}.add(b));
+             inside(f.store).commit(Changes{}.add(b));
          },
          "repair",
          "",
@@ -123,7 +124,7 @@ TEST_F(DevicesScreenTest, TheSearchFollowsEveryChangeOfTheRegistry) {
         {"a device moved to another product",
          [&] {
              c->productId = note->id;
-             f.store.commit(Changes{}.add(c));
+             inside(f.store).commit(Changes{}.add(c));
          },
          "",
          "galaxy note",
@@ -131,8 +132,9 @@ TEST_F(DevicesScreenTest, TheSearchFollowsEveryChangeOfTheRegistry) {
         {"a device added", [&] { f.device(QStringLiteral("999"), *galaxy); }, "", "999", {"999"}},
         {"a device taken out",
          [&] {
-             f.store.devices.erase(std::find(f.store.devices.begin(), f.store.devices.end(), a));
-             f.store.commit();
+             inside(f.store).devices.erase(
+                 std::find(inside(f.store).devices.begin(), inside(f.store).devices.end(), a));
+             inside(f.store).commit();
          },
          "",
          "0000",
@@ -140,7 +142,7 @@ TEST_F(DevicesScreenTest, TheSearchFollowsEveryChangeOfTheRegistry) {
         {"a product deleted", [&] { f.store.deleteProduct(galaxy); }, "", "GALAXY A15", {}},
         {"the whole registry replaced",
          [&] {
-             f.store.devices.clear();
+             inside(f.store).devices.clear();
              f.device(QStringLiteral("777"), *note);
          },
          "",
@@ -176,8 +178,8 @@ TEST_F(DevicesScreenTest, RowsAndStatusColours) {
 }
 
 TEST_F(DevicesScreenTest, EmptyRegistry) {
-    f.store.devices.clear();
-    f.store.commit();
+    inside(f.store).devices.clear();
+    inside(f.store).commit();
     DevicesScreen s(f.ctx);
     EXPECT_FALSE(s.findChild<QLabel*>("empty")->isHidden());
     EXPECT_EQ(s.findChild<QAbstractButton*>("chip_")->text(), QStringLiteral("الكل (0)"));
@@ -221,13 +223,13 @@ TEST_F(DevicesScreenTest, DetailSalePriceProfitAndRights) {
     EXPECT_EQ(withoutBidiMarks(events[1]->text()), QStringLiteral("شراء"));
 
     // Costs hidden from the manager by the settings, and from a cashier always.
-    f.store.settings.showCost = false;
-    f.store.commit();
+    inside(f.store).settings.showCost = false;
+    inside(f.store).commit();
     EXPECT_EQ(row(s, "r_cost"), QStringLiteral("<hidden>"));
     EXPECT_EQ(row(s, "r_profit"), QStringLiteral("<hidden>"));
-    f.store.settings.showCost = true;
+    inside(f.store).settings.showCost = true;
     f.signInCashier();
-    f.store.commit();
+    inside(f.store).commit();
     EXPECT_EQ(row(s, "r_cost"), QStringLiteral("<hidden>"));
     EXPECT_EQ(row(s, "r_soldFor"), QStringLiteral("3,500 ج.م"));
 }
@@ -241,7 +243,7 @@ TEST_F(DevicesScreenTest, DetailOfOddSerialAndDeletedProduct) {
     EXPECT_EQ(row(s, "r_customer"), QStringLiteral("<hidden>"));
     // Fifteen digits with a wrong check digit are not an IMEI either.
     c->imei = QStringLiteral("356938035643808");
-    f.store.commit();
+    inside(f.store).commit();
     EXPECT_FALSE(s.findChild<QLabel*>("notImei")->isHidden());
 }
 

@@ -12,6 +12,7 @@
 #include <QUrlQuery>
 
 #include "data/app_store.h"
+#include "data/store_inside.h"
 #include "platform/bluetooth_link.h"
 #include "platform/file_dialogs.h"
 #include "platform/print_dialog.h"
@@ -37,8 +38,8 @@ namespace {
 class InstallmentsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        f.store.settings.storeName = QStringLiteral("موبايلات النور");
-        f.store.settings.phone = QStringLiteral("0222223333");
+        inside(f.store).settings.storeName = QStringLiteral("موبايلات النور");
+        inside(f.store).settings.phone = QStringLiteral("0222223333");
         mona = f.customer(QStringLiteral("منى"));
     }
     // A plan put straight into the store: one installment per (days from today, amount, paid).
@@ -47,7 +48,7 @@ class InstallmentsTest : public ::testing::Test {
                                           double lateFee = 0) {
         auto p = std::make_shared<InstallmentPlan>();
         p->id = f.store.newId();
-        p->number = int(f.store._nextPlanNumber());
+        p->number = int(inside(f.store)._nextPlanNumber());
         p->createdAt = f.fx.clock.now();
         p->customerId = customer ? customer->id : QStringLiteral("gone");
         p->lateFee = lateFee;
@@ -61,8 +62,8 @@ class InstallmentsTest : public ::testing::Test {
             if (i.isPaid()) i.paidAt = i.due;
             p->schedule.push_back(i);
         }
-        f.store.plans.insert(f.store.plans.begin(), p);
-        f.store.commit();
+        inside(f.store).plans.insert(inside(f.store).plans.begin(), p);
+        inside(f.store).commit();
         return p;
     }
     // A sale of a serialised phone in six installments from 2026-04-01, with a guarantor.
@@ -79,7 +80,9 @@ class InstallmentsTest : public ::testing::Test {
         opt.customerIdNo = QStringLiteral("29901011234567");
         std::vector<Line> lines{
             Line(galaxy->id, galaxy->name, 1, 12000, 0, {QStringLiteral("356938035643809")})};
-        return f.store.saveInstallmentSale(mona, DateTime(2026, 4, 1), g, lines, 6, 2000, 50, 15, opt).second;
+        return inside(f.store)
+            .saveInstallmentSale(mona, DateTime(2026, 4, 1), g, lines, 6, 2000, 50, 15, opt)
+            .second;
     }
     void answer(const char* dialogName, const char* text) {
         auto* dlg = f.openDialog<QDialog>(dialogName);
@@ -118,7 +121,7 @@ TEST_F(InstallmentsTest, DueLateSoonRunningAndFinished) {
     auto b = plan(karim, {{3, 500, 0}, {4, 500, 0}});  // soon; the fourth day is not due
     auto c = plan(nullptr, {{-10, 300, 300}});         // paid up, customer gone
     auto d = plan(mona, {{-40, 100, 99.995}});         // 0.005 left: finished
-    f.store.commit();
+    inside(f.store).commit();
     InstallmentsScreen s(f.ctx);
     EXPECT_EQ(s.findChild<StatCard*>("lateCard")->value(), QStringLiteral("600 ج.م"));
     EXPECT_EQ(s.findChild<StatCard*>("soonCard")->value(), QStringLiteral("1,500 ج.م"));
@@ -201,7 +204,7 @@ TEST_F(InstallmentsTest, PlanFromItsInvoiceCollectsInstallmentsAndALateFee) {
     auto p = sale();
     f.fx.clock.set(DateTime(2026, 5, 3, 12, 0));  // the first two are late
     std::shared_ptr<Invoice> inv;
-    for (const auto& i : f.store.invoices)
+    for (const auto& i : inside(f.store).invoices)
         if (i->id == p->invoiceId) inv = i;
     ASSERT_TRUE(inv);
     auto* invoiceScreen = new InvoiceDetailScreen(f.ctx, inv);
@@ -341,11 +344,11 @@ TEST_F(InstallmentsTest, ContractTextWithAGuarantorExactly) {
 TEST_F(InstallmentsTest, ContractWithoutGuarantorFeeInvoiceOrSchedule) {
     auto p = sale(false);
     p->lateFee = 0;
-    f.store.settings.phone.clear();
+    inside(f.store).settings.phone.clear();
     p->customerIdNo.clear();
     mona->phone.clear();
-    f.store.invoices.clear();
-    f.store.commit();
+    inside(f.store).invoices.clear();
+    inside(f.store).commit();
     const QString t = ContractScreen::text(f.store, *p);
     const QStringList lines = t.split(u'\n');
     EXPECT_EQ(lines[3], QStringLiteral("الطرف الأول (البائع): موبايلات النور"));

@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "data/app_store.h"
+#include "data/store_inside.h"
 #include "platform/bluetooth_link.h"
 #include "platform/file_dialogs.h"
 #include "platform/print_dialog.h"
@@ -37,8 +38,8 @@ class RepairsTest : public ::testing::Test {
         print = std::make_unique<PrintService>(f.fx.prefs, bt, dialog);
         f.ctx.print = print.get();
         f.ctx.files = &files;
-        f.store.settings.storeName = QStringLiteral("موبايلات النور");
-        f.store.settings.footer = QStringLiteral("شكراً لتعاملكم معنا");
+        inside(f.store).settings.storeName = QStringLiteral("موبايلات النور");
+        inside(f.store).settings.footer = QStringLiteral("شكراً لتعاملكم معنا");
     }
     std::shared_ptr<RepairTicket> ticket(const QString& customer, const QString& device,
                                          const QString& status,
@@ -46,9 +47,9 @@ class RepairsTest : public ::testing::Test {
                                          const QString& imei = {}) {
         RepairIntake in;
         in.imei = imei;
-        auto t = f.store.openRepair(customer, device, QStringLiteral("الشاشة مكسورة"), phone, 0, in);
+        auto t = inside(f.store).openRepair(customer, device, QStringLiteral("الشاشة مكسورة"), phone, 0, in);
         t->status = status;
-        f.store.commit();
+        inside(f.store).commit();
         return t;
     }
     static QString row(QWidget& s, const char* name) {
@@ -72,7 +73,7 @@ class RepairsTest : public ::testing::Test {
     RepairDetailScreen* topDetail() { return qobject_cast<RepairDetailScreen*>(f.nav->top()); }
     double cashOf(const QString& startOfNote) {
         double sum = 0;
-        for (const auto& m : f.store.cash)
+        for (const auto& m : inside(f.store).cash)
             if (m->note.startsWith(startOfNote)) sum += m->amount;
         return sum;
     }
@@ -130,7 +131,7 @@ TEST_F(RepairsTest, ListFiltersSearchAndCounts) {
     auto r5 = ticket(QStringLiteral("عمر"), QStringLiteral("Nokia"), RepairStatus::received);
     auto r6 = ticket(QStringLiteral("ليلى"), QStringLiteral("Vivo"), RepairStatus::cancelled);
     r5->technician = QStringLiteral("حسن");
-    f.store.commit();
+    inside(f.store).commit();
     RepairsScreen s(f.ctx);
     auto codes = [&] {
         QStringList out;
@@ -309,8 +310,8 @@ TEST_F(RepairsTest, CancellationReturnsPartsAndDeposit) {
     const double cash0 = f.store.cashBalance();
     RepairIntake in;
     in.deposit = 200;
-    auto t = f.store.openRepair(QStringLiteral("كريم"), QStringLiteral("Redmi 9"), QStringLiteral("البطارية"),
-                                QString(), 500, in);
+    auto t = inside(f.store).openRepair(QStringLiteral("كريم"), QStringLiteral("Redmi 9"),
+                                        QStringLiteral("البطارية"), QString(), 500, in);
     auto* detail = new RepairDetailScreen(f.ctx, t);
     f.nav->push(detail);
     detail->addPartOf(part);
@@ -335,8 +336,8 @@ TEST_F(RepairsTest, CancellationReturnsPartsAndDeposit) {
 
 TEST_F(RepairsTest, TheCurrentStatusChipIsDrawnSelected) {
     applyTheme(buildTheme(appPalettes()[0]));
-    auto t = f.store.openRepair(QStringLiteral("سعيد"), QStringLiteral("Oppo"), QStringLiteral("شحن"),
-                                QStringLiteral("0100"), 0);
+    auto t = inside(f.store).openRepair(QStringLiteral("سعيد"), QStringLiteral("Oppo"), QStringLiteral("شحن"),
+                                        QStringLiteral("0100"), 0);
     f.store.setRepairStatus(*t, RepairStatus::repairing);
     auto* detail = new RepairDetailScreen(f.ctx, t);
     f.nav->push(detail);
@@ -355,8 +356,8 @@ TEST_F(RepairsTest, TheCurrentStatusChipIsDrawnSelected) {
 TEST_F(RepairsTest, DepositAboveTheTotalIsPaidBack) {
     RepairIntake in;
     in.deposit = 500;
-    auto t = f.store.openRepair(QStringLiteral("سعيد"), QStringLiteral("Oppo"), QStringLiteral("شحن"),
-                                QStringLiteral("0100"), 0, in);
+    auto t = inside(f.store).openRepair(QStringLiteral("سعيد"), QStringLiteral("Oppo"), QStringLiteral("شحن"),
+                                        QStringLiteral("0100"), 0, in);
     auto* detail = new RepairDetailScreen(f.ctx, t);
     f.nav->push(detail);
     detail->editLabor();
@@ -376,8 +377,9 @@ TEST_F(RepairsTest, DepositAboveTheTotalIsPaidBack) {
 
 TEST_F(RepairsTest, WarrantyBannerOnASecondIntake) {
     const QString imei = QStringLiteral("356938035643809");
-    auto first = f.store.openRepair(QStringLiteral("منى"), QStringLiteral("iPhone"), QStringLiteral("سماعة"),
-                                    QString(), 0, RepairIntake{.imei = imei, .warrantyDays = 30});
+    auto first =
+        inside(f.store).openRepair(QStringLiteral("منى"), QStringLiteral("iPhone"), QStringLiteral("سماعة"),
+                                   QString(), 0, RepairIntake{.imei = imei, .warrantyDays = 30});
     f.store.deliverRepair(*first);
     f.fx.clock.set(f.fx.clock.now().addDays(20));
     NewRepairScreen form(f.ctx);
@@ -395,7 +397,7 @@ TEST_F(RepairsTest, WarrantyBannerOnASecondIntake) {
     EXPECT_TRUE(banner->isHidden());
     // Seven days of warranty are over after twenty; an open ticket never gives one.
     first->warrantyDays = 7;
-    f.store.commit();
+    inside(f.store).commit();
     form.findChild<QLineEdit*>("imei")->setText(imei);
     EXPECT_TRUE(banner->isHidden());
     EXPECT_EQ(warrantyBanner(f.store, imei), QString());
@@ -422,12 +424,12 @@ TEST_F(RepairsTest, FormRefusalsAndCustomerPick) {
         QTest::mouseClick(save, Qt::LeftButton);
         EXPECT_EQ(form->errorText(), QString::fromUtf8(c.error));
         EXPECT_FALSE(form->findChild<QLabel*>("error")->isHidden());
-        EXPECT_TRUE(f.store.repairs.empty());
+        EXPECT_TRUE(inside(f.store).repairs.empty());
     }
     // Picking a customer hides name and phone; going back to a new customer keeps what was typed.
     auto mona = f.customer(QStringLiteral("منى سمير"));
     mona->phone.clear();
-    f.store.commit();
+    inside(f.store).commit();
     auto* box = form->findChild<QComboBox*>("customer");
     ASSERT_EQ(box->count(), 2);
     EXPECT_EQ(box->itemText(0), QStringLiteral("عميل جديد (اكتب بياناته)"));
@@ -441,13 +443,13 @@ TEST_F(RepairsTest, FormRefusalsAndCustomerPick) {
     form->findChild<QLineEdit*>("deposit")->clear();
     QTest::mouseClick(form->findChild<QAbstractButton*>("chip_0"), Qt::LeftButton);  // "بدون"
     QTest::mouseClick(save, Qt::LeftButton);
-    ASSERT_EQ(f.store.repairs.size(), 1u);
-    const auto& t = f.store.repairs.front();
+    ASSERT_EQ(inside(f.store).repairs.size(), 1u);
+    const auto& t = inside(f.store).repairs.front();
     EXPECT_EQ(t->customerName, QStringLiteral("منى سمير"));
     EXPECT_EQ(t->phone, QString());
     EXPECT_EQ(t->customerId, mona->id);
     EXPECT_EQ(t->warrantyDays, 0);
-    EXPECT_TRUE(f.store.cash.empty());  // no deposit, no cash move
+    EXPECT_TRUE(inside(f.store).cash.empty());  // no deposit, no cash move
 }
 
 TEST_F(RepairsTest, Suggestions) {
@@ -461,7 +463,7 @@ TEST_F(RepairsTest, Suggestions) {
     t->technician = QStringLiteral("سارة");  // also a cashier
     auto u = ticket(QStringLiteral("منى"), QStringLiteral("x"), RepairStatus::received);
     u->technician = QStringLiteral("Hassan");
-    f.store.commit();
+    inside(f.store).commit();
     EXPECT_EQ(technicianSuggestions(f.store, QString()),
               (QStringList{QStringLiteral("أحمد"), QStringLiteral("سارة"), QStringLiteral("Hassan")}));
     EXPECT_EQ(technicianSuggestions(f.store, QStringLiteral("hass")), QStringList());  // letter case counts
@@ -470,7 +472,7 @@ TEST_F(RepairsTest, Suggestions) {
 
 TEST_F(RepairsTest, StatusMessageExactly) {
     auto t = ticket(QStringLiteral("منى"), QStringLiteral("iPhone 13"), RepairStatus::received);
-    EXPECT_EQ(repairStatusText(f.store.settings, *t),
+    EXPECT_EQ(repairStatusText(inside(f.store).settings, *t),
               QStringLiteral("*موبايلات النور* — صيانة\nتذكرة: R-1001\nالجهاز: iPhone 13\n\n"
                              "استلمنا جهازك وهيدخل الفحص قريب\nشكراً لتعاملكم معنا\n"));
     t->estimate = 500;
@@ -478,13 +480,13 @@ TEST_F(RepairsTest, StatusMessageExactly) {
     t->labor = 300;
     t->deposit = 100;
     EXPECT_EQ(
-        repairStatusText(f.store.settings, *t),
+        repairStatusText(inside(f.store).settings, *t),
         QStringLiteral("*موبايلات النور* — صيانة\nتذكرة: R-1001\nالجهاز: iPhone 13\n\n"
                        "جهازك جاهز! تقدر تيجي تستلمه\nالحساب: 300 ج.م\nالمقدم: 100 ج.م — الباقي: 200 ج.م\n"
                        "ضمان الصيانة: 30 يوم\nشكراً لتعاملكم معنا\n"));
     t->status = RepairStatus::diagnosing;
-    EXPECT_TRUE(
-        repairStatusText(f.store.settings, *t).contains(QStringLiteral("\nالتكلفة المبدئية: 500 ج.م\n")));
+    EXPECT_TRUE(repairStatusText(inside(f.store).settings, *t)
+                    .contains(QStringLiteral("\nالتكلفة المبدئية: 500 ج.م\n")));
     // Through the button, to the chat link.
     auto* detail = new RepairDetailScreen(f.ctx, t);
     f.nav->push(detail);
@@ -498,12 +500,12 @@ TEST_F(RepairsTest, ProfitOnlyForManagersWithCostsShown) {
     auto t = ticket(QStringLiteral("منى"), QStringLiteral("iPhone"), RepairStatus::received);
     RepairDetailScreen detail(f.ctx, t);
     EXPECT_NE(row(detail, "r_profit"), QStringLiteral("<hidden>"));
-    f.store.settings.showCost = false;
-    f.store.commit();
+    inside(f.store).settings.showCost = false;
+    inside(f.store).commit();
     EXPECT_EQ(row(detail, "r_profit"), QStringLiteral("<hidden>"));
-    f.store.settings.showCost = true;
+    inside(f.store).settings.showCost = true;
     f.signInCashier();
-    f.store.commit();
+    inside(f.store).commit();
     EXPECT_EQ(row(detail, "r_profit"), QStringLiteral("<hidden>"));
     EXPECT_EQ(row(detail, "r_passcode"), QStringLiteral("<hidden>"));  // no passcode given
 }

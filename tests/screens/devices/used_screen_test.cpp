@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "data/app_store.h"
+#include "data/store_inside.h"
 #include "screens/counter/checkout_sheet.h"
 #include "screens/devices/device_openers.h"
 #include "screens/devices/devices_screen.h"
@@ -48,7 +49,7 @@ TEST_F(UsedTest, FormChecksInOrder) {
     returned->status = DeviceStatus::returned;
     auto sold = f.device(QStringLiteral("222"), *phone);
     sold->status = DeviceStatus::sold;
-    f.store.commit();
+    inside(f.store).commit();
     struct Case {
         bool tradeIn, product;
         const char *imei, *price, *name;
@@ -186,11 +187,11 @@ TEST_F(UsedTest, BuyFromAWalkInSellerWithTheChecklist) {
     auto* detail = qobject_cast<UsedBuyDetailScreen*>(f.nav->top());
     ASSERT_TRUE(detail);
     EXPECT_EQ(f.nav->depth(), 2);  // the form was replaced
-    ASSERT_EQ(f.store.usedBuys.size(), 1u);
-    const auto& b = f.store.usedBuys.front();
+    ASSERT_EQ(inside(f.store).usedBuys.size(), 1u);
+    const auto& b = inside(f.store).usedBuys.front();
     EXPECT_EQ(b->failed(), (QStringList{usedChecklist()[0], usedChecklist()[3], usedChecklist()[8]}));
     EXPECT_DOUBLE_EQ(f.store.cashBalance(), cash0 - 4000);
-    auto device = f.store.deviceBySerial(b->imei);
+    auto device = inside(f.store).deviceBySerial(b->imei);
     ASSERT_TRUE(device);
     EXPECT_EQ(device->status, DeviceStatus::available);
 
@@ -254,22 +255,22 @@ TEST_F(UsedTest, SaleWithATradeInFromTheCheckout) {
     fill(*form, "price", QStringLiteral("5000"));
     QTest::mouseClick(form->findChild<QPushButton*>("submit"), Qt::LeftButton);
     test::settle();
-    EXPECT_TRUE(f.store.usedBuys.empty());  // nothing stored before the sale
+    EXPECT_TRUE(inside(f.store).usedBuys.empty());  // nothing stored before the sale
     EXPECT_EQ(sheet->tradeValue(), 5000);
     EXPECT_EQ(sheet->findChild<QLabel*>("tradeInName")->text(), QStringLiteral("استبدال: iPhone 11"));
     sheet->save();
     test::settle();
-    ASSERT_EQ(f.store.invoices.size(), 1u);
-    const auto& inv = f.store.invoices.front();
-    ASSERT_EQ(f.store.usedBuys.size(), 1u);
-    EXPECT_EQ(f.store.usedBuys.front()->tradeInInvoiceId, inv->id);
+    ASSERT_EQ(inside(f.store).invoices.size(), 1u);
+    const auto& inv = inside(f.store).invoices.front();
+    ASSERT_EQ(inside(f.store).usedBuys.size(), 1u);
+    EXPECT_EQ(inside(f.store).usedBuys.front()->tradeInInvoiceId, inv->id);
     EXPECT_DOUBLE_EQ(inv->paid, 15000);
     EXPECT_DOUBLE_EQ(f.store.cashBalance(), cash0 + 10000);  // the rest in cash
-    auto device = f.store.deviceBySerial(QStringLiteral("356938035643809"));
+    auto device = inside(f.store).deviceBySerial(QStringLiteral("356938035643809"));
     ASSERT_TRUE(device);
     EXPECT_EQ(device->status, DeviceStatus::available);
 
-    UsedBuyDetailScreen detail(f.ctx, f.store.usedBuys.front());
+    UsedBuyDetailScreen detail(f.ctx, inside(f.store).usedBuys.front());
     EXPECT_FALSE(detail.findChild<Pill*>("tradePill")->isHidden());
     EXPECT_EQ(detail.findChild<Pill*>("tradePill")->text(),
               QStringLiteral("استبدال في فاتورة بيع %1").arg(inv->number));
@@ -277,8 +278,8 @@ TEST_F(UsedTest, SaleWithATradeInFromTheCheckout) {
     UsedBuysScreen list(f.ctx);
     EXPECT_EQ(list.model()->index(0).data(CardRole::LeadColor).value<QColor>(), QColor(0x8E, 0x44, 0xAD));
     // Without its invoice it reads as a buy again.
-    f.store.invoices.clear();
-    f.store.commit();
+    inside(f.store).invoices.clear();
+    inside(f.store).commit();
     EXPECT_TRUE(detail.findChild<Pill*>("tradePill")->isHidden());
     EXPECT_EQ(detail.findChild<RowKV*>("r_price")->key(), QStringLiteral("سعر الشراء"));
 }
@@ -346,10 +347,10 @@ TEST_F(UsedTest, TradeInEntryForTheWalkInAndARegisteredCustomer) {
         EXPECT_EQ(mona->name, QStringLiteral("منى"));
         EXPECT_EQ(mona->phone, QStringLiteral("01012345678"));
     }
-    EXPECT_TRUE(f.store.usedBuys.empty());  // no sale, so nothing taken in
-    EXPECT_TRUE(f.store.invoices.empty());
+    EXPECT_TRUE(inside(f.store).usedBuys.empty());  // no sale, so nothing taken in
+    EXPECT_TRUE(inside(f.store).invoices.empty());
     // The record reads back whole once written.
-    f.store.commit();
+    inside(f.store).commit();
     EXPECT_EQ(f.store.partyById(mona->id)->name, QStringLiteral("منى"));
 }
 
@@ -415,7 +416,7 @@ TEST_F(UsedTest, BuyOfADeletedProduct) {
     in.checks = {{usedChecklist()[0], true}};
     in.notes = QStringLiteral("خدش");
     in.battery = 80;
-    auto b = f.store.saveUsedPurchase(in);
+    auto b = inside(f.store).saveUsedPurchase(in);
     f.store.deleteProduct(phone);
     UsedBuyDetailScreen detail(f.ctx, b);
     EXPECT_EQ(detail.findChild<QLabel*>("product")->text(), QStringLiteral("—"));

@@ -6,6 +6,7 @@
 #include <QToolButton>
 
 #include "data/app_store.h"
+#include "data/store_inside.h"
 #include "screens/money/financial_position_screen.h"
 #include "screens/office/dashboard_screen.h"
 #include "support/counter_fixture.h"
@@ -28,11 +29,11 @@ class FinancialPositionTest : public ::testing::Test {
         inv->type = QStringLiteral("sale");
         inv->date = date;
         inv->lines.push_back(Line(phone->id, phone->name, qty, price, cost));
-        f.store.invoices.insert(f.store.invoices.begin(), inv);
+        inside(f.store).invoices.insert(inside(f.store).invoices.begin(), inv);
     }
     void cash(const DateTime& date, double amount) {
-        f.store._postCash(date, QStringLiteral("deposit"), QString(), amount, std::nullopt);
-        f.store.commit();
+        inside(f.store)._postCash(date, QStringLiteral("deposit"), QString(), amount, std::nullopt);
+        inside(f.store).commit();
     }
     std::shared_ptr<Party> supplier(const QString& name, double balance) {
         auto p = std::make_shared<Party>();
@@ -40,7 +41,7 @@ class FinancialPositionTest : public ::testing::Test {
         p->supplier = true;
         p->name = name;
         p->balance = balance;
-        f.store.upsertParty(p);
+        inside(f.store).upsertParty(p);
         return p;
     }
     FinancialPositionScreen* open() {
@@ -67,7 +68,7 @@ class FinancialPositionTest : public ::testing::Test {
 TEST_F(FinancialPositionTest, RowsOfAShopAndAWalletTopUpLeaveThePositionUnchanged) {
     const DateTime now = f.store.clock().now();
     QString sara;
-    for (const auto& c : f.store.cashiers)
+    for (const auto& c : inside(f.store).cashiers)
         if (!c->admin) sara = c->id;
     phone->cashierStock[sara] = 2;
     f.product(QStringLiteral("جراب"), 100, -3);  // stock below zero is worth nothing
@@ -82,7 +83,7 @@ TEST_F(FinancialPositionTest, RowsOfAShopAndAWalletTopUpLeaveThePositionUnchange
     sale(DateTime(2026, 2, 28, 23, 59), 1, 700, 100);
     auto wallet =
         std::make_shared<Wallet>(f.store.newId(), QStringLiteral("فودافون"), WalletProvider::vodafone);
-    f.store.saveWallet(wallet);
+    inside(f.store).saveWallet(wallet);
 
     FinancialPositionScreen* s = open();
     EXPECT_EQ(s->preset(), QStringLiteral("month"));
@@ -147,10 +148,10 @@ TEST_F(FinancialPositionTest, TheTotalReadsAsASurplusOrAShortfall) {
     FinancialPositionScreen* s = open();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.net);
-        f.store.cash.clear();
+        inside(f.store).cash.clear();
         if (c.cash) cash(f.store.clock().now(), c.cash);
         debt->balance = c.supplier;
-        f.store.commit();
+        inside(f.store).commit();
         test::settle();
         EXPECT_EQ(shown(s, "net"), QString::fromUtf8(c.net));
         EXPECT_EQ(s->findChild<QLabel*>("pill")->text(),
@@ -163,10 +164,10 @@ TEST_F(FinancialPositionTest, TheTotalReadsAsASurplusOrAShortfall) {
     }
     // A shop without a second cashier lists the main store alone.
     f.store.logout();
-    for (const auto& c : f.store.cashiers)
+    for (const auto& c : inside(f.store).cashiers)
         if (c->admin) f.store.login(c, QStringLiteral("1234"));
-    std::erase_if(f.store.cashiers, [](const auto& c) { return !c->admin; });
-    f.store.commit();
+    std::erase_if(inside(f.store).cashiers, [](const auto& c) { return !c->admin; });
+    inside(f.store).commit();
     test::settle();
     int stores = 0;
     for (auto* r : s->findChildren<RowKV*>())

@@ -3,6 +3,7 @@
 #include <QLabel>
 
 #include "data/app_store.h"
+#include "data/store_inside.h"
 #include "screens/money/financial_position_screen.h"
 #include "screens/money/reports_screen.h"
 #include "screens/money/wallet_tx_sheet.h"
@@ -33,7 +34,7 @@ TEST_F(MoneyFollowsStore, EachScreenRefreshesOnTheKindsItShowsOnly) {
         {"wallets", [this] { return new WalletsScreen(f.ctx); }, {"Wallet", "WalletTx"}},
         {"a wallet's move",
          [this]() -> QWidget* {
-             showWalletTxSheet(f.nav->window(), f.ctx, WalletTxKind::send, f.store.wallets.front());
+             showWalletTxSheet(f.nav->window(), f.ctx, WalletTxKind::send, inside(f.store).wallets.front());
              test::settle();
              return f.nav->window()->findChild<WalletTxSheet*>(QStringLiteral("walletTxSheet"));
          },
@@ -46,12 +47,12 @@ TEST_F(MoneyFollowsStore, EachScreenRefreshesOnTheKindsItShowsOnly) {
 TEST_F(MoneyFollowsStore, AWalletsScreenFollowsItsWalletOnly) {
     auto other =
         std::make_shared<Wallet>(f.store.newId(), QStringLiteral("اتصالات"), WalletProvider::etisalat);
-    f.store.saveWallet(other);
-    const auto wallet = f.store.wallets.front();
+    inside(f.store).saveWallet(other);
+    const auto wallet = inside(f.store).wallets.front();
     auto* screen = open(new WalletDetailScreen(f.ctx, wallet));
     expectFollowsOnly(screen, f.store, {"WalletTx"}, {wallet.get()});
     const int before = storeRefreshes(screen);
-    f.store.commit(Changes{}.add(wallet));
+    inside(f.store).commit(Changes{}.add(wallet));
     EXPECT_EQ(storeRefreshes(screen), before + 1);
 }
 
@@ -61,7 +62,7 @@ TEST_F(MoneyFollowsStore, HiddenWalletsCatchUpWhenShown) {
     open(new QWidget);
     ASSERT_FALSE(wallets->isVisible());
     auto added = std::make_shared<Wallet>(f.store.newId(), QStringLiteral("أورنج"), WalletProvider::orange);
-    f.store.saveWallet(added);
+    inside(f.store).saveWallet(added);
     EXPECT_FALSE(wallets->findChild<QWidget*>(QStringLiteral("walletCard_") + added->id));
     f.nav->pop();
     test::settle();

@@ -8,6 +8,7 @@
 #include <QListView>
 
 #include "data/app_store.h"
+#include "data/store_inside.h"
 #include "screens/money/reports_screen.h"
 #include "screens/money/wallets_screen.h"
 #include "support/counter_fixture.h"
@@ -38,7 +39,7 @@ class MoneyReadingOrderTest : public ::testing::Test {
 TEST_F(MoneyReadingOrderTest, AWalletMoveShowsItsTimeAsWritten) {
     auto w = std::make_shared<Wallet>(f.store.newId(), QStringLiteral("المحل"), WalletProvider::vodafone);
     w->dailyLimit = 10000;
-    f.store.saveWallet(w);
+    inside(f.store).saveWallet(w);
     f.store.walletTx(WalletTxKind::adjust, QStringLiteral("رصيد افتتاحي"), *w, 500);
     auto* s = push(new WalletDetailScreen(f.ctx, w));
     auto* list = s->findChild<QListView*>();
@@ -58,8 +59,8 @@ TEST_F(MoneyReadingOrderTest, LatinNamesInTheReportsSitAtTheRowsStart) {
     inv->type = QStringLiteral("sale");
     inv->date = f.store.todayStart();
     inv->lines.push_back(Line(phone->id, phone->name, 1, 1000, 700));
-    f.store.invoices.insert(f.store.invoices.begin(), inv);
-    f.store.commit();
+    inside(f.store).invoices.insert(inside(f.store).invoices.begin(), inv);
+    inside(f.store).commit();
     auto* s = push(new ReportsScreen(f.ctx));
 
     QLabel* title = nullptr;

@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "data/app_store.h"
+#include "data/store_inside.h"
 #include "screens/money/reports_screen.h"
 #include "support/counter_fixture.h"
 #include "support/qt_print.h"
@@ -23,7 +24,7 @@ class ReportsScreenTest : public ::testing::Test {
         inv->type = type;
         inv->date = date;
         inv->lines.push_back(Line(phone->id, name, qty, price, cost));
-        f.store.invoices.insert(f.store.invoices.begin(), inv);
+        inside(f.store).invoices.insert(inside(f.store).invoices.begin(), inv);
     }
     ReportsScreen* open() {
         auto* s = new ReportsScreen(f.ctx);
@@ -109,7 +110,7 @@ TEST_F(ReportsScreenTest, TheLegendPaintsARowForEachSliceAndFollowsNewSales) {
     const DateTime now = f.store.todayStart().addSecs(3600);
     const char* names[] = {"جراب", "شاحن", "سماعة"};
     for (int i = 0; i < 3; ++i) {
-        auto cat = f.store.addCategory(f.phones->sectionId, QString::fromUtf8(names[i]));
+        auto cat = inside(f.store).addCategory(f.phones->sectionId, QString::fromUtf8(names[i]));
         cat->color = qint64(0xFF102030 + 0x10 * i);
         phone = f.product(QString::fromUtf8(names[i]), 100, 10, false, cat->id);
         invoice(QStringLiteral("sale"), now.addSecs(60 * i), i + 1, 100, 50, QString::fromUtf8(names[i]));
@@ -129,7 +130,7 @@ TEST_F(ReportsScreenTest, TheLegendPaintsARowForEachSliceAndFollowsNewSales) {
 
     // A sale through the store in a fourth category comes in as a row of its own, and the legend
     // grows to hold it.
-    auto cat = f.store.addCategory(f.phones->sectionId, QStringLiteral("كارت"));
+    auto cat = inside(f.store).addCategory(f.phones->sectionId, QStringLiteral("كارت"));
     auto card = f.product(QStringLiteral("كارت"), 50, 10, false, cat->id);
     std::vector<Line> lines{Line(card->id, card->name, 1, 50, 40)};
     f.store.saveSale(lines, 50);

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "data/app_store.h"
+#include "data/store_inside.h"
 #include "screens/money/wallet_tx_sheet.h"
 #include "support/counter_fixture.h"
 #include "support/qt_print.h"
@@ -30,12 +31,12 @@ class WalletTxSheetTest : public ::testing::Test {
         vf->providerFeePct = 0.5;
         vf->providerFeeMax = 15;
         vf->dailyLimit = 10000;
-        f.store.saveWallet(vf);
+        inside(f.store).saveWallet(vf);
         f.store.walletTx(WalletTxKind::adjust, QStringLiteral("رصيد افتتاحي"), *vf, 20000);
     }
     std::shared_ptr<Wallet> wallet(const QString& name, WalletProvider p) {
         auto w = std::make_shared<Wallet>(f.store.newId(), name, p);
-        f.store.saveWallet(w);
+        inside(f.store).saveWallet(w);
         return w;
     }
     WalletTxSheet* open(const QString& kind = WalletTxKind::send, std::shared_ptr<Wallet> w = nullptr) {
@@ -129,7 +130,7 @@ TEST_F(WalletTxSheetTest, SummaryFollowsTheKindAndAFeeTypedByHandStays) {
 
 TEST_F(WalletTxSheetTest, WithoutAnActiveWalletNothingCanBeSaved) {
     vf->active = false;
-    f.store.saveWallet(vf);
+    inside(f.store).saveWallet(vf);
     WalletTxSheet* s = open();
     EXPECT_EQ(s->findChild<QComboBox*>("wallet")->count(), 0);
     f.type(s, "amount", QStringLiteral("100"));
@@ -177,12 +178,12 @@ TEST_F(WalletTxSheetTest, RefusalsShowTheStoreMessageAndOnlyLimitsCanBeOverridde
         WalletTxSheet* s = open(c.kind, c.wallet);
         f.type(s, "amount", QString::fromUtf8(c.amount));
         if (c.fee) f.type(s, "fee", QString::fromUtf8(c.fee));
-        const size_t before = f.store.walletTxs.size();
+        const size_t before = inside(f.store).walletTxs.size();
         save(s);
         EXPECT_EQ(s->errorText(), c.message);
         EXPECT_EQ(s->findChild<QLabel*>("error")->text(), c.message);
         EXPECT_TRUE(s->findChild<QCheckBox*>("override")->isHidden());
-        EXPECT_EQ(f.store.walletTxs.size(), before);
+        EXPECT_EQ(inside(f.store).walletTxs.size(), before);
         s->dismiss();
         test::settle();
     }
@@ -209,13 +210,13 @@ TEST_F(WalletTxSheetTest, TheLimitOverrideRecordsOnceAndIsClearedByAChangeOfKind
     ASSERT_TRUE(guard);
     EXPECT_FALSE(box->isHidden());
     EXPECT_FALSE(box->isChecked());
-    EXPECT_EQ(f.store.walletTxs.size(), 1u);
+    EXPECT_EQ(inside(f.store).walletTxs.size(), 1u);
 
     box->click();
     save(s);
     EXPECT_FALSE(guard);
-    ASSERT_EQ(f.store.walletTxs.size(), 2u);
-    EXPECT_DOUBLE_EQ(f.store.walletTxs.front()->amount, 10001.5);
+    ASSERT_EQ(inside(f.store).walletTxs.size(), 2u);
+    EXPECT_DOUBLE_EQ(inside(f.store).walletTxs.front()->amount, 10001.5);
     EXPECT_EQ(f.toastText(), QStringLiteral("اتسجّلت: تحويل لعميل 10,001.5 ج.م"));
 
     // The next sheet starts without the tick: the limit holds again.
@@ -223,7 +224,7 @@ TEST_F(WalletTxSheetTest, TheLimitOverrideRecordsOnceAndIsClearedByAChangeOfKind
     f.type(s, "amount", QStringLiteral("100"));
     save(s);
     EXPECT_TRUE(s->errorText().contains(QStringLiteral("الحد اليومي")));
-    EXPECT_EQ(f.store.walletTxs.size(), 2u);
+    EXPECT_EQ(inside(f.store).walletTxs.size(), 2u);
     s->dismiss();
 }
 

@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include "data/app_store.h"
+#include "data/store_inside.h"
 #include "screens/money/wallet_form_screen.h"
 #include "screens/money/wallet_tx_list.h"
 #include "screens/money/wallet_tx_sheet.h"
@@ -30,7 +31,7 @@ class WalletsScreenTest : public ::testing::Test {
         auto w = std::make_shared<Wallet>(f.store.newId(), name, WalletProvider::vodafone);
         w->dailyLimit = daily;
         w->number = QStringLiteral("01000000001");
-        f.store.saveWallet(w);
+        inside(f.store).saveWallet(w);
         if (balance > 0) f.store.walletTx(WalletTxKind::adjust, QStringLiteral("رصيد افتتاحي"), *w, balance);
         return w;
     }
@@ -58,7 +59,7 @@ TEST_F(WalletsScreenTest, AShopWithoutActiveWalletsHasNoNewTransactionButton) {
 
     auto off = wallet(QStringLiteral("قديمة"), 700);
     off->active = false;
-    f.store.saveWallet(off);
+    inside(f.store).saveWallet(off);
     test::settle();
     EXPECT_EQ(stat(s, "total"), QStringLiteral("700 ج.م"));
     QWidget* c = card(s, *off);
@@ -83,13 +84,13 @@ TEST_F(WalletsScreenTest, TodaysListAndTheNewTransactionButtonFollowTheStore) {
     EXPECT_TRUE(fab->isVisible());
 
     w->active = false;
-    f.store.saveWallet(w);
+    inside(f.store).saveWallet(w);
     test::settle();
     EXPECT_FALSE(fab->isVisible());
     EXPECT_TRUE(box->isVisible());
 
     f.fx.clock.set(f.store.todayStart().addDays(1).addSecs(3600));
-    f.store.commit();
+    inside(f.store).commit();
     test::settle();
     EXPECT_FALSE(box->isVisible());
 }
@@ -157,9 +158,9 @@ TEST_F(WalletsScreenTest, TheOverviewShownAgainHasWhatChangedWhileItWasHidden) {
     fee.fee = 10;
     f.store.walletTx(WalletTxKind::receive, QString(), *a, 200, fee);
     a->name = QStringLiteral("أ الجديدة");
-    f.store.saveWallet(a);
+    inside(f.store).saveWallet(a);
     b->active = false;
-    f.store.saveWallet(b);
+    inside(f.store).saveWallet(b);
     test::settle();
 
     f.nav->pop();
@@ -235,7 +236,7 @@ TEST_F(WalletsScreenTest, DetailShowsFiguresReconcilesAndListsTwoHundred) {
     auto w = wallet(QStringLiteral("المحل"), 1000, 0);
     w->providerFeePct = 0.5;
     w->providerFeeMax = 15;
-    f.store.saveWallet(w);
+    inside(f.store).saveWallet(w);
     auto* s = push(new WalletDetailScreen(f.ctx, w));
     EXPECT_EQ(row(s, "balance"), QStringLiteral("1,000 ج.م"));
     EXPECT_EQ(row(s, "usedToday"), QStringLiteral("0 ج.م"));
@@ -255,9 +256,9 @@ TEST_F(WalletsScreenTest, DetailShowsFiguresReconcilesAndListsTwoHundred) {
         ASSERT_TRUE(f.answerDialog("askAmount", {{"field", QString::fromUtf8(c.typed)}}, c.accept))
             << c.typed;
         test::settle();
-        EXPECT_EQ(f.store.walletTxs.size(), c.txs) << c.typed;
+        EXPECT_EQ(inside(f.store).walletTxs.size(), c.txs) << c.typed;
     }
-    EXPECT_EQ(f.store.walletTxs.front()->note, QStringLiteral("ضبط على الرصيد الفعلي 1250.50 ج.م"));
+    EXPECT_EQ(inside(f.store).walletTxs.front()->note, QStringLiteral("ضبط على الرصيد الفعلي 1250.50 ج.م"));
     EXPECT_EQ(row(s, "balance"), QStringLiteral("1,250.5 ج.م"));
 
     f.nav->pop();
@@ -280,7 +281,7 @@ TEST_F(WalletsScreenTest, DetailShowsFiguresReconcilesAndListsTwoHundred) {
 TEST_F(WalletsScreenTest, FormCreatesWithDefaultsAndAnOpeningBalanceAndEditsInPlace) {
     auto* form = push(new WalletFormScreen(f.ctx));
     f.click(form, "save");
-    ASSERT_EQ(f.store.wallets.size(), 1u);
+    ASSERT_EQ(inside(f.store).wallets.size(), 1u);
     const Wallet& w = *f.store.wallets.front();
     EXPECT_EQ(w.name, QStringLiteral("فودافون كاش"));
     EXPECT_EQ(w.provider, WalletProvider::vodafone);
@@ -292,33 +293,33 @@ TEST_F(WalletsScreenTest, FormCreatesWithDefaultsAndAnOpeningBalanceAndEditsInPl
     EXPECT_EQ(w.minFee, 5);
     EXPECT_EQ(w.providerFeePct, 0);
     EXPECT_TRUE(w.active);
-    EXPECT_TRUE(f.store.walletTxs.empty());
+    EXPECT_TRUE(inside(f.store).walletTxs.empty());
 
     const struct {
         const char* opening;
         size_t txs;
     } openings[] = {{"0", 0}, {"-50", 0}, {"abc", 0}, {"2,500", 1}};
     for (const auto& o : openings) {
-        const size_t before = f.store.walletTxs.size();
+        const size_t before = inside(f.store).walletTxs.size();
         form = push(new WalletFormScreen(f.ctx));
         f.click(form, "chip_we");
         f.type(form, "number", QStringLiteral(" 01500000000 "));
         f.type(form, "opening", QString::fromUtf8(o.opening));
         f.type(form, "daily", QString());
         f.click(form, "save");
-        EXPECT_EQ(f.store.walletTxs.size() - before, o.txs) << o.opening;
+        EXPECT_EQ(inside(f.store).walletTxs.size() - before, o.txs) << o.opening;
     }
-    const auto& we = f.store.wallets.back();
+    const auto& we = inside(f.store).wallets.back();
     EXPECT_EQ(we->provider, WalletProvider::we);
     EXPECT_EQ(we->number, QStringLiteral("01500000000"));
     EXPECT_EQ(we->dailyLimit, 0);
-    EXPECT_EQ(f.store.walletTxs.front()->kind, WalletTxKind::adjust);
-    EXPECT_EQ(f.store.walletTxs.front()->note, QStringLiteral("رصيد افتتاحي"));
+    EXPECT_EQ(inside(f.store).walletTxs.front()->kind, WalletTxKind::adjust);
+    EXPECT_EQ(inside(f.store).walletTxs.front()->note, QStringLiteral("رصيد افتتاحي"));
     EXPECT_DOUBLE_EQ(f.store.walletBalance(*we), 2500);
 
     // Editing: no opening field, the numbers as shown, the switch turns it off.
     we->sendFeePct = 1.256;
-    f.store.saveWallet(we);
+    inside(f.store).saveWallet(we);
     form = push(new WalletFormScreen(f.ctx, we));
     EXPECT_FALSE(form->findChild<QLineEdit*>("opening"));
     EXPECT_EQ(form->findChild<QLineEdit*>("sendPct")->text(), QStringLiteral("1.26"));

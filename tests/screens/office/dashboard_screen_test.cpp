@@ -7,6 +7,7 @@
 
 #include "data/app_store.h"
 #include "data/reps/rep_tracker.h"
+#include "data/store_inside.h"
 #include "screens/office/dashboard_screen.h"
 #include "screens/office/dashboard_views.h"
 #include "support/counter_fixture.h"
@@ -98,7 +99,7 @@ TEST_F(DashboardTest, LowStockListsTheFirstFourAndNamesMissingCategories) {
         p->unit = QStringLiteral("قطعة");
         low.push_back(p);
     }
-    f.store.commit();
+    inside(f.store).commit();
     EXPECT_FALSE(s->findChild<QWidget*>("stockOk")->isVisibleTo(s));
     for (int i = 0; i < 4; ++i) {
         QWidget* row = s->findChild<QWidget*>(QStringLiteral("low_%1").arg(i));
@@ -121,7 +122,7 @@ TEST_F(DashboardTest, OnlineCardFollowsNewOrdersAndSwitchesTheStore) {
     EXPECT_EQ(text(s, "onlineLine"), QStringLiteral("3 طلب بانتظار التأكيد"));
     EXPECT_EQ(text(s, "onlinePill"), QStringLiteral("المتجر مفتوح"));
     s->findChild<ToggleSwitch*>("storeOpen")->click();
-    EXPECT_FALSE(f.store.settings.storeOpen);
+    EXPECT_FALSE(inside(f.store).settings.storeOpen);
     EXPECT_EQ(text(s, "onlinePill"), QStringLiteral("المتجر مغلق"));
 }
 

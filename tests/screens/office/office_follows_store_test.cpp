@@ -3,6 +3,7 @@
 #include <QLabel>
 
 #include "data/app_store.h"
+#include "data/store_inside.h"
 #include "screens/office/dashboard_screen.h"
 #include "screens/office/safe_screen.h"
 #include "support/counter_fixture.h"
@@ -38,7 +39,7 @@ TEST_F(OfficeFollowsStore, WhatTheScreensShowIsNeverStale) {
     EXPECT_EQ(text(dashboard, "cashChip"), QStringLiteral("الخزنة ") + money(f.store.cashBalance()));
     // A sale, while the dashboard is hidden under the safe, counts there at once.
     const QString sales = text(dashboard, "todaySales");
-    const auto cable = f.store.products.back();
+    const auto cable = inside(f.store).products.back();
     std::vector<Line> lines{Line(cable->id, cable->name, 1, 100, cable->cost)};
     f.store.saveSale(lines, 100);
     EXPECT_NE(text(dashboard, "todaySales"), sales);

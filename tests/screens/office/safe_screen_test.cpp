@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "data/app_store.h"
+#include "data/store_inside.h"
 #include "screens/office/safe_screen.h"
 #include "support/counter_fixture.h"
 #include "support/qt_print.h"
@@ -50,21 +51,21 @@ TEST_F(SafeScreenTest, ExpensesAreRefusedAboveTheBalanceAndDepositsNever) {
 
     record(s, "expense", QStringLiteral("300.5"), QString());
     EXPECT_EQ(f.toastText(), QStringLiteral("رصيد الخزنة غير كافٍ"));
-    EXPECT_EQ(f.store.cash.size(), 1u);
+    EXPECT_EQ(inside(f.store).cash.size(), 1u);
 
     record(s, "expense", QStringLiteral("300"), QString());
-    ASSERT_EQ(f.store.cash.size(), 2u);
-    EXPECT_EQ(f.store.cash.front()->kind, QStringLiteral("expense"));
-    EXPECT_EQ(f.store.cash.front()->amount, -300);
-    EXPECT_EQ(f.store.cash.front()->note, QStringLiteral("مصروف"));
+    ASSERT_EQ(inside(f.store).cash.size(), 2u);
+    EXPECT_EQ(inside(f.store).cash.front()->kind, QStringLiteral("expense"));
+    EXPECT_EQ(inside(f.store).cash.front()->amount, -300);
+    EXPECT_EQ(inside(f.store).cash.front()->note, QStringLiteral("مصروف"));
     EXPECT_EQ(f.toastText(), QStringLiteral("تم التسجيل"));
     EXPECT_EQ(label(s, "balance"), QStringLiteral("0 ج.م"));
 
     // A deposit with an empty box and no note.
     record(s, "deposit", QStringLiteral("1,250"), QStringLiteral("  "));
-    EXPECT_EQ(f.store.cash.front()->kind, QStringLiteral("deposit"));
-    EXPECT_EQ(f.store.cash.front()->amount, 1250);
-    EXPECT_EQ(f.store.cash.front()->note, QStringLiteral("إيداع"));
+    EXPECT_EQ(inside(f.store).cash.front()->kind, QStringLiteral("deposit"));
+    EXPECT_EQ(inside(f.store).cash.front()->amount, 1250);
+    EXPECT_EQ(inside(f.store).cash.front()->note, QStringLiteral("إيداع"));
     EXPECT_EQ(label(s, "balance"), QStringLiteral("1,250 ج.م"));
     EXPECT_EQ(label(s, "today"), QStringLiteral("وارد اليوم: 1,550 ج.م     منصرف اليوم: 300 ج.م"));
     EXPECT_EQ(s->model()->index(0).data(CashMoveModel::SubtitleRole).toString(),
@@ -75,9 +76,9 @@ TEST_F(SafeScreenTest, QuickNotesAndTypedNotes) {
     f.store.addCash(QStringLiteral("deposit"), QStringLiteral("رأس مال"), 1000);
     SafeScreen* s = open();
     record(s, "expense", QStringLiteral("50"), QStringLiteral("شيء"), "yes", 0);
-    EXPECT_EQ(f.store.cash.front()->note, QStringLiteral("كهرباء"));
+    EXPECT_EQ(inside(f.store).cash.front()->note, QStringLiteral("كهرباء"));
     record(s, "expense", QStringLiteral("20"), QStringLiteral("  شاي للزباين "));
-    EXPECT_EQ(f.store.cash.front()->note, QStringLiteral("شاي للزباين"));
+    EXPECT_EQ(inside(f.store).cash.front()->note, QStringLiteral("شاي للزباين"));
 }
 
 TEST_F(SafeScreenTest, NothingIsRecordedForAnEmptyOrNonPositiveAmountOrACancel) {
@@ -93,7 +94,7 @@ TEST_F(SafeScreenTest, NothingIsRecordedForAnEmptyOrNonPositiveAmountOrACancel) 
     };
     for (const auto& c : cases) {
         record(s, c.button, QString::fromUtf8(c.amount), QString(), c.answer);
-        EXPECT_EQ(f.store.cash.size(), 1u) << c.button << " " << c.amount;
+        EXPECT_EQ(inside(f.store).cash.size(), 1u) << c.button << " " << c.amount;
         EXPECT_EQ(f.toastText(), QString()) << c.button << " " << c.amount;
     }
 }
@@ -102,10 +103,10 @@ TEST_F(SafeScreenTest, ListsTheLatestHundredButCountsEveryMove) {
     // 150 moves of 10 each, the first 30 of them yesterday.
     const DateTime now = f.store.clock().now();
     for (int i = 0; i < 150; ++i)
-        f.store._postCash(i < 30 ? now.addDays(-1) : now,
-                          i % 2 ? QStringLiteral("wallet") : QStringLiteral("sale"),
-                          QStringLiteral("حركة %1").arg(i), i % 3 ? 10 : -10, std::nullopt);
-    f.store.commit();
+        inside(f.store)._postCash(i < 30 ? now.addDays(-1) : now,
+                                  i % 2 ? QStringLiteral("wallet") : QStringLiteral("sale"),
+                                  QStringLiteral("حركة %1").arg(i), i % 3 ? 10 : -10, std::nullopt);
+    inside(f.store).commit();
     SafeScreen* s = open();
     ASSERT_EQ(s->model()->rowCount(), 100);
     EXPECT_EQ(s->model()->index(0).data(CashMoveModel::NoteRole).toString(), QStringLiteral("حركة 149"));

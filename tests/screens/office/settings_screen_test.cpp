@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "data/app_store.h"
+#include "data/store_inside.h"
 #include "screens/office/printer_settings_screen.h"
 #include "screens/office/settings_screen.h"
 #include "support/desk_fixture.h"
@@ -41,7 +42,7 @@ class SettingsScreenTest : public ::testing::Test {
     }
     QStringList userNames(SettingsScreen* s) {
         QStringList out;
-        for (const auto& c : f.store.cashiers) {
+        for (const auto& c : inside(f.store).cashiers) {
             auto* card = s->findChild<QWidget*>(QStringLiteral("user_") + c->id);
             out << (card ? card->findChild<QLabel*>("name")->text() : QStringLiteral("<none>"));
         }
@@ -52,7 +53,7 @@ class SettingsScreenTest : public ::testing::Test {
             ->findChild<QPushButton*>("delete")
             ->isVisibleTo(s);
     }
-    std::string document() { return f.store._toJson().dump(); }
+    std::string document() { return inside(f.store)._toJson().dump(); }
     test::DeskFixture f;
 };
 
@@ -63,14 +64,14 @@ TEST_F(SettingsScreenTest, DetailsAreSavedTrimmedAndAnEmptyNameIsTheAppName) {
     s->findChild<QLineEdit*>("phone")->setText(QStringLiteral(" 0100 "));
     s->findChild<QLineEdit*>("footer")->setText(QString());
     QTest::mouseClick(s->findChild<QPushButton*>("saveDetails"), Qt::LeftButton);
-    EXPECT_EQ(f.store.settings.storeName, QStringLiteral("زرفيلا"));
-    EXPECT_EQ(f.store.settings.phone, QStringLiteral("0100"));
-    EXPECT_EQ(f.store.settings.footer, QString());
+    EXPECT_EQ(inside(f.store).settings.storeName, QStringLiteral("زرفيلا"));
+    EXPECT_EQ(inside(f.store).settings.phone, QStringLiteral("0100"));
+    EXPECT_EQ(inside(f.store).settings.footer, QString());
     EXPECT_EQ(s->findChild<QLineEdit*>("storeName")->text(), QStringLiteral("   "));
     EXPECT_EQ(f.toastText(), QStringLiteral("تم حفظ الإعدادات"));
     // A change made elsewhere does not refill the fields.
-    f.store.settings.address = QStringLiteral("شارع النيل");
-    f.store.commit();
+    inside(f.store).settings.address = QStringLiteral("شارع النيل");
+    inside(f.store).commit();
     EXPECT_EQ(s->findChild<QLineEdit*>("address")->text(), QString());
 }
 
@@ -87,10 +88,10 @@ TEST_F(SettingsScreenTest, SwitchesAreCommittedAtOnce) {
                     {"allowBelowCost", &AppSettings::allowBelowCost}};
     for (const auto& sw : switches) {
         auto* toggle = s->findChild<ToggleSwitch*>(sw.name);
-        const bool before = f.store.settings.*sw.field;
+        const bool before = inside(f.store).settings.*sw.field;
         EXPECT_EQ(toggle->isChecked(), before) << sw.name;
         toggle->click();
-        EXPECT_EQ(f.store.settings.*sw.field, !before) << sw.name;
+        EXPECT_EQ(inside(f.store).settings.*sw.field, !before) << sw.name;
         test::wait(saved(f.store.lastSave()));
         const Json doc = Json::parse(f.fx.prefs.getString(AppStore::kDocumentKey)->toStdString());
         EXPECT_EQ(doc["settings"][sw.name], !before) << sw.name;
@@ -109,7 +110,7 @@ TEST_F(SettingsScreenTest, BackupIsStampedOnlyOnceTheFileIsWritten) {
     f.files.failSave = true;
     test::wait(s->saveBackup());
     EXPECT_EQ(f.toastText(), QStringLiteral("تعذّر حفظ الملف"));
-    EXPECT_EQ(f.store.settings.lastBackup, QString());
+    EXPECT_EQ(inside(f.store).settings.lastBackup, QString());
     EXPECT_EQ(text(s, "backupStatus"),
               QStringLiteral("لم تحفظ نسخة احتياطية بعد. بياناتك على هذا الجهاز فقط."));
 
@@ -125,7 +126,7 @@ TEST_F(SettingsScreenTest, BackupIsStampedOnlyOnceTheFileIsWritten) {
     }
     EXPECT_EQ(f.toastText(), QStringLiteral("تم حفظ النسخة الاحتياطية"));
     EXPECT_EQ(text(s, "backupStatus"), QStringLiteral("آخر نسخة: 2026-05-07"));
-    EXPECT_TRUE(f.store.settings.lastBackup.startsWith(QStringLiteral("2026-05-07T23:45")));
+    EXPECT_TRUE(inside(f.store).settings.lastBackup.startsWith(QStringLiteral("2026-05-07T23:45")));
     const Json file = Json::parse(f.files.saved.back().bytes.toStdString());
     EXPECT_EQ(file["data"].dump(), document());  // the file holds the store as it now stands
 }
@@ -178,8 +179,8 @@ TEST_F(SettingsScreenTest, ARestoreBringsBackTheBackupAndSignsOut) {
     test::wait(s->saveBackup());
     const Json backup = Json::parse(f.files.saved.back().bytes.toStdString());
     f.customer(QStringLiteral("عميل جديد"));
-    f.store.settings.storeName = QStringLiteral("اسم تاني");
-    f.store.commit();
+    inside(f.store).settings.storeName = QStringLiteral("اسم تاني");
+    inside(f.store).commit();
     f.files.opened = f.files.saved.back().bytes;
     auto task = s->restoreBackup();
     answer("confirm", "yes");
@@ -204,7 +205,7 @@ TEST_F(SettingsScreenTest, CashiersAreAddedWithTheirPinRulesAndRemovedAfterAQues
         {"ممدوح", "9999", false, "no", false},
     };
     for (const auto& c : cases) {
-        const size_t before = f.store.cashiers.size();
+        const size_t before = inside(f.store).cashiers.size();
         QTest::mouseClick(s->findChild<QPushButton*>("addCashier"), Qt::LeftButton);
         auto* dlg = f.openDialog<QDialog>("addCashierDialog");
         ASSERT_TRUE(dlg);
@@ -213,7 +214,7 @@ TEST_F(SettingsScreenTest, CashiersAreAddedWithTheirPinRulesAndRemovedAfterAQues
         EXPECT_EQ(dlg->findChild<QLineEdit*>("pin")->echoMode(), QLineEdit::Password);
         dlg->findChild<QCheckBox*>("admin")->setChecked(c.admin);
         answer("addCashierDialog", c.button);
-        EXPECT_EQ(f.store.cashiers.size(), before + (c.added ? 1 : 0)) << c.name;
+        EXPECT_EQ(inside(f.store).cashiers.size(), before + (c.added ? 1 : 0)) << c.name;
         const bool refused = !c.added && QLatin1String(c.button) == QLatin1String("yes");
         EXPECT_EQ(f.toastText(),
                   refused ? QStringLiteral("اكتب الاسم ورقم سري 4 أرقام على الأقل") : QString())
@@ -225,33 +226,33 @@ TEST_F(SettingsScreenTest, CashiersAreAddedWithTheirPinRulesAndRemovedAfterAQues
     }
     EXPECT_EQ(userNames(s), (QStringList{QStringLiteral("أحمد"), QStringLiteral("سارة"),
                                          QStringLiteral("منى"), QStringLiteral("حسن")}));
-    auto mona = f.store.cashiers[2];
+    auto mona = inside(f.store).cashiers[2];
     EXPECT_TRUE(f.store.login(mona, QStringLiteral("1234")));
-    EXPECT_TRUE(f.store.cashiers[3]->admin);
-    EXPECT_EQ(text(s->findChild<QWidget*>(QStringLiteral("user_") + f.store.cashiers[3]->id), "role"),
+    EXPECT_TRUE(inside(f.store).cashiers[3]->admin);
+    EXPECT_EQ(text(s->findChild<QWidget*>(QStringLiteral("user_") + inside(f.store).cashiers[3]->id), "role"),
               QStringLiteral("مدير — كل الصلاحيات"));
 
     // The signed-in cashier (now Mona) has no delete button; the others do.
     EXPECT_FALSE(deletable(s, *mona));
     EXPECT_TRUE(deletable(s, *f.store.cashiers[0]));
-    auto sara = f.store.cashiers[1];
+    auto sara = inside(f.store).cashiers[1];
     auto task = s->removeCashier(sara);
     answer("confirm", "no");
     test::wait(std::move(task));
-    EXPECT_EQ(f.store.cashiers.size(), 4u);
+    EXPECT_EQ(inside(f.store).cashiers.size(), 4u);
     QTest::mouseClick(
         s->findChild<QWidget*>(QStringLiteral("user_") + sara->id)->findChild<QPushButton*>("delete"),
         Qt::LeftButton);
     answer("confirm", "yes");
-    EXPECT_EQ(f.store.cashiers.size(), 3u);
+    EXPECT_EQ(inside(f.store).cashiers.size(), 3u);
     EXPECT_EQ(s->findChild<QWidget*>(QStringLiteral("user_") + sara->id), nullptr);
 }
 
 TEST_F(SettingsScreenTest, TheOnlyCashierCannotBeRemoved) {
     f.store.logout();
-    f.store.removeCashier(f.store.cashiers[1]);
+    f.store.removeCashier(inside(f.store).cashiers[1]);
     SettingsScreen* s = open();
-    ASSERT_EQ(f.store.cashiers.size(), 1u);
+    ASSERT_EQ(inside(f.store).cashiers.size(), 1u);
     EXPECT_FALSE(deletable(s, *f.store.cashiers[0]));
 }
 

@@ -10,6 +10,7 @@
 
 #include "data/app_store.h"
 #include "data/online_order.h"
+#include "data/store_inside.h"
 #include "data/tovrix/tovrix_sync.h"
 #include "platform/secure_storage.h"
 #include "screens/online/customer_shop_screen.h"
@@ -97,7 +98,7 @@ TEST_F(CustomerShopTest, TheCatalogueShowsOnlineProductsInStockOfTheChosenCompan
     auto offline = f.product(QStringLiteral("سماعة"), 80, 4);
     offline->online = false;
     f.product(QStringLiteral("كابل"), 30, 0);
-    f.store.commit();
+    inside(f.store).commit();
     open();
     // The first company is chosen at once, with all its categories.
     EXPECT_TRUE(screen->findChild<QPushButton*>("company_co-general")->isChecked());
@@ -150,7 +151,7 @@ TEST_F(CustomerShopTest, TheCartStepsRiseOnlyUpToTheMainStock) {
     // The counter sells two meanwhile: the cart keeps its three, a rise is refused and a step down
     // is allowed even though two is still above the one left.
     cover->stock = 1;
-    f.store.commit();
+    inside(f.store).commit();
     settle();
     EXPECT_EQ(screen->cartQty(cover->id), 3);
     tap(cover, ShopCardAction::Plus);
@@ -165,8 +166,9 @@ TEST_F(CustomerShopTest, TheCartStepsRiseOnlyUpToTheMainStock) {
     EXPECT_EQ(label(screen, "cartText"), "إتمام الطلب (1)");
 
     // A product deleted while in the cart counts nothing.
-    f.store.products.erase(std::find(f.store.products.begin(), f.store.products.end(), charger));
-    f.store.commit();
+    inside(f.store).products.erase(
+        std::find(inside(f.store).products.begin(), inside(f.store).products.end(), charger));
+    inside(f.store).commit();
     settle();
     EXPECT_EQ(screen->total(), 0);
     EXPECT_TRUE(cartShown());
@@ -174,8 +176,9 @@ TEST_F(CustomerShopTest, TheCartStepsRiseOnlyUpToTheMainStock) {
 
 TEST_F(CustomerShopTest, AnOrderPlacedHereIsDeliveredFromTheDesk) {
     // An order of another customer with the same phone, from before this visit.
-    auto earlier = f.store.placeOrder(QStringLiteral("محل قديم"), QStringLiteral("01005550000"),
-                                      QStringLiteral("شبرا"), {}, {Line(cover->id, cover->name, 1, 40, 25)});
+    auto earlier =
+        inside(f.store).placeOrder(QStringLiteral("محل قديم"), QStringLiteral("01005550000"),
+                                   QStringLiteral("شبرا"), {}, {Line(cover->id, cover->name, 1, 40, 25)});
     open();
     EXPECT_EQ(myOrders(), (QStringList{"لا توجد طلبات بعد"}));
 
@@ -205,13 +208,13 @@ TEST_F(CustomerShopTest, AnOrderPlacedHereIsDeliveredFromTheDesk) {
         EXPECT_TRUE(sheet("deliverySheet")) << c.name << " / " << c.phone;
         EXPECT_EQ(f.toastText(), "");
     }
-    EXPECT_EQ(f.store.orders.size(), 1u);
+    EXPECT_EQ(inside(f.store).orders.size(), 1u);
 
     fillAndConfirm(QStringLiteral(" محل الأمل "), QStringLiteral(" 01005550000 "),
                    QStringLiteral(" المعادي، شارع 9 "), QStringLiteral(" بعد الضهر "));
     EXPECT_FALSE(sheet("deliverySheet"));
-    ASSERT_EQ(f.store.orders.size(), 2u);
-    const auto order = f.store.orders.front();
+    ASSERT_EQ(inside(f.store).orders.size(), 2u);
+    const auto order = inside(f.store).orders.front();
     EXPECT_EQ(order->number, 1002);
     EXPECT_EQ(order->customerName, "محل الأمل");
     EXPECT_EQ(order->phone, "01005550000");
@@ -271,7 +274,7 @@ TEST_F(CustomerShopTest, AnOrderPlacedHereIsDeliveredFromTheDesk) {
               QStringLiteral("تم التسليم وتسجيل فاتورة بيع رقم %1").arg(*order->invoiceNumber));
     EXPECT_EQ(cover->stock, 1);
     EXPECT_EQ(charger->stock, 4);
-    const auto& sale = f.store.invoices.front();
+    const auto& sale = inside(f.store).invoices.front();
     EXPECT_EQ(sale->number, *order->invoiceNumber);
     EXPECT_EQ(sale->source, "online");
     EXPECT_EQ(sale->total(), 190);
@@ -294,16 +297,16 @@ TEST_F(CustomerShopTest, AClosedShopShowsItsPageAndStillListsTheVisitsOrders) {
     open();
     auto* pages = screen->findChild<QStackedWidget*>();
     EXPECT_EQ(pages->currentWidget()->objectName(), "openPage");
-    f.store.settings.storeOpen = false;
-    f.store.commit();
+    inside(f.store).settings.storeOpen = false;
+    inside(f.store).commit();
     settle();
     EXPECT_EQ(pages->currentWidget()->objectName(), "closedPage");
     auto* closed = screen->findChild<EmptyState*>("closedPage");
     EXPECT_EQ(closed->message(), "المتجر مغلق مؤقتاً");
     EXPECT_EQ(label(closed, "closedNote"), "لا يمكن تقديم طلبات جديدة حالياً، سنعود قريباً بإذن الله.");
     EXPECT_EQ(myOrders(), (QStringList{"لا توجد طلبات بعد"}));
-    f.store.settings.storeOpen = true;
-    f.store.commit();
+    inside(f.store).settings.storeOpen = true;
+    inside(f.store).commit();
     settle();
     EXPECT_EQ(pages->currentWidget()->objectName(), "openPage");
 }
@@ -313,9 +316,9 @@ TEST_F(CustomerShopTest, TheFirstOrderOfAnEmptyStoreIs1001AndAPushedScreenGoesBa
     EXPECT_TRUE(screen->findChild<QWidget*>("back")->isVisible());
     tap(cover, ShopCardAction::Add);
     fillAndConfirm(QStringLiteral("محل"), QStringLiteral("0100555000"), QStringLiteral("الهرم"));
-    ASSERT_EQ(f.store.orders.size(), 1u);
-    EXPECT_EQ(f.store.orders.front()->number, 1001);
-    EXPECT_EQ(f.store.orders.front()->note, "");
+    ASSERT_EQ(inside(f.store).orders.size(), 1u);
+    EXPECT_EQ(inside(f.store).orders.front()->number, 1001);
+    EXPECT_EQ(inside(f.store).orders.front()->note, "");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "data/app_store.h"
 #include "data/online_order.h"
+#include "data/store_inside.h"
 #include "data/tovrix/tovrix_sync.h"
 #include "platform/secure_storage.h"
 #include "screens/online/online_orders_screen.h"
@@ -66,8 +67,8 @@ class OnlineOrdersTest : public ::testing::Test {
         l.qty = qty;
         l.price = 50;
         o->lines.push_back(l);
-        f.store.orders.insert(f.store.orders.begin(), o);
-        f.store.commit();
+        inside(f.store).orders.insert(inside(f.store).orders.begin(), o);
+        inside(f.store).commit();
         settle();
         return o;
     }
@@ -97,7 +98,7 @@ class OnlineOrdersTest : public ::testing::Test {
                  {"product_id", "op-1"}, {"title", ss(cover->name)}, {"quantity", 2}, {"price", 60}}})}});
         wait(sync->syncNow());
         settle();
-        return f.store.externalOrder(QStringLiteral("tovrix"), QString::number(id));
+        return inside(f.store).externalOrder(QStringLiteral("tovrix"), QString::number(id));
     }
     QList<OrderCard*> cards() const {
         QList<OrderCard*> out;
@@ -213,10 +214,10 @@ TEST_F(OnlineOrdersTest, TheStoreOpenSwitchIsStoredAtOnce) {
     QSignalSpy commits(&f.store, &AppStore::changed);
     f.click(screen, "storeOpen");
     EXPECT_EQ(commits.size(), 1);
-    EXPECT_FALSE(f.store.settings.storeOpen);
+    EXPECT_FALSE(inside(f.store).settings.storeOpen);
     EXPECT_EQ(text(screen, "storeOpenTitle"), "المتجر الأونلاين مغلق مؤقتاً");
     EXPECT_EQ(f.toastText(), "");
-    EXPECT_EQ(f.store._toJson()["settings"]["storeOpen"], false);
+    EXPECT_EQ(inside(f.store)._toJson()["settings"]["storeOpen"], false);
 }
 
 TEST_F(OnlineOrdersTest, OnlyTheCardsOfTheOrdersAStoreChangeNamesAreMadeAgain) {
@@ -232,14 +233,14 @@ TEST_F(OnlineOrdersTest, OnlyTheCardsOfTheOrdersAStoreChangeNamesAreMadeAgain) {
     const QPointer<OrderCard> firstCard = cardOf(first), secondCard = cardOf(second);
 
     // Changes that name no order, or only the switch: every card stays as it is.
-    f.store.upsertProduct(cover);
+    inside(f.store).upsertProduct(cover);
     f.click(screen, "storeOpen");
     settle();
     EXPECT_EQ(cardOf(first), firstCard.data());
     EXPECT_EQ(cardOf(second), secondCard.data());
 
     // A new order gets a card of its own, shown first; the others stay.
-    auto placed = f.store.placeOrder("علي", "0122", "", "", {Line(cover->id, cover->name, 1, 50, 0)});
+    auto placed = inside(f.store).placeOrder("علي", "0122", "", "", {Line(cover->id, cover->name, 1, 50, 0)});
     settle();
     EXPECT_EQ(tab(0), "جديدة (3)");
     ASSERT_EQ(cards().size(), 3);
@@ -261,7 +262,7 @@ TEST_F(OnlineOrdersTest, OnlyTheCardsOfTheOrdersAStoreChangeNamesAreMadeAgain) {
     EXPECT_EQ(tab(1), "تجهيز (1)");
 
     // A change of everything (a restore, a sign-in) makes every card again.
-    f.store.commit();
+    inside(f.store).commit();
     settle();
     EXPECT_FALSE(firstCard);
     EXPECT_FALSE(placedCard);

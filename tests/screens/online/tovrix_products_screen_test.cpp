@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "data/app_store.h"
+#include "data/store_inside.h"
 #include "screens/online/tovrix_fixture.h"
 #include "screens/online/tovrix_products_screen.h"
 #include "ui/card_list.h"
@@ -23,7 +24,7 @@ class TovrixProductsTest : public ::testing::Test, public test::TovrixFixture {
                                      const QString& category = QStringLiteral("cat-general")) {
         auto p = f.product(name, 100, stock, false, category);
         p->barcode = barcode;
-        f.store.upsertProduct(p);
+        inside(f.store).upsertProduct(p);
         return p;
     }
     TovrixProductsScreen* openScreen() { return screen = open(new TovrixProductsScreen(f.ctx, *sync)); }

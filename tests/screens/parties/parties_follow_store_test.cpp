@@ -3,6 +3,7 @@
 #include <QLabel>
 
 #include "data/app_store.h"
+#include "data/store_inside.h"
 #include "screens/parties/parties_screen.h"
 #include "support/counter_fixture.h"
 #include "support/store_touch.h"
@@ -32,20 +33,20 @@ TEST_F(PartiesFollowStore, TheListsFollowThePartiesAndTheirAccounts) {
 
 // A party's own screen follows the party and its statement, not the other parties.
 TEST_F(PartiesFollowStore, APartysScreenFollowsItsPartyOnly) {
-    const auto mona = f.store.customers.front();
+    const auto mona = inside(f.store).customers.front();
     f.customer(QStringLiteral("هالة"));
     auto* screen = open(new PartyDetailScreen(f.ctx, mona));
     expectFollowsOnly(screen, f.store, {"Invoice", "CashMove"}, {mona.get()});
     const int before = storeRefreshes(screen);
-    f.store.commit(Changes{}.add(mona));
+    inside(f.store).commit(Changes{}.add(mona));
     EXPECT_EQ(storeRefreshes(screen), before + 1);
 }
 
 TEST_F(PartiesFollowStore, ACreditSaleShowsOnTheListAndTheParty) {
-    const auto mona = f.store.customers.front();
+    const auto mona = inside(f.store).customers.front();
     auto* list = open(new PartiesScreen(f.ctx, false, true));
     auto* detail = open(new PartyDetailScreen(f.ctx, mona));
-    const auto cable = f.store.products.back();
+    const auto cable = inside(f.store).products.back();
     std::vector<Line> lines{Line(cable->id, cable->name, 2, 100, cable->cost)};
     SaleOptions credit;
     credit.customer = mona;

@@ -8,6 +8,7 @@
 #include <QUrlQuery>
 
 #include "data/app_store.h"
+#include "data/store_inside.h"
 #include "screens/parties/parties_screen.h"
 #include "support/counter_fixture.h"
 #include "support/text_probe.h"
@@ -29,7 +30,7 @@ class PartiesScreenTest : public ::testing::Test {
         p->supplier = supplier;
         p->balance = balance;
         p->phone = phone;
-        f.store.upsertParty(p);
+        inside(f.store).upsertParty(p);
         return p;
     }
     template <class T>
@@ -85,9 +86,9 @@ TEST_F(PartiesScreenTest, ReminderIsThreeLinesWithTheSignedBalance) {
     Party p;
     p.name = QStringLiteral("كريم");
     p.balance = -150;
-    f.store.settings.storeName = QStringLiteral("موبايلات النور");
+    inside(f.store).settings.storeName = QStringLiteral("موبايلات النور");
     EXPECT_EQ(
-        partyReminderText(f.store.settings, p),
+        partyReminderText(inside(f.store).settings, p),
         QStringLiteral("السلام عليكم كريم\nنود تذكيركم بأن الرصيد المستحق لدى موبايلات النور: -150 ج.م\n"
                        "شكراً لتعاونكم."));
 }
@@ -134,7 +135,7 @@ TEST_F(PartiesScreenTest, FormRefusesAnEmptyNameAndSavesANewCustomerWithItsOpeni
     f.type(form, "name", QStringLiteral("   "));
     f.click(form, "save");
     EXPECT_EQ(f.toastText(), QStringLiteral("الاسم مطلوب"));
-    EXPECT_TRUE(f.store.customers.empty());
+    EXPECT_TRUE(inside(f.store).customers.empty());
     EXPECT_EQ(f.nav->top(), form);
 
     f.type(form, "name", QStringLiteral("  هالة  "));
@@ -144,8 +145,8 @@ TEST_F(PartiesScreenTest, FormRefusesAnEmptyNameAndSavesANewCustomerWithItsOpeni
     f.click(form, "save");
     EXPECT_EQ(f.toastText(), QStringLiteral("تم الحفظ بنجاح"));
     EXPECT_EQ(f.nav->top(), list);
-    ASSERT_EQ(f.store.customers.size(), 1u);
-    const auto c = f.store.customers.front();
+    ASSERT_EQ(inside(f.store).customers.size(), 1u);
+    const auto c = inside(f.store).customers.front();
     EXPECT_EQ(c->name, QStringLiteral("هالة"));
     EXPECT_EQ(c->phone, QStringLiteral("0100"));
     EXPECT_EQ(c->creditLimit, 1500);
@@ -160,7 +161,7 @@ TEST_F(PartiesScreenTest, FormRefusesAnEmptyNameAndSavesANewCustomerWithItsOpeni
     EXPECT_FALSE(edit->findChild<QLineEdit*>("opening"));
     f.type(edit, "address", QStringLiteral("المنصورة"));
     f.click(edit, "save");
-    EXPECT_EQ(f.store.customers.size(), 1u);
+    EXPECT_EQ(inside(f.store).customers.size(), 1u);
     EXPECT_EQ(c->address, QStringLiteral("المنصورة"));
     EXPECT_EQ(c->balance, -300);
 
@@ -170,8 +171,8 @@ TEST_F(PartiesScreenTest, FormRefusesAnEmptyNameAndSavesANewCustomerWithItsOpeni
     f.type(supplierForm, "name", QStringLiteral("الوكيل"));
     f.type(supplierForm, "opening", QStringLiteral("0"));
     f.click(supplierForm, "save");
-    ASSERT_EQ(f.store.suppliers.size(), 1u);
-    EXPECT_TRUE(f.store.suppliers.front()->supplier);
+    ASSERT_EQ(inside(f.store).suppliers.size(), 1u);
+    EXPECT_TRUE(inside(f.store).suppliers.front()->supplier);
     EXPECT_TRUE(f.store.ledger(*f.store.suppliers.front()).empty());
 }
 
@@ -217,7 +218,7 @@ TEST_F(PartiesScreenTest, SettlementAndStatement) {
     answerAmount(QStringLiteral("200"));
     EXPECT_EQ(f.toastText(), QStringLiteral("تم تسجيل السداد: 200 ج.م"));
     EXPECT_EQ(s->balance, 500);
-    EXPECT_DOUBLE_EQ(f.store.cash.front()->amount, -200);
+    EXPECT_DOUBLE_EQ(inside(f.store).cash.front()->amount, -200);
 }
 
 TEST_F(PartiesScreenTest, ReminderNeedsAPhoneAndOpensTheChatLink) {
@@ -233,7 +234,7 @@ TEST_F(PartiesScreenTest, ReminderNeedsAPhoneAndOpensTheChatLink) {
     const QUrl url = f.fx.urls.opened().front();
     EXPECT_TRUE(url.toString().contains(QStringLiteral("201099998888")));
     EXPECT_EQ(QUrlQuery(url).queryItemValue(QStringLiteral("text"), QUrl::FullyDecoded),
-              partyReminderText(f.store.settings, *c));
+              partyReminderText(inside(f.store).settings, *c));
 }
 
 }  // namespace

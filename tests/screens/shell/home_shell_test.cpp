@@ -2,6 +2,7 @@
 
 #include <QTest>
 
+#include "data/store_inside.h"
 #include "screens/counter/invoices_screen.h"
 #include "screens/shell/home_shell.h"
 #include "support/app_fixture.h"
@@ -15,7 +16,7 @@ class HomeShellTest : public ::testing::Test {
   protected:
     HomeShellTest() {
         fx.setUpShop();
-        fx.store->login(fx.store->cashiers.front(), QStringLiteral("1234"));
+        fx.store->login(inside(*fx.store).cashiers.front(), QStringLiteral("1234"));
     }
     NavigationBar* rail(HomeShell& s) { return s.findChild<NavigationBar*>("rail"); }
     NavigationBar* bar(HomeShell& s) { return s.findChild<NavigationBar*>("bottomBar"); }
@@ -23,8 +24,8 @@ class HomeShellTest : public ::testing::Test {
         auto order = std::make_shared<OnlineOrder>();
         order->id = QStringLiteral("o-1");
         order->status = status;
-        fx.store->orders.insert(fx.store->orders.begin(), order);
-        fx.store->commit();
+        inside(*fx.store).orders.insert(inside(*fx.store).orders.begin(), order);
+        inside(*fx.store).commit();
     }
 
     test::AppFixture fx;
@@ -72,8 +73,8 @@ TEST_F(HomeShellTest, TheBadgeFollowsNewOrdersInBothLayouts) {
     EXPECT_EQ(rail(shell)->badge(4), 1);
     EXPECT_EQ(bar(shell)->badge(4), 1);
 
-    fx.store->orders.front()->status = OrderStatus::preparing;
-    fx.store->commit();
+    inside(*fx.store).orders.front()->status = OrderStatus::preparing;
+    inside(*fx.store).commit();
     EXPECT_EQ(rail(shell)->badge(4), 0);
     EXPECT_EQ(bar(shell)->badge(4), 0);
 }
@@ -84,8 +85,8 @@ TEST_F(HomeShellTest, TheBadgeCountsNewOrdersOfEverySourceUntilTheyMoveOn) {
     phone->name = QStringLiteral("هاتف");
     phone->price = 1000;
     phone->stock = 5;
-    fx.store->products.push_back(phone);
-    fx.store->commit();
+    inside(*fx.store).products.push_back(phone);
+    inside(*fx.store).commit();
     HomeShell shell(*fx.ctx);
     shell.resize(799, 600);
     shell.show();
@@ -124,13 +125,13 @@ TEST_F(HomeShellTest, TheDemoInvoiceOptionOpensTheFirstSaleInvoice) {
         inv->type = QString::fromLatin1(type);
         inv->lines.push_back(Line(QStringLiteral("p1"), QStringLiteral("شاحن"), isReturn ? -1 : 1, 100, 50));
         if (isReturn) inv->returnOf = QStringLiteral("x");
-        fx.store->invoices.insert(fx.store->invoices.begin(), inv);
+        inside(*fx.store).invoices.insert(inside(*fx.store).invoices.begin(), inv);
         return inv;
     };
     add("sale", 1, false);
     const auto ret = add("sale", 2, true);  // a return is a sale invoice too, and newer
     add("purchase", 3, false);
-    fx.store->commit();
+    inside(*fx.store).commit();
     fx.ctx->demoShot = QStringLiteral("invoice");
     Navigator nav;
     nav.resize(420, 800);
@@ -143,7 +144,7 @@ TEST_F(HomeShellTest, TheDemoInvoiceOptionOpensTheFirstSaleInvoice) {
     EXPECT_EQ(detail->invoice(), ret);
 
     // Without a sale invoice nothing is pushed.
-    fx.store->invoices.clear();
+    inside(*fx.store).invoices.clear();
     Navigator empty;
     empty.setHome(new HomeShell(*fx.ctx));
     empty.show();

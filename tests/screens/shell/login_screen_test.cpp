@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "data/store_inside.h"
 #include "screens/shell/login_screen.h"
 #include "screens/shell/tab_screens.h"
 #include "support/app_fixture.h"
@@ -37,7 +38,7 @@ TEST_F(LoginScreenTest, ShowsTheShopAndChoosesTheFirstCashier) {
     EXPECT_EQ(cashiers()->segment(0)->text(), QStringLiteral("أحمد"));
     EXPECT_EQ(cashiers()->segment(1)->text(), QStringLiteral("سارة"));
     EXPECT_EQ(cashiers()->selected(), 0);
-    EXPECT_EQ(screen->chosen(), fx.store->cashiers.front());
+    EXPECT_EQ(screen->chosen(), inside(*fx.store).cashiers.front());
     EXPECT_EQ(pin()->echoMode(), QLineEdit::Password);
     // No button to a screen that is not there yet.
     EXPECT_EQ(screen->findChild<QPushButton*>("customerShop")->isVisible(), hasCustomerShopScreen());
@@ -71,7 +72,7 @@ TEST_F(LoginScreenTest, TheRightPinWithBlanksSignsTheChosenCashierIn) {
 TEST_F(LoginScreenTest, ACashierThatLeftTheListGivesWayToTheFirst) {
     QTest::mouseClick(cashiers()->segment(1), Qt::LeftButton);
     fx.store->removeCashier(screen->chosen());
-    EXPECT_EQ(screen->chosen(), fx.store->cashiers.front());
+    EXPECT_EQ(screen->chosen(), inside(*fx.store).cashiers.front());
     EXPECT_EQ(cashiers()->count(), 1);
     EXPECT_EQ(cashiers()->selected(), 0);
 }

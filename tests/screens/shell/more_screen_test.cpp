@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "data/app_store.h"
+#include "data/store_inside.h"
 #include "data/tovrix/tovrix_sync.h"
 #include "platform/secure_storage.h"
 #include "screens/counter/invoices_screen.h"
@@ -17,9 +18,9 @@ namespace {
 class MoreScreenTest : public ::testing::Test {
   protected:
     void modules(bool on) {
-        auto& s = f.store.settings;
+        auto& s = inside(f.store).settings;
         s.modDevices = s.modRepairs = s.modInstallments = s.modWallets = on;
-        f.store.commit();
+        inside(f.store).commit();
     }
     QStringList titles() {
         QStringList out;
@@ -45,8 +46,8 @@ TEST_F(MoreScreenTest, EntriesFollowTheSwitchesAndTheRole) {
     EXPECT_EQ(titles(),
               (QStringList{"الطلبات الأونلاين", "الفواتير", "فاتورة شراء", "الموردين", "الخزنة والمصروفات"}));
 
-    f.store.login(f.store.cashiers.front(), QStringLiteral("1234"));
-    f.store.settings.modDevices = true;
+    f.store.login(inside(f.store).cashiers.front(), QStringLiteral("1234"));
+    inside(f.store).settings.modDevices = true;
     EXPECT_EQ(titles(), (QStringList{"الطلبات الأونلاين", "متجرك الإلكتروني", "سجل الأجهزة (IMEI)",
                                      "المستعمل والاستبدال", "الفواتير", "فاتورة شراء", "الموردين",
                                      "الخزنة والمصروفات", "التقارير", "الإعدادات"}));
@@ -57,15 +58,15 @@ TEST_F(MoreScreenTest, SubtitlesCountTheLiveRecords) {
     for (const QString& status : {RepairStatus::ready, RepairStatus::repairing, RepairStatus::delivered}) {
         auto t = std::make_shared<RepairTicket>();
         t->status = status;
-        f.store.repairs.push_back(t);
+        inside(f.store).repairs.push_back(t);
     }
     EXPECT_EQ(subtitle(MoreTarget::Repairs), QStringLiteral("2 جهاز في الورشة • 1 جاهز للتسليم"));
 
     auto active = std::make_shared<Wallet>(f.store.newId(), QStringLiteral("أ"), WalletProvider::other);
     auto idle = std::make_shared<Wallet>(f.store.newId(), QStringLiteral("ب"), WalletProvider::other);
     idle->active = false;
-    f.store.saveWallet(active);
-    f.store.saveWallet(idle);
+    inside(f.store).saveWallet(active);
+    inside(f.store).saveWallet(idle);
     f.store.reconcileWallet(*idle, 250);
     EXPECT_EQ(subtitle(MoreTarget::Wallets), QStringLiteral("1 محفظة • رصيد 250 ج.م"));
 
@@ -108,7 +109,7 @@ TEST_F(MoreScreenTest, OnlineStoreCardReadsTheLinkAndFollowsTheEngine) {
     sync.token = QStringLiteral("tok");  // configured, and connected once
     sync.connectedAt = f.fx.clock.now();
     sync.shopName = QStringLiteral("متجري");
-    f.store.commit();
+    inside(f.store).commit();
     EXPECT_EQ(card->subtitle(), QStringLiteral("متصل بـ متجري • 1 منتج أونلاين"));
 
     // Choosing a linked product queues its pushes; only the engine tells of it.

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "data/store_inside.h"
 #include "screens/shell/setup_screen.h"
 #include "support/app_fixture.h"
 #include "ui/choices.h"
@@ -56,16 +57,16 @@ TEST_F(SetupScreenTest, ChecksInOrderAndChangesNothingOnFailure) {
         {QStringLiteral("محل"), QStringLiteral("1234"), QStringLiteral("4321"),
          QStringLiteral("الرقم السري غير متطابق")},
     };
-    const QString before = QString::fromStdString(fx.store->_toJson().dump());
+    const QString before = QString::fromStdString(inside(*fx.store)._toJson().dump());
     for (const auto& c : cases) {
         fill(c.shop, c.pin, c.again);
         start();
         EXPECT_EQ(toastText(), c.message) << c.pin.toStdString();
-        EXPECT_FALSE(fx.store->settings.setupDone);
+        EXPECT_FALSE(inside(*fx.store).settings.setupDone);
         EXPECT_EQ(fx.store->currentCashier, nullptr);
         EXPECT_EQ(screen->findChild<QLineEdit*>("pin")->text(), c.pin);  // fields stay as typed
     }
-    EXPECT_EQ(QString::fromStdString(fx.store->_toJson().dump()), before);
+    EXPECT_EQ(QString::fromStdString(inside(*fx.store)._toJson().dump()), before);
 }
 
 TEST_F(SetupScreenTest, FinishingHandsTheStoreTrimmedInputs) {
@@ -77,18 +78,19 @@ TEST_F(SetupScreenTest, FinishingHandsTheStoreTrimmedInputs) {
     start();
 
     EXPECT_EQ(toastText(), QString());
-    const AppSettings& s = fx.store->settings;
+    const AppSettings& s = inside(*fx.store).settings;
     EXPECT_TRUE(s.setupDone);
     EXPECT_EQ(s.storeName, QStringLiteral("موبايلات النور"));
     EXPECT_EQ(s.phone, QStringLiteral("01012345678"));
     EXPECT_EQ(s.shopType, QStringLiteral("phones"));
     EXPECT_TRUE(s.modDevices && s.modRepairs && s.modInstallments && s.modWallets);
-    ASSERT_EQ(fx.store->cashiers.size(), 1u);
-    const auto manager = fx.store->cashiers.front();
+    ASSERT_EQ(inside(*fx.store).cashiers.size(), 1u);
+    const auto manager = inside(*fx.store).cashiers.front();
     EXPECT_EQ(manager->name, QStringLiteral("المدير"));  // an empty name gives the default
     EXPECT_TRUE(manager->admin);
     EXPECT_EQ(fx.store->currentCashier, manager);
-    EXPECT_TRUE(manager->pinMatches(QStringLiteral("2468"), fx.store->pins()));  // stored without the blank
+    EXPECT_TRUE(
+        manager->pinMatches(QStringLiteral("2468"), inside(*fx.store).pins()));  // stored without the blank
 }
 
 TEST_F(SetupScreenTest, AnyOtherShopTypeLeavesTheModulesOff) {
@@ -97,7 +99,7 @@ TEST_F(SetupScreenTest, AnyOtherShopTypeLeavesTheModulesOff) {
     fill(QStringLiteral("صيدلية الشفاء"), QStringLiteral("1111"), QStringLiteral("1111"));
     QTest::mouseClick(screen->findChild<QPushButton*>("chip_pharmacy"), Qt::LeftButton);
     start();
-    const AppSettings& s = fx.store->settings;
+    const AppSettings& s = inside(*fx.store).settings;
     EXPECT_EQ(s.shopType, QStringLiteral("pharmacy"));
     EXPECT_EQ(s.phone, QString());
     EXPECT_FALSE(s.modDevices || s.modRepairs || s.modInstallments || s.modWallets);

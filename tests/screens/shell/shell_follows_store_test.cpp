@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "data/app_store.h"
+#include "data/store_inside.h"
 #include "screens/shell/login_screen.h"
 #include "screens/shell/more_screen.h"
 #include "support/counter_fixture.h"
@@ -35,7 +36,7 @@ TEST_F(ShellFollowsStore, EachScreenRefreshesOnTheKindsItShowsOnly) {
 TEST_F(ShellFollowsStore, WhatTheScreensShowIsNeverStale) {
     auto* more = open(new MoreScreen(f.ctx));
     auto* login = open(new LoginScreen(f.ctx));
-    const auto ticket = f.store.repairs.front();
+    const auto ticket = inside(f.store).repairs.front();
     f.store.setRepairStatus(*ticket, RepairStatus::ready);
     EXPECT_EQ(more->card(MoreTarget::Repairs)->subtitle(),
               QStringLiteral("2 جهاز في الورشة • 1 جاهز للتسليم"));
@@ -44,7 +45,7 @@ TEST_F(ShellFollowsStore, WhatTheScreensShowIsNeverStale) {
     f.store.addCashier(QStringLiteral("هدى"), QStringLiteral("9999"), false);
     auto* cashiers = login->findChild<SegmentedButtons*>();
     ASSERT_TRUE(cashiers);
-    EXPECT_EQ(cashiers->segment(int(f.store.cashiers.size()) - 1)->text(), QStringLiteral("هدى"));
+    EXPECT_EQ(cashiers->segment(int(inside(f.store).cashiers.size()) - 1)->text(), QStringLiteral("هدى"));
 }
 
 }  // namespace

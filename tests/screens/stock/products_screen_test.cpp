@@ -12,6 +12,7 @@
 #include <limits>
 
 #include "data/app_store.h"
+#include "data/store_inside.h"
 #include "data/tovrix/tovrix_sync.h"
 #include "platform/secure_storage.h"
 #include "screens/stock/catalog_screen.h"
@@ -77,10 +78,10 @@ TEST_F(ProductsScreenTest, LowStockPillAndFilters) {
     auto atMin = f.product(QStringLiteral("عند الحد"), 100, 5);  // minStock 5
     auto above = f.product(QStringLiteral("فوق الحد"), 100, 6);
     auto elsewhere = f.product(QStringLiteral("عند الكاشير"), 100, 0);
-    elsewhere->addQty(f.store.cashiers.back()->id, 10);
+    elsewhere->addQty(inside(f.store).cashiers.back()->id, 10);
     auto offline = f.product(QStringLiteral("غير معروض"), 100, 50);
     offline->online = false;
-    f.store.commit();
+    inside(f.store).commit();
     open();
     struct Case {
         QString name;
@@ -98,7 +99,7 @@ TEST_F(ProductsScreenTest, LowStockPillAndFilters) {
     QTest::mouseClick(screen->findChild<QAbstractButton*>("chip_low"), Qt::LeftButton);
     EXPECT_EQ(names(), (QStringList{QStringLiteral("عند الكاشير"), QStringLiteral("عند الحد")}));
     atMin->stock = 6;  // one more unit and it leaves the list
-    f.store.commit();
+    inside(f.store).commit();
     EXPECT_EQ(names(), QStringList{QStringLiteral("عند الكاشير")});
     QTest::mouseClick(screen->findChild<QAbstractButton*>("chip_online"), Qt::LeftButton);
     EXPECT_FALSE(names().contains(QStringLiteral("غير معروض")));
@@ -119,7 +120,7 @@ TEST_F(ProductsScreenTest, OnlineBadgeFollowsTheLinkAndSelectionNotTheFlag) {
     for (const auto& p : {shown, unchosen})
         sync.links.set(p->id, TovrixLink{QStringLiteral("on-") + p->id, std::nullopt, false});
     for (const auto& p : {shown, unlinked}) sync.selected.insert(p->id);
-    f.store.commit();
+    inside(f.store).commit();
     open();
     const std::pair<QString, bool> cases[] = {
         {shown->name, true}, {flagged->name, false}, {unchosen->name, false}, {unlinked->name, false}};
@@ -150,7 +151,7 @@ TEST_F(ProductsScreenTest, CompanyChipAndSearchCombine) {
     auto b = f.product(QStringLiteral("شاحن"), 100, 3);
     b->barcode = QStringLiteral("771234");
     auto lost = f.product(QStringLiteral("يتيم"), 100, 3, false, QStringLiteral("cat-gone"));
-    f.store.commit();
+    inside(f.store).commit();
     open();
     f.type(screen, "search", QStringLiteral("1234"));
     EXPECT_EQ(names(), (QStringList{QStringLiteral("شاحن"), QStringLiteral("جالاكسي")}));
@@ -203,7 +204,7 @@ TEST_F(ProductsScreenTest, PercentReadingAndItsText) {
 TEST_F(ProductsScreenTest, BulkPricesAsksConfirmsAndReprices) {
     auto a = f.product(QStringLiteral("أ"), 101, 1);  // prices 101, 91, 81
     open();
-    const Json before = f.store._toJson();
+    const Json before = inside(f.store)._toJson();
     for (const QString& text : {QStringLiteral("letters"), QStringLiteral("0"), QString()}) {
         f.click(screen, "bulkPrices");
         ASSERT_TRUE(f.answerDialog("bulkPricesDialog", {{"percent", text}}));
@@ -218,7 +219,7 @@ TEST_F(ProductsScreenTest, BulkPricesAsksConfirmsAndReprices) {
         ASSERT_TRUE(f.answerDialog("bulkPricesDialog", {{"percent", text}}));
         EXPECT_FALSE(f.openDialog("confirm")) << text.toStdString();
         EXPECT_EQ(f.toastText(), QStringLiteral("النسبة غير صحيحة")) << text.toStdString();
-        EXPECT_EQ(f.store._toJson(), before);
+        EXPECT_EQ(inside(f.store)._toJson(), before);
     }
 
     f.click(screen, "bulkPrices");
@@ -253,7 +254,7 @@ TEST_F(ProductsScreenTest, NewProductSaveMappingAndDefaults) {
     f.type(form, "unit", QString());
     f.click(form, "save");
     EXPECT_EQ(f.toastText(), QStringLiteral("تم حفظ المنتج"));
-    ASSERT_EQ(f.store.products.size(), 1u);
+    ASSERT_EQ(inside(f.store).products.size(), 1u);
     const Product& p = *f.store.products.front();
     EXPECT_EQ(p.name, QStringLiteral("سماعة"));
     EXPECT_EQ(p.price, 1250);
@@ -280,7 +281,7 @@ TEST_F(ProductsScreenTest, EditingKeepsTheBarcodeAndAnUnknownCategory) {
     f.type(form, "barcode", QString());
     f.type(form, "minStock", QString());
     f.click(form, "save");
-    EXPECT_EQ(f.store.products.size(), 1u);
+    EXPECT_EQ(inside(f.store).products.size(), 1u);
     EXPECT_EQ(p->barcode, QStringLiteral("999"));
     EXPECT_EQ(p->categoryId, QStringLiteral("cat-gone"));
     EXPECT_EQ(p->minStock, 0);
@@ -342,10 +343,10 @@ TEST_F(ProductsScreenTest, DeleteAsksFirst) {
     auto* form = openForm(p);
     f.click(form, "delete");
     f.answerDialog("confirm", {}, false);
-    EXPECT_EQ(f.store.products.size(), 1u);
+    EXPECT_EQ(inside(f.store).products.size(), 1u);
     f.click(form, "delete");
     f.answerDialog("confirm", {});
-    EXPECT_TRUE(f.store.products.empty());
+    EXPECT_TRUE(inside(f.store).products.empty());
     EXPECT_EQ(f.nav->depth(), 0);
 }
 
@@ -354,8 +355,8 @@ TEST_F(ProductsScreenTest, FormAddsCatalogueEntriesOnTheSpot) {
     EXPECT_FALSE(form->findChild<QToolButton*>("add_section")->isEnabled());
     f.click(form, "add_company");
     ASSERT_TRUE(f.answerDialog("askText", {{"field", QStringLiteral(" شاومي ")}}));
-    ASSERT_EQ(f.store.companies.back()->name, QStringLiteral("شاومي"));
-    EXPECT_EQ(form->chosenCompany(), f.store.companies.back()->id);
+    ASSERT_EQ(inside(f.store).companies.back()->name, QStringLiteral("شاومي"));
+    EXPECT_EQ(form->chosenCompany(), inside(f.store).companies.back()->id);
     EXPECT_EQ(form->findChild<QComboBox*>("company")->currentText(), QStringLiteral("شاومي"));
     f.click(form, "add_section");
     ASSERT_TRUE(f.answerDialog("askText", {{"field", QStringLiteral("أجهزة")}}));
@@ -364,10 +365,10 @@ TEST_F(ProductsScreenTest, FormAddsCatalogueEntriesOnTheSpot) {
     f.click(form, "add_category");
     ASSERT_TRUE(f.answerDialog("askText", {{"field", QStringLiteral("هواتف")}}));
     EXPECT_EQ(form->findChild<QComboBox*>("category")->currentText(), QStringLiteral("هواتف"));
-    EXPECT_EQ(f.store.categories.back()->name, QStringLiteral("هواتف"));
+    EXPECT_EQ(inside(f.store).categories.back()->name, QStringLiteral("هواتف"));
     // Left without saving: the entries stay.
     f.nav->pop();
-    EXPECT_EQ(f.store.sections.back()->name, QStringLiteral("أجهزة"));
+    EXPECT_EQ(inside(f.store).sections.back()->name, QStringLiteral("أجهزة"));
 }
 
 TEST_F(ProductsScreenTest, CatalogTreeCountsAndAdds) {
@@ -400,7 +401,7 @@ TEST_F(ProductsScreenTest, CatalogTreeCountsAndAdds) {
     f.click(cat, "fab");
     f.answerDialog("askText", {{"field", QStringLiteral("عام")}});  // repeats are allowed
     int named = 0;
-    for (const auto& c : f.store.companies) named += c->name == QStringLiteral("عام");
+    for (const auto& c : inside(f.store).companies) named += c->name == QStringLiteral("عام");
     EXPECT_EQ(named, 2);
 }
 
@@ -410,7 +411,7 @@ TEST_F(ProductsScreenTest, TheSearchFollowsEveryChangeOfTheProducts) {
     auto charger = f.product(QStringLiteral("شاحن"), 100, 3);
     auto cable = f.product(QStringLiteral("كابل"), 50, 3);
     cable->barcode = QStringLiteral("7001");
-    f.store.commit();
+    inside(f.store).commit();
     const QString backup = f.store.exportBackup().text;
     open();
     PickerModel picker(f.store);
@@ -425,7 +426,7 @@ TEST_F(ProductsScreenTest, TheSearchFollowsEveryChangeOfTheProducts) {
     const auto edit = [&](const std::shared_ptr<Product>& p, const QString& name, const QString& barcode) {
         p->name = name;
         p->barcode = barcode;
-        f.store.upsertProduct(p);
+        inside(f.store).upsertProduct(p);
     };
     const std::vector<std::pair<const char*, std::function<void()>>> changes = {
         {"added",
@@ -434,7 +435,7 @@ TEST_F(ProductsScreenTest, TheSearchFollowsEveryChangeOfTheProducts) {
              fast->id = QStringLiteral("p-fast");
              fast->name = QStringLiteral("شاحن سريع");
              fast->categoryId = QStringLiteral("cat-general");
-             f.store.upsertProduct(fast);
+             inside(f.store).upsertProduct(fast);
          }},
         {"renamed out", [&] { edit(charger, QStringLiteral("سماعة"), QString()); }},
         {"renamed in", [&] { edit(cable, QStringLiteral("كابل شاحن"), cable->barcode); }},
@@ -455,7 +456,7 @@ TEST_F(ProductsScreenTest, TheSearchFollowsEveryChangeOfTheProducts) {
         test::settle();
         // The order of the store's list, whatever it is.
         QStringList inStore;
-        for (const auto& p : f.store.products)
+        for (const auto& p : inside(f.store).products)
             if (expected[i].contains(p->name)) inStore << p->name;
         EXPECT_EQ(inStore.size(), expected[i].size()) << changes[i].first;
         EXPECT_EQ(names(), inStore) << changes[i].first;
@@ -468,9 +469,9 @@ TEST_F(ProductsScreenTest, TheSearchFollowsEveryChangeOfTheProducts) {
 TEST_F(ProductsScreenTest, TheListPaintsEveryChangeOfItsRows) {
     auto charger = f.product(QStringLiteral("شاحن"), 100, 5);
     f.product(QStringLiteral("كابل"), 50, 3);
-    auto company = f.store.addCompany(QStringLiteral("سامسونج"));
-    auto section = f.store.addSection(company->id, QStringLiteral("إكسسوار"));
-    auto category = f.store.addCategory(section->id, QStringLiteral("شواحن"));
+    auto company = inside(f.store).addCompany(QStringLiteral("سامسونج"));
+    auto section = inside(f.store).addSection(company->id, QStringLiteral("إكسسوار"));
+    auto category = inside(f.store).addCategory(section->id, QStringLiteral("شواحن"));
     open();
     auto* list = screen->findChild<QListView*>(QStringLiteral("list"));
     // The rows as the list paints them (from the pictures) or, under a scale a hair off one,
@@ -478,7 +479,7 @@ TEST_F(ProductsScreenTest, TheListPaintsEveryChangeOfItsRows) {
     const auto painted = [&](bool direct) { return test::paintedRows(list, direct, Qt::RightToLeft); };
     const auto save = [&](std::function<void(Product&)> edit) {
         edit(*charger);
-        f.store.upsertProduct(charger);
+        inside(f.store).upsertProduct(charger);
     };
     const std::vector<std::pair<const char*, std::function<void()>>> changes = {
         {"renamed", [&] { save([](Product& p) { p.name = QStringLiteral("جراب"); }); }},
@@ -489,7 +490,7 @@ TEST_F(ProductsScreenTest, TheListPaintsEveryChangeOfItsRows) {
         {"company colour",
          [&] {
              company->color = 0xFF2F6BFF;
-             f.store.commit(Changes{}.add(company));
+             inside(f.store).commit(Changes{}.add(company));
          }},
         {"searched", [&] { f.type(screen, "search", QStringLiteral("ج")); }},
     };

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "data/app_store.h"
+#include "data/store_inside.h"
 #include "screens/counter/invoices_screen.h"
 #include "screens/stock/product_movement_screen.h"
 #include "screens/stock/product_picker_sheet.h"
@@ -32,7 +33,7 @@ class PurchaseScreenTest : public ::testing::Test {
         supplier->id = f.store.newId();
         supplier->supplier = true;
         supplier->name = QStringLiteral("الوكيل");
-        f.store.upsertParty(supplier);
+        inside(f.store).upsertParty(supplier);
         cable = f.product(QStringLiteral("كابل"), 60, 0);  // cost 30
         cable->barcode = QStringLiteral("6221234");
         phone = f.product(QStringLiteral("هاتف"), 8000, 0, true);
@@ -134,7 +135,7 @@ TEST_F(PurchaseScreenTest, EscapeAsksBeforeDroppingTheLinesAdded) {
     ASSERT_TRUE(ask);
     f.click(ask, "yes");
     EXPECT_EQ(f.nav->depth(), 0);
-    EXPECT_TRUE(f.store.invoices.empty());
+    EXPECT_TRUE(inside(f.store).invoices.empty());
 
     // An untouched purchase closes at once.
     auto* empty = new PurchaseScreen(f.ctx);
@@ -195,7 +196,7 @@ TEST_F(PurchaseScreenTest, SaveChecksInOrder) {
     f.click(screen, "save");
     EXPECT_EQ(f.toastText(), QStringLiteral("اختر المورد وأضف صنف واحد على الأقل"));
     addPlain(QStringLiteral("كابل"), QStringLiteral("10"), QStringLiteral("25"));
-    const Json before = f.store._toJson();
+    const Json before = inside(f.store)._toJson();
     screen->findChild<QCheckBox*>("payFull")->click();
     EXPECT_FALSE(screen->findChild<QLineEdit*>("paid")->isHidden());
     struct Case {
@@ -206,7 +207,7 @@ TEST_F(PurchaseScreenTest, SaveChecksInOrder) {
         f.type(screen, "paid", c.paid);
         f.click(screen, "save");
         EXPECT_EQ(f.toastText(), QStringLiteral("المبلغ المدفوع غير صحيح")) << c.paid.toStdString();
-        EXPECT_EQ(f.store._toJson(), before);
+        EXPECT_EQ(inside(f.store)._toJson(), before);
     }
     EXPECT_EQ(f.nav->top(), screen);
     // Turning the box off and on keeps what was typed.
@@ -230,7 +231,7 @@ TEST_F(PurchaseScreenTest, AStoreRefusalKeepsTheInputAndAnEmptyPaidIsAllOnCredit
     screen->findChild<QCheckBox*>("payFull")->setChecked(false);
     // The phone reached the shop another way after it was typed here: the store refuses it.
     f.device(kImei1, *phone);
-    const Json before = f.store._toJson();
+    const Json before = inside(f.store)._toJson();
     f.click(screen, "save");
     // The store's own sentence, as it stands, in red.
     EXPECT_EQ(f.toastText(),
@@ -239,12 +240,12 @@ TEST_F(PurchaseScreenTest, AStoreRefusalKeepsTheInputAndAnEmptyPaidIsAllOnCredit
     ASSERT_FALSE(toasts.isEmpty());
     EXPECT_TRUE(toasts.back()->property("error").toBool());
     EXPECT_EQ(f.nav->top(), screen);
-    EXPECT_EQ(f.store._toJson(), before);
+    EXPECT_EQ(inside(f.store)._toJson(), before);
     EXPECT_EQ(screen->lines().size(), 1u);
     EXPECT_EQ(screen->supplier(), supplier);
 
-    f.store.devices.clear();
-    f.store.commit();
+    inside(f.store).devices.clear();
+    inside(f.store).commit();
     f.click(screen, "save");
     auto* detail = qobject_cast<InvoiceDetailScreen*>(f.nav->top());
     ASSERT_TRUE(detail);
@@ -261,12 +262,12 @@ TEST_F(PurchaseScreenTest, MovementFiguresAndSignedEffects) {
     addPlain(QStringLiteral("كابل"), QStringLiteral("5"), QStringLiteral("25"));
     f.click(screen, "save");
     std::vector<Line> sale{Line(cable->id, cable->name, 2, 60, 25)};
-    auto inv = f.store.saveSale(sale, 120);
+    auto inv = inside(f.store).saveSale(sale, 120);
     std::vector<Line> back{Line(cable->id, cable->name, -1, 60, 25)};
     SaleOptions ret;
-    auto r = f.store.saveSale(back, -60, ret);
+    auto r = inside(f.store).saveSale(back, -60, ret);
     r->returnOf = inv->id;
-    f.store.commit();
+    inside(f.store).commit();
 
     auto* moves = new ProductMovementScreen(f.ctx, cable);
     f.nav->push(moves);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "data/app_store.h"
+#include "data/store_inside.h"
 #include "screens/stock/catalog_screen.h"
 #include "screens/stock/product_form_screen.h"
 #include "screens/stock/product_movement_screen.h"
@@ -21,7 +22,7 @@ class StockFollowsStore : public test::FollowsStore {
 };
 
 TEST_F(StockFollowsStore, EachScreenRefreshesOnTheKindsItShowsOnly) {
-    const auto cable = f.store.products.back();
+    const auto cable = inside(f.store).products.back();
     const std::vector<test::FollowCase> cases{
         {"products",
          [this] { return new ProductsScreen(f.ctx); },
@@ -46,22 +47,22 @@ TEST_F(StockFollowsStore, EachScreenRefreshesOnTheKindsItShowsOnly) {
 
 // The movement of one product follows that product, its category and the invoices.
 TEST_F(StockFollowsStore, AProductsMovementFollowsItsProductOnly) {
-    const auto cable = f.store.products.back();
+    const auto cable = inside(f.store).products.back();
     auto* screen = open(new ProductMovementScreen(f.ctx, cable));
     expectFollowsOnly(screen, f.store, {"ProductCategory", "Invoice"}, {cable.get()});
     const int before = storeRefreshes(screen);
-    f.store.commit(Changes{}.add(cable));
+    inside(f.store).commit(Changes{}.add(cable));
     EXPECT_EQ(storeRefreshes(screen), before + 1);
 
     // A product taken out of the list is looked at again, whichever it was.
     const int beforeDelete = storeRefreshes(screen);
-    f.store.deleteProduct(f.store.products.front());
+    f.store.deleteProduct(inside(f.store).products.front());
     EXPECT_EQ(storeRefreshes(screen), beforeDelete + 1);
 }
 
 TEST_F(StockFollowsStore, ANewCompanyShowsOnTheCatalogueLeftOpen) {
     auto* catalogue = open(new CatalogScreen(f.ctx));
-    const auto company = f.store.addCompany(QStringLiteral("شاومي"));
+    const auto company = inside(f.store).addCompany(QStringLiteral("شاومي"));
     EXPECT_TRUE(catalogue->findChild<QWidget*>(QStringLiteral("company_") + company->id));
 }
 

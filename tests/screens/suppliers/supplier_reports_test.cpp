@@ -4,6 +4,7 @@
 #include <QToolButton>
 #include <QUrlQuery>
 
+#include "data/store_inside.h"
 #include "screens/parties/parties_screen.h"
 #include "screens/suppliers/supplier_reports.h"
 #include "screens/suppliers/suppliers_test_kit.h"
@@ -34,7 +35,7 @@ class SupplierReportsTest : public ::testing::Test {
 };
 
 TEST_F(SupplierReportsTest, RemainingReportOrderAndShareText) {
-    f.store.settings.storeName = QStringLiteral("موبايلات النور");
+    inside(f.store).settings.storeName = QStringLiteral("موبايلات النور");
     auto* report = f.show(new SupplierRemainingReport(f.ctx));
     auto* share = report->findChild<QToolButton*>("share");
     // Nobody owed: no share action, the empty text.
@@ -125,7 +126,7 @@ TEST_F(SupplierReportsTest, AuditFindsTheMismatchAndCorrectsItAfterConfirmation)
     // Stored balances that drifted from the movements: by 0.009 (still matched) and by 0.01.
     near->balance = 0.009;
     off->balance = 600.01;
-    f.store.commit();
+    inside(f.store).commit();
 
     auto rows = f.shown(audit, "auditRow");
     ASSERT_EQ(rows.size(), 3);  // newest first
@@ -161,7 +162,7 @@ TEST_F(SupplierReportsTest, AuditFindsTheMismatchAndCorrectsItAfterConfirmation)
     EXPECT_FALSE(rows[0]->findChild<QPushButton*>("fix")->isVisibleTo(rows[0]));
     EXPECT_EQ(f.text(audit, "status"), QStringLiteral("كل الأرصدة مطابقة"));
     // The correction re-allocated the payment: the invoice is still 400 short.
-    EXPECT_DOUBLE_EQ(f.store.invoices.front()->settled, 0);
+    EXPECT_DOUBLE_EQ(inside(f.store).invoices.front()->settled, 0);
 
     // A cashier sees the mismatch but no correction.
     off->balance = 10;

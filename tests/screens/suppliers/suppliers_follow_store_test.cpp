@@ -3,6 +3,7 @@
 #include <QLabel>
 
 #include "data/app_store.h"
+#include "data/store_inside.h"
 #include "screens/suppliers/supplier_reports.h"
 #include "screens/suppliers/suppliers_hub_screen.h"
 #include "support/counter_fixture.h"
@@ -38,8 +39,8 @@ TEST_F(SuppliersFollowStore, TheDebtFollowsPurchasesAndPayments) {
     auto* hub = open(new SuppliersHubScreen(f.ctx));
     auto* debt = hub->findChild<QLabel*>("debt");
     ASSERT_TRUE(debt);
-    const auto supplier = f.store.suppliers.front();
-    const auto cable = f.store.products.back();
+    const auto supplier = inside(f.store).suppliers.front();
+    const auto cable = inside(f.store).products.back();
     std::vector<Line> lines{Line(cable->id, cable->name, 10, 50, 50)};
     f.store.savePurchase(lines, supplier, 0);
     EXPECT_EQ(withoutBidiMarks(debt->text()), withoutBidiMarks(rtlText(money(f.store.suppliersDebt()))));

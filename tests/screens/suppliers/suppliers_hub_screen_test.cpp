@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "data/store_inside.h"
 #include "screens/counter/invoices_screen.h"
 #include "screens/office/dashboard_screen.h"
 #include "screens/parties/parties_screen.h"
@@ -83,7 +84,7 @@ TEST_F(SuppliersHubTest, HeaderAndTheSevenEntries) {
     test::settle();
     f.type(f.nav->top(), "name", QStringLiteral("جديد"));
     f.click(f.nav->top(), "save");
-    EXPECT_EQ(f.store.suppliers.front()->name, QStringLiteral("جديد"));
+    EXPECT_EQ(inside(f.store).suppliers.front()->name, QStringLiteral("جديد"));
     EXPECT_EQ(f.text(hub, "count"), QStringLiteral("3"));
     QTest::mouseClick(cards[6], Qt::LeftButton);
     test::settle();
@@ -121,10 +122,10 @@ TEST_F(SuppliersHubTest, CashPaymentIsCheckedAgainstTheBoxAndTellsWhereItWent) {
     EXPECT_EQ(balanceOf(rows[0]), QStringLiteral("له 550 ج.م"));
 
     // 1 pound from an empty box is refused; nothing is recorded.
-    const size_t moves = f.store.cash.size();
+    const size_t moves = inside(f.store).cash.size();
     pay(rows[0], QStringLiteral("1"));
     EXPECT_EQ(f.toastText(), QStringLiteral("رصيد الصندوق غير كافٍ (0 ج.م)"));
-    EXPECT_EQ(f.store.cash.size(), moves);
+    EXPECT_EQ(inside(f.store).cash.size(), moves);
     EXPECT_DOUBLE_EQ(s->balance, 550);
 
     // The dialog offers the whole balance even above the box; taking it unchanged is refused.

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "data/app_store.h"
+#include "data/store_inside.h"
 #include "support/counter_fixture.h"
 #include "ui/bidi.h"
 
@@ -19,7 +20,7 @@ class SuppliersFixture : public CounterFixture {
         p->id = store.newId();
         p->name = name;
         p->supplier = true;
-        store.upsertParty(p);
+        inside(store).upsertParty(p);
         if (opening != 0) store.setOpening(*p, opening);
         return p;
     }
@@ -30,7 +31,7 @@ class SuppliersFixture : public CounterFixture {
         std::vector<Line> lines{Line(stock_->id, stock_->name, 1, total, total)};
         PurchaseOptions o;
         o.date = fx.clock.now().addDays(-daysAgo);
-        return store.savePurchase(lines, s, paid, o);
+        return inside(store).savePurchase(lines, s, paid, o);
     }
     void deposit(double amount) {
         store.addCash(QStringLiteral("deposit"), QStringLiteral("رأس مال"), amount);
