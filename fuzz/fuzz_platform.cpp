@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "data/store_inside.h"
 #include "data/tovrix/tovrix_sync.h"
 #include "fuzz_support.h"
 #include "platform/secure_storage.h"
@@ -35,7 +36,7 @@ std::shared_ptr<Product> product(AppStore& store, const char* id, const char* ba
     p->price = 150;
     p->cost = 90;
     p->stock = stock;
-    store.products.push_back(p);
+    inside(store).products.push_back(p);
     return p;
 }
 
@@ -46,7 +47,7 @@ const Baseline& baseline() {
         fuzz::Shop& shop = fuzz::shop();
         AppStore& store = shop.store;
         QCoro::waitFor(store.load(false));
-        store.settings.setupDone = true;
+        inside(store).settings.setupDone = true;
         const auto a = product(store, "p-a", "6221000000017", 10);
         const auto b2 = product(store, "p-b", "", 3.5);
         product(store, "p-c", "6221000000024", 4);
@@ -115,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         run(sync.syncNow());
         run(sync.linkSelected());
         run(sync.flushQueue());
-        for (const auto& o : std::vector(store.orders))
+        for (const auto& o : std::vector(inside(store).orders))
             if (o->isTovrix()) {
                 run(sync.orderAction(o, QStringLiteral("deliver"), QStringLiteral("TRK-1")));
                 break;
