@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -52,17 +53,20 @@ struct SaveBlock {
     // What is written, until it is; a checking cache keeps them to compare reused records with.
     std::vector<T> copies;
     bool keepCopies = false;
-    // Filled once, on the writer thread, which also lets go of the copies then; the UI thread never
-    // touches these (nor the copies, unless they are kept).
+    // Filled once, on the formatting thread, which also lets go of the copies then; the UI thread
+    // never touches these (nor the copies, unless they are kept). A journal entry told on another
+    // thread reads the copies of a block under `formatting`, since they may be let go of meanwhile.
     QByteArray packed;   // the text, compressed
     qsizetype size = 0;  // the text's length
     KeptBuffers kept;    // the old buffers, alive in place of the copies
     bool ready = false;
+    mutable std::mutex formatting;
 
     // The records' text, joined by commas (once formatted; from any thread).
     QByteArray text() const { return qUncompress(packed); }
 
     void format() {
+        std::lock_guard lock(formatting);
         if (ready) return;
         thread_local std::string made;  // the thread's, so that it grows only once
         made.clear();

@@ -284,8 +284,12 @@ class TypedList final : public DocumentList {
             const auto same = [](const At& a, const At& b) {
                 return a.record == b.record && a.print && a.print == b.print;
             };
-            // A block moved out of its order was formatted already: only its whole text is left, so the
-            // stretch is put whole.
+            // The copies of the blocks put are read while nothing formats them.
+            std::vector<std::unique_lock<std::mutex>> held;
+            held.reserve(made.size());
+            for (const Block* b : made) held.emplace_back(b->formatting);
+            // A block moved out of its order may be formatted already: only its whole text is left, so
+            // the stretch is put whole.
             const bool whole = std::ranges::any_of(made, [](const Block* b) { return b->copies.empty(); });
             std::size_t head = 0, tail = 0;
             while (!whole && head < was.size() && head < is.size() && same(was[head], is[head])) ++head;
