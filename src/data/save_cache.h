@@ -3,14 +3,14 @@
 // Keeps the text of unchanged records between saves, so that a commit of a large store costs the
 // UI thread only a quick walk over the lists.
 //
-// A list is cut into blocks of a few dozen records. Where a block ends depends on the records
+// A list is cut into blocks of about sixteen records. Where a block ends depends on the records
 // themselves (their addresses), so putting a record at the front or taking one out disturbs only the
 // block around it. Each block holds a copy of its records as they are to be written and their
 // fingerprints (fingerprint.h). The copies share their text buffers with the live records, so they
-// are cheap, and the writer thread formats them while the screens go on changing the live records.
-// Once formatted, a block keeps only its text, compressed, and the text buffers its fingerprints
-// point at, not the copies, so that a large store holds little beside its records: its saved text
-// takes about a ninth of the document, and is expanded block by block as the file is written.
+// are cheap, and the formatting thread formats them while the screens go on changing the live
+// records. Once formatted, a block keeps only its text, compressed, and the text buffers its
+// fingerprints point at, not the copies, so that a large store holds little beside its records: its
+// saved text takes about a ninth of the document, and is expanded block by block as it is written.
 // A block whose records all still have their fingerprints is reused with its text; any other block
 // is made anew.
 
