@@ -325,12 +325,15 @@ struct CommitFigures {
     bench::Figures wall, cpu, busy, writer, sweep;
 };
 
+// How long the disk is left idle before each settled commit that is timed.
+constexpr int kSettleMs = 300;
+
 bool timeCommits(AppStore& s, FilePreferences& prefs, bool named, CommitFigures& f) {
     for (int round = 0; round < 18; ++round) {
         const bool settled = round % 2 == 0;
         if (settled) {
             prefs.flush();
-            QThread::msleep(300);
+            QThread::msleep(kSettleMs);
         }
         auto& invoice =
             *inside(s).invoices[std::size_t(round * 37 + (named ? 11 : 0)) % inside(s).invoices.size()];
@@ -646,13 +649,16 @@ void printJournalFigures(AppStore& s) {
 }
 
 // What the disk itself takes for a commit: an append of a journal entry's size to a file in the
-// shop's folder, synced (open, write, fdatasync, close, as the file writer does it).
-double appendSyncMs(const QString& folder, qint64 entryBytes) {
+// shop's folder, synced (open, write, fdatasync, close, as the file writer does it). Each append comes
+// `pauseMs` after the last, as the timed commits do: a disk left idle for a while takes longer to sync
+// than one synced a moment before, so the floor of a commit is the sync after the same pause.
+double appendSyncMs(const QString& folder, qint64 entryBytes, int pauseMs) {
     const QString path = folder + QStringLiteral("/bench_append_probe");
     replaceFileAtomically(path, QByteArray("probe"));
     const QByteArray entry(std::max<qint64>(entryBytes, 1), 'e');
     bench::Figures f;
-    for (int i = 0; i < 31; ++i) {
+    for (int i = 0; i < (pauseMs >= 100 ? 15 : 31); ++i) {
+        if (pauseMs > 0) QThread::msleep(pauseMs);
         QElapsedTimer t;
         t.start();
         appendToFileSynced(path, entry);
@@ -713,12 +719,15 @@ bool measureCommit(AppStore& s, FilePreferences& prefs, qint64 bytes, long befor
     named.sweep.print("  idle sweep left once durable, at once", 0);
     named.writer.print("  named commit until durable (journal synced)", 10);
     {
-        const double sync = appendSyncMs(prefs.folder(), inside(s).saver().stats().entryBytes);
+        const qint64 entry = inside(s).saver().stats().entryBytes;
+        const double sync = appendSyncMs(prefs.folder(), entry, kSettleMs);
+        const double backToBack = appendSyncMs(prefs.folder(), entry, 0);
         const double durable = named.writer.median();
         std::printf(
-            "  %-42s median %7.2f ms | named commit until durable %.2f ms = %.1f times it (target 3: %s)\n",
+            "  %-42s median %7.2f ms | named commit until durable %.2f ms = %.1f times it (target 3: %s)\n"
+            "  %-42s (each %d ms after the last, as the commits; back to back: %.2f ms)\n",
             "fdatasync of a journal-sized append", sync, durable, durable / sync,
-            durable <= 3 * sync ? "met" : "MISSED");
+            durable <= 3 * sync ? "met" : "MISSED", "", kSettleMs, backToBack);
     }
     bench::Figures during;
     int overlapped = 0;
@@ -850,6 +859,38 @@ int commitOnly(const QString& folder, int n, double pythonMs) {
     return measureCommit(s, prefs, bytes, loaded.beforeKb) ? 0 : 1;
 }
 
+// Only named commits, each after the last is durable and the disk is idle, on a shop stored before:
+// for a profiler's eye on the commit's path alone (`store_bench named DIR COUNT`).
+int namedOnly(const QString& folder, int count) {
+    FakeClock clock;
+    FilePreferences prefs(folder);
+    AppStore s(prefs, clock);
+    if (loadStore(s, -1).ms < 0) return 1;
+    inside(s)._saver().drain();
+    inside(s)._saver().setJournalLimit(qint64(1) << 40);
+    constexpr int kPauseMs = 20;
+    bench::Figures ui, durable;
+    for (int i = 0; i < count; ++i) {
+        prefs.flush();
+        QThread::msleep(kPauseMs);
+        auto& invoice = *inside(s).invoices[std::size_t(i * 37 + 11) % inside(s).invoices.size()];
+        invoice.paid += 1;
+        QElapsedTimer w;
+        w.start();
+        inside(s).commit(Changes{}.add(invoice));
+        ui.add(ms(w.nsecsElapsed()));
+        if (!QCoro::waitFor(awaited(s.lastSave()))) return 1;
+        durable.add(ms(w.nsecsElapsed()));
+    }
+    const double uiMedian = ui.median(), durableMedian = durable.median();
+    const double sync = appendSyncMs(folder, inside(s).saver().stats().entryBytes, kPauseMs);
+    std::printf(
+        "%d named commits: on the UI thread median %.3f ms; until durable median %.3f ms, max %.3f ms; "
+        "fdatasync of a journal-sized append %.3f ms (each %d ms after the last)\n",
+        count, uiMedian, durableMedian, durable.values.back(), sync, kPauseMs);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -863,6 +904,7 @@ int main(int argc, char** argv) {
     if (mode == "commit" && argc > 3)
         return commitOnly(argv[2], std::atoi(argv[3]), argc > 4 ? std::atof(argv[4]) : -1);
     if (mode == "names") return namedCommits();
+    if (mode == "named" && argc > 3) return namedOnly(argv[2], std::atoi(argv[3]));
     if (mode == "journal" && argc > 3) return journalOnly(argv[2], std::atoi(argv[3]));
     if (argc > 1) return runOne(std::atoi(argv[1]), argc > 2 && std::string(argv[2]) == "services");
     if (namedCommits() != 0) return 1;

@@ -21,10 +21,11 @@ struct DocumentSaver::Run {
     // What a save writes: an entry of the journal, or the whole document (a save that named nothing,
     // no journal that fits, or preferences without journals).
     enum class Kind { Entry, Whole };
-    // Queued → Formatting (the writer thread tells the entry, appends it where nothing comes first,
-    // and formats the blocks) → Holding (only while a copy that must be kept first is stored) →
-    // Storing (the entry synced, or the whole document written) → Done.
-    enum class Stage { Queued, Formatting, Holding, Storing, Done };
+    // Queued → Making (the writer thread tells the entry and appends it where nothing comes first;
+    // the formatting thread formats a whole document) → Holding (only while a copy that must be kept
+    // first is stored) → Storing (the entry synced, or the whole document written) → Done. An entry's
+    // blocks are formatted after it, beside the later commits, which never wait for that.
+    enum class Stage { Queued, Making, Holding, Storing, Done };
     Kind kind = Kind::Entry;
     Stage stage = Stage::Queued;
     bool whole = false;  // asked for: a save that named nothing
@@ -53,7 +54,7 @@ struct DocumentSaver::Run {
 struct DocumentSaver::Compaction {
     enum Stage {
         ToOpen,      // the next journal's header, naming where the current one ends
-        Formatting,  // the document's blocks, on the writer thread
+        Formatting,  // the document's blocks, on the formatting thread
         Writing,     // the document staged beside the old one
         ToTie,       // a record naming the staged document, among the next journal's entries
         Placing,     // the staged document takes the old one's place
@@ -80,6 +81,8 @@ DocumentSaver::DocumentSaver(Preferences& prefs, QString key, bool verify, QObje
     : QObject(parent), prefs_(prefs), key_(std::move(key)), verify_(verify), lists_(makeDocumentLists()) {
     pool_.setMaxThreadCount(1);  // one writer keeps the documents in order
     pool_.setExpiryTimeout(-1);  // and is there at once for the next commit, however long after
+    formatter_.setMaxThreadCount(1);
+    formatter_.setExpiryTimeout(-1);
     sweepTimer_.setSingleShot(true);
     connect(&sweepTimer_, &QTimer::timeout, this, &DocumentSaver::sweepSlice);
     helpers_.setMaxThreadCount(3);
@@ -128,7 +131,8 @@ std::vector<PartWriter> DocumentSaver::snapshot(const StoreData& d, const Change
 
 void DocumentSaver::prime(const StoreData& d) {
     lastParts_ = snapshot(d);
-    pool_.start([] {});  // the writer's thread made now, not by the first commit
+    pool_.start([] {});  // the threads made now, not by the first commit
+    formatter_.start([] {});
 }
 
 void DocumentSaver::adoptJournal(const JournalTie& tie, std::uint64_t entries, qint64 bytes,
@@ -284,11 +288,9 @@ void DocumentSaver::startNext() {
     // those who wait hear from the file writer as soon as it is synced: neither waits for the UI
     // thread, which hears of it after them, for the journal's count.
     run->appendAtOnce = run->kind == Run::Kind::Entry && !hold_;
-    run->stage = Run::Stage::Formatting;
+    run->stage = Run::Stage::Making;
     pool_.start([this, run] {
         makeEntry(*run);
-        // The first save after a start finds every block unformatted, which takes seconds on a large
-        // shop: the entry does not wait for that.
         if (run->appendAtOnce && !run->entry.isEmpty()) {
             run->appended = prefs_.appendJournal(key_, run->entry, run->after, run->at.file);
             // A failure is told by the UI thread, once the save's health says why.
@@ -300,11 +302,36 @@ void DocumentSaver::startNext() {
                 }
             });
         }
-        if (beforeFormatting_) beforeFormatting_();
-        if (!run->entryFailed) run->document = formatDocument(std::move(run->parts), run->bytes);
-        run->parts.clear();
-        QMetaObject::invokeMethod(
-            this, [this, run] { formatted(run); }, Qt::QueuedConnection);
+        if (run->kind == Run::Kind::Entry) {
+            // The entry is all the commit waits for; its blocks are formatted next on the formatting
+            // thread (the first save after a start finds every block unformatted, which takes seconds
+            // on a large shop), so that a compaction finds their text ready.
+            formatLater(std::move(run->parts));
+            QMetaObject::invokeMethod(
+                this, [this, run] { made(run); }, Qt::QueuedConnection);
+            return;
+        }
+        formatter_.start([this, run] {
+            if (beforeFormatting_) beforeFormatting_();
+            run->document = formatDocument(std::move(run->parts), run->bytes);
+            run->parts.clear();
+            QMetaObject::invokeMethod(
+                this, [this, run] { made(run); }, Qt::QueuedConnection);
+        });
+    });
+}
+
+void DocumentSaver::formatLater(std::vector<PartWriter> parts) {
+    // Only the latest is formatted when several wait: it holds every block still to be written (what
+    // the ones before it held alone is no longer in the lists).
+    const quint64 mine = ++*formatsAsked_;
+    formatter_.start([this, mine, asked = formatsAsked_, parts = std::move(parts)]() mutable {
+        if (asked->load() == mine) {
+            if (beforeFormatting_) beforeFormatting_();
+            qsizetype bytes = 0;
+            formatDocument(std::move(parts), bytes);
+        }
+        parts.clear();  // a large snapshot is let go of on this thread
     });
 }
 
@@ -351,8 +378,8 @@ void DocumentSaver::keepJournalFirst(QString key) {
     hold_ = std::make_shared<Hold>(Hold{std::move(key), {}, true, true});
 }
 
-void DocumentSaver::formatted(const std::shared_ptr<Run>& run) {
-    if (run->stage != Run::Stage::Formatting) return;  // drain() took it first
+void DocumentSaver::made(const std::shared_ptr<Run>& run) {
+    if (run->stage != Run::Stage::Making) return;  // drain() took it first
     QElapsedTimer t;
     t.start();
     if (run->kind == Run::Kind::Whole && !run->document) {
@@ -561,7 +588,7 @@ void DocumentSaver::compactionStep() {
                             StreamDigest none;
                             journal_ = JournalEnd{JournalFile::Next, c.follows, 0, kJournalHeaderBytes, none};
                             c.stage = Compaction::Formatting;
-                            pool_.start([this, parts = c.parts, &c]() mutable {
+                            formatter_.start([this, parts = c.parts, &c]() mutable {
                                 c.document = formatDocument(std::move(parts), c.bytes);
                                 QMetaObject::invokeMethod(
                                     this, [this] { compactionFormatted(); }, Qt::QueuedConnection);
@@ -737,10 +764,11 @@ void DocumentSaver::setHealth() {
 void DocumentSaver::drain() {
     for (;;) {
         pool_.waitForDone();
+        formatter_.waitForDone();
         // What the writer thread told the UI thread is taken here, ahead of its queued call.
-        if (running_ && running_->stage == Run::Stage::Formatting) {
+        if (running_ && running_->stage == Run::Stage::Making) {
             const std::shared_ptr<Run> run = running_;  // release() lets go of running_
-            formatted(run);
+            made(run);
             continue;
         }
         if (compaction_ && compaction_->stage == Compaction::Formatting) {

@@ -106,8 +106,8 @@ class DocumentSaver : public QObject {
     // Whether a compaction is under way (or waits to be tried again), with the commits going on
     // into the next journal.
     bool compacting() const;
-    // Tests: called on the writer thread after a save's journal entry is made and before its blocks
-    // are formatted.
+    // Tests: called on the formatting thread before a save's blocks are formatted (after its journal
+    // entry is made).
     void setBeforeFormatting(std::function<void()> f) { beforeFormatting_ = std::move(f); }
 
     // For the benchmark: UI-thread time of the last save's two steps, the document's size, and how many
@@ -159,10 +159,12 @@ class DocumentSaver : public QObject {
     bool wantsWhole(const Run& run) const;
     void startNext();
     static void makeEntry(Run& run);
+    // An entry's blocks formatted on the formatting thread, unless a later entry's come first.
+    void formatLater(std::vector<PartWriter> parts);
     // The parts' text made; the whole document handed out from them, or none when that failed.
     static Utf8Pieces formatDocument(std::vector<PartWriter> parts, qsizetype& bytes);
     // The run's stages on the UI thread, each once, in this order.
-    void formatted(const std::shared_ptr<Run>& run);
+    void made(const std::shared_ptr<Run>& run);
     void hold(const std::shared_ptr<Run>& run);
     void write(const std::shared_ptr<Run>& run);
     void entryStored(const std::shared_ptr<Run>& run, bool ok);
@@ -191,7 +193,9 @@ class DocumentSaver : public QObject {
     QString key_;
     bool verify_;
     std::vector<std::unique_ptr<DocumentList>> lists_;
-    QThreadPool pool_;     // the writer
+    QThreadPool pool_;       // the writer: tells the entries
+    QThreadPool formatter_;  // formats the blocks' text
+    std::shared_ptr<std::atomic<quint64>> formatsAsked_ = std::make_shared<std::atomic<quint64>>(0);
     QThreadPool helpers_;  // share the comparing of large lists with the UI thread
     std::shared_ptr<Run> running_, queued_;
     std::unique_ptr<Compaction> compaction_;

@@ -21,12 +21,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <unordered_map>
 #include <vector>
 
+#include "data/block_rope.h"
 #include "data/fingerprint.h"
 #include "data/named_records.h"
 
@@ -51,17 +53,20 @@ struct SaveBlock {
     // What is written, until it is; a checking cache keeps them to compare reused records with.
     std::vector<T> copies;
     bool keepCopies = false;
-    // Filled once, on the writer thread, which also lets go of the copies then; the UI thread never
-    // touches these (nor the copies, unless they are kept).
+    // Filled once, on the formatting thread, which also lets go of the copies then; the UI thread
+    // never touches these (nor the copies, unless they are kept). A journal entry told on another
+    // thread reads the copies of a block under `formatting`, since they may be let go of meanwhile.
     QByteArray packed;   // the text, compressed
     qsizetype size = 0;  // the text's length
     KeptBuffers kept;    // the old buffers, alive in place of the copies
     bool ready = false;
+    mutable std::mutex formatting;
 
     // The records' text, joined by commas (once formatted; from any thread).
     QByteArray text() const { return qUncompress(packed); }
 
     void format() {
+        std::lock_guard lock(formatting);
         if (ready) return;
         thread_local std::string made;  // the thread's, so that it grows only once
         made.clear();
@@ -89,7 +94,7 @@ template <class T>
 class ListSaveCache {
   public:
     using Block = SaveBlock<T>;
-    using Blocks = std::vector<std::shared_ptr<Block>>;
+    using Blocks = BlockRope<Block>;
     using List = std::vector<std::shared_ptr<T>>;
 
     // UI thread: brings the blocks in line with the list. `helpers` share the comparing of large lists
@@ -98,30 +103,26 @@ class ListSaveCache {
     // is caught (a cache is checked for its whole life or never).
     Blocks refresh(const List& list, bool verify, const char* what, QThreadPool* helpers) {
         keepCopies_ = verify;
-        std::unordered_map<const T*, std::size_t> byFirst;
+        std::unordered_map<const T*, const std::shared_ptr<Block>*> byFirst;
         byFirst.reserve(blocks_.size() * 2);
-        for (std::size_t b = 0; b < blocks_.size(); ++b) byFirst.emplace(blocks_[b]->records.front(), b);
+        for (const auto& b : blocks_) byFirst.emplace(b->records.front(), &b);
 
         struct Chunk {
             std::size_t from, to;
-            const Block* old;  // the block that began with the same record, if any
-            std::size_t oldIndex;
+            const std::shared_ptr<Block>* old;  // the block that began with the same record, if any
             bool keep;
         };
         std::vector<Chunk> chunks;
         chunks.reserve(blocks_.size() + 2);
         cutInto(list, 0, list.size(), [&](std::size_t i, std::size_t j) {
             auto it = byFirst.find(list[i].get());
-            if (it == byFirst.end())
-                chunks.push_back({i, j, nullptr, 0, false});
-            else
-                chunks.push_back({i, j, blocks_[it->second].get(), it->second, false});
+            chunks.push_back({i, j, it == byFirst.end() ? nullptr : it->second, false});
         });
 
         auto check = [&](std::size_t from, std::size_t to) {
             for (std::size_t c = from; c < to; ++c) {
                 Chunk& ch = chunks[c];
-                ch.keep = ch.old && same(*ch.old, list, ch.from, ch.to);
+                ch.keep = ch.old && same(**ch.old, list, ch.from, ch.to);
             }
         };
         if (helpers && !verify && list.size() >= kParallelFrom)
@@ -131,7 +132,7 @@ class ListSaveCache {
 
         // The blocks made anew are made side by side too: a large list's first snapshot (the one
         // after a load) makes every block.
-        Blocks next(chunks.size());
+        std::vector<std::shared_ptr<Block>> next(chunks.size());
         auto renewChunks = [&](std::size_t from, std::size_t to) {
             for (std::size_t c = from; c < to; ++c)
                 if (!chunks[c].keep) next[c] = make(list, chunks[c].from, chunks[c].to);
@@ -143,11 +144,10 @@ class ListSaveCache {
         for (std::size_t c = 0; c < chunks.size(); ++c) {
             const Chunk& ch = chunks[c];
             if (!ch.keep) continue;
-            if (verify) verifyCopies(*ch.old, list, ch.from, what);
-            next[c] = blocks_[ch.oldIndex];
+            if (verify) verifyCopies(**ch.old, list, ch.from, what);
+            next[c] = *ch.old;
         }
-        blocks_ = std::move(next);
-        placeBlocks();
+        blocks_.assign(std::move(next));
         return blocks_;
     }
 
@@ -163,7 +163,7 @@ class ListSaveCache {
             return refresh(list, verify, what, helpers);
         } else {
             keepCopies_ = verify;
-            const std::size_t n = list.size(), old = size_;
+            const std::size_t n = list.size(), old = blocks_.records();
             if (blocks_.empty() || n == 0) return refresh(list, verify, what, helpers);
             const T* oldFront = blocks_.front()->records.front();
             const T* oldBack = blocks_.back()->records.back();
@@ -171,19 +171,15 @@ class ListSaveCache {
                 // the same ends: nothing added
             } else if (n > old && list[n - old].get() == oldFront && list.back().get() == oldBack) {
                 // New records at the front: they and the old first block are cut anew.
-                Blocks head;
+                std::vector<std::shared_ptr<Block>> head;
                 cutInto(list, 0, n - old + blocks_.front()->records.size(),
                         [&](std::size_t i, std::size_t j) { head.push_back(make(list, i, j)); });
-                blocks_.erase(blocks_.begin());
-                blocks_.insert(blocks_.begin(), head.begin(), head.end());
-                placeBlocks();
+                blocks_.replace(0, 1, std::move(head));
             } else if (n > old && list.front().get() == oldFront && list[old - 1].get() == oldBack) {
-                Blocks tail;
+                std::vector<std::shared_ptr<Block>> tail;
                 cutInto(list, old - blocks_.back()->records.size(), n,
                         [&](std::size_t i, std::size_t j) { tail.push_back(make(list, i, j)); });
-                blocks_.pop_back();
-                blocks_.insert(blocks_.end(), tail.begin(), tail.end());
-                placeBlocks();
+                blocks_.replace(blocks_.size() - 1, blocks_.size(), std::move(tail));
             } else {
                 return refresh(list, verify, what, helpers);
             }
@@ -220,17 +216,16 @@ class ListSaveCache {
     }
 
   private:
-    static constexpr std::size_t kMaxBlock = 256;
+    static constexpr std::size_t kMaxBlock = 64;
 
     // The block of list position `i` made anew unless it holds that record with its fingerprint.
     void renew(const List& list, std::size_t i) {
-        const std::size_t b =
-            std::size_t(std::upper_bound(starts_.begin(), starts_.end(), i) - starts_.begin()) - 1;
+        const auto [b, start] = blocks_.blockOf(i);
         const Block& block = *blocks_[b];
-        const std::size_t k = i - starts_[b];
+        const std::size_t k = i - start;
         const T* r = list[i].get();
         if (block.records[k] == r && block.prints[k] == fingerprintOf(*r)) return;
-        blocks_[b] = make(list, starts_[b], starts_[b] + block.records.size());
+        blocks_.set(b, make(list, start, start + block.records.size()));
     }
     static constexpr std::size_t kParallelFrom = 5000;
 
@@ -247,16 +242,6 @@ class ListSaveCache {
             each(i, j);
             i = j;
         }
-    }
-
-    void placeBlocks() {
-        starts_.resize(blocks_.size());
-        std::size_t at = 0;
-        for (std::size_t b = 0; b < blocks_.size(); ++b) {
-            starts_[b] = at;
-            at += blocks_[b]->records.size();
-        }
-        size_ = at;
     }
 
     // Runs work(from, to) over [0, n) in small batches taken by whoever is free: the helpers and the
@@ -283,12 +268,12 @@ class ListSaveCache {
         while (share->done.load(std::memory_order_acquire) < n) std::this_thread::yield();
     }
 
-    // About one record in 64 ends a block.
+    // About one record in 16 ends a block.
     static bool endsBlock(const T* r) {
         auto x = std::uint64_t(reinterpret_cast<std::uintptr_t>(r));
         x ^= x >> 29;
         x *= 0x9E3779B97F4A7C15ull;
-        return (x >> 58) == 0;
+        return (x >> 60) == 0;
     }
 
     static bool same(const Block& b, const List& list, std::size_t i, std::size_t j) {
@@ -311,14 +296,16 @@ class ListSaveCache {
     }
 
     void verifyAll(const List& list, const char* what) const {
-        if (size_ != list.size())
+        if (blocks_.records() != list.size())
             throw std::logic_error(std::string("a list's change went unnamed in ") + what);
-        for (std::size_t b = 0; b < blocks_.size(); ++b) {
-            const Block& block = *blocks_[b];
+        std::size_t at = 0;
+        for (const auto& b : blocks_) {
+            const Block& block = *b;
             for (std::size_t k = 0; k < block.records.size(); ++k)
-                if (block.records[k] != list[starts_[b] + k].get())
+                if (block.records[k] != list[at + k].get())
                     throw std::logic_error(std::string("a list's change went unnamed in ") + what);
-            verifyCopies(block, list, starts_[b], what);
+            verifyCopies(block, list, at, what);
+            at += block.records.size();
         }
     }
 
@@ -339,8 +326,6 @@ class ListSaveCache {
     }
 
     Blocks blocks_;
-    std::vector<std::size_t> starts_;  // each block's first position in the list
-    std::size_t size_ = 0;             // records in the blocks
     bool keepCopies_ = false;
 };
 

@@ -231,18 +231,32 @@ class TypedList final : public DocumentList {
     static bool journalChanges(const char* key, const Blocks& old, const Blocks& now, std::string& out) {
         // A commit changes a few blocks among thousands: the blocks both lists begin and end with are
         // kept as they are, and only the stretch between them is looked up.
+        // Pieces of the ropes both share are passed over whole.
         std::size_t front = 0, back = 0;
-        while (front < old.size() && front < now.size() && old[front] == now[front]) ++front;
-        while (back < old.size() - front && back < now.size() - front &&
-               old[old.size() - 1 - back] == now[now.size() - 1 - back])
-            ++back;
+        while (front < old.size() && front < now.size()) {
+            if (const std::size_t shared = old.sharedFrom(now, front); shared != front)
+                front = shared;
+            else if (old[front] == now[front])
+                ++front;
+            else
+                break;
+        }
+        while (back < old.size() - front && back < now.size() - front) {
+            if (const std::size_t shared = old.sharedBack(now, back);
+                shared != back && shared <= old.size() - front && shared <= now.size() - front)
+                back = shared;
+            else if (old[old.size() - 1 - back] == now[now.size() - 1 - back])
+                ++back;
+            else
+                break;
+        }
         const std::size_t oldEnd = old.size() - back, nowEnd = now.size() - back;
         std::unordered_map<const Block*, std::size_t> place;
         place.reserve((oldEnd - front) * 2);
         for (std::size_t k = front; k < oldEnd; ++k) place.emplace(old[k].get(), k);
         std::string steps;
         std::size_t keep = 0, next = front;
-        for (std::size_t k = 0; k < front; ++k) keep += old[k]->records.size();
+        keep = old.recordsBefore(front);
         std::vector<const Block*> gone, made;
         const auto step = [&](std::string_view s) {
             if (!steps.empty()) steps += ',';
@@ -270,8 +284,12 @@ class TypedList final : public DocumentList {
             const auto same = [](const At& a, const At& b) {
                 return a.record == b.record && a.print && a.print == b.print;
             };
-            // A block moved out of its order was formatted already: only its whole text is left, so the
-            // stretch is put whole.
+            // The copies of the blocks put are read while nothing formats them.
+            std::vector<std::unique_lock<std::mutex>> held;
+            held.reserve(made.size());
+            for (const Block* b : made) held.emplace_back(b->formatting);
+            // A block moved out of its order may be formatted already: only its whole text is left, so
+            // the stretch is put whole.
             const bool whole = std::ranges::any_of(made, [](const Block* b) { return b->copies.empty(); });
             std::size_t head = 0, tail = 0;
             while (!whole && head < was.size() && head < is.size() && same(was[head], is[head])) ++head;

@@ -391,8 +391,8 @@ TEST_F(Journal, TheDocumentIsCompactedAndEachTimeGetsANewJournal) {
 }
 
 // The first commit after a start is stored by its entry while the blocks the start read are still
-// waiting to be formatted, which on a large shop takes seconds.
-TEST_F(Journal, TheFirstCommitAfterAStartIsStoredBeforeTheDocumentIsFormatted) {
+// waiting to be formatted, which on a large shop takes seconds; so is the commit after it.
+TEST_F(Journal, CommitsAfterAStartAreStoredBeforeTheDocumentIsFormatted) {
     for (int i = 0; i < 400; ++i) addCustomer(QStringLiteral("عميل %1").arg(i));
     inside(*store).commit();
     sell(1000);
@@ -414,13 +414,21 @@ TEST_F(Journal, TheFirstCommitAfterAStartIsStoredBeforeTheDocumentIsFormatted) {
     // Stored while the writer is held before the blocks.
     const bool durable = QTest::qWaitFor([&] { return first.isFinished() && formatting.load() == 1; }, 3000);
     const qsizetype during = journal().size();
-    gate.release(1000);  // this run and every later one go on
+    pay(100);  // the next commit follows the first in the journal, the formatting still held
+    const QFuture<bool> second = store->lastSave();
+    const bool secondDurable = QTest::qWaitFor([&] { return second.isFinished(); }, 3000);
+    const qsizetype after = journal().size();
+    const int formatted = formatting.load();
+    gate.release(1000);  // the formatting goes on
     EXPECT_TRUE(durable);
     ASSERT_TRUE(first.isFinished());
     EXPECT_TRUE(first.result());
     EXPECT_GT(during, before);
-
-    pay(100);  // the next commit follows the first in the journal
+    EXPECT_TRUE(secondDurable);
+    ASSERT_TRUE(second.isFinished());
+    EXPECT_TRUE(second.result());
+    EXPECT_GT(after, during);
+    EXPECT_EQ(formatted, 1);  // still held before the first commit's blocks
     ASSERT_TRUE(settle());
     inside(*store)._saver().drain();
     inside(*store)._saver().setBeforeFormatting(nullptr);
