@@ -698,16 +698,21 @@ class Asker {
 };
 
 const QByteArray pipeBytes(1 << 20, 'e');  // far more than a pipe holds
+
+// A store whose journal is a pipe.
+class FilePreferencesPipe : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(pipe.open()); }
+    QTemporaryDir dir;
+    FilePreferences prefs{dir.filePath("p")};
+    const QString key = "zarvela_db_v1";
+    PipeJournal pipe{prefs.journalFileFor(key)};
+};
 }  // namespace
 
 // An append its caller does at once is under way until it is done: flush() waits for it and gives its
 // failure.
-TEST(FilePreferences, FlushWaitsForAnAppendItsCallerDoes) {
-    QTemporaryDir dir;
-    FilePreferences prefs(dir.filePath("p"));
-    const QString key = "zarvela_db_v1";
-    PipeJournal pipe(prefs.journalFileFor(key));
-    ASSERT_TRUE(pipe.open());
+TEST_F(FilePreferencesPipe, FlushWaitsForAnAppendItsCallerDoes) {
     std::atomic<bool> returned{false};
     QFuture<bool> appended;
     std::thread caller([&] {
@@ -727,12 +732,7 @@ TEST(FilePreferences, FlushWaitsForAnAppendItsCallerDoes) {
 
 // The UI thread never waits for the disk: its append is queued, and is still under way when the call
 // returns.
-TEST(FilePreferences, AnAppendFromTheUiThreadIsQueued) {
-    QTemporaryDir dir;
-    FilePreferences prefs(dir.filePath("p"));
-    const QString key = "zarvela_db_v1";
-    PipeJournal pipe(prefs.journalFileFor(key));
-    ASSERT_TRUE(pipe.open());
+TEST_F(FilePreferencesPipe, AnAppendFromTheUiThreadIsQueued) {
     QFuture<bool> appended;
     bool finishedOnReturn = true;
     Asker asker(true, [&] {
