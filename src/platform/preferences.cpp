@@ -1,10 +1,12 @@
 #include "platform/preferences.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QPromise>
 #include <QStandardPaths>
 #include <QStorageInfo>
+#include <QThread>
 #include <cerrno>
 #include <mutex>
 #include <vector>
@@ -442,10 +444,35 @@ std::optional<QByteArray> FilePreferences::getJournal(const QString& key, Journa
 
 QFuture<bool> FilePreferences::appendJournal(const QString& key, QByteArray bytes, qint64 after,
                                              JournalFile which) {
-    return enqueueAction(journals_, QStringLiteral("appending to the journal of ") + key,
-                         [path = journalFileFor(key, which), bytes = std::move(bytes), after] {
-                             return appendToFileSynced(path, bytes, after);
-                         });
+    QFuture<bool> future;
+    auto job = actionJob(
+        QStringLiteral("appending to the journal of ") + key,
+        [path = journalFileFor(key, which), bytes = std::move(bytes), after] {
+            return appendToFileSynced(path, bytes, after);
+        },
+        future);
+    // The UI thread never waits for a disk: it queues. Any other caller, typically the saver's writer
+    // thread, appends at once when the journal writer has nothing to do, which saves waking it.
+    const QCoreApplication* app = QCoreApplication::instance();
+    const bool mayWait = !app || QThread::currentThread() != app->thread();
+    QString slotKey;
+    {
+        std::lock_guard lock(mutex_);
+        if (mayWait && journals_.order.empty() && journals_.inFlight == 0) {
+            slotKey = QChar(1) + QString::number(++actions_);
+            take(journals_, slotKey, job);
+        } else {
+            queue(journals_, std::move(job), false);
+        }
+    }
+    if (slotKey.isEmpty()) {
+        wake_.notify_all();
+        return future;
+    }
+    perform(journals_, slotKey, job);
+    // What was queued meanwhile is the writer thread's again.
+    wake_.notify_all();
+    return future;
 }
 
 QFuture<bool> FilePreferences::replaceJournal(const QString& key, QByteArray bytes, JournalFile which) {
@@ -508,24 +535,43 @@ QFuture<bool> FilePreferences::placeStaged(const QString& key) {
 
 QFuture<bool> FilePreferences::enqueueAction(Lane& lane, QString what, std::function<bool()> action,
                                              bool afterValues) {
-    auto promise = std::make_shared<QPromise<bool>>();
-    promise->start();
-    QFuture<bool> future = promise->future();
+    QFuture<bool> future;
+    auto job = actionJob(std::move(what), std::move(action), future);
     {
         std::lock_guard lock(mutex_);
-        // A place of its own in the queue: no key a value is stored under starts with this character.
-        const QString slotKey = QChar(1) + QString::number(++actions_);
-        auto slot = std::make_shared<Pending>();
-        slot->action = std::move(action);
-        slot->what = std::move(what);
-        slot->promises.push_back(std::move(promise));
-        // Every write of a value queued now, also the one under way: they are taken off in order.
-        if (afterValues) slot->afterValues = values_.taken + quint64(values_.order.size());
-        lane.pending[slotKey] = std::move(slot);
-        lane.order.push_back(slotKey);
+        queue(lane, std::move(job), afterValues);
     }
     wake_.notify_all();
     return future;
+}
+
+std::shared_ptr<FilePreferences::Pending> FilePreferences::actionJob(QString what,
+                                                                     std::function<bool()> action,
+                                                                     QFuture<bool>& future) {
+    auto promise = std::make_shared<QPromise<bool>>();
+    promise->start();
+    future = promise->future();
+    auto job = std::make_shared<Pending>();
+    job->action = std::move(action);
+    job->what = std::move(what);
+    job->promises.push_back(std::move(promise));
+    return job;
+}
+
+void FilePreferences::queue(Lane& lane, std::shared_ptr<Pending> job, bool afterValues) {
+    // A place of its own in the queue: no key a value is stored under starts with this character.
+    const QString slotKey = QChar(1) + QString::number(++actions_);
+    // Every write of a value queued now, also the one under way: they are taken off in order.
+    if (afterValues) job->afterValues = values_.taken + quint64(values_.order.size());
+    lane.pending[slotKey] = std::move(job);
+    lane.order.push_back(slotKey);
+}
+
+void FilePreferences::take(Lane& lane, const QString& key, const std::shared_ptr<Pending>& job) {
+    lane.writingKey = key;  // still visible to readers until it is on disk
+    lane.writing = job;
+    ++lane.inFlight;
+    ++lane.taken;
 }
 
 std::optional<qint64> FilePreferences::freeSpaceFor(const QString&) {
@@ -594,56 +640,58 @@ void FilePreferences::run(Lane& lane) {
         std::shared_ptr<Pending> job;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [&] { return stop_ || !lane.order.empty(); });
+            // Not while a caller does a write of this lane itself: the writes after it wait for it.
+            wake_.wait(lock, [&] { return lane.inFlight == 0 && (stop_ || !lane.order.empty()); });
             if (lane.order.empty()) return;  // stopping, nothing left
             key = lane.order.front();
             lane.order.pop_front();
             job = lane.pending[key];
             lane.pending.erase(key);
-            lane.writingKey = key;  // still visible to readers until it is on disk
-            lane.writing = job;
-            ++lane.inFlight;
-            ++lane.taken;
+            take(lane, key, job);
             if (job->afterValues) idle_.wait(lock, [&] { return values_.finished >= job->afterValues; });
         }
-        bool ok;
-        const QString path = fileFor(key);
-        if (job->action) {
-            ok = job->action();
-        } else if (!job->value) {
-            ok = !QFile::exists(path) || QFile::remove(path);
-        } else {
-            const Value& v = *job->value;
-            ok = v.pieces ? replaceFileAtomically(path, v.pieces) : replaceFileAtomically(path, v.bytes());
-        }
-        const int error = ok ? 0 : errno;
-        {
-            std::lock_guard lock(mutex_);
-            lane.writing.reset();  // on disk now: readers read the file
-        }
-        if (!ok && job->action) {
-            qCWarning(logPlatform).noquote()
-                << job->what << "in" << folder_ << "failed:" << qt_error_string(error);
-        } else if (!ok) {
-            qCWarning(logPlatform).noquote() << (job->value ? "storing" : "removing") << key << "in"
-                                             << folder_ << "failed:" << qt_error_string(error);
-        }
-        // A large document is let go of before anyone hears of the write: freeing it stalls every
-        // thread of the program for a moment, and the one who hears is typically about to commit again.
-        job->value.reset();
-        job->action = nullptr;
-        for (auto& p : job->promises) {
-            p->addResult(ok);
-            p->finish();
-        }
-        {
-            std::lock_guard lock(mutex_);
-            --lane.inFlight;
-            ++lane.finished;
-            if (!ok) allOk_ = false;
-        }
-        idle_.notify_all();
+        perform(lane, key, job);
     }
+}
+
+void FilePreferences::perform(Lane& lane, const QString& key, const std::shared_ptr<Pending>& job) {
+    bool ok;
+    const QString path = fileFor(key);
+    if (job->action) {
+        ok = job->action();
+    } else if (!job->value) {
+        ok = !QFile::exists(path) || QFile::remove(path);
+    } else {
+        const Value& v = *job->value;
+        ok = v.pieces ? replaceFileAtomically(path, v.pieces) : replaceFileAtomically(path, v.bytes());
+    }
+    const int error = ok ? 0 : errno;
+    {
+        std::lock_guard lock(mutex_);
+        lane.writing.reset();  // on disk now: readers read the file
+    }
+    if (!ok && job->action) {
+        qCWarning(logPlatform).noquote()
+            << job->what << "in" << folder_ << "failed:" << qt_error_string(error);
+    } else if (!ok) {
+        qCWarning(logPlatform).noquote() << (job->value ? "storing" : "removing") << key << "in" << folder_
+                                         << "failed:" << qt_error_string(error);
+    }
+    // A large document is let go of before anyone hears of the write: freeing it stalls every
+    // thread of the program for a moment, and the one who hears is typically about to commit again.
+    job->value.reset();
+    job->action = nullptr;
+    for (auto& p : job->promises) {
+        p->addResult(ok);
+        p->finish();
+    }
+    {
+        std::lock_guard lock(mutex_);
+        --lane.inFlight;
+        ++lane.finished;
+        if (!ok) allOk_ = false;
+    }
+    idle_.notify_all();
 }
 
 }  // namespace zv

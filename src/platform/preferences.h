@@ -191,6 +191,9 @@ class FilePreferences final : public Preferences {
     bool keepsJournals() const override { return true; }
     std::optional<QByteArray> getJournal(const QString& key,
                                          JournalFile which = JournalFile::Current) override;
+    // Off the UI thread, while the journal writer has nothing queued or under way, the caller appends
+    // itself and the future is finished on return; the journal writes queued meanwhile wait for it.
+    // Otherwise queued as the other journal writes.
     QFuture<bool> appendJournal(const QString& key, QByteArray bytes, qint64 after = -1,
                                 JournalFile which = JournalFile::Current) override;
     QFuture<bool> replaceJournal(const QString& key, QByteArray bytes,
@@ -214,8 +217,10 @@ class FilePreferences final : public Preferences {
     struct Lane {
         std::deque<QString> order;  // keys in the order of their first pending write
         std::map<QString, std::shared_ptr<Pending>> pending;
-        QString writingKey;  // the write the writer thread is doing
+        QString writingKey;  // the write under way
         std::shared_ptr<Pending> writing;
+        // Writes under way: the writer thread's, or the one its caller does at once while the lane
+        // is idle; the writer thread takes nothing meanwhile.
         int inFlight = 0;
         quint64 taken = 0, finished = 0;  // writes taken off the queue, and of them finished
         std::thread worker;
@@ -227,6 +232,15 @@ class FilePreferences final : public Preferences {
     // write of a value queued before it too.
     QFuture<bool> enqueueAction(Lane& lane, QString what, std::function<bool()> action,
                                 bool afterValues = false);
+    // An action's job and its future, started.
+    static std::shared_ptr<Pending> actionJob(QString what, std::function<bool()> action,
+                                              QFuture<bool>& future);
+    // `job` put at the end of `lane`'s queue under a place of its own; mutex_ held.
+    void queue(Lane& lane, std::shared_ptr<Pending> job, bool afterValues);
+    // `job` becomes the one `lane` is doing, under `key`; mutex_ held.
+    static void take(Lane& lane, const QString& key, const std::shared_ptr<Pending>& job);
+    // Does the job `lane` took, on the calling thread, and tells of it.
+    void perform(Lane& lane, const QString& key, const std::shared_ptr<Pending>& job);
     void run(Lane& lane);
 
     QString folder_;

@@ -3,8 +3,20 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <functional>
+#include <semaphore>
 #include <thread>
+#include <utility>
+#include <vector>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "platform/preferences.h"
 #include "support/small_disk.h"
@@ -471,3 +483,296 @@ TEST(FilePreferences, TheNextJournalTakesTheCurrentOnesPlace) {
     EXPECT_EQ(prefs.getJournal("moved", JournalFile::Next), QByteArray("again"));
     EXPECT_EQ(prefs.getJournal(key, JournalFile::Next), std::nullopt);
 }
+
+// Appends from one thread, done by it at once whenever the journal writer is idle, and replaces,
+// merges and moves asked for from another at the same time go through the journal one at a time, in
+// the order they were asked for. The journal becomes a log: every entry names how much the other
+// thread had asked for before it, and must come after all of that.
+TEST(FilePreferences, AppendsDoneAtOnceKeepTheirOrderAgainstOtherJournalWrites) {
+    QTemporaryDir dir;
+    FilePreferences prefs(dir.filePath("p"));
+    const QString key = "zarvela_db_v1";
+    prefs.setString(key, "doc");
+    ASSERT_TRUE(stored(prefs.replaceJournal(key, "H|")));
+    const Preferences::JournalMerge join = [](const std::optional<QByteArray>& current,
+                                              const QByteArray& next) {
+        return std::optional<QByteArray>(current.value_or("") + next);
+    };
+    constexpr int rounds = 24;
+    std::atomic<int> appendsAsked{0}, roundsAsked{0};
+    std::atomic<bool> go{false}, othersDone{false};
+    std::vector<QFuture<bool>> appends, others;
+    int atOnce = 0, queued = 0;
+    std::thread appender([&] {
+        while (!go) std::this_thread::yield();
+        for (int i = 0; i < 5000 && (!othersDone || i < 60); ++i) {
+            const QByteArray entry =
+                "a" + QByteArray::number(i) + '@' + QByteArray::number(roundsAsked) + '|';
+            appends.push_back(prefs.appendJournal(key, entry));
+            ++(appends.back().isFinished() ? atOnce : queued);
+            appendsAsked = i + 1;
+            if (i % 3 == 2) appends.back().waitForFinished();  // a few of its own queued at a time
+        }
+    });
+    std::thread other([&] {
+        while (!go) std::this_thread::yield();
+        for (int r = 0; r < rounds; ++r) {
+            const QByteArray mark = QByteArray::number(r) + '@' + QByteArray::number(appendsAsked) + '|';
+            if (r % 2 == 0) {
+                others.push_back(prefs.replaceJournal(key, "R" + mark, JournalFile::Next));
+                others.push_back(prefs.promoteJournal(key, join));
+            } else {
+                // The appends meanwhile find no journal and fail.
+                prefs.setString("aside", "doc");
+                others.push_back(prefs.moveJournal(key, "aside"));
+                others.push_back(prefs.appendJournal("aside", "M" + mark));
+                others.push_back(prefs.moveJournal("aside", key));
+            }
+            roundsAsked = r + 1;
+            // The journal writer idle for a few appends, then busy again with them under way.
+            others.back().waitForFinished();
+            const int seen = appendsAsked;
+            while (appendsAsked < seen + 3) std::this_thread::yield();
+        }
+        othersDone = true;
+    });
+    go = true;
+    appender.join();
+    other.join();
+    prefs.flush();
+    EXPECT_GT(atOnce, 0);
+    EXPECT_GT(queued, 0);
+    for (const QFuture<bool>& f : others) EXPECT_TRUE(f.result());
+    EXPECT_EQ(prefs.getJournal(key, JournalFile::Next), std::nullopt);
+    EXPECT_EQ(prefs.getJournal("aside"), std::nullopt);
+
+    const std::optional<QByteArray> log = prefs.getJournal(key);
+    ASSERT_TRUE(log);
+    QList<QByteArray> items = log->split('|');
+    ASSERT_EQ(items.takeFirst(), "H");
+    ASSERT_EQ(items.takeLast(), "");
+    std::vector<int> appendAt(appends.size(), -1), markAt;
+    std::vector<std::pair<int, int>> appendsBefore;  // (place, appends asked before it) of each mark
+    for (int at = 0; at < items.size(); ++at) {
+        const QList<QByteArray> parts = items[at].mid(1).split('@');
+        ASSERT_EQ(parts.size(), 2) << items[at].toStdString();
+        const int n = parts[0].toInt(), asked = parts[1].toInt();
+        if (items[at][0] == 'a') {
+            ASSERT_LT(n, int(appends.size()));
+            EXPECT_EQ(appendAt[n], -1) << "stored twice: " << n;
+            EXPECT_TRUE(n == 0 || appendAt[n - 1] < at) << "out of order: " << n;
+            appendAt[n] = at;
+            EXPECT_TRUE(asked == 0 || markAt.size() >= std::size_t(asked))
+                << items[at].toStdString() << " went before a write asked for before it";
+        } else {
+            EXPECT_EQ(n, int(markAt.size()));
+            EXPECT_EQ(items[at][0], n % 2 == 0 ? 'R' : 'M');
+            markAt.push_back(at);
+            appendsBefore.emplace_back(at, asked);
+        }
+    }
+    EXPECT_EQ(markAt.size(), std::size_t(rounds));
+    for (const auto& [at, asked] : appendsBefore)
+        for (int i = 0; i < asked; ++i)
+            EXPECT_TRUE(appendAt[i] < at) << "append " << i << " went after a write asked for after it";
+    for (std::size_t i = 0; i < appends.size(); ++i) {
+        const bool ok = appends[i].result();
+        EXPECT_EQ(ok, appendAt[i] >= 0) << "append " << i;
+        if (ok) continue;
+        // A failed one found no journal: between the stored appends around it the journal was away.
+        int before = 0, after = int(items.size());
+        for (std::size_t j = 0; j < appends.size(); ++j) {
+            if (appendAt[j] < 0) continue;
+            if (j < i) before = appendAt[j];
+            if (j > i) {
+                after = appendAt[j];
+                break;
+            }
+        }
+        EXPECT_TRUE(std::any_of(markAt.begin(), markAt.end(),
+                                [&](int m) { return m > before && m < after && items[m][0] == 'M'; }))
+            << "append " << i << " failed with its journal in place";
+    }
+}
+
+// An append that fails is told, done at once or queued: its future gives false, the next flush()
+// false, and the journal is as it was.
+TEST(FilePreferences, AFailedAppendIsToldAndCountsInFlush) {
+    QTemporaryDir dir;
+    FilePreferences prefs(dir.filePath("p"));
+    const QString key = "zarvela_db_v1";
+    ASSERT_TRUE(stored(prefs.replaceJournal(key, "HEAD")));
+    struct Case {
+        const char* name;
+        QString key;
+        qint64 after;
+        bool fromUiThread;  // queued; any other thread appends at once
+    };
+    const Case cases[] = {
+        {"no journal", "none", -1, false},
+        {"shorter than its writer knows", key, 40, false},
+        {"no journal, from the UI thread", "none", -1, true},
+        {"shorter, from the UI thread", key, 40, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFuture<bool> appended;
+        bool finishedOnReturn = false;
+        const auto append = [&] {
+            appended = prefs.appendJournal(c.key, "e", c.after);
+            finishedOnReturn = appended.isFinished();
+        };
+        if (c.fromUiThread) {
+            append();
+        } else {
+            std::thread(append).join();
+            EXPECT_TRUE(finishedOnReturn);
+        }
+        EXPECT_FALSE(prefs.flush());
+        EXPECT_TRUE(appended.isFinished());
+        EXPECT_FALSE(appended.result());
+        EXPECT_TRUE(prefs.flush());  // told once
+        EXPECT_EQ(prefs.getJournal(key), QByteArray("HEAD"));
+        EXPECT_EQ(prefs.getJournal("none"), std::nullopt);
+    }
+}
+
+#ifdef Q_OS_UNIX
+namespace {
+// A journal that is a pipe: an append to it goes on as long as the test has not read all of it, and
+// then fails, a pipe cannot be synced.
+class PipeJournal {
+  public:
+    explicit PipeJournal(const QString& path) {
+        const QByteArray name = QFile::encodeName(path);
+        if (::mkfifo(name.constData(), 0600) != 0) return;
+        // Opened without waiting for a writer; a writer of its own keeps a read waiting for bytes
+        // between the appends' writers.
+        fd_ = ::open(name.constData(), O_RDONLY | O_NONBLOCK);
+        if (fd_ >= 0) held_ = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
+        if (held_ >= 0) ::fcntl(fd_, F_SETFL, 0);
+    }
+    ~PipeJournal() {
+        for (int fd : {fd_, held_})
+            if (fd >= 0) ::close(fd);
+    }
+    bool open() const { return held_ >= 0; }
+    // The next `size` bytes appended, waiting for them.
+    QByteArray read(qint64 size) {
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (qint64 at = 0; at < size;) {
+            const qint64 n = ::read(fd_, bytes.data() + at, size - at);
+            if (n <= 0) return bytes.left(at);
+            at += n;
+        }
+        return bytes;
+    }
+
+  private:
+    int fd_ = -1, held_ = -1;
+};
+
+// Runs `work` on the UI thread (this one) or a thread of its own, and tells once it has returned.
+class Asker {
+  public:
+    Asker(bool fromUiThread, std::function<void()> work) {
+        const auto ask = [this, work = std::move(work)] {
+            work();
+            returned_.release();
+        };
+        if (fromUiThread)
+            ask();
+        else
+            thread_ = std::thread(ask);
+    }
+    ~Asker() {
+        if (thread_.joinable()) thread_.join();
+    }
+    // Whether `work` returned. Only where it waits for the reading the test does after this does the
+    // test go on unasked.
+    bool returned() { return returned_.try_acquire_for(std::chrono::seconds(30)); }
+
+  private:
+    std::binary_semaphore returned_{0};
+    std::thread thread_;
+};
+
+const QByteArray pipeBytes(1 << 20, 'e');  // far more than a pipe holds
+
+// A store whose journal is a pipe.
+class FilePreferencesPipe : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(pipe.open()); }
+    QTemporaryDir dir;
+    FilePreferences prefs{dir.filePath("p")};
+    const QString key = "zarvela_db_v1";
+    PipeJournal pipe{prefs.journalFileFor(key)};
+};
+}  // namespace
+
+// An append its caller does at once is under way until it is done: flush() waits for it and gives its
+// failure.
+TEST_F(FilePreferencesPipe, FlushWaitsForAnAppendItsCallerDoes) {
+    std::atomic<bool> returned{false};
+    QFuture<bool> appended;
+    std::thread caller([&] {
+        appended = prefs.appendJournal(key, pipeBytes);
+        returned = true;
+    });
+    QByteArray read = pipe.read(1);
+    EXPECT_FALSE(returned) << "the append was not done by its caller";
+    std::thread reader([&] { read += pipe.read(pipeBytes.size() - 1); });
+    EXPECT_FALSE(prefs.flush());
+    caller.join();
+    reader.join();
+    EXPECT_EQ(read, pipeBytes);
+    EXPECT_FALSE(appended.result());
+    EXPECT_TRUE(prefs.flush());
+}
+
+// The UI thread never waits for the disk: its append is queued, and is still under way when the call
+// returns.
+TEST_F(FilePreferencesPipe, AnAppendFromTheUiThreadIsQueued) {
+    QFuture<bool> appended;
+    bool finishedOnReturn = true;
+    Asker asker(true, [&] {
+        appended = prefs.appendJournal(key, pipeBytes);
+        finishedOnReturn = appended.isFinished();
+    });
+    EXPECT_TRUE(asker.returned());
+    EXPECT_FALSE(finishedOnReturn);
+    EXPECT_EQ(pipe.read(pipeBytes.size()), pipeBytes);
+    EXPECT_FALSE(appended.result());
+    EXPECT_FALSE(prefs.flush());
+}
+
+// A second append asked for while the first is under way, done at once by its caller or by the journal
+// writer, waits for it: its bytes come after the first one's, never among them.
+TEST(FilePreferences, AnAppendUnderWayHoldsBackTheNextOne) {
+    struct Case {
+        const char* name;
+        bool firstFromUiThread, secondFromUiThread;
+    };
+    const Case cases[] = {
+        {"at once, then queued from the UI thread", false, true},
+        {"at once, then from another thread", false, false},
+        {"queued, then from another thread", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        FilePreferences prefs(dir.filePath("p"));
+        const QString key = "zarvela_db_v1";
+        PipeJournal pipe(prefs.journalFileFor(key));
+        ASSERT_TRUE(pipe.open());
+        const QByteArray first(pipeBytes.size(), 'a'), second(pipeBytes.size(), 'b');
+        Asker firstAsker(c.firstFromUiThread, [&] { prefs.appendJournal(key, first); });
+        QByteArray read = pipe.read(1);  // the first is under way
+        Asker secondAsker(c.secondFromUiThread, [&] { prefs.appendJournal(key, second); });
+        EXPECT_TRUE(secondAsker.returned()) << "the second append did not wait its turn";
+        read += pipe.read(first.size() + second.size() - 1);
+        EXPECT_EQ(read, first + second);
+        EXPECT_FALSE(prefs.flush());
+    }
+}
+#endif
