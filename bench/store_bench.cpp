@@ -21,10 +21,12 @@
 #include <QCoroFuture>
 #include <QCoroTask>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -683,17 +685,35 @@ bool timeCommitsDuringCompaction(AppStore& s, FilePreferences& prefs, bench::Fig
         first.paid += 1;
         inside(s).commit(Changes{}.add(first));
         if (!QCoro::waitFor(awaited(s.lastSave()))) return false;
+        // The commit is durable before the saver hears of it and begins the compaction.
+        QElapsedTimer begun;
+        begun.start();
+        while (!saver.compacting() && begun.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
         saver.setJournalLimit(qint64(1) << 40);
         inside(s)._sweepNow();
-        auto& during = *inside(s).invoices[std::size_t(round * 53 + 29) % inside(s).invoices.size()];
-        during.paid += 1;
-        QElapsedTimer w;
-        w.start();
-        inside(s).commit(Changes{}.add(during));
-        if (!QCoro::waitFor(awaited(s.lastSave()))) return false;
-        f.add(ms(w.nsecsElapsed()));
-        if (saver.stats().compactions == compactions) ++overlapped;
-        inside(s)._sweepNow();
+        // One commit at once, while the next journal is opened, then one every 40 ms until the whole
+        // write has ended, as a counter goes on selling while the document is written.
+        for (int k = 0; k < 200; ++k) {
+            auto& during =
+                *inside(s).invoices[std::size_t(round * 53 + 29 + k * 7) % inside(s).invoices.size()];
+            during.paid += 1;
+            QElapsedTimer w;
+            w.start();
+            inside(s).commit(Changes{}.add(during));
+            if (!QCoro::waitFor(awaited(s.lastSave()))) return false;
+            const double took = ms(w.nsecsElapsed());
+            inside(s)._sweepNow();
+            if (saver.stats().compactions != compactions) {
+                if (k == 0) f.add(took);  // the whole write was over before it: counted, not overlapped
+                break;
+            }
+            f.add(took);
+            ++overlapped;
+            QEventLoop pause;
+            QTimer::singleShot(40, &pause, &QEventLoop::quit);
+            pause.exec();
+        }
     }
     prefs.flush();
     saver.drain();
@@ -733,9 +753,12 @@ bool measureCommit(AppStore& s, FilePreferences& prefs, qint64 bytes, long befor
     int overlapped = 0;
     if (!timeCommitsDuringCompaction(s, prefs, during, overlapped)) return false;
     during.print("  named commit during a whole write until durable", 0);
-    std::printf("  %-42s %d of 9 durable before the whole write ended (max target 20 ms, here %.1f ms: %s)\n",
-                "", overlapped, 20 * bench::machineScale(),
-                during.values.back() <= 20 * bench::machineScale() ? "met" : "MISSED");
+    std::printf(
+        "  %-42s %d of %zu durable before the whole write ended, in 9 writes (max target 20 ms, here %.1f "
+        "ms: "
+        "%s)\n",
+        "", overlapped, during.values.size(), 20 * bench::machineScale(),
+        during.values.back() <= 20 * bench::machineScale() ? "met" : "MISSED");
     plain.wall.print("  plain commit on the UI thread", 0);
     plain.cpu.print("  its CPU time", 0);
     plain.busy.print("  right after the previous save", 0);

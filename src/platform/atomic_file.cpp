@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <vector>
 
 #ifdef Q_OS_UNIX
@@ -68,6 +69,34 @@ bool writeAll(int fd, const char* data, qsizetype size) {
     return true;
 }
 
+// Writes a whole file's pieces to `fd`, sending them to the disk as they go: a large document left
+// dirty in memory until its fsync would be flushed by the fdatasync of every journal append made
+// meanwhile (the file system commits them together), so a commit during the write would wait for much
+// of the document. With its writing held to what the disk takes, at most a few megabytes are ever
+// waiting.
+bool writeFile(int fd, const Utf8Pieces& pieces) {
+#ifdef __linux__
+    constexpr off_t kChunk = off_t(1) << 20;
+    off_t written = 0, sent = 0;
+    return writePieces(pieces, [&](const char* data, qsizetype size) {
+        if (!writeAll(fd, data, size)) return false;
+        written += off_t(size);
+        while (written - sent >= kChunk) {
+            // This chunk on its way, and the one before it on disk before more is written.
+            ::sync_file_range(fd, sent, kChunk, SYNC_FILE_RANGE_WRITE);
+            if (sent >= kChunk)
+                ::sync_file_range(
+                    fd, sent - kChunk, kChunk,
+                    SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+            sent += kChunk;
+        }
+        return true;
+    });
+#else
+    return writePieces(pieces, [fd](const char* data, qsizetype size) { return writeAll(fd, data, size); });
+#endif
+}
+
 bool syncFolder(const QString& folder) {
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
@@ -83,8 +112,7 @@ bool replaceFileAtomically(const QString& path, const Utf8Pieces& pieces) {
     const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;  // for the user only, whatever the umask left
-    ok = ok &&
-         writePieces(pieces, [fd](const char* data, qsizetype size) { return writeAll(fd, data, size); });
+    ok = ok && writeFile(fd, pieces);
     ok = ok && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     ok = ok && ::rename(temp.constData(), target.constData()) == 0;
@@ -101,13 +129,39 @@ bool renameFileSynced(const QString& from, const QString& to) {
     return syncFolder(QFileInfo(to).absolutePath());
 }
 
+bool renameFileSyncedKeepingOld(const QString& from, const QString& to, const QString& aside) {
+    const QByteArray kept = QFile::encodeName(aside);
+    ::unlink(kept.constData());
+    const bool linked = ::link(QFile::encodeName(to).constData(), kept.constData()) == 0;
+    if (renameFileSynced(from, to)) return true;
+    const int error = errno;
+    if (linked) ::unlink(kept.constData());
+    errno = error;
+    return false;
+}
+
+bool releaseFileGradually(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0) {
+        constexpr off_t kStep = off_t(2) << 20;
+        for (off_t size = st.st_size; size > 0;) {
+            size = std::max<off_t>(0, size - kStep);
+            if (::ftruncate(fd, size) != 0) break;
+        }
+    }
+    ::close(fd);
+    return ::unlink(name.constData()) == 0 || errno == ENOENT;
+}
+
 bool writeFileSynced(const QString& path, const Utf8Pieces& pieces) {
     const QByteArray name = QFile::encodeName(path);
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
-    ok = ok &&
-         writePieces(pieces, [fd](const char* data, qsizetype size) { return writeAll(fd, data, size); });
+    ok = ok && writeFile(fd, pieces);
     ok = ok && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     if (!ok) {
@@ -182,6 +236,14 @@ bool writeFileSynced(const QString& path, const Utf8Pieces& pieces) {
 }
 
 bool removeFileSynced(const QString& path) {
+    return !QFile::exists(path) || QFile::remove(path);
+}
+
+bool renameFileSyncedKeepingOld(const QString& from, const QString& to, const QString&) {
+    return renameFileSynced(from, to);
+}
+
+bool releaseFileGradually(const QString& path) {
     return !QFile::exists(path) || QFile::remove(path);
 }
 

@@ -29,6 +29,11 @@ bool appendToFileSynced(const QString& path, const QByteArray& bytes, qint64 aft
 // Renames the file at `from` to `to`, replacing it, and syncs the folder: after a crash either name
 // holds the whole file. False, with both left as they were, on any error.
 bool renameFileSynced(const QString& from, const QString& to);
+// The same over a large file, which is kept under `aside` across the rename (where the system can) for
+// releaseFileGradually(): a large file freed at once holds up every sync of the disk made meanwhile.
+bool renameFileSyncedKeepingOld(const QString& from, const QString& to, const QString& aside);
+// Removes `path`, letting go of its contents a few megabytes at a time. True when it is gone.
+bool releaseFileGradually(const QString& path);
 
 // Writes `pieces` to the file at `path` (made or emptied first) and syncs it, without any rename: a
 // whole value put beside its file, to be renamed into place later. On any error the file is removed.

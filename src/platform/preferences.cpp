@@ -523,13 +523,20 @@ QFuture<bool> FilePreferences::stageUtf8Pieces(const QString& key, Utf8Pieces pi
 }
 
 QFuture<bool> FilePreferences::placeStaged(const QString& key) {
+    const QString aside = fileFor(key) + QStringLiteral(".old");
     return enqueueAction(values_, QStringLiteral("placing the staged ") + key,
-                         [from = stagedFileFor(key), to = fileFor(key)] {
+                         [this, key, from = stagedFileFor(key), to = fileFor(key), aside] {
                              if (!QFile::exists(from)) {
                                  errno = ENOENT;
                                  return false;
                              }
-                             return renameFileSynced(from, to);
+                             if (!renameFileSyncedKeepingOld(from, to, aside)) return false;
+                             // The old document let go of after the placing is told (a start removes
+                             // whatever a kill leaves of it).
+                             if (QFile::exists(aside))
+                                 enqueueAction(values_, QStringLiteral("letting go of the old ") + key,
+                                               [aside] { return releaseFileGradually(aside); });
+                             return true;
                          });
 }
 

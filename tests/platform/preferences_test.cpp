@@ -419,6 +419,36 @@ TEST(FilePreferences, AStagedValueCountsOnlyOncePlaced) {
     EXPECT_EQ(again.getString("zarvela_db_v1"), QString("new"));
 }
 
+// The document a placing replaces is let go of after the placing, a few megabytes at a time, and
+// leaves nothing behind: neither its bytes beside the new document nor a name a kill would leave.
+TEST(FilePreferences, ThePlacedDocumentLetsGoOfTheOldOne) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("p");
+    const QString aside = folder + "/zarvela_db_v1.pref.old";
+    {
+        FilePreferences prefs(folder);
+        const QByteArray large(5 << 20, 'x');  // over a step of the letting go
+        ASSERT_TRUE(
+            stored(prefs.setUtf8Pieces("zarvela_db_v1", [&](const auto& piece) { return piece(large); })));
+        ASSERT_TRUE(
+            stored(prefs.stageUtf8Pieces("zarvela_db_v1", [](const auto& piece) { return piece("new"); })));
+        ASSERT_TRUE(stored(prefs.placeStaged("zarvela_db_v1")));
+        EXPECT_EQ(prefs.getString("zarvela_db_v1"), QString("new"));
+        ASSERT_TRUE(prefs.flush());
+        EXPECT_FALSE(QFile::exists(aside));
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"zarvela_db_v1.pref"});
+    }
+    // What a kill during the letting go leaves is removed by the next start.
+    {
+        QFile left(aside);
+        ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+        left.write("old");
+    }
+    FilePreferences again(folder);
+    EXPECT_FALSE(QFile::exists(aside));
+    EXPECT_EQ(again.getString("zarvela_db_v1"), QString("new"));
+}
+
 // Journal writes have a writer of their own: an append is synced while a long write of a value queued
 // before it is still under way.
 TEST(FilePreferences, AJournalAppendDoesNotWaitForAValueBeingWritten) {
