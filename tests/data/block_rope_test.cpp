@@ -110,20 +110,16 @@ TEST(BlockRope, SharedPiecesAreFoundFromEitherEnd) {
     const Rope old(model);
     Rope now = old;
     now.set(500, block(3));
-    std::size_t front = 0;
-    while (front < old.size()) {
-        const std::size_t shared = old.sharedFrom(now, front);
-        if (shared == front) break;
-        front = shared;
-    }
+    // How far whole shared pieces reach, a piece at a time.
+    const auto reach = [&](const auto& next) {
+        std::size_t at = 0;
+        for (std::size_t further; at < old.size() && (further = next(at)) != at;) at = further;
+        return at;
+    };
+    const std::size_t front = reach([&](std::size_t b) { return old.sharedFrom(now, b); });
     EXPECT_GT(front, 400u);
     EXPECT_LE(front, 500u);
-    std::size_t back = 0;
-    while (back < old.size()) {
-        const std::size_t shared = old.sharedBack(now, back);
-        if (shared == back) break;
-        back = shared;
-    }
+    const std::size_t back = reach([&](std::size_t n) { return old.sharedBack(now, n); });
     EXPECT_GT(back, 400u);
     EXPECT_LE(back, 499u);
 }
