@@ -883,19 +883,22 @@ int commitOnly(const QString& folder, int n, double pythonMs) {
 }
 
 // Only named commits, each after the last is durable and the disk is idle, on a shop stored before:
-// for a profiler's eye on the commit's path alone (`store_bench named DIR COUNT`).
-int namedOnly(const QString& folder, int count) {
+// for a profiler's eye on the commit's path alone (`store_bench named DIR COUNT [PAUSE_MS]`).
+int namedOnly(const QString& folder, int count, int pauseMs) {
     FakeClock clock;
     FilePreferences prefs(folder);
     AppStore s(prefs, clock);
     if (loadStore(s, -1).ms < 0) return 1;
-    inside(s)._saver().drain();
     inside(s)._saver().setJournalLimit(qint64(1) << 40);
-    constexpr int kPauseMs = 20;
+    // One commit first, and the loaded records formatted after it, as the program does in its first
+    // seconds.
+    inside(s).invoices.front()->paid += 1;
+    inside(s).commit(Changes{}.add(*inside(s).invoices.front()));
+    inside(s)._saver().drain();
     bench::Figures ui, durable;
     for (int i = 0; i < count; ++i) {
         prefs.flush();
-        QThread::msleep(kPauseMs);
+        QThread::msleep(pauseMs);
         auto& invoice = *inside(s).invoices[std::size_t(i * 37 + 11) % inside(s).invoices.size()];
         invoice.paid += 1;
         QElapsedTimer w;
@@ -904,13 +907,14 @@ int namedOnly(const QString& folder, int count) {
         ui.add(ms(w.nsecsElapsed()));
         if (!QCoro::waitFor(awaited(s.lastSave()))) return 1;
         durable.add(ms(w.nsecsElapsed()));
+        inside(s)._sweepNow();  // as the idle moments between sales would
     }
     const double uiMedian = ui.median(), durableMedian = durable.median();
-    const double sync = appendSyncMs(folder, inside(s).saver().stats().entryBytes, kPauseMs);
+    const double sync = appendSyncMs(folder, inside(s).saver().stats().entryBytes, pauseMs);
     std::printf(
         "%d named commits: on the UI thread median %.3f ms; until durable median %.3f ms, max %.3f ms; "
         "fdatasync of a journal-sized append %.3f ms (each %d ms after the last)\n",
-        count, uiMedian, durableMedian, durable.values.back(), sync, kPauseMs);
+        count, uiMedian, durableMedian, durable.values.back(), sync, pauseMs);
     return 0;
 }
 
@@ -927,7 +931,8 @@ int main(int argc, char** argv) {
     if (mode == "commit" && argc > 3)
         return commitOnly(argv[2], std::atoi(argv[3]), argc > 4 ? std::atof(argv[4]) : -1);
     if (mode == "names") return namedCommits();
-    if (mode == "named" && argc > 3) return namedOnly(argv[2], std::atoi(argv[3]));
+    if (mode == "named" && argc > 3)
+        return namedOnly(argv[2], std::atoi(argv[3]), argc > 4 ? std::atoi(argv[4]) : 20);
     if (mode == "journal" && argc > 3) return journalOnly(argv[2], std::atoi(argv[3]));
     if (argc > 1) return runOne(std::atoi(argv[1]), argc > 2 && std::string(argv[2]) == "services");
     if (namedCommits() != 0) return 1;

@@ -116,9 +116,14 @@ std::vector<PartWriter> DocumentSaver::snapshot(const StoreData& d, const Change
         parts.push_back(named && i != fullList ? l->snapshotNamed(d, *named, verify_, &helpers_)
                                                : l->snapshot(d, verify_, &helpers_));
     }
-    QByteArray settings = QByteArray("\"settings\":") + QByteArray::fromStdString(d.settings.toJson().dump());
-    const qsizetype size = settings.size();
-    auto text = std::make_shared<const QByteArray>(std::move(settings));
+    // The settings change seldom: their text is made again only when they did.
+    if (!settingsText_ || !(d.settings == settingsSeen_)) {
+        settingsSeen_ = d.settings;
+        settingsText_ = std::make_shared<const QByteArray>(
+            QByteArray("\"settings\":") + QByteArray::fromStdString(d.settings.toJson().dump()));
+    }
+    auto text = settingsText_;
+    const qsizetype size = text->size();
     parts.push_back({[size] { return size; }, [text](const auto& piece) { return piece(*text); },
                      [text](const PartWriter& base, std::string& out) {
                          if (*static_cast<const QByteArray*>(base.state.get()) == *text) return false;

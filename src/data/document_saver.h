@@ -232,6 +232,8 @@ class DocumentSaver : public QObject {
     qint64 documentBytes_ = 0;
     qint64 journalLimit_ = 0;
     std::vector<PartWriter> lastParts_;
+    AppSettings settingsSeen_;  // and their text, as the last snapshot took them
+    std::shared_ptr<const QByteArray> settingsText_;
     QTimer idleTimer_;
     std::function<void()> beforeFormatting_;
 };
