@@ -895,6 +895,12 @@ int namedOnly(const QString& folder, int count, int pauseMs) {
     inside(s).invoices.front()->paid += 1;
     inside(s).commit(Changes{}.add(*inside(s).invoices.front()));
     inside(s)._saver().drain();
+    {
+        // The events of the first seconds (the accounts indexed in slices) left behind.
+        QEventLoop settle;
+        QTimer::singleShot(2000, &settle, &QEventLoop::quit);
+        settle.exec();
+    }
     bench::Figures ui, durable;
     for (int i = 0; i < count; ++i) {
         prefs.flush();
