@@ -31,6 +31,7 @@
 #include "data/block_rope.h"
 #include "data/fingerprint.h"
 #include "data/named_records.h"
+#include "data/record_list.h"
 
 namespace zv {
 
@@ -95,7 +96,7 @@ class ListSaveCache {
   public:
     using Block = SaveBlock<T>;
     using Blocks = BlockRope<Block>;
-    using List = std::vector<std::shared_ptr<T>>;
+    using List = RecordList<T>;
 
     // UI thread: brings the blocks in line with the list. `helpers` share the comparing of large lists
     // while the UI thread waits (nothing changes the records meanwhile). With `verify`, every reused
