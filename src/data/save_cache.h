@@ -150,7 +150,7 @@ class ListSaveCache {
             next[c] = *ch.old;
         }
         blocks_.assign(std::move(next));
-        placeAll(list);
+        forgetPlaces();
         return blocks_;
     }
 
@@ -206,10 +206,14 @@ class ListSaveCache {
                     unplaced.push_back(r);
                 }
             }
+            bool far = false;
             forEachNamed(list, unplaced, [&](std::size_t i) {
                 renew(list, i);
                 if (placed_) place(list, i);
+                far = far || std::min(i, n - 1 - i) >= kPlacedFrom;
             });
+            // A record found far from both ends took a long walk: the places are kept from now on.
+            if (far && !placed_) placeAll(list);
             if (verify) verifyAll(list, what);
             return blocks_;
         }
@@ -250,16 +254,21 @@ class ListSaveCache {
         blocks_.set(b, make(list, start, start + block.records.size()));
     }
     static constexpr std::size_t kParallelFrom = 5000;
-    // From this length on, the cache keeps where each record stands, for a commit's named records.
+    // A named record found this far from both ends of the list makes the cache keep where each record
+    // stands. The lists that grow the most (invoices, cash moves) are named near their ends, and never
+    // pay for the places.
     static constexpr std::size_t kPlacedFrom = 256;
 
     void placeAll(const List& list) {
-        where_.clear();
-        front_ = 0;
-        placed_ = Fingerprinted<T> && list.size() >= kPlacedFrom;
-        if (!placed_) return;
+        forgetPlaces();
+        placed_ = true;
         where_.reserve(list.size());
         for (std::size_t i = 0; i < list.size(); ++i) place(list, i);
+    }
+    void forgetPlaces() {
+        std::unordered_map<const T*, std::int64_t>().swap(where_);
+        front_ = 0;
+        placed_ = false;
     }
     void place(const List& list, std::size_t i) { where_[list[i].get()] = std::int64_t(i) - front_; }
     // Where the record was last seen, when it stands there still.
@@ -371,9 +380,10 @@ class ListSaveCache {
 
     Blocks blocks_;
     bool keepCopies_ = false;
-    // Where the records stand: a record at position p was put in with p - front_, and front_ grows
-    // by the records put at the front since, so the others need no change. Made anew by a walk of
-    // the whole list; a record that moved or went is no longer found where it says and is looked for.
+    // Where the records stand, once a long walk asked for them: a record at position p was put in with
+    // p - front_, and front_ grows by the records put at the front since, so the others need no
+    // change. A record that moved or went is no longer found where it says and is looked for; a walk
+    // of the whole list forgets them all.
     std::unordered_map<const T*, std::int64_t> where_;
     std::int64_t front_ = 0;
     bool placed_ = false;

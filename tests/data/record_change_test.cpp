@@ -232,7 +232,7 @@ TEST(ListSaveCache, FindsNamedRecordsWhereverTheListMovedThem) {
         return p;
     };
     RecordList<Product> list;
-    for (int i = 0; i < 300; ++i) list.push_back(product());
+    for (int i = 0; i < 700; ++i) list.push_back(product());
     ListSaveCache<Product> cache;
     cache.refresh(list, false, "test", nullptr);
     for (int step = 0; step < 400; ++step) {
