@@ -213,7 +213,7 @@ class ListSaveCache {
                 far = far || std::min(i, n - 1 - i) >= kPlacedFrom;
             });
             // A record found far from both ends took a long walk: the places are kept from now on.
-            if (far && !placed_) placeAll(list);
+            if (far && !placed_ && n <= kPlacedUpTo) placeAll(list);
             if (verify) verifyAll(list, what);
             return blocks_;
         }
@@ -258,6 +258,9 @@ class ListSaveCache {
     // stands. The lists that grow the most (invoices, cash moves) are named near their ends, and never
     // pay for the places.
     static constexpr std::size_t kPlacedFrom = 256;
+    // Keeping the places of a longer list would take the UI thread tens of milliseconds at once; such
+    // a list (the invoices of a large shop) is walked, a fraction of a millisecond a commit.
+    static constexpr std::size_t kPlacedUpTo = 50'000;
 
     void placeAll(const List& list) {
         forgetPlaces();
