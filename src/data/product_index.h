@@ -9,6 +9,7 @@
 #include <QString>
 #include <memory>
 
+#include "data/id_key.h"
 #include "data/store_data.h"
 
 namespace zv {
@@ -24,8 +25,11 @@ class ProductIdIndex {
         it = byId_.constFind(id);
         return it == byId_.cend() ? nullptr : *it;
     }
-    // Built again at the next look.
-    void forget() { built_ = false; }
+    // Built again at the next look; the products it held are let go of now, with the list's.
+    void forget() {
+        built_ = false;
+        byId_.clear();
+    }
     // The product was put first in the list.
     void putFirst(const RecordList<Product>& list, const std::shared_ptr<Product>& product) {
         if (!built_) return;
@@ -66,16 +70,19 @@ class ProductIdIndex {
         byId_.clear();
         byId_.reserve(qsizetype(list.size()));
         sharedIds_ = false;
-        for (auto it = list.rbegin(); it != list.rend(); ++it) {
-            // The earlier one in the list wins.
-            if (byId_.contains((*it)->id)) sharedIds_ = true;
-            byId_.insert((*it)->id, *it);
+        for (const auto& p : list) {
+            // The earlier one in the list wins; one look a product.
+            std::shared_ptr<Product>& slot = byId_[p->id];
+            if (slot)
+                sharedIds_ = true;
+            else
+                slot = p;
         }
         shape_ = shapeOf(list);
         built_ = true;
     }
 
-    mutable QHash<QString, std::shared_ptr<Product>> byId_;
+    mutable QHash<IdKey, std::shared_ptr<Product>> byId_;
     mutable Shape shape_;
     mutable bool built_ = false;
     mutable bool sharedIds_ = false;  // two products of the list share an id

@@ -95,14 +95,15 @@ bool TovrixSync::_detectProduct(const QString& id) {
     const auto product = store_.productById(id);
     if (!product) return selected.remove(id) && _enqueue(SyncJob::product, id);
     bool changed = false;
-    if (syncStock && selected.contains(id)) {
+    const bool online = selected.contains(id);
+    if (syncStock && online) {
         const qint64 whole = wholeStock(*product);
-        const auto last = pushed.value(id);
+        const qint64* last = pushed.find(id);
         if (!last || *last != whole) changed |= _enqueue(SyncJob::stock, id, whole);
     }
     if (syncProducts) {
         if (const QString* kept = sigs.find(id)) {
-            const QString sig = signature(*product, selected.contains(id));
+            const QString sig = signature(*product, online);
             if (sig != *kept) {
                 changed |= _enqueue(SyncJob::product, id);
                 sigs.set(id, sig);
@@ -133,8 +134,10 @@ QCoro::Task<void> TovrixSync::_flush() {
     // Jobs counted as tried ahead of their run but never run give the count back; the saves after
     // the push store that.
     const std::unique_ptr<TovrixSync, void (*)(TovrixSync*)> giveBack(this, [](TovrixSync* s) {
-        for (const QString& key : std::as_const(s->markedAhead_))
-            if (SyncJob* j = s->queue.find(key); j && j->attempts > 0) --j->attempts;
+        if (!s->markedAhead_.isEmpty())
+            for (const SyncJob& queued : s->queue)
+                if (s->markedAhead_.contains(queued.key()))
+                    if (SyncJob* j = s->queue.find(queued.kind, queued.id); j->attempts > 0) --j->attempts;
         s->markedAhead_.clear();
         s->tried_.clear();
     });
@@ -151,13 +154,13 @@ QCoro::Task<void> TovrixSync::_flush() {
             platformError_ = e;
         } catch (...) {
             // Whatever happened, the next run of this job takes the guarded path.
-            if (SyncJob* at = queue.find(key); at && !tried_.contains(key)) ++at->attempts;
+            if (SyncJob* at = queue.find(job.kind, job.id); at && !tried_.contains(key)) ++at->attempts;
             throw;
         }
         if (platformError_) {
             const TovrixException e = *platformError_;
             platformError_.reset();
-            SyncJob* at = queue.find(key);
+            SyncJob* at = queue.find(job.kind, job.id);
             const int s = e.status.value_or(-1);
             if (!e.status || s == 401 || s == 403 || s == 429 || s >= 500) {
                 // A run counted as tried before it sent its change is not counted twice.
@@ -167,7 +170,7 @@ QCoro::Task<void> TovrixSync::_flush() {
                      true);
                 co_return;
             }
-            queue.remove(key);
+            queue.remove(job.kind, job.id);
             tried_.remove(key);
             dropped = true;
             const auto product = store_.productById(job.id);
@@ -182,7 +185,7 @@ QCoro::Task<void> TovrixSync::_flush() {
             _askSave();
             continue;
         }
-        queue.remove(key);
+        queue.remove(job.kind, job.id);
         tried_.remove(key);
         _askSave();
     }

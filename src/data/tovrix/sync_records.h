@@ -6,13 +6,15 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
+#include <algorithm>
 #include <deque>
 #include <iterator>
-#include <list>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "data/id_key.h"
 #include "data/json_read.h"
 #include "platform/date_time.h"
 
@@ -64,80 +66,151 @@ struct SyncLogEntry {
 };
 
 // A map from text that keeps the order in which keys were first put in. Finding, putting and
-// taking out a key cost the same however many it holds.
+// taking out a key cost the same however many it holds: the items stand in a list of slots in
+// their order, found through an index of their places; a key taken out leaves its slot empty
+// until the empty ones are the half, when the list closes up.
 template <class V>
 class OrderedMap {
-    using Items = std::list<std::pair<QString, V>>;
+    struct Slot {
+        std::pair<QString, V> item;
+        bool live = true;
+    };
+    using Slots = std::vector<Slot>;
 
   public:
     OrderedMap() = default;
-    OrderedMap(const OrderedMap& other) : items_(other.items_) { reindex(); }
+    OrderedMap(const OrderedMap& other) : slots_(other.slots_), index_(other.index_), empty_(other.empty_) {}
     OrderedMap& operator=(const OrderedMap& other) {
         if (this != &other) {
-            items_ = other.items_;
-            reindex();
+            slots_ = other.slots_;
+            index_ = other.index_;
+            empty_ = other.empty_;
             ++version_;
         }
         return *this;
     }
 
+    // Goes over the items in their order, past the empty slots.
+    class const_iterator {
+      public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = std::pair<QString, V>;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const value_type*;
+        using reference = const value_type&;
+
+        const_iterator() = default;
+        reference operator*() const { return at_->item; }
+        pointer operator->() const { return &at_->item; }
+        const_iterator& operator++() {
+            ++at_;
+            skip();
+            return *this;
+        }
+        const_iterator operator++(int) {
+            const_iterator before = *this;
+            ++*this;
+            return before;
+        }
+        bool operator==(const const_iterator& other) const { return at_ == other.at_; }
+
+      private:
+        friend class OrderedMap;
+        const_iterator(const Slot* at, const Slot* end) : at_(at), end_(end) { skip(); }
+        void skip() {
+            while (at_ != end_ && !at_->live) ++at_;
+        }
+        const Slot* at_ = nullptr;
+        const Slot* end_ = nullptr;
+    };
+
     bool contains(const QString& key) const { return index_.contains(key); }
     const V* find(const QString& key) const {
         auto it = index_.constFind(key);
-        return it == index_.cend() ? nullptr : &(*it)->second;
+        return it == index_.cend() ? nullptr : &slots_[size_t(*it)].item.second;
     }
     std::optional<V> value(const QString& key) const {
         const V* v = find(key);
         return v ? std::optional<V>(*v) : std::nullopt;
     }
-    void set(const QString& key, V value) {
-        auto it = index_.constFind(key);
-        ++version_;
-        if (it != index_.cend()) {
-            (*it)->second = std::move(value);
-            return;
-        }
-        items_.emplace_back(key, std::move(value));
-        index_.insert(key, std::prev(items_.end()));
-    }
+    void set(const QString& key, V value) { put(key, std::move(value), true); }
+    // Puts the key in with the value only when it is not in yet; true when it was put.
+    bool insert(const QString& key, V value) { return put(key, std::move(value), false); }
     bool remove(const QString& key) {
-        auto it = index_.find(key);
-        if (it == index_.end()) return false;
+        auto it = index_.constFind(key);
+        if (it == index_.cend()) return false;
         ++version_;
-        items_.erase(*it);
+        Slot& slot = slots_[size_t(*it)];
         index_.erase(it);
+        slot = Slot{{}, false};
+        if (++empty_ > 16 && empty_ * 2 > slots_.size()) closeUp();
         return true;
     }
     void clear() {
         ++version_;
-        items_.clear();
+        slots_.clear();
         index_.clear();
+        empty_ = 0;
     }
-    size_t size() const { return items_.size(); }
-    bool empty() const { return items_.empty(); }
+    // Room for `count` keys in all, so that putting in a batch does not grow the index by steps.
+    void reserve(size_t count) {
+        // A hash asked to reserve places all its keys again even when it has the room.
+        if (qsizetype(count) > index_.capacity()) index_.reserve(qsizetype(count));
+        slots_.reserve(count + empty_);
+    }
+    size_t size() const { return size_t(index_.size()); }
+    bool empty() const { return index_.isEmpty(); }
     // Moves on at every change: a copy made at one version still holds what the map holds.
     quint64 version() const { return version_; }
-    auto begin() const { return items_.cbegin(); }
-    auto end() const { return items_.cend(); }
+    const_iterator begin() const { return {slots_.data(), slots_.data() + slots_.size()}; }
+    const_iterator end() const {
+        const Slot* last = slots_.data() + slots_.size();
+        return {last, last};
+    }
     QStringList keys() const {
         QStringList out;
-        out.reserve(qsizetype(items_.size()));
-        for (const auto& [k, v] : items_) out << k;
+        out.reserve(qsizetype(size()));
+        for (const auto& [k, v] : *this) out << k;
         return out;
     }
 
   private:
-    void reindex() {
-        index_.clear();
-        for (auto it = items_.begin(); it != items_.end(); ++it) index_.insert(it->first, it);
+    bool put(const QString& key, V&& value, bool replace) {
+        const qsizetype before = index_.size();
+        qsizetype& at = index_[key];  // one look for both a new key and a known one
+        if (index_.size() == before) {
+            if (!replace) return false;
+            ++version_;
+            slots_[size_t(at)].item.second = std::move(value);
+            return false;
+        }
+        ++version_;
+        at = qsizetype(slots_.size());
+        slots_.push_back(Slot{{key, std::move(value)}, true});
+        return true;
     }
-    Items items_;
-    QHash<QString, typename Items::iterator> index_;
+    // The live slots move up over the empty ones, each one's place told to the index.
+    void closeUp() {
+        size_t to = 0;
+        for (size_t from = 0; from < slots_.size(); ++from) {
+            if (!slots_[from].live) continue;
+            if (to != from) {
+                slots_[to] = std::move(slots_[from]);
+                index_[slots_[to].item.first] = qsizetype(to);
+            }
+            ++to;
+        }
+        slots_.resize(to);
+        empty_ = 0;
+    }
+    Slots slots_;
+    QHash<IdKey, qsizetype> index_;  // a key's place in slots_
+    size_t empty_ = 0;               // slots left empty by keys taken out
     quint64 version_ = 0;
 };
 
-// The push queue: first in first out, at most one job of a key, a job found by its key without a
-// search of the queue.
+// The push queue: first in first out, at most one job of a kind for a product, a job found by
+// its kind and product without a search of the queue.
 class SyncQueue {
   public:
     SyncQueue() = default;
@@ -158,29 +231,36 @@ class SyncQueue {
     auto begin() const { return jobs_.cbegin(); }
     auto end() const { return jobs_.cend(); }
 
-    // The job of the key, to be changed in place (its kind and id stay), or none.
-    SyncJob* find(const QString& kind, const QString& id) { return find(kind + u':' + id); }
-    SyncJob* find(const QString& key) {
-        auto it = index_.constFind(key);
-        return it == index_.cend() ? nullptr : *it;
+    // The job of the kind for the product, to be changed in place (its kind and id stay), or none.
+    SyncJob* find(const QString& kind, const QString& id) {
+        auto it = index_.constFind(id);
+        if (it == index_.cend()) return nullptr;
+        for (SyncJob* job : *it)
+            if (job->kind == kind) return job;
+        return nullptr;
     }
-    const SyncJob* find(const QString& key) const {
-        auto it = index_.constFind(key);
-        return it == index_.cend() ? nullptr : *it;
+    const SyncJob* find(const QString& kind, const QString& id) const {
+        return const_cast<SyncQueue*>(this)->find(kind, id);
     }
-    // At the end; false (and nothing changed) when a job of its key is queued already.
+    // At the end; false (and nothing changed) when a job of its kind for its product is queued
+    // already.
     bool push_back(SyncJob job) {
-        const QString key = job.key();
-        if (index_.contains(key)) return false;
-        jobs_.push_back(std::move(job));
-        index_.insert(key, &jobs_.back());
+        Jobs& ofId = index_[job.id];
+        for (const SyncJob* j : ofId)
+            if (j->kind == job.kind) return false;
+        jobs_.push_back(std::move(job));  // the places of the jobs before it stay
+        ofId.push_back(&jobs_.back());
         return true;
     }
-    bool remove(const QString& key) {
-        auto it = index_.find(key);
+    bool remove(const QString& kind, const QString& id) {
+        auto it = index_.find(id);
         if (it == index_.end()) return false;
-        const SyncJob* job = *it;
-        index_.erase(it);
+        const auto at =
+            std::find_if(it->begin(), it->end(), [&](const SyncJob* j) { return j->kind == kind; });
+        if (at == it->end()) return false;
+        const SyncJob* job = *at;
+        it->erase(at);
+        if (it->isEmpty()) index_.erase(it);
         if (job == &jobs_.front()) {
             jobs_.pop_front();
             return true;
@@ -198,27 +278,30 @@ class SyncQueue {
         jobs_.clear();
         index_.clear();
     }
+    // Room in the index for jobs of `count` products in all.
+    void reserve(size_t count) {
+        if (qsizetype(count) > index_.capacity()) index_.reserve(qsizetype(count));
+    }
 
   private:
+    // Most products have a job or two queued: one of stock, one of the product itself.
+    using Jobs = QVarLengthArray<SyncJob*, 2>;
     void reindex() {
         index_.clear();
-        for (auto& j : jobs_) index_.insert(j.key(), &j);
+        for (auto& j : jobs_) index_[j.id].push_back(&j);
     }
     std::deque<SyncJob> jobs_;
-    QHash<QString, SyncJob*> index_;
+    QHash<IdKey, Jobs> index_;  // by product id
 };
 
 // A set of ids in the order they were added.
 class OrderedSet {
   public:
     bool contains(const QString& id) const { return map_.contains(id); }
-    bool insert(const QString& id) {
-        if (map_.contains(id)) return false;
-        map_.set(id, true);
-        return true;
-    }
+    bool insert(const QString& id) { return map_.insert(id, true); }
     bool remove(const QString& id) { return map_.remove(id); }
     void clear() { map_.clear(); }
+    void reserve(size_t count) { map_.reserve(count); }
     quint64 version() const { return map_.version(); }
     size_t size() const { return map_.size(); }
     bool empty() const { return map_.empty(); }

@@ -2,6 +2,7 @@
 
 #include <QCoroFuture>
 #include <QRegularExpression>
+#include <QStringBuilder>
 #include <cmath>
 #include <functional>
 
@@ -86,10 +87,11 @@ qint64 TovrixSync::wholeStock(const Product& product) {
 }
 
 QString TovrixSync::signature(const Product& product, bool selected) {
-    QString price = QString::number(product.price, 'g', QLocale::FloatingPointShortest);
-    if (!price.contains(u'.') && !price.contains(u'e') && !price.contains(u'n')) price += QLatin1String(".0");
-    return product.name + u'|' + price + u'|' + product.barcode + u'|' +
-           (selected ? QLatin1String("true") : QLatin1String("false"));
+    const QString price = QString::number(product.price, 'g', QLocale::FloatingPointShortest);
+    const bool whole = !price.contains(u'.') && !price.contains(u'e') && !price.contains(u'n');
+    // Made in one go: the parts are measured first and the text is allocated once.
+    return product.name % u'|' % price % (whole ? QLatin1String(".0") : QLatin1String()) % u'|' %
+           product.barcode % u'|' % (selected ? QLatin1String("true") : QLatin1String("false"));
 }
 
 // ---- state
