@@ -17,6 +17,9 @@ struct IdKey {
 
     IdKey() = default;
     IdKey(const QString& t) : text(t) {}  // NOLINT: an id is its key
+    // A key that only looks at the characters of `t`, for a look-up: no count of the text's
+    // users is taken or given back. Never put into an index, and gone before `t` is.
+    static IdKey lookingAt(const QString& t) { return IdKey(QString::fromRawData(t.constData(), t.size())); }
 
     friend bool operator==(const IdKey& a, const IdKey& b) {
         // Keys are mostly copies of one id: the same characters are the same text.

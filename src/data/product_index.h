@@ -18,11 +18,11 @@ class ProductIdIndex {
   public:
     std::shared_ptr<Product> find(const RecordList<Product>& list, const QString& id) const {
         if (!built_ || !(shapeOf(list) == shape_)) build(list);
-        auto it = byId_.constFind(id);
+        auto it = byId_.constFind(IdKey::lookingAt(id));
         if (it == byId_.cend()) return nullptr;
         if ((*it)->id == id) return *it;
         build(list);  // an id changed in place
-        it = byId_.constFind(id);
+        it = byId_.constFind(IdKey::lookingAt(id));
         return it == byId_.cend() ? nullptr : *it;
     }
     // Built again at the next look; the products it held are let go of now, with the list's.
@@ -39,7 +39,7 @@ class ProductIdIndex {
     // The product was taken out of the list.
     void removed(const RecordList<Product>& list, const Product& product) {
         if (!built_) return;
-        auto it = byId_.find(product.id);
+        auto it = byId_.find(IdKey::lookingAt(product.id));
         // Another product of the same id may stand behind it: only a new build finds which.
         if (it == byId_.end() || it->get() != &product || sharedIds_) return forget();
         byId_.erase(it);
@@ -49,7 +49,7 @@ class ProductIdIndex {
     void follow(const std::vector<const Product*>& named) {
         if (!built_) return;
         for (const Product* p : named) {
-            auto it = byId_.constFind(p->id);
+            auto it = byId_.constFind(IdKey::lookingAt(p->id));
             if (it == byId_.cend() || it->get() != p) return forget();
         }
     }

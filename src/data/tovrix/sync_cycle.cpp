@@ -103,10 +103,11 @@ bool TovrixSync::_detectProduct(const QString& id) {
     }
     if (syncProducts) {
         if (const QString* kept = sigs.find(id)) {
-            const QString sig = signature(*product, online);
-            if (sig != *kept) {
+            // Written into the same buffer each time: most products' signatures stay as they were.
+            writeSignature(sigScratch_, *product, online);
+            if (sigScratch_ != *kept) {
                 changed |= _enqueue(SyncJob::product, id);
-                sigs.set(id, sig);
+                sigs.set(id, QString(sigScratch_.constData(), sigScratch_.size()));
             }
         }
     }
@@ -114,13 +115,13 @@ bool TovrixSync::_detectProduct(const QString& id) {
 }
 
 bool TovrixSync::_enqueue(const QString& kind, const QString& id, std::optional<qint64> available) {
-    if (SyncJob* job = queue.find(kind, id)) {
-        if (job->available == available) return false;
-        job->available = available;
-        job->at = now();
-        return true;
-    }
-    queue.push_back(SyncJob{kind, id, available, 0, now()});
+    const auto [job, added] = queue.findOrAppend(kind, id, [&] {
+        return SyncJob{kind, id, available, 0, now()};
+    });
+    if (added) return true;
+    if (job->available == available) return false;
+    job->available = available;
+    job->at = now();
     return true;
 }
 

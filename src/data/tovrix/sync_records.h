@@ -67,23 +67,31 @@ struct SyncLogEntry {
 
 // A map from text that keeps the order in which keys were first put in. Finding, putting and
 // taking out a key cost the same however many it holds: the items stand in a list of slots in
-// their order, found through an index of their places; a key taken out leaves its slot empty
-// until the empty ones are the half, when the list closes up.
+// their order, found through a table of their places (open addressing, probed in a line, each
+// place kept with its key's hash, so that a look touches the table once and the slot once); a
+// key taken out leaves its slot empty until the empty ones are the half, when the list closes up.
 template <class V>
 class OrderedMap {
     struct Slot {
         std::pair<QString, V> item;
+        quint32 hash = 0;
         bool live = true;
     };
     using Slots = std::vector<Slot>;
+    struct Bucket {
+        quint32 hash = 0;
+        qint32 place = -1;  // -1: empty
+    };
 
   public:
     OrderedMap() = default;
-    OrderedMap(const OrderedMap& other) : slots_(other.slots_), index_(other.index_), empty_(other.empty_) {}
+    OrderedMap(const OrderedMap& other)
+        : slots_(other.slots_), buckets_(other.buckets_), live_(other.live_), empty_(other.empty_) {}
     OrderedMap& operator=(const OrderedMap& other) {
         if (this != &other) {
             slots_ = other.slots_;
-            index_ = other.index_;
+            buckets_ = other.buckets_;
+            live_ = other.live_;
             empty_ = other.empty_;
             ++version_;
         }
@@ -124,10 +132,10 @@ class OrderedMap {
         const Slot* end_ = nullptr;
     };
 
-    bool contains(const QString& key) const { return index_.contains(key); }
+    bool contains(const QString& key) const { return placeOf(key) >= 0; }
     const V* find(const QString& key) const {
-        auto it = index_.constFind(key);
-        return it == index_.cend() ? nullptr : &slots_[size_t(*it)].item.second;
+        const qint32 at = placeOf(key);
+        return at < 0 ? nullptr : &slots_[size_t(at)].item.second;
     }
     std::optional<V> value(const QString& key) const {
         const V* v = find(key);
@@ -137,29 +145,31 @@ class OrderedMap {
     // Puts the key in with the value only when it is not in yet; true when it was put.
     bool insert(const QString& key, V value) { return put(key, std::move(value), false); }
     bool remove(const QString& key) {
-        auto it = index_.constFind(key);
-        if (it == index_.cend()) return false;
+        if (buckets_.empty()) return false;
+        const size_t b = bucketOf(key, hashOf(key));
+        if (buckets_[b].place < 0) return false;
         ++version_;
-        Slot& slot = slots_[size_t(*it)];
-        index_.erase(it);
-        slot = Slot{{}, false};
+        slots_[size_t(buckets_[b].place)] = Slot{{}, 0, false};
+        --live_;
+        takeBucket(b);
         if (++empty_ > 16 && empty_ * 2 > slots_.size()) closeUp();
         return true;
     }
     void clear() {
         ++version_;
         slots_.clear();
-        index_.clear();
+        buckets_.clear();
+        live_ = 0;
         empty_ = 0;
     }
-    // Room for `count` keys in all, so that putting in a batch does not grow the index by steps.
+    // Room for `count` keys in all, so that putting in a batch does not grow the table by steps.
     void reserve(size_t count) {
-        // A hash asked to reserve places all its keys again even when it has the room.
-        if (qsizetype(count) > index_.capacity()) index_.reserve(qsizetype(count));
+        const size_t wanted = bucketsFor(count);
+        if (wanted > buckets_.size()) placeAll(wanted);
         slots_.reserve(count + empty_);
     }
-    size_t size() const { return size_t(index_.size()); }
-    bool empty() const { return index_.isEmpty(); }
+    size_t size() const { return live_; }
+    bool empty() const { return live_ == 0; }
     // Moves on at every change: a copy made at one version still holds what the map holds.
     quint64 version() const { return version_; }
     const_iterator begin() const { return {slots_.data(), slots_.data() + slots_.size()}; }
@@ -175,37 +185,80 @@ class OrderedMap {
     }
 
   private:
+    static quint32 hashOf(const QString& key) {
+        static const size_t seed = QHashSeed::globalSeed();
+        return quint32(qHash(IdKey::lookingAt(key), seed));
+    }
+    static bool sameKey(const QString& a, const QString& b) {
+        return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+    }
+    // At most half the buckets in use, and never fewer than 16.
+    static size_t bucketsFor(size_t count) {
+        size_t n = 16;
+        while (n < count * 2) n *= 2;
+        return n;
+    }
+    // The bucket holding the key, or the empty one where it would go.
+    size_t bucketOf(const QString& key, quint32 hash) const {
+        const size_t mask = buckets_.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            const Bucket& b = buckets_[i];
+            if (b.place < 0 || (b.hash == hash && sameKey(slots_[size_t(b.place)].item.first, key))) return i;
+        }
+    }
+    qint32 placeOf(const QString& key) const {
+        return buckets_.empty() ? -1 : buckets_[bucketOf(key, hashOf(key))].place;
+    }
     bool put(const QString& key, V&& value, bool replace) {
-        const qsizetype before = index_.size();
-        qsizetype& at = index_[key];  // one look for both a new key and a known one
-        if (index_.size() == before) {
+        if ((live_ + 1) * 2 > buckets_.size()) placeAll(bucketsFor(live_ + 1));
+        const quint32 hash = hashOf(key);
+        Bucket& b = buckets_[bucketOf(key, hash)];
+        if (b.place >= 0) {
             if (!replace) return false;
             ++version_;
-            slots_[size_t(at)].item.second = std::move(value);
+            slots_[size_t(b.place)].item.second = std::move(value);
             return false;
         }
         ++version_;
-        at = qsizetype(slots_.size());
-        slots_.push_back(Slot{{key, std::move(value)}, true});
+        b = Bucket{hash, qint32(slots_.size())};
+        slots_.push_back(Slot{{key, std::move(value)}, hash, true});
+        ++live_;
         return true;
     }
-    // The live slots move up over the empty ones, each one's place told to the index.
-    void closeUp() {
-        size_t to = 0;
-        for (size_t from = 0; from < slots_.size(); ++from) {
-            if (!slots_[from].live) continue;
-            if (to != from) {
-                slots_[to] = std::move(slots_[from]);
-                index_[slots_[to].item.first] = qsizetype(to);
+    // Empties the bucket, moving back the ones after it that probed past it.
+    void takeBucket(size_t i) {
+        const size_t mask = buckets_.size() - 1;
+        for (size_t j = (i + 1) & mask; buckets_[j].place >= 0; j = (j + 1) & mask) {
+            const size_t home = buckets_[j].hash & mask;
+            const bool reachesJFromHome = i <= j ? (home > i && home <= j) : (home > i || home <= j);
+            if (!reachesJFromHome) {
+                buckets_[i] = buckets_[j];
+                i = j;
             }
-            ++to;
         }
-        slots_.resize(to);
+        buckets_[i] = Bucket{};
+    }
+    // A new table of `count` buckets with every live slot's place.
+    void placeAll(size_t count) {
+        buckets_.assign(count, Bucket{});
+        const size_t mask = count - 1;
+        for (size_t at = 0; at < slots_.size(); ++at) {
+            if (!slots_[at].live) continue;
+            size_t i = slots_[at].hash & mask;
+            while (buckets_[i].place >= 0) i = (i + 1) & mask;
+            buckets_[i] = Bucket{slots_[at].hash, qint32(at)};
+        }
+    }
+    // The live slots move up over the empty ones, and the table is made again for their places.
+    void closeUp() {
+        std::erase_if(slots_, [](const Slot& s) { return !s.live; });
         empty_ = 0;
+        placeAll(buckets_.size());
     }
     Slots slots_;
-    QHash<IdKey, qsizetype> index_;  // a key's place in slots_
-    size_t empty_ = 0;               // slots left empty by keys taken out
+    std::vector<Bucket> buckets_;  // a power of two of them, or none
+    size_t live_ = 0;
+    size_t empty_ = 0;  // slots left empty by keys taken out
     quint64 version_ = 0;
 };
 
@@ -233,7 +286,7 @@ class SyncQueue {
 
     // The job of the kind for the product, to be changed in place (its kind and id stay), or none.
     SyncJob* find(const QString& kind, const QString& id) {
-        auto it = index_.constFind(id);
+        auto it = index_.constFind(IdKey::lookingAt(id));
         if (it == index_.cend()) return nullptr;
         for (SyncJob* job : *it)
             if (job->kind == kind) return job;
@@ -245,15 +298,21 @@ class SyncQueue {
     // At the end; false (and nothing changed) when a job of its kind for its product is queued
     // already.
     bool push_back(SyncJob job) {
-        Jobs& ofId = index_[job.id];
-        for (const SyncJob* j : ofId)
-            if (j->kind == job.kind) return false;
-        jobs_.push_back(std::move(job));  // the places of the jobs before it stay
+        return findOrAppend(job.kind, job.id, [&] { return std::move(job); }).second;
+    }
+    // The job of the kind for the product, or a new one made by `make` put at the end, in one
+    // look; true with it when it is new.
+    template <class Make>
+    std::pair<SyncJob*, bool> findOrAppend(const QString& kind, const QString& id, Make&& make) {
+        Jobs& ofId = index_[IdKey(id)];
+        for (SyncJob* j : ofId)
+            if (j->kind == kind) return {j, false};
+        jobs_.push_back(make());  // the places of the jobs before it stay
         ofId.push_back(&jobs_.back());
-        return true;
+        return {&jobs_.back(), true};
     }
     bool remove(const QString& kind, const QString& id) {
-        auto it = index_.find(id);
+        auto it = index_.find(IdKey::lookingAt(id));
         if (it == index_.end()) return false;
         const auto at =
             std::find_if(it->begin(), it->end(), [&](const SyncJob* j) { return j->kind == kind; });

@@ -113,6 +113,22 @@ TEST(SyncRecords, TheOrderedMapsIndexFollowsEveryChange) {
              map.set("k3", 33);
              put("k3", 33);
          }},
+        {"many keys put and taken in a mixed order",
+         [&] {
+             // Keys that meet in the table and move back as others go, while it grows.
+             for (int i = 0; i < 3000; ++i) {
+                 const QString k = QString("m%1").arg(i * 37 % 700);
+                 if (i % 3 == 2) {
+                     const bool there =
+                         std::any_of(model.begin(), model.end(), [&](const auto& m) { return m.first == k; });
+                     EXPECT_EQ(map.remove(k), there) << k.toStdString();
+                     take(k);
+                 } else {
+                     map.set(k, i);
+                     put(k, i);
+                 }
+             }
+         }},
         {"cleared and filled",
          [&] {
              map.clear();
@@ -126,6 +142,12 @@ TEST(SyncRecords, TheOrderedMapsIndexFollowsEveryChange) {
         s.both();
         expectSame(map, model, s.what);
         for (const auto& [k, v] : model) EXPECT_TRUE(map.contains(k)) << s.what << " " << k.toStdString();
+        for (int i = 0; i < 700; ++i) {
+            const QString k = QString("m%1").arg(i);
+            const bool there =
+                std::any_of(model.begin(), model.end(), [&](const auto& m) { return m.first == k; });
+            EXPECT_EQ(map.contains(k), there) << s.what << " " << k.toStdString();
+        }
         if (std::string(s.what) != "take one not there") EXPECT_NE(map.version(), version) << s.what;
         version = map.version();
     }
