@@ -98,7 +98,7 @@ std::unique_ptr<TovrixSync> linkedEngine(AppStore& store, Preferences& prefs, Se
 
 // The catalogue becomes `count` products "c-0" ... (each with 1,000 in stock).
 void setCatalogue(AppStore& store, int count) {
-    std::erase_if(inside(store).products, [](const auto& p) { return p->id.startsWith(u"c-"); });
+    erase_if(inside(store).products, [](const auto& p) { return p->id.startsWith(u"c-"); });
     for (int i = 0; i < count; ++i) {
         auto p = std::make_shared<Product>();
         p->id = QStringLiteral("c-%1").arg(i);

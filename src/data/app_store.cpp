@@ -44,7 +44,7 @@ QStringList StoreEngine::storeIds() const {
 // ---- Ids and numbers
 
 QString StoreEngine::newId() {
-    return QString::number(clock_.now().toEpochMicros()) + u'-' + QString::number(idCounter++);
+    return QString::number(clock_.nowEpochMicros()) + u'-' + QString::number(idCounter++);
 }
 
 qint64 StoreEngine::_nextNumber(const QString& type) const {

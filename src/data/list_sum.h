@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "data/named_records.h"
+#include "data/record_list.h"
 
 namespace zv {
 
@@ -65,7 +66,7 @@ class ExactSum {
 template <class T>
 class ListSum {
   public:
-    using List = std::vector<std::shared_ptr<T>>;
+    using List = RecordList<T>;
 
     void reset() { *this = ListSum(); }
 

@@ -19,15 +19,36 @@ void forEachNamed(const List& list, const std::vector<const T*>& named, const At
     std::vector<const T*> left(named);
     std::sort(left.begin(), left.end(), std::less<>());
     left.erase(std::unique(left.begin(), left.end()), left.end());
+    // A few named records (a sale's) are compared one by one, which a long list passes over several
+    // times faster than a search of the sorted ones at every record.
+    constexpr std::size_t kFew = 8;
     const auto take = [&](std::size_t i) {
-        const auto it = std::lower_bound(left.begin(), left.end(), list[i].get(), std::less<>());
-        if (it == left.end() || *it != list[i].get()) return;
-        left.erase(it);
+        const T* r = list[i].get();
+        if (left.size() <= kFew) {
+            const auto it = std::find(left.begin(), left.end(), r);
+            if (it == left.end()) return;
+            left.erase(it);
+        } else {
+            const auto it = std::lower_bound(left.begin(), left.end(), r, std::less<>());
+            if (it == left.end() || *it != r) return;
+            left.erase(it);
+        }
         at(i);
     };
-    for (std::size_t i = first, j = list.size(); i < j && !left.empty(); ++i) {
+    std::size_t i = first, j = list.size();
+    while (i < j && !left.empty()) {
+        if (left.size() == 1) {
+            // One left: a plain look from both ends.
+            const T* only = left.front();
+            for (; i < j; ++i) {
+                if (list[i].get() == only) return at(i);
+                if (--j > i && list[j].get() == only) return at(j);
+            }
+            return;
+        }
         take(i);
         if (--j > i) take(j);
+        ++i;
     }
 }
 

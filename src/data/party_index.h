@@ -21,6 +21,7 @@
 
 #include "data/cash_move.h"
 #include "data/invoice.h"
+#include "data/record_list.h"
 #include "data/store_texts.h"
 
 namespace zv {
@@ -30,7 +31,7 @@ namespace zv {
 template <class T, int (*KindOf)(const T&)>
 class PartyIndex {
   public:
-    using List = std::vector<std::shared_ptr<T>>;
+    using List = RecordList<T>;
 
     // Brings what the index knows up to date with the list, then takes in at most `most` of the records
     // it does not know yet, oldest first: a large list is indexed a few records at a time, each time

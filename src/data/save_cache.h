@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -31,6 +32,7 @@
 #include "data/block_rope.h"
 #include "data/fingerprint.h"
 #include "data/named_records.h"
+#include "data/record_list.h"
 
 namespace zv {
 
@@ -95,7 +97,7 @@ class ListSaveCache {
   public:
     using Block = SaveBlock<T>;
     using Blocks = BlockRope<Block>;
-    using List = std::vector<std::shared_ptr<T>>;
+    using List = RecordList<T>;
 
     // UI thread: brings the blocks in line with the list. `helpers` share the comparing of large lists
     // while the UI thread waits (nothing changes the records meanwhile). With `verify`, every reused
@@ -148,6 +150,7 @@ class ListSaveCache {
             next[c] = *ch.old;
         }
         blocks_.assign(std::move(next));
+        placeAll(list);
         return blocks_;
     }
 
@@ -175,11 +178,17 @@ class ListSaveCache {
                 cutInto(list, 0, n - old + blocks_.front()->records.size(),
                         [&](std::size_t i, std::size_t j) { head.push_back(make(list, i, j)); });
                 blocks_.replace(0, 1, std::move(head));
+                if (placed_) {
+                    front_ += std::int64_t(n - old);
+                    for (std::size_t i = 0; i < n - old; ++i) place(list, i);
+                }
             } else if (n > old && list.front().get() == oldFront && list[old - 1].get() == oldBack) {
                 std::vector<std::shared_ptr<Block>> tail;
                 cutInto(list, old - blocks_.back()->records.size(), n,
                         [&](std::size_t i, std::size_t j) { tail.push_back(make(list, i, j)); });
                 blocks_.replace(blocks_.size() - 1, blocks_.size(), std::move(tail));
+                if (placed_)
+                    for (std::size_t i = old; i < n; ++i) place(list, i);
             } else {
                 return refresh(list, verify, what, helpers);
             }
@@ -187,7 +196,20 @@ class ListSaveCache {
             // therefore looked at as if named.
             renew(list, 0);
             renew(list, n - 1);
-            forEachNamed(list, named, [&](std::size_t i) { renew(list, i); });
+            // A named record is found where it was last seen, if it still stands there; the others
+            // by a walk of the list.
+            std::vector<const T*> unplaced;
+            for (const T* r : named) {
+                if (const auto at = placeOf(list, r)) {
+                    renew(list, *at);
+                } else {
+                    unplaced.push_back(r);
+                }
+            }
+            forEachNamed(list, unplaced, [&](std::size_t i) {
+                renew(list, i);
+                if (placed_) place(list, i);
+            });
             if (verify) verifyAll(list, what);
             return blocks_;
         }
@@ -228,6 +250,28 @@ class ListSaveCache {
         blocks_.set(b, make(list, start, start + block.records.size()));
     }
     static constexpr std::size_t kParallelFrom = 5000;
+    // From this length on, the cache keeps where each record stands, for a commit's named records.
+    static constexpr std::size_t kPlacedFrom = 256;
+
+    void placeAll(const List& list) {
+        where_.clear();
+        front_ = 0;
+        placed_ = Fingerprinted<T> && list.size() >= kPlacedFrom;
+        if (!placed_) return;
+        where_.reserve(list.size());
+        for (std::size_t i = 0; i < list.size(); ++i) place(list, i);
+    }
+    void place(const List& list, std::size_t i) { where_[list[i].get()] = std::int64_t(i) - front_; }
+    // Where the record was last seen, when it stands there still.
+    std::optional<std::size_t> placeOf(const List& list, const T* r) const {
+        if (!placed_) return std::nullopt;
+        const auto it = where_.find(r);
+        if (it == where_.end()) return std::nullopt;
+        const std::int64_t at = it->second + front_;
+        if (at < 0 || at >= std::int64_t(list.size()) || list[std::size_t(at)].get() != r)
+            return std::nullopt;
+        return std::size_t(at);
+    }
 
     // Cuts [from, to) of the list into blocks where the records say so (or at kMaxBlock).
     template <class Each>
@@ -327,6 +371,12 @@ class ListSaveCache {
 
     Blocks blocks_;
     bool keepCopies_ = false;
+    // Where the records stand: a record at position p was put in with p - front_, and front_ grows
+    // by the records put at the front since, so the others need no change. Made anew by a walk of
+    // the whole list; a record that moved or went is no longer found where it says and is looked for.
+    std::unordered_map<const T*, std::int64_t> where_;
+    std::int64_t front_ = 0;
+    bool placed_ = false;
 };
 
 }  // namespace zv

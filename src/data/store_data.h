@@ -15,15 +15,13 @@
 #include "data/online_order.h"
 #include "data/party.h"
 #include "data/product.h"
+#include "data/record_list.h"
 #include "data/repair_ticket.h"
 #include "data/settings.h"
 #include "data/used_buy.h"
 #include "data/wallet.h"
 
 namespace zv {
-
-template <class T>
-using RecordList = std::vector<std::shared_ptr<T>>;
 
 struct StoreData {
     // Each list has its row in store_lists.h: its key, where new records go, its change kind.

@@ -11,12 +11,6 @@ namespace zv {
 
 namespace {
 
-const Product* findProduct(const RecordList<Product>& products, const QString& id) {
-    for (const auto& p : products)
-        if (p->id == id) return p.get();
-    return nullptr;
-}
-
 QString qtyText(double qty) {
     return QString::number(qint64(std::round(qty)));
 }
@@ -60,7 +54,7 @@ std::optional<QString> StoreEngine::checkSerials(std::vector<Line>& lines, bool 
 
     QSet<QString> seen;
     for (Line& line : lines) {
-        const Product* product = findProduct(products, line.productId);
+        const auto product = productById(line.productId);
         if (!product || !product->serialized) continue;
 
         std::vector<QString> canonical;

@@ -10,4 +10,9 @@ DateTime SystemClock::now() const {
     return DateTime::fromEpochMicros(us);
 }
 
+qint64 SystemClock::nowEpochMicros() const {
+    using namespace std::chrono;
+    return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+}
+
 }  // namespace zv

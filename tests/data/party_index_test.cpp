@@ -376,7 +376,7 @@ TEST_F(PartyIndexTest, AnIndexBuiltByStepsFollowsEveryChangeMadeMeanwhile) {
          }},
         {"a customer taken out of its list, its records left",
          [&] {
-             std::erase(inside(*store).customers, b);
+             erase(inside(*store).customers, b);
              inside(*store).commit(Changes{}.add(b));
          }},
         {"a customer's id changed, and its records with it",

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 
 #include "data/device.h"
 #include "data/installment_plan.h"
@@ -215,4 +216,73 @@ TEST(RecordFingerprints, UsedBuy) {
                                        {"price", [](UsedBuy& r) { r.price = 1; }},
                                        {"cashier", [](UsedBuy& r) { r.cashier = "x"; }},
                                        {"tradeInInvoiceId", [](UsedBuy& r) { r.tradeInInvoiceId = "x"; }}});
+}
+
+// A long list's cache finds a commit's named records where it last saw them: through records put at
+// either end, records edited in place, replaced by a new one, swapped, and taken out, its saved text
+// stays the text a cache made afresh writes for the same list.
+TEST(ListSaveCache, FindsNamedRecordsWhereverTheListMovedThem) {
+    std::mt19937 random(3);
+    int next = 0;
+    auto product = [&] {
+        auto p = std::make_shared<Product>();
+        p->id = QStringLiteral("p-%1").arg(next++);
+        p->name = QStringLiteral("صنف");
+        p->stock = 10;
+        return p;
+    };
+    RecordList<Product> list;
+    for (int i = 0; i < 300; ++i) list.push_back(product());
+    ListSaveCache<Product> cache;
+    cache.refresh(list, false, "test", nullptr);
+    for (int step = 0; step < 400; ++step) {
+        std::vector<const Product*> named;
+        const std::size_t at = random() % list.size();
+        const char* what = "";
+        switch (random() % 6) {
+            case 0:
+                what = "edited in place";
+                list[at]->stock += 1;
+                named.push_back(list[at].get());
+                break;
+            case 1:
+                what = "put first";
+                list.insert(list.begin(), product());
+                list[at]->price += 1;
+                named = {list.front().get(), list[at].get()};
+                break;
+            case 2:
+                what = "put last";
+                list.push_back(product());
+                named = {list.back().get()};
+                break;
+            case 3: {
+                what = "replaced by a new record";
+                auto copy = std::make_shared<Product>(*list[at]);
+                copy->name = QStringLiteral("اسم تاني");
+                list[at] = copy;
+                named.push_back(copy.get());
+                break;
+            }
+            case 4: {
+                what = "two swapped";
+                const std::size_t other = random() % list.size();
+                std::swap(list[at], list[other]);
+                named = {list[at].get(), list[other].get()};
+                break;
+            }
+            case 5:
+                what = "taken out";
+                list.erase(list.begin() + std::ptrdiff_t(at));
+                break;
+        }
+        SCOPED_TRACE(what);
+        std::string saved, expected;
+        for (const auto& b : cache.refreshNamed(list, named, false, "test", nullptr)) {
+            b->format();
+            saved += (saved.empty() ? "" : ",") + b->text().toStdString();
+        }
+        for (const auto& p : list) expected += (expected.empty() ? "" : ",") + p->toJson().dump();
+        ASSERT_EQ(saved, expected) << "step " << step;
+    }
 }

@@ -62,7 +62,7 @@ TEST_F(Transaction, AbandonedGivesEveryChangeBack) {
         {"a record taken from the middle of a kept list",
          [this](AppStore& s, StoreTransaction& t) {
              t.keepList(inside(s).products);
-             std::erase(inside(s).products, charger);
+             erase(inside(s).products, charger);
          }},
         {"operations with commits of their own, a credit sale's allocation among them",
          [this](AppStore& s, StoreTransaction&) {

@@ -166,7 +166,7 @@ TEST_F(FinancialPositionTest, TheTotalReadsAsASurplusOrAShortfall) {
     f.store.logout();
     for (const auto& c : inside(f.store).cashiers)
         if (c->admin) f.store.login(c, QStringLiteral("1234"));
-    std::erase_if(inside(f.store).cashiers, [](const auto& c) { return !c->admin; });
+    erase_if(inside(f.store).cashiers, [](const auto& c) { return !c->admin; });
     inside(f.store).commit();
     test::settle();
     int stores = 0;
