@@ -297,7 +297,7 @@ TEST_F(Catalog, TheProductIndexKeepsNoProductTheListLetGo) {
     const std::weak_ptr<Product> gone = a;
     const QString aId = a->id;
     a.reset();
-    std::erase_if(inside(*store).products, [&](const auto& p) { return p->id == aId; });
+    erase_if(inside(*store).products, [&](const auto& p) { return p->id == aId; });
     inside(*store).commit();
     EXPECT_TRUE(gone.expired());
     EXPECT_EQ(inside(*store).productById(aId), nullptr);
