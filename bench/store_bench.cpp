@@ -43,6 +43,7 @@
 #include "data/serials.h"
 #include "data/store_document.h"
 #include "data/store_inside.h"
+#include "platform/allocator.h"
 #include "platform/atomic_file.h"
 #include "platform/clock.h"
 #include "platform/preferences.h"
@@ -927,6 +928,7 @@ int namedOnly(const QString& folder, int count, int pauseMs) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    tuneAllocator();  // as the program does
     QCoreApplication app(argc, argv);
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "write" && argc > 3) {

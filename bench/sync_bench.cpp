@@ -54,6 +54,7 @@
 #include "data/app_store.h"
 #include "data/store_inside.h"
 #include "data/tovrix/tovrix_sync.h"
+#include "platform/allocator.h"
 #include "platform/clock.h"
 #include "platform/preferences.h"
 #include "platform/secure_storage.h"
@@ -263,6 +264,7 @@ void pushes(AppStore& store, Preferences& prefs, SecureStorage& secrets, const C
 }  // namespace
 
 int main(int argc, char** argv) {
+    tuneAllocator();  // as the program does
     QApplication app(argc, argv);
     const int invoices = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int orders = argc > 2 ? std::atoi(argv[2]) : 10000;

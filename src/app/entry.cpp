@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/startup.h"
+#include "platform/allocator.h"
 
 namespace {
 std::unique_ptr<zv::Application>& application() {
@@ -33,6 +34,7 @@ QCoro::Task<> run(ZarvelaStart start) {
 
 extern "C" __attribute__((visibility("default"))) int zarvela_main(const ZarvelaStart* start) {
     if (!start || start->version != kZarvelaStartVersion || !start->host || application()) return 1;
+    zv::tuneAllocator();
     application() = std::make_unique<zv::Application>();
     run(*start);
     return 0;

@@ -29,7 +29,7 @@ struct DocumentSaver::Run {
     Kind kind = Kind::Entry;
     Stage stage = Stage::Queued;
     bool whole = false;  // asked for: a save that named nothing
-    std::vector<PartWriter> parts;
+    Parts parts;
     std::vector<std::shared_ptr<QPromise<bool>>> waiters;
     // Once formatted: the whole document, handed out from the parts' texts as the file is written,
     // so that it is never put together in one buffer; none when it could not be made.
@@ -38,7 +38,7 @@ struct DocumentSaver::Run {
     // An entry: told from `base` (the parts of the last document), appended after `after` bytes of
     // the journal at `at` as its number `seq`. `prior` is kept on the UI thread: where the journal
     // ends if the entry fails for want of room.
-    std::vector<PartWriter> base, prior;
+    Parts base, prior;
     JournalEnd at;
     qint64 after = -1;
     std::uint64_t seq = 0;
@@ -64,7 +64,7 @@ struct DocumentSaver::Compaction {
     };
     Stage stage = ToOpen;
     int resumeAt = ToOpen;
-    std::vector<PartWriter> parts;
+    Parts parts;
     Utf8Pieces document;  // as written, with its length and digest taken on the way
     qsizetype bytes = 0;
     struct Written {
@@ -98,7 +98,7 @@ DocumentSaver::~DocumentSaver() {
     drain();
     // At a normal end the document takes in what this run journaled, so that the next start reads it
     // alone (a run that only read leaves the journal as it found it).
-    if (journaling_ && journalOk_ && appended_ && journal_.entries > 0 && !lastParts_.empty()) {
+    if (journaling_ && journalOk_ && appended_ && journal_.entries > 0 && lastParts_) {
         compact(true);
         drain();
     }
@@ -107,8 +107,7 @@ DocumentSaver::~DocumentSaver() {
     resolve(left, false);
 }
 
-std::vector<PartWriter> DocumentSaver::snapshot(const StoreData& d, const Changes* named,
-                                                std::size_t fullList) {
+DocumentSaver::Parts DocumentSaver::snapshot(const StoreData& d, const Changes* named, std::size_t fullList) {
     std::vector<PartWriter> parts;
     parts.reserve(lists_.size() + 1);
     for (std::size_t i = 0; i < lists_.size(); ++i) {
@@ -131,7 +130,7 @@ std::vector<PartWriter> DocumentSaver::snapshot(const StoreData& d, const Change
                          return true;
                      },
                      text});
-    return parts;
+    return std::make_shared<const std::vector<PartWriter>>(std::move(parts));
 }
 
 void DocumentSaver::prime(const StoreData& d) {
@@ -185,7 +184,7 @@ QFuture<bool> DocumentSaver::save(const StoreData& d, const Changes& changes) {
     return f;
 }
 
-QFuture<bool> DocumentSaver::queue(std::vector<PartWriter> parts, bool whole) {
+QFuture<bool> DocumentSaver::queue(Parts parts, bool whole) {
     auto promise = std::make_shared<QPromise<bool>>();
     promise->start();
     last_ = promise->future();
@@ -248,7 +247,7 @@ void DocumentSaver::finishSweep() {
 }
 
 bool DocumentSaver::wantsWhole(const Run& run) const {
-    return !journaling_ || run.whole || !journalOk_ || lastParts_.size() != run.parts.size();
+    return !journaling_ || run.whole || !journalOk_ || !lastParts_ || lastParts_->size() != run.parts->size();
 }
 
 bool DocumentSaver::journalStepDue() const {
@@ -319,14 +318,14 @@ void DocumentSaver::startNext() {
         formatter_.start([this, run] {
             if (beforeFormatting_) beforeFormatting_();
             run->document = formatDocument(std::move(run->parts), run->bytes);
-            run->parts.clear();
+            run->parts.reset();
             QMetaObject::invokeMethod(
                 this, [this, run] { made(run); }, Qt::QueuedConnection);
         });
     });
 }
 
-void DocumentSaver::formatLater(std::vector<PartWriter> parts) {
+void DocumentSaver::formatLater(Parts parts) {
     // Only the latest is formatted when several wait: it holds every block still to be written (what
     // the ones before it held alone is no longer in the lists).
     const quint64 mine = ++*formatsAsked_;
@@ -336,19 +335,21 @@ void DocumentSaver::formatLater(std::vector<PartWriter> parts) {
             qsizetype bytes = 0;
             formatDocument(std::move(parts), bytes);
         }
-        parts.clear();  // a large snapshot is let go of on this thread
+        parts.reset();  // a large snapshot is let go of on this thread, unless still held
     });
 }
 
 void DocumentSaver::makeEntry(Run& run) {
-    if (run.base.empty()) return;
+    if (!run.base || run.base->empty()) return;
     try {
         // Before the blocks are formatted: the records put are read from their copies.
         std::string text = "{";
-        for (std::size_t i = 0; i < run.parts.size(); ++i) {
+        const std::vector<PartWriter>& parts = *run.parts;
+        const std::vector<PartWriter>& base = *run.base;
+        for (std::size_t i = 0; i < parts.size(); ++i) {
             const std::size_t at = text.size();
             if (at > 1) text += ',';
-            if (!run.parts[i].changes(run.base[i], text)) text.resize(at);
+            if (!parts[i].changes(base[i], text)) text.resize(at);
         }
         text += '}';
         if (text.size() > 2) run.entry = journalEntry(run.at.tie, run.seq, text);
@@ -356,14 +357,13 @@ void DocumentSaver::makeEntry(Run& run) {
         run.entry.clear();
         run.entryFailed = true;
     }
-    run.base.clear();
+    run.base.reset();
 }
 
-Utf8Pieces DocumentSaver::formatDocument(std::vector<PartWriter> partsIn, qsizetype& bytes) {
+Utf8Pieces DocumentSaver::formatDocument(Parts parts, qsizetype& bytes) {
     try {
-        bytes = 2 + qsizetype(partsIn.size()) - 1;  // {,,}
-        for (PartWriter& p : partsIn) bytes += p.format();
-        auto parts = std::make_shared<const std::vector<PartWriter>>(std::move(partsIn));
+        bytes = 2 + qsizetype(parts->size()) - 1;  // {,,}
+        for (const PartWriter& p : *parts) bytes += p.format();
         return [parts](const std::function<bool(QByteArrayView)>& piece) {
             if (!piece("{")) return false;
             for (std::size_t i = 0; i < parts->size(); ++i)
@@ -490,7 +490,7 @@ void DocumentSaver::entryStored(const std::shared_ptr<Run>& run, bool ok) {
         // one's changes too. It needs far less room than the whole document would.
         lastParts_ = run->prior;
     }
-    run->prior.clear();
+    run->prior.reset();
     run->entry.clear();
     run->stage = Run::Stage::Done;
     release(run);
@@ -551,7 +551,7 @@ void DocumentSaver::compact(bool anyway) {
         if (compaction_->stage == Compaction::ToPromote) return pump();
         return compactionStep();  // beside the commits
     }
-    if (journal_.file != JournalFile::Current || journal_.entries == 0 || lastParts_.empty()) return;
+    if (journal_.file != JournalFile::Current || journal_.entries == 0 || !lastParts_) return;
     if (!anyway && journal_.bytes < journalLimit()) return;
     compaction_ = std::make_unique<Compaction>();
     compaction_->parts = lastParts_;

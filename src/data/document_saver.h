@@ -143,13 +143,15 @@ class DocumentSaver : public QObject {
         qint64 bytes = 0;
         StreamDigest digest;
     };
+    // A snapshot's parts, one a list and the settings last: shared, never changed once made, so that
+    // the runs and the journal's base hold them without copies.
+    using Parts = std::shared_ptr<const std::vector<PartWriter>>;
     static constexpr std::size_t kEveryList = std::size_t(-1);
     // How long after a save is stored the idle sweep begins.
     static constexpr int kSweepAfterSaveMs = 10;
     // Every list walked in full, or only the named records and the lists' ends, except `fullList`.
-    std::vector<PartWriter> snapshot(const StoreData& d, const Changes* named = nullptr,
-                                     std::size_t fullList = kEveryList);
-    QFuture<bool> queue(std::vector<PartWriter> parts, bool whole);
+    Parts snapshot(const StoreData& d, const Changes* named = nullptr, std::size_t fullList = kEveryList);
+    QFuture<bool> queue(Parts parts, bool whole);
     void startSweep(const StoreData& d);
     void sweepSlice();
     bool runSweep(const std::function<bool()>& timeUp);  // true while there is more to compare
@@ -160,9 +162,9 @@ class DocumentSaver : public QObject {
     void startNext();
     static void makeEntry(Run& run);
     // An entry's blocks formatted on the formatting thread, unless a later entry's come first.
-    void formatLater(std::vector<PartWriter> parts);
+    void formatLater(Parts parts);
     // The parts' text made; the whole document handed out from them, or none when that failed.
-    static Utf8Pieces formatDocument(std::vector<PartWriter> parts, qsizetype& bytes);
+    static Utf8Pieces formatDocument(Parts parts, qsizetype& bytes);
     // The run's stages on the UI thread, each once, in this order.
     void made(const std::shared_ptr<Run>& run);
     void hold(const std::shared_ptr<Run>& run);
@@ -231,7 +233,7 @@ class DocumentSaver : public QObject {
     JournalEnd journal_;
     qint64 documentBytes_ = 0;
     qint64 journalLimit_ = 0;
-    std::vector<PartWriter> lastParts_;
+    Parts lastParts_;
     AppSettings settingsSeen_;  // and their text, as the last snapshot took them
     std::shared_ptr<const QByteArray> settingsText_;
     QTimer idleTimer_;
