@@ -42,7 +42,9 @@
 // line with none linked); within the scaled target in six runs, above it in the two at scale x0.45
 // (choosing 27 and 28 ms against 22.4 and 22.5; the commit 33 ms once, its store's own 16 ms);
 // pushing 0.3-1.3 ms a job, flat from 1,000 to 8,000 queued within each run; the link's share of a
-// sale 0.09-0.13 ms median.
+// sale 0.09-0.13 ms median. Since the program turns off glibc's small-free piles (M_MXFAST 0, which
+// the bench now does too), three runs (scale x0.47-0.54): choosing 22-32 ms, the commit 20-40 ms,
+// each above the scaled target in two of them: the link's small allocations cost more that way.
 
 #include <QApplication>
 #include <QElapsedTimer>
