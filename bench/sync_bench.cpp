@@ -29,6 +29,22 @@
 // 0.32-0.51 ms max at every size (before: 0.2-0.5 ms median, 1.1-1.8 ms max); the sale itself
 // 1.13-1.64 ms median, 2.1-4.3 ms max, against 1.01-1.28 ms median, 2.1-2.4 ms max with none linked
 // in the same runs (the store's own sale, above the scaled target on this machine by itself).
+// Choosing all of 8,000 linked and one stock commit over 8,000 then took 100 and 103 ms, 53 and
+// 62 ms, in two runs at 100,000 invoices (RelWithDebInfo, machine loaded 6-14 on 16 cores, json.load
+// scale x0.46-0.47): Qt's own hash of a text costs about 140 ns for an id of a few letters on this
+// machine, and the link looked each product up in five hashes of text, grew its maps and its queue's
+// index by steps through a batch, and made a key text per job. Its maps and queue now find ids
+// through a quicker hash of their own (a map through a table of places, one look touching it and
+// the slot), grow once for a batch, find or put a job in one look by its product, and compare a
+// signature from a buffer kept for it; the store's product index is built with one look a product.
+// Measured in eight runs after (machine loaded 2-9, scale x0.45-0.71): choosing all of 8,000
+// linked 15-28 ms, a stock commit over 8,000 20-33 ms, of it the store's own commit 9-19 ms (the
+// line with none linked); within the scaled target in six runs, above it in the two at scale x0.45
+// (choosing 27 and 28 ms against 22.4 and 22.5; the commit 33 ms once, its store's own 16 ms);
+// pushing 0.3-1.3 ms a job, flat from 1,000 to 8,000 queued within each run; the link's share of a
+// sale 0.09-0.13 ms median. Since the program turns off glibc's small-free piles (M_MXFAST 0, which
+// the bench now does too), three runs (scale x0.47-0.54): choosing 22-32 ms, the commit 20-40 ms,
+// each above the scaled target in two of them: the link's small allocations cost more that way.
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -9,6 +9,7 @@
 #include <QString>
 #include <memory>
 
+#include "data/id_key.h"
 #include "data/store_data.h"
 
 namespace zv {
@@ -17,15 +18,18 @@ class ProductIdIndex {
   public:
     std::shared_ptr<Product> find(const RecordList<Product>& list, const QString& id) const {
         if (!built_ || !(shapeOf(list) == shape_)) build(list);
-        auto it = byId_.constFind(id);
+        auto it = byId_.constFind(IdKey::lookingAt(id));
         if (it == byId_.cend()) return nullptr;
         if ((*it)->id == id) return *it;
         build(list);  // an id changed in place
-        it = byId_.constFind(id);
+        it = byId_.constFind(IdKey::lookingAt(id));
         return it == byId_.cend() ? nullptr : *it;
     }
-    // Built again at the next look.
-    void forget() { built_ = false; }
+    // Built again at the next look; the products it held are let go of now, with the list's.
+    void forget() {
+        built_ = false;
+        byId_.clear();
+    }
     // The product was put first in the list.
     void putFirst(const RecordList<Product>& list, const std::shared_ptr<Product>& product) {
         if (!built_) return;
@@ -35,7 +39,7 @@ class ProductIdIndex {
     // The product was taken out of the list.
     void removed(const RecordList<Product>& list, const Product& product) {
         if (!built_) return;
-        auto it = byId_.find(product.id);
+        auto it = byId_.find(IdKey::lookingAt(product.id));
         // Another product of the same id may stand behind it: only a new build finds which.
         if (it == byId_.end() || it->get() != &product || sharedIds_) return forget();
         byId_.erase(it);
@@ -45,7 +49,7 @@ class ProductIdIndex {
     void follow(const std::vector<const Product*>& named) {
         if (!built_) return;
         for (const Product* p : named) {
-            auto it = byId_.constFind(p->id);
+            auto it = byId_.constFind(IdKey::lookingAt(p->id));
             if (it == byId_.cend() || it->get() != p) return forget();
         }
     }
@@ -66,16 +70,19 @@ class ProductIdIndex {
         byId_.clear();
         byId_.reserve(qsizetype(list.size()));
         sharedIds_ = false;
-        for (auto it = list.rbegin(); it != list.rend(); ++it) {
-            // The earlier one in the list wins.
-            if (byId_.contains((*it)->id)) sharedIds_ = true;
-            byId_.insert((*it)->id, *it);
+        for (const auto& p : list) {
+            // The earlier one in the list wins; one look a product.
+            std::shared_ptr<Product>& slot = byId_[p->id];
+            if (slot)
+                sharedIds_ = true;
+            else
+                slot = p;
         }
         shape_ = shapeOf(list);
         built_ = true;
     }
 
-    mutable QHash<QString, std::shared_ptr<Product>> byId_;
+    mutable QHash<IdKey, std::shared_ptr<Product>> byId_;
     mutable Shape shape_;
     mutable bool built_ = false;
     mutable bool sharedIds_ = false;  // two products of the list share an id

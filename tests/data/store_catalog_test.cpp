@@ -287,3 +287,19 @@ TEST_F(Catalog, TheProductIndexFollowsEveryKindOfChange) {
     // The restore and the read brought back the three as they were.
     EXPECT_TRUE(inside(*store).productById("pushed"));
 }
+
+TEST_F(Catalog, TheProductIndexKeepsNoProductTheListLetGo) {
+    // Products taken out of the list behind the index's back, then a commit of everything: the
+    // index may no longer hold them alive until its next look.
+    auto a = addProduct("أ", 10, 5, 1);
+    auto b = addProduct("ب", 10, 5, 1);
+    ASSERT_EQ(inside(*store).productById(a->id), a);
+    const std::weak_ptr<Product> gone = a;
+    const QString aId = a->id;
+    a.reset();
+    erase_if(inside(*store).products, [&](const auto& p) { return p->id == aId; });
+    inside(*store).commit();
+    EXPECT_TRUE(gone.expired());
+    EXPECT_EQ(inside(*store).productById(aId), nullptr);
+    EXPECT_EQ(inside(*store).productById(b->id), b);
+}

@@ -95,17 +95,19 @@ bool TovrixSync::_detectProduct(const QString& id) {
     const auto product = store_.productById(id);
     if (!product) return selected.remove(id) && _enqueue(SyncJob::product, id);
     bool changed = false;
-    if (syncStock && selected.contains(id)) {
+    const bool online = selected.contains(id);
+    if (syncStock && online) {
         const qint64 whole = wholeStock(*product);
-        const auto last = pushed.value(id);
+        const qint64* last = pushed.find(id);
         if (!last || *last != whole) changed |= _enqueue(SyncJob::stock, id, whole);
     }
     if (syncProducts) {
         if (const QString* kept = sigs.find(id)) {
-            const QString sig = signature(*product, selected.contains(id));
-            if (sig != *kept) {
+            // Written into the same buffer each time: most products' signatures stay as they were.
+            writeSignature(sigScratch_, *product, online);
+            if (sigScratch_ != *kept) {
                 changed |= _enqueue(SyncJob::product, id);
-                sigs.set(id, sig);
+                sigs.set(id, QString(sigScratch_.constData(), sigScratch_.size()));
             }
         }
     }
@@ -113,13 +115,13 @@ bool TovrixSync::_detectProduct(const QString& id) {
 }
 
 bool TovrixSync::_enqueue(const QString& kind, const QString& id, std::optional<qint64> available) {
-    if (SyncJob* job = queue.find(kind, id)) {
-        if (job->available == available) return false;
-        job->available = available;
-        job->at = now();
-        return true;
-    }
-    queue.push_back(SyncJob{kind, id, available, 0, now()});
+    const auto [job, added] = queue.findOrAppend(kind, id, [&] {
+        return SyncJob{kind, id, available, 0, now()};
+    });
+    if (added) return true;
+    if (job->available == available) return false;
+    job->available = available;
+    job->at = now();
     return true;
 }
 
@@ -133,8 +135,10 @@ QCoro::Task<void> TovrixSync::_flush() {
     // Jobs counted as tried ahead of their run but never run give the count back; the saves after
     // the push store that.
     const std::unique_ptr<TovrixSync, void (*)(TovrixSync*)> giveBack(this, [](TovrixSync* s) {
-        for (const QString& key : std::as_const(s->markedAhead_))
-            if (SyncJob* j = s->queue.find(key); j && j->attempts > 0) --j->attempts;
+        if (!s->markedAhead_.isEmpty())
+            for (const SyncJob& queued : s->queue)
+                if (s->markedAhead_.contains(queued.key()))
+                    if (SyncJob* j = s->queue.find(queued.kind, queued.id); j->attempts > 0) --j->attempts;
         s->markedAhead_.clear();
         s->tried_.clear();
     });
@@ -151,13 +155,13 @@ QCoro::Task<void> TovrixSync::_flush() {
             platformError_ = e;
         } catch (...) {
             // Whatever happened, the next run of this job takes the guarded path.
-            if (SyncJob* at = queue.find(key); at && !tried_.contains(key)) ++at->attempts;
+            if (SyncJob* at = queue.find(job.kind, job.id); at && !tried_.contains(key)) ++at->attempts;
             throw;
         }
         if (platformError_) {
             const TovrixException e = *platformError_;
             platformError_.reset();
-            SyncJob* at = queue.find(key);
+            SyncJob* at = queue.find(job.kind, job.id);
             const int s = e.status.value_or(-1);
             if (!e.status || s == 401 || s == 403 || s == 429 || s >= 500) {
                 // A run counted as tried before it sent its change is not counted twice.
@@ -167,7 +171,7 @@ QCoro::Task<void> TovrixSync::_flush() {
                      true);
                 co_return;
             }
-            queue.remove(key);
+            queue.remove(job.kind, job.id);
             tried_.remove(key);
             dropped = true;
             const auto product = store_.productById(job.id);
@@ -182,7 +186,7 @@ QCoro::Task<void> TovrixSync::_flush() {
             _askSave();
             continue;
         }
-        queue.remove(key);
+        queue.remove(job.kind, job.id);
         tried_.remove(key);
         _askSave();
     }

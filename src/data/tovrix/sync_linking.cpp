@@ -39,6 +39,10 @@ void TovrixSync::_unlink(const QString& id) {
 }
 
 QCoro::Task<void> TovrixSync::setSelected(QStringList ids, bool on) {
+    if (on) {
+        selected.reserve(selected.size() + size_t(ids.size()));
+        queue.reserve(queue.size() + 2 * size_t(ids.size()));
+    }
     for (const QString& id : ids) {
         if (on ? !selected.insert(id) : !selected.remove(id)) continue;
         if (!links.contains(id)) continue;

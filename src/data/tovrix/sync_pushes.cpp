@@ -126,7 +126,7 @@ QCoro::Task<void> TovrixSync::_pushStock(QString id, std::shared_ptr<const Produ
 QCoro::Task<bool> TovrixSync::_markTried(QString kind, QString id) {
     const QString key = kind + u':' + id;
     if (const auto at = tried_.constFind(key); at != tried_.cend()) co_return *at;
-    SyncJob* job = queue.find(key);
+    SyncJob* job = queue.find(kind, id);
     if (!job) co_return false;
     ++job->attempts;
     QStringList marked{key};
@@ -138,7 +138,7 @@ QCoro::Task<bool> TovrixSync::_markTried(QString kind, QString id) {
             continue;
         }
         if (!behind || j.kind != SyncJob::stock || j.attempts != 0 || tried_.contains(j.key())) continue;
-        ++queue.find(j.key())->attempts;
+        ++queue.find(j.kind, j.id)->attempts;
         marked << j.key();
         markedAhead_.insert(j.key());
     }

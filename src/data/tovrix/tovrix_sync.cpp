@@ -86,10 +86,25 @@ qint64 TovrixSync::wholeStock(const Product& product) {
 }
 
 QString TovrixSync::signature(const Product& product, bool selected) {
-    QString price = QString::number(product.price, 'g', QLocale::FloatingPointShortest);
-    if (!price.contains(u'.') && !price.contains(u'e') && !price.contains(u'n')) price += QLatin1String(".0");
-    return product.name + u'|' + price + u'|' + product.barcode + u'|' +
-           (selected ? QLatin1String("true") : QLatin1String("false"));
+    QString out;
+    writeSignature(out, product, selected);
+    return out;
+}
+
+void TovrixSync::writeSignature(QString& out, const Product& product, bool selected) {
+    // A whole price is written as "100.0"; the figure is made as Qt makes the shortest text of it.
+    const QString price = QString::number(product.price, 'g', QLocale::FloatingPointShortest);
+    const bool whole = !price.contains(u'.') && !price.contains(u'e') && !price.contains(u'n');
+    out.resize(0);  // keeps the room it had
+    out.reserve(product.name.size() + price.size() + product.barcode.size() + 12);
+    out += product.name;
+    out += u'|';
+    out += price;
+    if (whole) out += QLatin1String(".0");
+    out += u'|';
+    out += product.barcode;
+    out += u'|';
+    out += selected ? QLatin1String("true") : QLatin1String("false");
 }
 
 // ---- state

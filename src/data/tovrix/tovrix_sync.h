@@ -102,6 +102,8 @@ class TovrixSync : public QObject {
     // A product's main-store stock in whole units, never below 0: the only figure that goes online.
     static qint64 wholeStock(const Product& product);
     static QString signature(const Product& product, bool selected);
+    // The same text into `out`, in the room it has.
+    static void writeSignature(QString& out, const Product& product, bool selected);
     bool pollActive() const { return pollTimer_.isActive(); }
     bool pushPending() const { return debounce_.isActive(); }
 
@@ -214,6 +216,7 @@ class TovrixSync : public QObject {
     bool saving_ = false;
     std::shared_ptr<QPromise<bool>> nextSave_;
     SectionText linksText_, selectedText_, pushedText_, sigsText_;
+    QString sigScratch_;                            // a signature being compared with the kept one
     std::optional<TovrixException> platformError_;  // carried out of a catch block to be awaited on
     bool keepUnread_ = false;                       // the saved text had parts that could not be read
     QString unreadText_;

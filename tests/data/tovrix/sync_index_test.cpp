@@ -69,6 +69,12 @@ TEST(SyncRecords, TheOrderedMapsIndexFollowsEveryChange) {
              take("d");
          }},
         {"take one not there", [&] { EXPECT_FALSE(map.remove("b")); }},
+        {"put only when new",
+         [&] {
+             EXPECT_FALSE(map.insert("c", 8));  // kept as it was
+             EXPECT_TRUE(map.insert("e", 6));
+             put("e", 6);
+         }},
         {"put back after taking",
          [&] {
              map.set("a", 3);
@@ -82,6 +88,47 @@ TEST(SyncRecords, TheOrderedMapsIndexFollowsEveryChange) {
              map = copied;
              copied.set("z", 9);  // the copy is its own
          }},
+        {"room made for more",
+         [&] {
+             map.reserve(200);
+             map.set("d", 2);
+             put("d", 2);
+         }},
+        {"most taken out, the rest closed up",
+         [&] {
+             // Enough keys come and go that the emptied places are given back, in two rounds.
+             for (int round = 0; round < 2; ++round) {
+                 for (int i = 0; i < 60; ++i) {
+                     map.set(QString("k%1").arg(i), i);
+                     put(QString("k%1").arg(i), i);
+                 }
+                 for (int i = 0; i < 60; ++i)
+                     if (i % 7 != 3) {
+                         EXPECT_TRUE(map.remove(QString("k%1").arg(i)));
+                         take(QString("k%1").arg(i));
+                     }
+             }
+             map.set("k10", -1);  // one put again after the closing up goes last
+             put("k10", -1);
+             map.set("k3", 33);
+             put("k3", 33);
+         }},
+        {"many keys put and taken in a mixed order",
+         [&] {
+             // Keys that meet in the table and move back as others go, while it grows.
+             for (int i = 0; i < 3000; ++i) {
+                 const QString k = QString("m%1").arg(i * 37 % 700);
+                 if (i % 3 == 2) {
+                     const bool there =
+                         std::any_of(model.begin(), model.end(), [&](const auto& m) { return m.first == k; });
+                     EXPECT_EQ(map.remove(k), there) << k.toStdString();
+                     take(k);
+                 } else {
+                     map.set(k, i);
+                     put(k, i);
+                 }
+             }
+         }},
         {"cleared and filled",
          [&] {
              map.clear();
@@ -94,6 +141,13 @@ TEST(SyncRecords, TheOrderedMapsIndexFollowsEveryChange) {
     for (const Step& s : steps) {
         s.both();
         expectSame(map, model, s.what);
+        for (const auto& [k, v] : model) EXPECT_TRUE(map.contains(k)) << s.what << " " << k.toStdString();
+        for (int i = 0; i < 700; ++i) {
+            const QString k = QString("m%1").arg(i);
+            const bool there =
+                std::any_of(model.begin(), model.end(), [&](const auto& m) { return m.first == k; });
+            EXPECT_EQ(map.contains(k), there) << s.what << " " << k.toStdString();
+        }
         if (std::string(s.what) != "take one not there") EXPECT_NE(map.version(), version) << s.what;
         version = map.version();
     }
@@ -101,9 +155,9 @@ TEST(SyncRecords, TheOrderedMapsIndexFollowsEveryChange) {
 
 TEST(SyncRecords, TheQueueFindsEveryJobByItsKeyWhateverChangedIt) {
     SyncQueue queue;
-    auto scan = [&](const QString& key) -> const SyncJob* {
+    auto scan = [&](const QString& kind, const QString& id) -> const SyncJob* {
         for (const auto& j : queue)
-            if (j.key() == key) return &j;
+            if (j.kind == kind && j.id == id) return &j;
         return nullptr;
     };
     auto job = [](const QString& kind, const QString& id) {
@@ -123,10 +177,23 @@ TEST(SyncRecords, TheQueueFindsEveryJobByItsKeyWhateverChangedIt) {
         {"a second kind of the same product",
          [&] { EXPECT_TRUE(queue.push_back(job(SyncJob::product, "1"))); }},
         {"a repeated key left out", [&] { EXPECT_FALSE(queue.push_back(job(SyncJob::stock, "2"))); }},
-        {"the first taken", [&] { EXPECT_TRUE(queue.remove("stock:1")); }},
-        {"one from the middle taken", [&] { EXPECT_TRUE(queue.remove("stock:3")); }},
-        {"one not there", [&] { EXPECT_FALSE(queue.remove("stock:3")); }},
+        {"a kind of its own, read from an older state",
+         [&] {
+             EXPECT_TRUE(queue.push_back(job("other", "2")));
+             EXPECT_FALSE(queue.push_back(job("other", "2")));
+         }},
+        {"the first taken", [&] { EXPECT_TRUE(queue.remove(SyncJob::stock, "1")); }},
+        {"one from the middle taken", [&] { EXPECT_TRUE(queue.remove(SyncJob::stock, "3")); }},
+        {"one not there", [&] { EXPECT_FALSE(queue.remove(SyncJob::stock, "3")); }},
+        {"another kind of a product with a job", [&] { EXPECT_FALSE(queue.remove(SyncJob::product, "2")); }},
+        {"one of two kinds of a product taken", [&] { EXPECT_TRUE(queue.remove("other", "2")); }},
         {"put again after taking", [&] { EXPECT_TRUE(queue.push_back(job(SyncJob::stock, "1"))); }},
+        {"room made for more", [&] { queue.reserve(500); }},
+        {"changed in place",
+         [&] {
+             ASSERT_TRUE(queue.find(SyncJob::stock, "2"));
+             queue.find(SyncJob::stock, "2")->available = 9;
+         }},
         {"copied",
          [&] {
              copy = queue;
@@ -141,12 +208,10 @@ TEST(SyncRecords, TheQueueFindsEveryJobByItsKeyWhateverChangedIt) {
     };
     for (const Step& s : steps) {
         s.make();
-        for (const char* kind : {"stock", "product"})
-            for (const char* id : {"1", "2", "3", "4", "9"}) {
-                const QString key = QString(kind) + ':' + id;
-                EXPECT_EQ(static_cast<const SyncQueue&>(queue).find(key), scan(key))
-                    << s.what << " " << key.toStdString();
-            }
+        for (const char* kind : {"stock", "product", "other"})
+            for (const char* id : {"1", "2", "3", "4", "9"})
+                EXPECT_EQ(static_cast<const SyncQueue&>(queue).find(kind, id), scan(kind, id))
+                    << s.what << " " << kind << ":" << id;
         std::set<QString> keys;
         for (const auto& j : queue) EXPECT_TRUE(keys.insert(j.key()).second) << s.what;
     }
