@@ -6,7 +6,8 @@
 
 using namespace zv;
 
-namespace {
+// Named apart: the test programs may be built as one unit with the other tests' files.
+namespace record_list_test {
 
 using Ptr = std::shared_ptr<int>;
 using List = RecordList<int>;
@@ -23,8 +24,6 @@ void expectSame(const List& list, const std::vector<Ptr>& model, const char* aft
         ASSERT_EQ(list.data(), &*list.begin()) << after;
     }
 }
-
-}  // namespace
 
 // The list stands for a plain vector through every change the store makes to its lists: records put
 // first one at a time (a sale), put anywhere, taken out singly and in runs (a rollback takes the
@@ -133,3 +132,5 @@ TEST(RecordList, HoldsNothingItGaveUp) {
     list.resize(list.size() - 5);
     for (const auto& w : taken) EXPECT_TRUE(w.expired());
 }
+
+}  // namespace record_list_test
