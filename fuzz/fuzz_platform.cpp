@@ -116,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         run(sync.syncNow());
         run(sync.linkSelected());
         run(sync.flushQueue());
-        for (const auto& o : std::vector(inside(store).orders))
+        for (const auto& o : RecordList<OnlineOrder>(inside(store).orders))
             if (o->isTovrix()) {
                 run(sync.orderAction(o, QStringLiteral("deliver"), QStringLiteral("TRK-1")));
                 break;
