@@ -5,9 +5,7 @@
 namespace zv {
 
 DateTime SystemClock::now() const {
-    using namespace std::chrono;
-    const qint64 us = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
-    return DateTime::fromEpochMicros(us);
+    return DateTime::fromEpochMicros(nowEpochMicros());
 }
 
 qint64 SystemClock::nowEpochMicros() const {

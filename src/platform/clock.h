@@ -1,7 +1,5 @@
 #pragma once
 
-#include <optional>
-
 #include "platform/date_time.h"
 
 namespace zv {
@@ -24,23 +22,23 @@ class SystemClock final : public Clock {
 
 class FakeClock final : public Clock {
   public:
-    explicit FakeClock(DateTime start = DateTime(2026, 3, 1, 10, 0, 0)) : now_(start) {}
+    explicit FakeClock(DateTime start = DateTime(2026, 3, 1, 10, 0, 0))
+        : now_(start), epoch_(start.toEpochMicros()) {}
     DateTime now() const override { return now_; }
-    qint64 nowEpochMicros() const override {
-        if (epochOf_ != now_) {
-            epoch_ = now_.toEpochMicros();
-            epochOf_ = now_;
-        }
-        return epoch_;
+    qint64 nowEpochMicros() const override { return epoch_; }
+    void set(DateTime t) {
+        now_ = t;
+        epoch_ = t.toEpochMicros();
     }
-    void set(DateTime t) { now_ = t; }
-    void advanceSecs(qint64 secs) { now_ = now_.addSecs(secs); }
-    void advanceMicros(qint64 us) { now_ = DateTime::fromEpochMicros(now_.toEpochMicros() + us); }
+    void advanceSecs(qint64 secs) { set(now_.addSecs(secs)); }
+    void advanceMicros(qint64 us) {
+        epoch_ += us;
+        now_ = DateTime::fromEpochMicros(epoch_);
+    }
 
   private:
     DateTime now_;
-    mutable std::optional<DateTime> epochOf_;  // the time epoch_ was worked out for
-    mutable qint64 epoch_ = 0;
+    qint64 epoch_;  // now_, since 1970
 };
 
 }  // namespace zv
